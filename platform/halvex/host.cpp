@@ -1,0 +1,102 @@
+#include "host.h"
+
+#include <cstdlib>
+
+namespace halvex {
+
+Host& Host::Instance() {
+    static Host host;
+    return host;
+}
+
+void Host::Reset() {
+    std::lock_guard lock(mutex_);
+    for (auto& [block, size] : blocks_) std::free(block);
+    blocks_.clear();
+    allocations_ = failAt_ = faults_ = 0;
+    lastFault_ = "";
+    liveObjects_ = 0;
+}
+
+HostFunctionTables* Host::Block7950() {
+    std::lock_guard lock(mutex_);
+    if (!built7950_) BuildBlock7950();
+    return &block7950_;
+}
+
+void Host::BuildBlock7950() {
+    InstallGeneralFunctions(general_);
+    InstallStringFunctions(string_);
+    InstallContainerFunctions(container_);
+    InstallFilePathFunctions(filePath_);
+    InstallDataValueFunctions(dataValue_);
+    block7950_.words[0] = kEditionVersion7950;
+    block7950_.SetFamily(HostFunctionTables::kGeneral, &general_);
+    block7950_.SetFamily(HostFunctionTables::kString, &string_);
+    block7950_.SetFamily(HostFunctionTables::kContainer, &container_);
+    block7950_.SetFamily(HostFunctionTables::kFilePath, &filePath_);
+    block7950_.SetFamily(HostFunctionTables::kDataValue, &dataValue_);
+    built7950_ = true;
+}
+
+void* Host::Allocate(std::size_t size) {
+    std::lock_guard lock(mutex_);
+    if (++allocations_ == failAt_) return nullptr;
+    void* block = std::calloc(1, size ? size : 1);
+    if (block) blocks_.emplace(block, size);
+    return block;
+}
+
+void Host::Free(void* block) {
+    if (!block) return;
+    std::unique_lock lock(mutex_);
+    if (blocks_.erase(block) == 0) {
+        lock.unlock();
+        RecordFault("free of a block the host did not give out");
+        return;
+    }
+    std::free(block);
+}
+
+void Host::FailNthAllocation(uint64_t n) {
+    std::lock_guard lock(mutex_);
+    failAt_ = n ? allocations_ + n : 0;
+}
+
+std::size_t Host::LiveBlocks() const {
+    std::lock_guard lock(mutex_);
+    return blocks_.size();
+}
+
+uint64_t Host::AllocationCount() const {
+    std::lock_guard lock(mutex_);
+    return allocations_;
+}
+
+void Host::RecordFault(const char* what) {
+    std::lock_guard lock(mutex_);
+    ++faults_;
+    lastFault_ = what;
+}
+
+uint64_t Host::Faults() const {
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+const char* Host::LastFault() const {
+    std::lock_guard lock(mutex_);
+    return lastFault_;
+}
+
+void Host::CountObject(int delta) {
+    std::lock_guard lock(mutex_);
+    liveObjects_ += delta;
+}
+
+int64_t Host::LiveObjects() const {
+    std::lock_guard lock(mutex_);
+    return liveObjects_;
+}
+
+}  // namespace halvex

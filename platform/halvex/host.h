@@ -1,0 +1,69 @@
+#pragma once
+// The stand-in host: the table blocks it hands to plug-ins, its allocator and the bookkeeping that
+// lets tests see what plug-ins left behind. One host exists per process, as with the real one.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+#include "halvex/table_block.h"
+
+namespace halvex {
+
+class Host {
+public:
+    static Host& Instance();
+
+    // Drops every table, block and counter: a fresh host for the next test.
+    void Reset();
+
+    // The block of the later edition (registration API 7950).
+    HostFunctionTables* Block7950();
+
+    // Host memory. The allocation with the given 1-based number, counted from this call, fails.
+    void* Allocate(std::size_t size);
+    void Free(void* block);
+    void FailNthAllocation(uint64_t n);
+    std::size_t LiveBlocks() const;
+    uint64_t AllocationCount() const;
+
+    // Contract violations seen by the host's services (a handle freed twice, a block the host never
+    // gave out); a correct plug-in leaves this at 0.
+    void RecordFault(const char* what);
+    uint64_t Faults() const;
+    const char* LastFault() const;
+
+    // Objects the host built for plug-ins (strings, containers, file names, values) still alive.
+    void CountObject(int delta);
+    int64_t LiveObjects() const;
+
+private:
+    Host() = default;
+    void BuildBlock7950();
+
+    mutable std::mutex mutex_;
+    std::unordered_map<void*, std::size_t> blocks_;
+    uint64_t allocations_ = 0;
+    uint64_t failAt_ = 0;
+    uint64_t faults_ = 0;
+    const char* lastFault_ = "";
+    int64_t liveObjects_ = 0;
+
+    bool built7950_ = false;
+    HostFunctionTables block7950_;
+    GeneralFunctions general_;
+    StringFunctions string_;
+    ContainerFunctions container_;
+    FilePathFunctions filePath_;
+    DataValueFunctions dataValue_;
+};
+
+// Each family fills its table with the host's services.
+void InstallGeneralFunctions(GeneralFunctions& table);
+void InstallStringFunctions(StringFunctions& table);
+void InstallContainerFunctions(ContainerFunctions& table);
+void InstallFilePathFunctions(FilePathFunctions& table);
+void InstallDataValueFunctions(DataValueFunctions& table);
+
+}  // namespace halvex

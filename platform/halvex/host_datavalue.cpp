@@ -1,0 +1,7 @@
+#include "host.h"
+
+namespace halvex {
+
+void InstallDataValueFunctions(DataValueFunctions&) {}
+
+}  // namespace halvex

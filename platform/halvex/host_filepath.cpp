@@ -1,0 +1,7 @@
+#include "host.h"
+
+namespace halvex {
+
+void InstallFilePathFunctions(FilePathFunctions&) {}
+
+}  // namespace halvex

@@ -1,0 +1,7 @@
+#include "host.h"
+
+namespace halvex {
+
+void InstallStringFunctions(StringFunctions&) {}
+
+}  // namespace halvex
