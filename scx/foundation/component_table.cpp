@@ -1,5 +1,11 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/w3d/bit_stream.h"
+#include "scx/w3d/block_priority_queue.h"
+#include "scx/w3d/block_writer.h"
+#include "scx/w3d/data_block.h"
+#include "scx/w3d/data_block_queue.h"
+#include "scx/w3d/stdio_write_buffer.h"
 
 namespace scx {
 
@@ -68,12 +74,12 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXWriterShader", &clsid::CSCXWriterShader, 0, &UnsupportedComponentFactory},
     {"CSCXWriterTexture", &clsid::CSCXWriterTexture, 0, &UnsupportedComponentFactory},
     {"CSCXModifierEncoder", &clsid::CSCXModifierEncoder, 0, &UnsupportedComponentFactory},
-    {"CSCXBlockWriter", &clsid::CSCXBlockWriter, 0, &UnsupportedComponentFactory},
-    {"CSCXBlockPriorityQueue", &clsid::CSCXBlockPriorityQueue, 0, &UnsupportedComponentFactory},
-    {"CSCXDataBlock", &clsid::CSCXDataBlock, 0, &UnsupportedComponentFactory},
-    {"CSCXDataBlockQueue", &clsid::CSCXDataBlockQueue, 0, &UnsupportedComponentFactory},
-    {"CSCXBitStream", &clsid::CSCXBitStream, 0, &UnsupportedComponentFactory},
-    {"CSCXStdioWriteBuffer", &clsid::CSCXStdioWriteBuffer, 0, &UnsupportedComponentFactory},
+    {"CSCXBlockWriter", &clsid::CSCXBlockWriter, 0, &CSCXBlockWriterFactory},
+    {"CSCXBlockPriorityQueue", &clsid::CSCXBlockPriorityQueue, 0, &CSCXBlockPriorityQueueFactory},
+    {"CSCXDataBlock", &clsid::CSCXDataBlock, 0, &CSCXDataBlockFactory},
+    {"CSCXDataBlockQueue", &clsid::CSCXDataBlockQueue, 0, &CSCXDataBlockQueueFactory},
+    {"CSCXBitStream", &clsid::CSCXBitStream, 0, &CSCXBitStreamFactory},
+    {"CSCXStdioWriteBuffer", &clsid::CSCXStdioWriteBuffer, 0, &CSCXStdioWriteBufferFactory},
     {"CSCXSkeletonModifier", &clsid::CSCXSkeletonModifier, 0, &UnsupportedComponentFactory},
     {"CSCXSkeletonModifierParam", &clsid::CSCXSkeletonModifierParam, 0, &UnsupportedComponentFactory},
     {"CSCXSkeletonMixer", &clsid::CSCXSkeletonMixer, 0, &UnsupportedComponentFactory},

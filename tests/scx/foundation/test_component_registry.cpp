@@ -39,6 +39,8 @@ TEST_F(RegistryTest, ResolvesEveryRowAndRefusesUnknownIds) {
         const ComponentRegistryEntry& row = kComponentRegistry[i];
         SCOPED_TRACE(row.name);
         EXPECT_NE(CreateComponentFromRegistry(row.classId, &IID_ComponentBase, &out), ResultClassNotRegistered);
+        if (out) static_cast<ComponentBase*>(out)->Release();
+        out = nullptr;
         for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(*kComponentRegistry[j].classId == *row.classId);
     }
 }
