@@ -67,7 +67,8 @@ void CSCXBitStream::SeekTo(uint64_t position) {
 }
 
 // The decoder's target for a model of `total`: its code window is the bit at the position and the
-// 15 bits after the pending underflow bits. A window outside the interval cannot come from a writer.
+// 15 bits after the pending underflow bits. A window outside the interval does not belong to the
+// coder's state (a block set while the coder was busy).
 ResultCode CSCXBitStream::Decode(uint32_t total, uint32_t* target) {
     const uint64_t position = Position();
     const uint32_t first = uint32_t(PeekBits(position) & 1);
@@ -107,9 +108,10 @@ ResultCode CSCXBitStream::DecodeAdaptive(FrequencyHistogram& histogram, uint32_t
     return ResultOk;
 }
 
+// A raw byte takes the bits that follow the pending underflow bits: reading past the data fails.
 ResultCode CSCXBitStream::ReadRawByte(uint8_t* out) {
     const uint64_t position = Position();
-    if (position >= uint64_t(dataBytes_) * 8) return ResultReadFailed;
+    if (position + interval_.underflow >= uint64_t(dataBytes_) * 8) return ResultReadFailed;
     if (interval_.Idle()) {
         *out = uint8_t(PeekBits(position));
         SeekTo(position + 8);
