@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "scx/w3d/count_lanes.h"
+
 namespace scx {
 
 namespace {
@@ -28,27 +30,20 @@ FrequencyHistogram::~FrequencyHistogram() { MemFreeAndClear(&counts_); }
 
 bool FrequencyHistogram::Resize(uint32_t capacity) {
     // One block: the counts, then the group sums.
-    const uint32_t bytes = 2 * (capacity + GroupCount(capacity));
-    auto* block = static_cast<uint16_t*>(MemAlloc(bytes));
+    const uint32_t slots = CountSlots(capacity) + GroupCount(capacity);
+    auto* block = static_cast<uint16_t*>(MemAlloc(2 * slots));
     if (!block) return false;
-    std::memset(block, 0, bytes);
-    uint16_t* groupSums = block + capacity;
+    std::memset(block, 0, 2 * size_t(slots));
+    uint16_t* groupSums = block + CountSlots(capacity);
     if (counts_) {
-        std::memcpy(block, counts_, 2 * capacity_);
-        std::memcpy(groupSums, groupSums_, 2 * GroupCount(capacity_));
+        std::memcpy(block, counts_, 2 * size_t(CountSlots(capacity_)));
+        std::memcpy(groupSums, groupSums_, 2 * size_t(GroupCount(capacity_)));
         MemFree(counts_);
     }
     counts_ = block;
     groupSums_ = groupSums;
     capacity_ = capacity;
     return true;
-}
-
-uint32_t FrequencyHistogram::CumulativeCount(uint32_t symbol) const {
-    const uint32_t groupStart = symbol & ~3u;
-    uint32_t below = Total() - groupSums_[symbol / 4];
-    for (uint32_t s = groupStart; s < symbol; ++s) below += counts_[s];
-    return below;
 }
 
 uint32_t FrequencyHistogram::FindSymbol(uint32_t target) const {
@@ -67,14 +62,15 @@ uint32_t FrequencyHistogram::FindSymbol(uint32_t target) const {
     return symbol;
 }
 
+// Halves every count and rebuilds the suffix sums, one group of four counts at a time.
 void FrequencyHistogram::Halve() {
-    const uint32_t groups = GroupCount(capacity_);
-    std::memset(groupSums_, 0, 2 * groups);
-    for (uint32_t s = 0; s < capacity_; ++s) {
-        counts_[s] = uint16_t(counts_[s] / 2);
-        groupSums_[s / 4] = uint16_t(groupSums_[s / 4] + counts_[s]);
+    uint32_t suffix = 0;
+    for (uint32_t g = GroupCount(capacity_); g-- > 0;) {
+        const uint64_t halved = LoadLanes(counts_ + 4 * g) >> 1 & kLaneLow15;
+        StoreLanes(counts_ + 4 * g, halved);
+        suffix += SumOfLanes(halved);
+        groupSums_[g] = uint16_t(suffix);
     }
-    for (uint32_t g = groups - 1; g > 0; --g) groupSums_[g - 1] = uint16_t(groupSums_[g - 1] + groupSums_[g]);
     counts_[0] += 1;  // the escape never drops to 0
     groupSums_[0] += 1;
 }
@@ -84,9 +80,12 @@ ResultCode FrequencyHistogram::AddSymbol(uint32_t symbol) {
     if (Total() >= limit_) Halve();
     if (symbol >= capacity_ && !Resize(symbol + kCapacityMargin)) return ResultOutOfMemory;
     counts_[symbol] += 1;
-    // The hot loop of the coder: every group from the symbol's own down to 0 gains one.
-    uint16_t* sums = groupSums_;
-    for (uint32_t g = 0, groups = symbol / 4 + 1; g < groups; ++g) sums[g] = uint16_t(sums[g] + 1);
+    // The hot loop of the coder: every group from the symbol's own down to 0 gains one, four
+    // groups to a step.
+    const uint32_t groups = symbol / 4 + 1;
+    uint32_t g = 0;
+    for (; g + 4 <= groups; g += 4) StoreLanes(groupSums_ + g, LoadLanes(groupSums_ + g) + kLaneOnes);
+    for (; g < groups; ++g) groupSums_[g] += 1;
     return ResultOk;
 }
 
