@@ -12,12 +12,11 @@ constexpr Vector4 Matrix4::*kColumns[4] = {&Matrix4::xAxis, &Matrix4::yAxis, &Ma
 
 // m's four columns weighted by the components of `weights`: the column m x weights.
 Vector4 CombineColumns(const Matrix4& m, const Vector4& weights) {
-    Vector4 out;
-    for (int row = 0; row < 4; ++row) {
-        out[row] = float(double(m.xAxis[row]) * weights.x + double(m.yAxis[row]) * weights.y +
-                         double(m.zAxis[row]) * weights.z + double(m.translation[row]) * weights.w);
-    }
-    return out;
+    const auto row = [&](float Vector4::*component) {
+        return float(double(m.xAxis.*component) * weights.x + double(m.yAxis.*component) * weights.y +
+                     double(m.zAxis.*component) * weights.z + double(m.translation.*component) * weights.w);
+    };
+    return {row(&Vector4::x), row(&Vector4::y), row(&Vector4::z), row(&Vector4::w)};
 }
 
 Vector4 Direction(const Vector3& v) { return {v.x, v.y, v.z, 0.0f}; }

@@ -99,8 +99,8 @@ struct Matrix4 {
     bool GetScale(float* sx, float* sy, float* sz) const;
     // Divides each axis column by its scale factor; false (unchanged) when the matrix is singular.
     bool RemoveScale();
-    // Gives the axes new scale factors; ResultOutOfRange when a factor of 1 or less would leave an
-    // axis shorter than kScaleTolerance.
+    // Gives the axes new scale factors. When one of them is 1 or less in size, every new and current
+    // factor must be at least kScaleTolerance in size, else ResultOutOfRange with nothing changed.
     ResultCode SetScale(float sx, float sy, float sz);
     // Splits this into T A B R S exactly: translation, two shears, orthonormal R, diagonal scale.
     // False, nothing written, when Determinant3x3 is 0.
