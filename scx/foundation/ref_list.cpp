@@ -97,19 +97,7 @@ void* RefList::First(RefListCursor& cursor) const {
     return head_ ? head_->data : nullptr;
 }
 
-void* RefList::Next(RefListCursor& cursor) const {
-    cursor.Revalidate();
-    RefListNode* node = cursor.node_;
-    if (!node) {
-        if (!cursor.pastEnd_) cursor.SetNode(head_);
-        return nullptr;
-    }
-    void* data = node->data;
-    RefListNode* next = node->next;
-    cursor.SetNode(next);
-    cursor.pastEnd_ = !next;
-    return data;
-}
+void* RefList::Next(RefListCursor& cursor) const { return Step(cursor, true); }
 
 void* RefList::Last(RefListCursor& cursor) const {
     cursor.SetNode(tail_);
@@ -117,25 +105,29 @@ void* RefList::Last(RefListCursor& cursor) const {
     return tail_ ? tail_->data : nullptr;
 }
 
-void* RefList::Prev(RefListCursor& cursor) const {
+void* RefList::Prev(RefListCursor& cursor) const { return Step(cursor, false); }
+
+void* RefList::Current(RefListCursor& cursor) const {
+    cursor.Revalidate();
+    return cursor.node_ ? cursor.node_->data : nullptr;
+}
+
+void* RefList::Step(RefListCursor& cursor, bool forward) const {
     cursor.Revalidate();
     RefListNode* node = cursor.node_;
     if (!node) {
-        if (cursor.pastEnd_) {
-            cursor.SetNode(tail_);
+        // Before the first node going forward, or past the last going back: onto that end's node.
+        if (cursor.pastEnd_ != forward) {
+            cursor.SetNode(forward ? head_ : tail_);
             cursor.pastEnd_ = false;
         }
         return nullptr;
     }
     void* data = node->data;
-    cursor.SetNode(node->prev);
-    cursor.pastEnd_ = false;
+    RefListNode* to = forward ? node->next : node->prev;
+    cursor.SetNode(to);
+    cursor.pastEnd_ = forward && !to;
     return data;
-}
-
-void* RefList::Current(RefListCursor& cursor) const {
-    cursor.Revalidate();
-    return cursor.node_ ? cursor.node_->data : nullptr;
 }
 
 }  // namespace scx

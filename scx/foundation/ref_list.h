@@ -100,6 +100,9 @@ public:
     void SetOwnsData(bool owns) { ownsData_ = owns; }
 
 private:
+    // Answers the element under the cursor and moves it one node forward or back.
+    void* Step(RefListCursor& cursor, bool forward) const;
+
     RefListNode* head_ = nullptr;
     RefListNode* tail_ = nullptr;
     int32_t count_ = 0;

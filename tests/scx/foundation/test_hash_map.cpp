@@ -1,25 +1,16 @@
 #include <string>
 
+#include "created_component_test.h"
 #include "scx/foundation/class_ids.h"
-#include "scx/foundation/component_registry.h"
 #include "scx/foundation/hash_map.h"
-#include "support/host_fixture.h"
 
 namespace {
 
 using namespace scx;
 
-class HashMapTest : public testing_support::HostTest {
+class HashMapTest : public testing_support::CreatedComponentTest<HashMapInterface> {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ASSERT_EQ(CreateComponent(clsid::CSCXHashMap, &map_), ResultOk);
-    }
-    void TearDown() override {
-        ReleaseAndClear(map_);
-        ResetComponentRegistryIndexForTests();  // the index built by the first creation
-        HostTest::TearDown();
-    }
+    HashMapTest() : CreatedComponentTest(clsid::CSCXHashMap) {}
 
     CSCXHashMap& Map() { return *static_cast<CSCXHashMap*>(map_); }
 
@@ -44,7 +35,7 @@ protected:
         return value;
     }
 
-    HashMapInterface* map_ = nullptr;
+    HashMapInterface*& map_ = component_;
 };
 
 TEST_F(HashMapTest, RefusesUseBeforeInitialisationAndBadArguments) {
@@ -69,7 +60,7 @@ TEST_F(HashMapTest, RefusesUseBeforeInitialisationAndBadArguments) {
 }
 
 TEST_F(HashMapTest, NewestEntryOfAKeyIsFoundAndRemovedFirst) {
-    ASSERT_EQ(map_->Initialize(1), ResultOk);  // every key in one bucket
+    ASSERT_EQ(map_->Initialize(1), ResultOk);
     ASSERT_EQ(Add("light", 1), ResultOk);
     ASSERT_EQ(Add("Light", 2), ResultOk);  // keys are compared exactly
     ASSERT_EQ(Add("light", 3), ResultOk);

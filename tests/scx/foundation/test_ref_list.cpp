@@ -22,19 +22,12 @@ protected:
         }
     }
 
-    static std::string Walk(const RefList& list) {
+    // The elements from the head on, or from the tail back.
+    static std::string Walk(const RefList& list, bool forward = true) {
         std::string seen;
         RefListCursor cursor;
-        list.First(cursor);
-        while (void* element = list.Next(cursor)) seen += *static_cast<char*>(element);
-        return seen;
-    }
-
-    static std::string WalkBack(const RefList& list) {
-        std::string seen;
-        RefListCursor cursor;
-        list.Last(cursor);
-        while (void* element = list.Prev(cursor)) seen += *static_cast<char*>(element);
+        forward ? list.First(cursor) : list.Last(cursor);
+        while (void* element = forward ? list.Next(cursor) : list.Prev(cursor)) seen += *static_cast<char*>(element);
         return seen;
     }
 
@@ -62,7 +55,7 @@ TEST_F(RefListTest, InsertsAtTheCursor) {
     list.Insert(false, onB, &letters_[2]);          // after B
     list.Insert(true, onB, &letters_[7]);           // before B
     EXPECT_EQ(Walk(list), "AHBCD");
-    EXPECT_EQ(WalkBack(list), "DCBHA");
+    EXPECT_EQ(Walk(list, false), "DCBHA");
     EXPECT_EQ(list.Count(), 5);
     EXPECT_EQ(At(list.GetAt(0)), 'A');
     EXPECT_EQ(At(list.GetAt(4)), 'D');

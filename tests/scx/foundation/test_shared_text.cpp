@@ -52,6 +52,21 @@ TEST_F(SharedTextTest, TextWithNeitherFormBecomesEmptyWhenAskedFor) {
     EXPECT_EQ(reset.Narrow(), nullptr);
 }
 
+TEST_F(SharedTextTest, MemoryShortageLeavesAnEmptyHandle) {
+    host().FailNthAllocation(1);
+    SharedText unmade("Pelvis");
+    EXPECT_EQ(unmade.Buffer(), nullptr);
+    EXPECT_FALSE(unmade.IsNarrowCurrent());
+    EXPECT_EQ(unmade.SyncNarrow(), ResultOk);
+    EXPECT_STREQ(unmade.Narrow(), "");
+
+    SharedText text("Pelvis");
+    host().FailNthAllocation(2);  // the wide array
+    EXPECT_EQ(text.Assign("Spine"), ResultOutOfMemory);
+    EXPECT_FALSE(text.IsNarrowCurrent());
+    EXPECT_EQ(text.Narrow(), nullptr);
+}
+
 TEST_F(SharedTextTest, FormsConvertBetweenUtf8AndUtf16) {
     // "Grüße €" and a character outside the basic plane (a surrogate pair).
     const char* narrow = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\xF0\x9D\x84\x9E";

@@ -1,26 +1,20 @@
 #include <utility>
 #include <vector>
 
+#include "created_component_test.h"
 #include "scx/foundation/class_ids.h"
-#include "scx/foundation/component_registry.h"
 #include "scx/foundation/texture_id_manager.h"
-#include "support/host_fixture.h"
 
 namespace {
 
 using namespace scx;
 
-class TextureIdManagerTest : public testing_support::HostTest {
+class TextureIdManagerTest : public testing_support::CreatedComponentTest<TextureIdManagerInterface> {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ASSERT_EQ(CreateComponent(clsid::CSCXTextureIdManager, &manager_), ResultOk);
-    }
+    TextureIdManagerTest() : CreatedComponentTest(clsid::CSCXTextureIdManager) {}
     void TearDown() override {
-        ReleaseAndClear(manager_);
-        ResetComponentRegistryIndexForTests();  // the index built by the first creation
+        CreatedComponentTest::TearDown();
         EXPECT_EQ(CSCXTextureIdManager::instance_, nullptr);
-        HostTest::TearDown();
     }
 
     std::vector<uint32_t> Take(int count) {
@@ -36,7 +30,7 @@ protected:
         for (uint32_t id : ids) EXPECT_EQ(manager_->ReleaseId(id), ResultOk);
     }
 
-    TextureIdManagerInterface* manager_ = nullptr;
+    TextureIdManagerInterface*& manager_ = component_;
 };
 
 using Ids = std::vector<uint32_t>;
