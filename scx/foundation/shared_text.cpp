@@ -19,16 +19,25 @@ void SharedTextBuffer::Free(SharedTextBuffer* buffer) {
     MemFree(buffer);
 }
 
-ResultCode SharedTextBuffer::Allocate(uint32_t count) {
+ResultCode SharedTextBuffer::StoreNarrow(const char* text, uint32_t size) {
+    // The old arrays go last: `text` may lie in them.
+    char* newNarrow = static_cast<char*>(MemAlloc(3 * size + 1));
+    char16_t* newWide = static_cast<char16_t*>(MemAlloc((size + 1) * uint32_t(sizeof(char16_t))));
+    const bool made = newNarrow && newWide;
+    if (made) {
+        std::memcpy(newNarrow, text, size);
+        newNarrow[size] = 0;
+    }
     FreeArrays();
-    if (count == 0 || count > kMaxCharacters) return ResultOutOfRange;
-    characters = count;
-    narrow = static_cast<char*>(MemAlloc(NarrowCapacity()));
-    wide = static_cast<char16_t*>(MemAlloc(count * sizeof(char16_t)));
-    if (!narrow || !wide) {
-        FreeArrays();
+    if (!made) {
+        MemFreeAndClear(&newNarrow);
+        MemFreeAndClear(&newWide);
         return ResultOutOfMemory;
     }
+    narrow = newNarrow;
+    wide = newWide;
+    characters = size + 1;
+    narrowStale = 0;
     return ResultOk;
 }
 
@@ -60,14 +69,13 @@ SharedText::~SharedText() { Drop(); }
 ResultCode SharedText::Assign(const char* text) {
     const size_t size = text ? std::strlen(text) : 0;
     if (size >= SharedTextBuffer::kMaxCharacters) return ResultOutOfRange;
-    const ResultCode detached = Detach();
-    if (Failed(detached) || !text) return detached;
-    const ResultCode allocated = buffer_->Allocate(static_cast<uint32_t>(size) + 1);
-    if (Failed(allocated)) return allocated;
-    std::memcpy(buffer_->narrow, text, size);
-    buffer_->narrow[size] = 0;
-    buffer_->narrowStale = 0;
-    return ResultOk;
+    const ResultCode owned = Own();
+    if (Failed(owned)) return owned;
+    if (!text) {
+        buffer_->FreeArrays();
+        return ResultOk;
+    }
+    return buffer_->StoreNarrow(text, static_cast<uint32_t>(size));
 }
 
 ResultCode SharedText::SetEmpty() {
@@ -98,11 +106,8 @@ void SharedText::Drop() {
     buffer_ = nullptr;
 }
 
-ResultCode SharedText::Detach() {
-    if (buffer_ && buffer_->refCount == 1) {
-        buffer_->FreeArrays();
-        return ResultOk;
-    }
+ResultCode SharedText::Own() {
+    if (buffer_ && buffer_->refCount == 1) return ResultOk;
     Drop();
     buffer_ = SharedTextBuffer::Create();
     return buffer_ ? ResultOk : ResultOutOfMemory;

@@ -27,10 +27,11 @@ struct SharedTextBuffer {
     // Frees the arrays and the buffer.
     static void Free(SharedTextBuffer* buffer);
 
-    // Makes both arrays for `characters` units including the terminator: the wide one of that
-    // many units, the narrow one of three bytes a unit plus the terminator (any 16-bit unit fits in
-    // three UTF-8 bytes). Both forms are then stale.
-    ResultCode Allocate(uint32_t characters);
+    // Replaces both arrays by arrays for `size` bytes and a terminator, the narrow one holding a
+    // copy of `text` (current) and the wide one stale. The wide array has a unit a byte; the
+    // narrow one three bytes a unit, enough for any wide text that fits the wide array. `text` may
+    // lie in the old narrow array. ResultOutOfMemory leaves no arrays.
+    ResultCode StoreNarrow(const char* text, uint32_t size);
     void FreeArrays();
 
     uint32_t NarrowCapacity() const { return characters == 0 ? 0 : 3 * (characters - 1) + 1; }
@@ -75,9 +76,8 @@ public:
 private:
     // Drops this handle's share; the last one frees the buffer.
     void Drop();
-    // Ensures the handle owns a buffer alone, without arrays: a shared buffer is left to the other
-    // handles, one owned alone is emptied.
-    ResultCode Detach();
+    // Ensures the handle owns its buffer alone: a shared buffer is left to the other handles.
+    ResultCode Own();
 
     SharedTextBuffer* buffer_ = nullptr;
 };

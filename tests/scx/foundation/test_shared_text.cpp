@@ -25,6 +25,9 @@ TEST_F(SharedTextTest, CopiesShareUntilOneIsAssigned) {
     EXPECT_TRUE(second.IsNarrowCurrent());
     EXPECT_FALSE(second.IsWideCurrent());
 
+    EXPECT_EQ(second.Assign(second.Narrow() + 1), ResultOk);  // a text of its own
+    EXPECT_STREQ(second.Narrow(), "ip");
+
     second = first;
     EXPECT_EQ(first.Buffer()->refCount, 2);
     second.Assign(nullptr);
