@@ -10,12 +10,20 @@ Host& Host::Instance() {
 }
 
 void Host::Reset() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     for (auto& [block, size] : blocks_) std::free(block);
     blocks_.clear();
     allocations_ = failAt_ = faults_ = 0;
     lastFault_ = "";
     liveObjects_ = 0;
+    const std::vector<std::function<void()>> hooks = resetHooks_;
+    lock.unlock();
+    for (const auto& hook : hooks) hook();
+}
+
+void Host::OnReset(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    resetHooks_.push_back(std::move(hook));
 }
 
 HostFunctionTables* Host::Block7950() {

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "halvex/table_block.h"
 
@@ -15,8 +17,10 @@ class Host {
 public:
     static Host& Instance();
 
-    // Drops every table, block and counter: a fresh host for the next test.
+    // Drops every block, counter and record of what was given out: a fresh host for the next test.
     void Reset();
+    // Runs at every Reset: services that keep their own records of what they gave out register here.
+    void OnReset(std::function<void()> hook);
 
     // The block of the later edition (registration API 7950).
     HostFunctionTables* Block7950();
@@ -49,6 +53,7 @@ private:
     uint64_t faults_ = 0;
     const char* lastFault_ = "";
     int64_t liveObjects_ = 0;
+    std::vector<std::function<void()>> resetHooks_;
 
     bool built7950_ = false;
     HostFunctionTables block7950_;

@@ -1,7 +1,139 @@
-#include "host.h"
+// Container family: typed values by id, in the order they were first written, and the container's
+// own id. Readers of an id of another type answer a plain conversion among numbers, else empty or 0.
+#include <algorithm>
+#include <variant>
+#include <vector>
+
+#include "host_numbers.h"
+#include "host_objects.h"
+#include "host_text.h"
+#include "host_values.h"
 
 namespace halvex {
+namespace {
 
-void InstallContainerFunctions(ContainerFunctions&) {}
+// std::u16string is a string value, std::string a file path.
+using Value = std::variant<bool, int32_t, float, Vector3Value, std::u16string, std::string, TimeValue>;
+
+using Values = std::vector<std::pair<int32_t, Value>>;
+
+struct Container {
+    int32_t id = -1;
+    Values values;
+};
+
+constexpr TimeValue kZeroTime{0, 1};
+
+Container& ContainerOf(const HostContainer* container) { return ObjectIn<Container>(container); }
+
+Values::iterator Entry(Values& values, int32_t id) {
+    return std::find_if(values.begin(), values.end(), [id](const auto& entry) { return entry.first == id; });
+}
+
+const Value* Find(const HostContainer* self, int32_t id) {
+    Values& values = ContainerOf(self).values;
+    const auto entry = Entry(values, id);
+    return entry == values.end() ? nullptr : &entry->second;
+}
+
+template <typename T>
+void Put(HostContainer* self, int32_t id, T value) {
+    Values& values = ContainerOf(self).values;
+    auto entry = Entry(values, id);
+    if (entry == values.end()) entry = values.emplace(values.end(), id, Value());
+    entry->second.template emplace<T>(std::move(value));
+}
+
+template <typename T>
+T Number(const HostContainer* self, int32_t id) {
+    const Value* value = Find(self, id);
+    if (!value) return T{};
+    if (const auto* real = std::get_if<float>(value)) {
+        if constexpr (std::is_same_v<T, int32_t>)
+            return LongFromReal(*real);
+        else
+            return static_cast<T>(*real);
+    }
+    if (const auto* number = std::get_if<int32_t>(value)) return static_cast<T>(*number);
+    if (const auto* flag = std::get_if<bool>(value)) return static_cast<T>(*flag);
+    return T{};
+}
+
+template <typename T>
+T ValueOr(const HostContainer* self, int32_t id, T fallback) {
+    const auto* value = std::get_if<T>(Find(self, id));
+    return value ? *value : fallback;
+}
+
+void Destruct(HostContainer* self) { DestructObject<Container>(self); }
+int32_t GetId(const HostContainer* self) { return ContainerOf(self).id; }
+void SetId(HostContainer* self, int32_t id) { ContainerOf(self).id = id; }
+void WriteReal(HostContainer* self, int32_t id, float value) { Put(self, id, value); }
+void WriteBool(HostContainer* self, int32_t id, int32_t value) { Put(self, id, value != 0); }
+void WriteLong(HostContainer* self, int32_t id, int32_t value) { Put(self, id, value); }
+void WriteTime(HostContainer* self, int32_t id, const TimeValue* time) { Put(self, id, time ? *time : kZeroTime); }
+float ReadReal(const HostContainer* self, int32_t id) { return Number<float>(self, id); }
+int32_t ReadBool(const HostContainer* self, int32_t id) { return Number<bool>(self, id); }
+int32_t ReadLong(const HostContainer* self, int32_t id) { return Number<int32_t>(self, id); }
+
+HostString* ReadString(const HostContainer* self, int32_t id) {
+    const auto* text = std::get_if<std::u16string>(Find(self, id));
+    return text ? NewStringHandle(*text) : nullptr;
+}
+
+HostFilePath* ReadFilePath(const HostContainer* self, int32_t id) {
+    const auto* path = std::get_if<std::string>(Find(self, id));
+    return path ? NewFilePathHandle(*path) : nullptr;
+}
+
+void ReadTime(TimeValue* result, const HostContainer* self, int32_t id) { *result = ValueOr(self, id, kZeroTime); }
+void ReadVector(Vector3Value* result, const HostContainer* self, int32_t id) {
+    *result = ValueOr(self, id, Vector3Value{});
+}
+
+int32_t IndexOfId(const HostContainer* self, int32_t id) {
+    Values& values = ContainerOf(self).values;
+    const auto entry = Entry(values, id);
+    return entry == values.end() ? -1 : static_cast<int32_t>(entry - values.begin());
+}
+
+void Construct(HostContainer* self, int32_t id) { ConstructObject(self, Container{id, {}}); }
+
+// The copy takes the source's id and values; no flags are defined.
+void CopyInto(const HostContainer* source, HostContainer* destination, int32_t) {
+    ContainerOf(destination) = ContainerOf(source);
+}
+
+}  // namespace
+
+void WriteContainerString(HostContainer* container, int32_t id, std::string_view utf8) {
+    Put(container, id, Utf16FromUtf8(utf8));
+}
+
+void WriteContainerVector(HostContainer* container, int32_t id, Vector3Value vector) { Put(container, id, vector); }
+
+void WriteContainerFilePath(HostContainer* container, int32_t id, std::string path) {
+    Put(container, id, std::move(path));
+}
+
+void InstallContainerFunctions(ContainerFunctions& table) {
+    table.Set<container::Destruct>(&Destruct);
+    table.Set<container::GetId>(&GetId);
+    table.Set<container::SetId>(&SetId);
+    table.Set<container::WriteReal>(&WriteReal);
+    table.Set<container::WriteBool>(&WriteBool);
+    table.Set<container::WriteLong>(&WriteLong);
+    table.Set<container::WriteTime>(&WriteTime);
+    table.Set<container::ReadReal>(&ReadReal);
+    table.Set<container::ReadBool>(&ReadBool);
+    table.Set<container::ReadLong>(&ReadLong);
+    table.Set<container::ReadString>(&ReadString);
+    table.Set<container::ReadFilePath>(&ReadFilePath);
+    table.Set<container::ReadTime>(&ReadTime);
+    table.Set<container::ReadVector>(&ReadVector);
+    table.Set<container::IndexOfId>(&IndexOfId);
+    table.Set<container::Construct>(&Construct);
+    table.Set<container::CopyInto>(&CopyInto);
+}
 
 }  // namespace halvex

@@ -1,1 +1,66 @@
-// placeholder
+#include "hvx_filename.h"
+
+#include "hvx_main.h"
+#include "hvx_tables.h"
+
+namespace hvx {
+namespace {
+
+namespace slot = halvex::filepath;
+
+const halvex::FilePathFunctions& Paths() { return *HostTables()->FilePath(); }
+
+}  // namespace
+
+FilePath::FilePath() { Paths().Get<slot::Construct>()(&storage_); }
+
+FilePath::FilePath(const FilePath& other) : FilePath() { Paths().Get<slot::CopyInto>()(&other.storage_, &storage_); }
+
+FilePath::FilePath(const String& text) : FilePath() { Paths().Get<slot::SetFromString>()(&storage_, text.Storage()); }
+
+FilePath::~FilePath() { Paths().Get<slot::Destruct>()(&storage_); }
+
+FilePath& FilePath::operator=(const FilePath& other) {
+    Paths().Get<slot::CopyInto>()(&other.storage_, &storage_);
+    return *this;
+}
+
+void* FilePath::AllocateStorage(uint32_t size, int32_t line, const char* sourceName) {
+    return Paths().Get<slot::AllocateStorage>()(size, line, sourceName);
+}
+
+void FilePath::ReleaseStorage(void* storage) {
+    Paths().Get<slot::ReleaseStorage>()(static_cast<halvex::HostFilePath*>(storage));
+}
+
+FilePath FilePath::FromHandle(halvex::HostFilePath* handle) {
+    FilePath result;
+    if (handle) {
+        Paths().Get<slot::CopyInto>()(handle, &result.storage_);
+        FreeFilePathHandle(handle);
+    }
+    return result;
+}
+
+String FilePath::ToString() const { return String::FromHandle(Paths().Get<slot::ToString>()(&storage_)); }
+
+FilePath FilePath::DirectoryPart() const { return FromHandle(Paths().Get<slot::DirectoryPart>()(&storage_)); }
+
+FilePath FilePath::FileNamePart() const { return FromHandle(Paths().Get<slot::FileNamePart>()(&storage_)); }
+
+String FilePath::FileNameString() const { return FileNamePart().ToString(); }
+
+void FreeFilePathHandle(halvex::HostFilePath*& handle) {
+    if (handle) Paths().Get<slot::ReleaseStorage>()(handle);
+    handle = nullptr;
+}
+
+FilePath FilePathJoin(const FilePath& first, const FilePath& second) {
+    FilePath result(first);
+    Paths().Get<slot::AppendComponent>()(result.Storage(), second.Storage());
+    return result;
+}
+
+FilePath PluginDirectory() { return FilePath(String(PluginPath())).DirectoryPart(); }
+
+}  // namespace hvx

@@ -1,5 +1,8 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/hash_map.h"
+#include "scx/foundation/scheduler.h"
+#include "scx/foundation/texture_id_manager.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_priority_queue.h"
 #include "scx/w3d/block_writer.h"
@@ -14,11 +17,11 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXCoreServices", &clsid::CSCXCoreServices, 0, &UnsupportedComponentFactory},
     {"CSCXCoreServicesRef", &clsid::CSCXCoreServicesRef, 0, &UnsupportedComponentFactory},
     {"CSCXPerformanceTimer", &clsid::CSCXPerformanceTimer, 0, &UnsupportedComponentFactory},
-    {"CSCXScheduler", &clsid::CSCXScheduler, 0, &UnsupportedComponentFactory},
-    {"CSCXHashMap", &clsid::CSCXHashMap, 0, &UnsupportedComponentFactory},
+    {"CSCXScheduler", &clsid::CSCXScheduler, 0, &CreateScheduler},
+    {"CSCXHashMap", &clsid::CSCXHashMap, 0, &CreateHashMap},
     {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &UnsupportedComponentFactory},
     {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &UnsupportedComponentFactory},
-    {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &UnsupportedComponentFactory},
+    {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &CreateTextureIdManager},
     {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &UnsupportedComponentFactory},
     {"CSCXPalette", &clsid::CSCXPalette, 0, &UnsupportedComponentFactory},
     {"CSCXGroup", &clsid::CSCXGroup, 0, &UnsupportedComponentFactory},
@@ -74,12 +77,12 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXWriterShader", &clsid::CSCXWriterShader, 0, &UnsupportedComponentFactory},
     {"CSCXWriterTexture", &clsid::CSCXWriterTexture, 0, &UnsupportedComponentFactory},
     {"CSCXModifierEncoder", &clsid::CSCXModifierEncoder, 0, &UnsupportedComponentFactory},
-    {"CSCXBlockWriter", &clsid::CSCXBlockWriter, 0, &CSCXBlockWriterFactory},
-    {"CSCXBlockPriorityQueue", &clsid::CSCXBlockPriorityQueue, 0, &CSCXBlockPriorityQueueFactory},
-    {"CSCXDataBlock", &clsid::CSCXDataBlock, 0, &CSCXDataBlockFactory},
-    {"CSCXDataBlockQueue", &clsid::CSCXDataBlockQueue, 0, &CSCXDataBlockQueueFactory},
-    {"CSCXBitStream", &clsid::CSCXBitStream, 0, &CSCXBitStreamFactory},
-    {"CSCXStdioWriteBuffer", &clsid::CSCXStdioWriteBuffer, 0, &CSCXStdioWriteBufferFactory},
+    {"CSCXBlockWriter", &clsid::CSCXBlockWriter, 0, &CreateBlockWriter},
+    {"CSCXBlockPriorityQueue", &clsid::CSCXBlockPriorityQueue, 0, &CreateBlockPriorityQueue},
+    {"CSCXDataBlock", &clsid::CSCXDataBlock, 0, &CreateDataBlock},
+    {"CSCXDataBlockQueue", &clsid::CSCXDataBlockQueue, 0, &CreateDataBlockQueue},
+    {"CSCXBitStream", &clsid::CSCXBitStream, 0, &CreateBitStream},
+    {"CSCXStdioWriteBuffer", &clsid::CSCXStdioWriteBuffer, 0, &CreateStdioWriteBuffer},
     {"CSCXSkeletonModifier", &clsid::CSCXSkeletonModifier, 0, &UnsupportedComponentFactory},
     {"CSCXSkeletonModifierParam", &clsid::CSCXSkeletonModifierParam, 0, &UnsupportedComponentFactory},
     {"CSCXSkeletonMixer", &clsid::CSCXSkeletonMixer, 0, &UnsupportedComponentFactory},

@@ -159,7 +159,7 @@ ResultCode CSCXBitStream::GetDataBlock(DataBlockInterface** out) {
     const ResultCode aligned = AlignToNibble();
     if (Failed(aligned)) return aligned;
     DataBlockInterface* block = nullptr;
-    ResultCode result = CSCXDataBlockFactory(&DataBlockInterface::kIid, reinterpret_cast<void**>(&block));
+    ResultCode result = CreateDataBlock(&DataBlockInterface::kIid, reinterpret_cast<void**>(&block));
     if (Failed(result)) return result;
     // A trailing half byte is not part of the block; readers take missing bits as 0.
     const auto size = uint32_t(Position() / 8);
@@ -238,7 +238,7 @@ ResultCode CSCXBitStream::SetFrequencyLimit(uint32_t limit) {
     return ResultOk;
 }
 
-ResultCode CSCXBitStreamFactory(const ComponentGuid* interfaceId, void** out) {
+ResultCode CreateBitStream(const ComponentGuid* interfaceId, void** out) {
     return CreateComponentInstance<CSCXBitStream>(interfaceId, out);
 }
 

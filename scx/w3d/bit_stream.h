@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "scx/foundation/component.h"
+#include "scx/foundation/text_string.h"
 #include "scx/w3d/coder_interval.h"
 #include "scx/w3d/data_block.h"
 
 namespace scx {
 
-class TextString;
 class FrequencyHistogram;
 
 // Coding contexts: 0 and kFirstRawContext up are written raw, 1..kLastAdaptiveContext have an
@@ -40,7 +40,8 @@ public:
     virtual ResultCode WriteU32(uint32_t value) = 0;
     virtual ResultCode WriteI32(int32_t value) = 0;
     virtual ResultCode WriteF32(float value) = 0;
-    // A 16-bit byte length, then the text's bytes without terminator.
+    // A 16-bit byte length, then the text's bytes without terminator; "" writes the length 0 alone.
+    // A string without text answers ResultNotInitialized and writes nothing.
     virtual ResultCode WriteString(const TextString* text) = 0;
     // Reads back what the writes above wrote; a raw read that starts past the data answers
     // ResultReadFailed.
@@ -147,6 +148,6 @@ private:
     ComponentBase* languageTools_ = nullptr;
 };
 
-ResultCode CSCXBitStreamFactory(const ComponentGuid* interfaceId, void** out);
+ResultCode CreateBitStream(const ComponentGuid* interfaceId, void** out);
 
 }  // namespace scx

@@ -80,7 +80,7 @@ ResultCode CSCXBlockPriorityQueue::GetNextBlock(DataBlockInterface** out) {
     Node* node = head_;
     if (node->isBucket) {
         // A group that cannot be announced stays queued.
-        const ResultCode made = CreateWordBlock(block_type::PriorityChangeBlock, {node->priority}, out);
+        const ResultCode made = MakeWordBlock(block_type::PriorityChangeBlock, {node->priority}, out);
         if (Failed(made)) return made;
     } else {
         *out = node->block;  // the node's reference passes to the caller
@@ -95,7 +95,7 @@ ResultCode CSCXBlockPriorityQueue::Clone(DataBlockQueueInterface** out) {
     return ResultUnsupported;
 }
 
-ResultCode CSCXBlockPriorityQueueFactory(const ComponentGuid* interfaceId, void** out) {
+ResultCode CreateBlockPriorityQueue(const ComponentGuid* interfaceId, void** out) {
     return CreateComponentInstance<CSCXBlockPriorityQueue>(interfaceId, out);
 }
 

@@ -31,6 +31,6 @@ private:
     bool started_ = false;
 };
 
-ResultCode CSCXBlockPriorityQueueFactory(const ComponentGuid* interfaceId, void** out);
+ResultCode CreateBlockPriorityQueue(const ComponentGuid* interfaceId, void** out);
 
 }  // namespace scx

@@ -14,7 +14,7 @@ ResultCode CSCXBlockWriter::Initialize(WriteBufferInterface* buffer) {
     buffer_ = buffer;
     length_ = 0;
     DataBlockInterface* header = nullptr;
-    ResultCode result = CreateWordBlock(block_type::FileHeaderBlock, {kW3dFileVersion, 0}, &header);
+    ResultCode result = MakeWordBlock(block_type::FileHeaderBlock, {kW3dFileVersion, 0}, &header);
     if (Failed(result)) return result;
     result = WriteBlock(header);
     header->Release();
@@ -56,7 +56,7 @@ ResultCode CSCXBlockWriter::WriteBlock(DataBlockInterface* block) {
     return result;
 }
 
-ResultCode CSCXBlockWriterFactory(const ComponentGuid* interfaceId, void** out) {
+ResultCode CreateBlockWriter(const ComponentGuid* interfaceId, void** out) {
     return CreateComponentInstance<CSCXBlockWriter>(interfaceId, out);
 }
 

@@ -40,6 +40,6 @@ private:
     WriteBufferInterface* buffer_ = nullptr;
 };
 
-ResultCode CSCXBlockWriterFactory(const ComponentGuid* interfaceId, void** out);
+ResultCode CreateBlockWriter(const ComponentGuid* interfaceId, void** out);
 
 }  // namespace scx

@@ -88,14 +88,14 @@ ResultCode CSCXDataBlock::Write(const uint8_t* source, uint32_t offset, uint32_t
     return ResultOk;
 }
 
-ResultCode CSCXDataBlockFactory(const ComponentGuid* interfaceId, void** out) {
+ResultCode CreateDataBlock(const ComponentGuid* interfaceId, void** out) {
     return CreateComponentInstance<CSCXDataBlock>(interfaceId, out);
 }
 
-ResultCode CreateWordBlock(uint32_t type, std::initializer_list<uint32_t> words, DataBlockInterface** out) {
+ResultCode MakeWordBlock(uint32_t type, std::initializer_list<uint32_t> words, DataBlockInterface** out) {
     *out = nullptr;
     DataBlockInterface* block = nullptr;
-    ResultCode result = CSCXDataBlockFactory(&DataBlockInterface::kIid, reinterpret_cast<void**>(&block));
+    ResultCode result = CreateDataBlock(&DataBlockInterface::kIid, reinterpret_cast<void**>(&block));
     if (Failed(result)) return result;
     result = block->SetSize(uint32_t(4 * words.size()));
     if (Failed(result)) {

@@ -61,9 +61,9 @@ private:
     uint32_t priority_ = kDefaultBlockPriority;
 };
 
-ResultCode CSCXDataBlockFactory(const ComponentGuid* interfaceId, void** out);
+ResultCode CreateDataBlock(const ComponentGuid* interfaceId, void** out);
 
 // A new block of `type` whose data is `words`, each as four little-endian bytes.
-ResultCode CreateWordBlock(uint32_t type, std::initializer_list<uint32_t> words, DataBlockInterface** out);
+ResultCode MakeWordBlock(uint32_t type, std::initializer_list<uint32_t> words, DataBlockInterface** out);
 
 }  // namespace scx

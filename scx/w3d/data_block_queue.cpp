@@ -84,7 +84,7 @@ ResultCode CSCXDataBlockQueue::Clone(DataBlockQueueInterface** out) {
     return ResultOk;
 }
 
-ResultCode CSCXDataBlockQueueFactory(const ComponentGuid* interfaceId, void** out) {
+ResultCode CreateDataBlockQueue(const ComponentGuid* interfaceId, void** out) {
     return CreateComponentInstance<CSCXDataBlockQueue>(interfaceId, out);
 }
 

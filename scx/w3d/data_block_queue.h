@@ -43,6 +43,6 @@ private:
     uint32_t readIndex_ = 0;
 };
 
-ResultCode CSCXDataBlockQueueFactory(const ComponentGuid* interfaceId, void** out);
+ResultCode CreateDataBlockQueue(const ComponentGuid* interfaceId, void** out);
 
 }  // namespace scx

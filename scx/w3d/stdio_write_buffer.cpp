@@ -84,7 +84,7 @@ ResultCode CSCXStdioWriteBuffer::Write(const uint8_t* data, uint32_t offset, uin
     return ResultOk;
 }
 
-ResultCode CSCXStdioWriteBufferFactory(const ComponentGuid* interfaceId, void** out) {
+ResultCode CreateStdioWriteBuffer(const ComponentGuid* interfaceId, void** out) {
     return CreateComponentInstance<CSCXStdioWriteBuffer>(interfaceId, out);
 }
 

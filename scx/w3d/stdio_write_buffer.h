@@ -56,6 +56,6 @@ private:
     uint8_t run_[kRunBytes];
 };
 
-ResultCode CSCXStdioWriteBufferFactory(const ComponentGuid* interfaceId, void** out);
+ResultCode CreateStdioWriteBuffer(const ComponentGuid* interfaceId, void** out);
 
 }  // namespace scx

@@ -5,36 +5,20 @@
 #include "hvx_main.h"
 #include "hvx_tables.h"
 #include "support/host_fixture.h"
+#include "support/recorded_plugin.h"
 
-// The plug-in functions the entry dispatches to, recorded.
-namespace {
-struct PluginCalls {
-    int start = 0, end = 0, message = 0;
-    bool startAnswer = true, messageAnswer = true;
-    int32_t lastMessage = 0;
-    void* lastData = nullptr;
-} g_calls;
-}  // namespace
-
-bool PluginStart() { ++g_calls.start; return g_calls.startAnswer; }
-bool PluginMessage(int32_t id, void* data) {
-    ++g_calls.message;
-    g_calls.lastMessage = id;
-    g_calls.lastData = data;
-    return g_calls.messageAnswer;
-}
-void PluginEnd() { ++g_calls.end; }
 
 namespace {
 
 using halvex::HostFunctionTables;
+using testing_support::Plugin;
 
 class HostEntryTest : public testing_support::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
         hvx::ResetHostEntryForTests();
-        g_calls = {};
+        testing_support::Plugin() = {};
         block_.words[0] = 7950;
     }
 
@@ -98,12 +82,12 @@ TEST_F(HostEntryTest, EndRunsWhenTheCountReachesZero) {
     Initialise(&block_, "/p.so");
     Initialise(&block_, "/p.so");
     EXPECT_EQ(Call(halvex::kActionEnd), 1);
-    EXPECT_EQ(g_calls.end, 0);
+    EXPECT_EQ(Plugin().ends, 0);
     EXPECT_EQ(Call(halvex::kActionEnd), 1);
-    EXPECT_EQ(g_calls.end, 1);
+    EXPECT_EQ(Plugin().ends, 1);
     // Below zero nothing runs again.
     EXPECT_EQ(Call(halvex::kActionEnd), 1);
-    EXPECT_EQ(g_calls.end, 1);
+    EXPECT_EQ(Plugin().ends, 1);
 }
 
 TEST_F(HostEntryTest, ActionTable) {
@@ -113,18 +97,18 @@ TEST_F(HostEntryTest, ActionTable) {
     EXPECT_EQ(Call(7), -1);
 
     EXPECT_EQ(Call(halvex::kActionStart), 1);
-    g_calls.startAnswer = false;
+    Plugin().startAnswer = false;
     EXPECT_EQ(Call(halvex::kActionStart), 0);
-    EXPECT_EQ(g_calls.start, 2);
+    EXPECT_EQ(Plugin().starts, 2);
 
     int data = 0;
     EXPECT_EQ(Call(halvex::kActionMessage, reinterpret_cast<void*>(intptr_t{1}), &data), 1);
-    EXPECT_EQ(g_calls.lastMessage, 1);
-    EXPECT_EQ(g_calls.lastData, &data);
-    g_calls.messageAnswer = false;
+    EXPECT_EQ(Plugin().lastMessage, 1);
+    EXPECT_EQ(Plugin().lastData, &data);
+    Plugin().messageAnswer = false;
     EXPECT_EQ(Call(halvex::kActionMessage, reinterpret_cast<void*>(intptr_t{9})), -1);
-    EXPECT_EQ(g_calls.lastMessage, 9);
-    EXPECT_EQ(g_calls.end, 0);
+    EXPECT_EQ(Plugin().lastMessage, 9);
+    EXPECT_EQ(Plugin().ends, 0);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// Building and reading the host's value objects from host code and tests: strings hold UTF-16,
+// file paths POSIX bytes (UTF-8); containers and data values hold typed values.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "halvex/families.h"
+
+namespace halvex {
+
+const std::u16string& StringText(const HostString* string);
+std::string StringUtf8(const HostString* string);
+// A string handle the receiver frees with string slot 16; null when the host is out of memory.
+HostString* NewStringHandle(std::u16string text);
+
+const std::string& FilePathText(const HostFilePath* path);
+// A path handle the receiver frees with file-path slot 12; null when the host is out of memory.
+HostFilePath* NewFilePathHandle(std::string path);
+
+// The container values plug-ins read but have no slot to write.
+void WriteContainerString(HostContainer* container, int32_t id, std::string_view utf8);
+void WriteContainerVector(HostContainer* container, int32_t id, Vector3Value vector);
+void WriteContainerFilePath(HostContainer* container, int32_t id, std::string path);
+
+// What a parameter read puts into a plug-in's value, replacing what it held.
+void FillDataValue(DataValueStorage* value, int32_t number);
+void FillDataValue(DataValueStorage* value, float number);
+void FillDataValue(DataValueStorage* value, Vector3Value vector);
+
+}  // namespace halvex
