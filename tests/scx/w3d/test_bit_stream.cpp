@@ -1,5 +1,6 @@
 #include <random>
 
+#include "scx/foundation/text_string.h"
 #include "scx/w3d/frequency_histogram.h"
 #include "scx/w3d/w3d_result_codes.h"
 #include "w3d_test_support.h"
@@ -32,6 +33,47 @@ TEST_F(BitStreamTest, RawValuesLandLittleEndianAndUnchanged) {
         stream->WriteCompressedU8(context, 3);
         EXPECT_EQ(StreamBytes(stream.get()), Bytes({7, 0, 0, 0, 2, 1, 3})) << context;
     }
+}
+
+TEST_F(BitStreamTest, StringsAreALengthAndTheirBytes) {
+    Held<BitStreamInterface> stream = NewStream();
+    const TextString abc("abc"), empty, none(nullptr);
+    EXPECT_EQ(stream->WriteString(&abc), ResultOk);
+    EXPECT_EQ(stream->WriteString(&empty), ResultOk);
+    EXPECT_EQ(stream->WriteString(&none), ResultNotInitialized);
+    EXPECT_EQ(stream->WriteString(nullptr), ResultInvalidPointer);
+    EXPECT_EQ(StreamBytes(stream.get()), Bytes({3, 0, 'a', 'b', 'c', 0, 0}));
+}
+
+TEST_F(BitStreamTest, StringsReadBackAlsoWhenCoded) {
+    Held<BitStreamInterface> stream = NewStream();
+    const TextString name("Knochen.1"), empty;
+    stream->WriteString(&name);
+    stream->WriteCompressedU32(3, 1);
+    stream->WriteCompressedU32(3, 1);  // busy: the next string's bytes are coded
+    stream->WriteString(&name);
+    stream->WriteString(&empty);
+    stream->WriteU32(0);
+    const Bytes bytes = StreamBytes(stream.get());
+
+    Held<BitStreamInterface> reader = ReaderOf(bytes);
+    TextString read;
+    uint32_t value = 0;
+    ASSERT_EQ(reader->ReadString(&read), ResultOk);
+    EXPECT_STREQ(read.Text(), "Knochen.1");
+    reader->ReadCompressedU32(3, &value);
+    reader->ReadCompressedU32(3, &value);
+    ASSERT_EQ(reader->ReadString(&read), ResultOk);
+    EXPECT_STREQ(read.Text(), "Knochen.1");
+    ASSERT_EQ(reader->ReadString(&read), ResultOk);
+    EXPECT_STREQ(read.Text(), "");
+    EXPECT_EQ(reader->ReadString(nullptr), ResultInvalidPointer);
+
+    // A string cut short leaves the destination as it was.
+    reader = ReaderOf(Bytes(bytes.begin(), bytes.begin() + 6));
+    read.Assign("kept");
+    EXPECT_EQ(reader->ReadString(&read), ResultReadFailed);
+    EXPECT_STREQ(read.Text(), "kept");
 }
 
 TEST_F(BitStreamTest, BlockSizeCountsWholeBytesAfterNibbleAlignment) {
