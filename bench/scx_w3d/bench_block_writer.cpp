@@ -24,6 +24,23 @@ constexpr int kSmallBlocks = 20000;
 
 std::string BenchFile() { return "/tmp/bench_scx_w3d_" + std::to_string(getpid()) + ".w3d"; }
 
+// Opens the file, hands `write` a block writer on it and closes the file; false when closing fails.
+template <typename Write>
+bool WriteFile(const std::string& path, Write&& write) {
+    auto* file = Make<StdioInterface>(&CreateStdioWriteBuffer);
+    WriteBufferInterface* buffer = nullptr;
+    file->QueryInterface(&WriteBufferInterface::kIid, reinterpret_cast<void**>(&buffer));
+    file->Open(path.c_str());
+    auto* writer = Make<BlockWriterInterface>(&CreateBlockWriter);
+    writer->Initialize(buffer);
+    write(writer);
+    writer->Release();
+    const bool closed = Succeeded(file->Close());
+    buffer->Release();
+    file->Release();
+    return closed;
+}
+
 // Small blocks of 4 to 40 bytes, made ahead: the block writer and the file alone.
 void WriteSmallBlocks(benchmark::State& state) {
     w3d_bench::UseStandInHost();
@@ -36,17 +53,10 @@ void WriteSmallBlocks(benchmark::State& state) {
     }
     const std::string path = BenchFile();
     for (auto _ : state) {
-        auto* file = Make<StdioInterface>(&CreateStdioWriteBuffer);
-        WriteBufferInterface* buffer = nullptr;
-        file->QueryInterface(&WriteBufferInterface::kIid, reinterpret_cast<void**>(&buffer));
-        file->Open(path.c_str());
-        auto* writer = Make<BlockWriterInterface>(&CreateBlockWriter);
-        writer->Initialize(buffer);
-        for (auto* block : blocks) writer->WriteBlock(block);
-        writer->Release();
-        if (Failed(file->Close())) state.SkipWithError("close failed");
-        buffer->Release();
-        file->Release();
+        const bool written = WriteFile(path, [&](BlockWriterInterface* writer) {
+            for (auto* block : blocks) writer->WriteBlock(block);
+        });
+        if (!written) state.SkipWithError("close failed");
     }
     for (auto* block : blocks) block->Release();
     std::remove(path.c_str());
@@ -73,26 +83,19 @@ void BuildAndWriteSmallBlocks(benchmark::State& state) {
             block->Release();
             stream->Release();
         }
-        auto* file = Make<StdioInterface>(&CreateStdioWriteBuffer);
-        WriteBufferInterface* buffer = nullptr;
-        file->QueryInterface(&WriteBufferInterface::kIid, reinterpret_cast<void**>(&buffer));
-        file->Open(path.c_str());
-        auto* writer = Make<BlockWriterInterface>(&CreateBlockWriter);
-        writer->Initialize(buffer);
-        ResultCode next = ResultOk;
-        while (next == ResultOk) {
-            DataBlockInterface* block = nullptr;
-            next = queue->GetNextBlock(&block);
-            if (block) {
-                writer->WriteBlock(block);
-                block->Release();
+        const bool written = WriteFile(path, [&](BlockWriterInterface* writer) {
+            ResultCode next = ResultOk;
+            while (next == ResultOk) {
+                DataBlockInterface* block = nullptr;
+                next = queue->GetNextBlock(&block);
+                if (block) {
+                    writer->WriteBlock(block);
+                    block->Release();
+                }
             }
-        }
-        writer->Release();
-        file->Close();
-        buffer->Release();
-        file->Release();
+        });
         queue->Release();
+        if (!written) state.SkipWithError("close failed");
     }
     std::remove(path.c_str());
     state.SetItemsProcessed(int64_t(state.iterations()) * kSmallBlocks);

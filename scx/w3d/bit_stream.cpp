@@ -17,9 +17,6 @@ constexpr uint32_t kFirstWordCapacity = 256;
 constexpr uint32_t kLargestWordCapacity = UINT32_MAX / 4;
 // The histogram table grows to the context plus this many entries.
 constexpr uint32_t kHistogramTableMargin = 37;
-// Most bits one coded symbol can settle besides the underflow pending before it.
-constexpr uint32_t kBitsPerSymbol = 32;
-constexpr uint32_t kRawByteModel = 256;
 
 }  // namespace
 

@@ -110,6 +110,11 @@ public:
     ResultCode SetFrequencyLimit(uint32_t limit) override;
 
 private:
+    // Raw bytes of a busy coder are symbols of the uniform model of this many symbols.
+    static constexpr uint32_t kRawByteModel = 256;
+    // Most bits one coded symbol can settle besides the underflow pending before it.
+    static constexpr uint32_t kBitsPerSymbol = 32;
+
     // Writing.
     ResultCode Reserve(uint64_t bits);
     void PutBits(uint32_t bits, uint32_t count);

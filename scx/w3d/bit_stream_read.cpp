@@ -14,7 +14,6 @@ namespace scx {
 
 namespace {
 
-constexpr uint32_t kRawByteModel = 256;
 // Words kept beyond the data of a block set for reading.
 constexpr uint32_t kReadSlackWords = 5;
 // The position never runs further than this past the data: all bits there read as 0 anyway.

@@ -9,7 +9,7 @@ ResultCode CSCXBitStream::WriteString(const TextString* text) {
     if (!text) return ResultInvalidPointer;
     if (!text->Text()) return ResultNotInitialized;
     const uint32_t length = text->Length() - 1u;
-    const ResultCode reserved = Reserve(interval_.underflow + 32 * (uint64_t(length) + 3));
+    const ResultCode reserved = Reserve(interval_.underflow + kBitsPerSymbol * (uint64_t(length) + 3));
     if (Failed(reserved)) return reserved;
     ResultCode result = WriteRaw(length, 2);
     for (uint32_t i = 0; i < length && Succeeded(result); ++i) result = WriteRawByte(uint8_t(text->Text()[i]));
