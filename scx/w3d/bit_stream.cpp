@@ -31,7 +31,8 @@ void* CSCXBitStream::ExtraFace(const ComponentGuid& id) {
     return id == IID_CompressedBitStream ? static_cast<BitStreamInterface*>(this) : nullptr;
 }
 
-// Makes room for `bits` more bits beyond the current word and the one after it.
+// Makes room for `bits` more bits beyond the current word and the one after it; the array at
+// least doubles when it grows, so a long block is copied a few times only.
 ResultCode CSCXBitStream::Reserve(uint64_t bits) {
     const uint64_t needed = uint64_t(wordIndex_) + 2 + bits / 32 + 1;
     if (needed <= wordCapacity_) return ResultOk;
