@@ -1,0 +1,20 @@
+#include "host_v7.h"
+namespace halvex::v7 {
+void InstallShadingFunctions(FamilyTable&) {}
+void InstallSerialFileFunctions(FamilyTable&) {}
+void InstallBitmapFunctions(FamilyTable&) {}
+void InstallChannelFunctions(FamilyTable&) {}
+void InstallFileFunctions(FamilyTable&) {}
+void InstallDialogFunctions(FamilyTable&) {}
+void InstallUserAreaFunctions(FamilyTable&) {}
+void InstallBaseListFunctions(FamilyTable&) {}
+void InstallTagFunctions(FamilyTable&) {}
+void InstallObjectFunctions(FamilyTable&) {}
+void InstallDocumentFunctions(FamilyTable&) {}
+void InstallThreadFunctions(FamilyTable&) {}
+void InstallMaterialFunctions(FamilyTable&) {}
+void InstallTextureTagFunctions(FamilyTable&) {}
+ElementObject::~ElementObject() {}
+ChannelObject::~ChannelObject() {}
+FileObject::~FileObject() {}
+}
