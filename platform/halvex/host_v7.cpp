@@ -65,6 +65,9 @@ void Edition::Reset() {
     activeDocument = nullptr;
     documentLoader = nullptr;
     documentRenderer = nullptr;
+    modalDriver = nullptr;
+    closeQueryAnswer = 1;
+    mouseStates.clear();
 }
 
 void Edition::Register(const void* object, ObjectKind kind) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -23,6 +24,13 @@ namespace halvex::v7 {
 struct ShownMessage {
     std::u16string text;
     int32_t type;
+};
+
+// One state of the mouse's left button as ReadInputState reports it.
+struct MouseState {
+    int32_t x, y;
+    int32_t value;      // non-zero while the button is down
+    int32_t qualifier;
 };
 
 // Loads a file into a document; answers whether it could be read.
@@ -66,6 +74,16 @@ public:
         return IsLive(handle, T::kKind) ? const_cast<T*>(handle) : nullptr;
     }
     bool IsLive(const void* handle, ObjectKind kind);
+    // Every live object of a kind, in no particular order.
+    template <typename T>
+    std::vector<T*> LiveOf() {
+        std::vector<T*> objects;
+        std::lock_guard lock(mutex_);
+        for (const auto& [object, kind] : live_) {
+            if (kind == T::kKind) objects.push_back(static_cast<T*>(const_cast<void*>(object)));
+        }
+        return objects;
+    }
 
     StringObject* EmptyString() { return &emptyString_; }
     ContainerObject* EmptyContainer() { return &emptyContainer_; }
@@ -83,6 +101,10 @@ public:
     ElementObject* activeDocument = nullptr;
     DocumentLoader documentLoader;
     DocumentRenderer documentRenderer;
+    // The person at a modal dialog: runs while the dialog is open; the host closes it afterwards.
+    std::function<void(DialogObject& dialog)> modalDriver;
+    int32_t closeQueryAnswer = 1;               // the host's answer to a dialog's close query
+    std::deque<MouseState> mouseStates;         // what ReadInputState reports, taken front first
 
 private:
     void Register(const void* object, ObjectKind kind);

@@ -139,8 +139,10 @@ int32_t IdAtIndex(const ContainerObject* self, int32_t index) {
     return self->values[static_cast<std::size_t>(index)].first;
 }
 
+// The contents are the values and the container's own id.
 void CopyContents(const ContainerObject* source, ContainerObject* destination) {
-    if (Edition7().Live(source) && Edition7().Live(destination) && source != destination) CopyValues(*source, *destination);
+    if (!Edition7().Live(source) || !Edition7().Live(destination) || source == destination) return;
+    if (CopyValues(*source, *destination)) destination->id = source->id;
 }
 
 }  // namespace

@@ -5,8 +5,6 @@ void InstallSerialFileFunctions(FamilyTable&) {}
 void InstallBitmapFunctions(FamilyTable&) {}
 void InstallChannelFunctions(FamilyTable&) {}
 void InstallFileFunctions(FamilyTable&) {}
-void InstallDialogFunctions(FamilyTable&) {}
-void InstallUserAreaFunctions(FamilyTable&) {}
 void InstallBaseListFunctions(FamilyTable&) {}
 void InstallTagFunctions(FamilyTable&) {}
 void InstallObjectFunctions(FamilyTable&) {}

@@ -15,6 +15,14 @@ void MemFreeAndClear(void** variable) {
     *variable = nullptr;
 }
 
+void* HostAllocated::operator new(std::size_t size) noexcept {
+    return size > UINT32_MAX ? nullptr : MemAlloc(static_cast<uint32_t>(size));
+}
+
+void HostAllocated::operator delete(void* block) noexcept {
+    if (block) MemFree(block);
+}
+
 void MemCopy(const void* source, void* destination, uint32_t count) {
     const auto* from = static_cast<const uint8_t*>(source);
     auto* to = static_cast<uint8_t*>(destination);
