@@ -171,3 +171,34 @@ void InstallContainerFunctions(FamilyTable& table) {
 }
 
 }  // namespace halvex::v7
+
+namespace halvex::v7 {
+
+namespace {
+
+bool SameValue(const ContainerValue& a, const ContainerValue& b) {
+    if (a.index() != b.index()) return false;
+    return std::visit(
+        [&b](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            const T& other = std::get<T>(b);
+            if constexpr (std::is_same_v<T, BoolValue>) return value.value == other.value;
+            else if constexpr (std::is_same_v<T, PathValue>) return value.path == other.path;
+            else if constexpr (std::is_same_v<T, Vector3Value>) return value.x == other.x && value.y == other.y && value.z == other.z;
+            else if constexpr (std::is_same_v<T, ContainerObject*>) return SameContents(*value, *other);
+            else return value == other;
+        },
+        a);
+}
+
+}  // namespace
+
+bool SameContents(const ContainerObject& a, const ContainerObject& b) {
+    if (a.id != b.id || a.values.size() != b.values.size()) return false;
+    for (std::size_t i = 0; i < a.values.size(); ++i) {
+        if (a.values[i].first != b.values[i].first || !SameValue(a.values[i].second, b.values[i].second)) return false;
+    }
+    return true;
+}
+
+}  // namespace halvex::v7

@@ -12,3 +12,10 @@ ContainerObject* CloneContainer(const ContainerObject& source);
 bool CopyValues(const ContainerObject& source, ContainerObject& destination);
 
 }  // namespace halvex::v7
+
+namespace halvex::v7 {
+
+// Same id and the same values in the same order, sub-containers compared the same way.
+bool SameContents(const ContainerObject& a, const ContainerObject& b);
+
+}  // namespace halvex::v7

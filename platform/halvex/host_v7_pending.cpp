@@ -1,10 +1,6 @@
 #include "host_v7.h"
 namespace halvex::v7 {
 void InstallShadingFunctions(FamilyTable&) {}
-void InstallSerialFileFunctions(FamilyTable&) {}
-void InstallBitmapFunctions(FamilyTable&) {}
-void InstallChannelFunctions(FamilyTable&) {}
-void InstallFileFunctions(FamilyTable&) {}
 void InstallBaseListFunctions(FamilyTable&) {}
 void InstallTagFunctions(FamilyTable&) {}
 void InstallObjectFunctions(FamilyTable&) {}
@@ -13,6 +9,4 @@ void InstallThreadFunctions(FamilyTable&) {}
 void InstallMaterialFunctions(FamilyTable&) {}
 void InstallTextureTagFunctions(FamilyTable&) {}
 ElementObject::~ElementObject() {}
-ChannelObject::~ChannelObject() {}
-FileObject::~FileObject() {}
 }

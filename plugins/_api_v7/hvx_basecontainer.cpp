@@ -44,6 +44,13 @@ BaseContainer::BaseContainer(v7::ContainerObject* handle, bool notOwned) : handl
     }
 }
 
+BaseContainer BaseContainer::Adopt(v7::ContainerObject* handle) {
+    if (!handle) return BaseContainer();
+    BaseContainer adopted(handle, true);
+    adopted.notOwned_ = 0;
+    return adopted;
+}
+
 BaseContainer::~BaseContainer() { Destruct(); }
 
 void BaseContainer::Destruct() {

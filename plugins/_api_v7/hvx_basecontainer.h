@@ -19,6 +19,8 @@ public:
     BaseContainer(BaseContainer&& other) noexcept;
     // Wraps a handle: unchanged and never freed when `notOwned`, else cloned.
     BaseContainer(v7::ContainerObject* handle, bool notOwned);
+    // A container the host made for the caller, owned without a copy; an empty one for null.
+    static BaseContainer Adopt(v7::ContainerObject* handle);
     ~BaseContainer();
     BaseContainer& operator=(const BaseContainer& other);
 

@@ -61,9 +61,12 @@ public:
     GuiDialog* Owner() const { return owner_; }
     void SetBorrowed(bool borrowed) { borrowed_ = borrowed ? 1 : 0; }
 
+protected:
+    // Frees the host area unless borrowed, and forgets it and the owner dialog.
+    void Destruct();
+
 private:
     friend class GuiDialog;
-    void Destruct();
 
     int32_t borrowed_ = 0;
     v7::UserAreaObject* handle_ = nullptr;
