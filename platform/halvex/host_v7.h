@@ -146,6 +146,9 @@ void InstallThreadFunctions(FamilyTable& table);
 void InstallMaterialFunctions(FamilyTable& table);
 void InstallTextureTagFunctions(FamilyTable& table);
 
+// A channel with empty settings; null without memory.
+ChannelObject* NewChannel();
+
 // Text conversions of the host: 8-bit text is UTF-8, host strings hold 16-bit units.
 std::u16string FromUtf8(const std::string& text);
 std::string ToUtf8(const std::u16string& text);

@@ -49,7 +49,6 @@ bool ImagePath(const ChannelObject& channel, std::string& path) {
     return !path.empty();
 }
 
-ChannelObject* New() { return NewWith(nullptr); }
 ChannelObject* Clone(const ChannelObject* self) { return E().Live(self) ? NewWith(self->settings) : nullptr; }
 void Free(ChannelObject* self) { E().Destroy(self); }
 
@@ -148,8 +147,10 @@ int32_t HasContent(const ChannelObject* self) {
 
 }  // namespace
 
+ChannelObject* NewChannel() { return NewWith(nullptr); }
+
 void InstallChannelFunctions(FamilyTable& table) {
-    table.Set<channel::New>(&New);
+    table.Set<channel::New>(&NewChannel);
     table.Set<channel::Clone>(&Clone);
     table.Set<channel::Free>(&Free);
     table.Set<channel::IsEqual>(&IsEqual);
