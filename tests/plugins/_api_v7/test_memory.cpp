@@ -21,6 +21,29 @@ TEST_F(Hvx7MemoryTest, AllocatesThroughTheVersion7Block) {
     EXPECT_EQ(hvx7::MemAlloc(16), nullptr);
 }
 
+// The library copies the block's 36 words and reads each family's table from its copy at every call.
+TEST_F(Hvx7MemoryTest, WrappersReadTheCopiedBlockAtEachCall) {
+    static int refusals = 0;
+    halvex::v7::FamilyTable refusing = *host().Block7()->Table(halvex::v7::Family::kGeneral);
+    refusing.Set<halvex::v7::general::Allocate>([](uint32_t) -> void* {
+        ++refusals;
+        return nullptr;
+    });
+    halvex::v7::HostFunctionTables block = *host().Block7();
+    EXPECT_EQ(block.Version(), 7400);
+    block.SetTable(halvex::v7::Family::kGeneral, &refusing);
+    EXPECT_EQ(hvx7::CopyHostTables(&block), 7400);
+    block.words[0] = 0;  // the copy is the library's own
+    EXPECT_EQ(hvx7::HostVersion(), 7400);
+    EXPECT_EQ(hvx7::MemAlloc(8), nullptr);
+    EXPECT_EQ(refusals, 1);
+    hvx7::CopyHostTables(host().Block7());
+    void* block8 = hvx7::MemAlloc(8);
+    EXPECT_NE(block8, nullptr);
+    hvx7::MemFree(block8);
+    EXPECT_EQ(refusals, 1);
+}
+
 TEST_F(Hvx7MemoryTest, CopyAndFillWholeWordsThenTheRest) {
     unsigned char source[11], target[11] = {};
     for (int i = 0; i < 11; ++i) source[i] = static_cast<unsigned char>(i + 1);
