@@ -1,5 +1,6 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/scheduler.h"
 
 namespace scx {
 
@@ -8,7 +9,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXCoreServices", &clsid::CSCXCoreServices, 0, &UnsupportedComponentFactory},
     {"CSCXCoreServicesRef", &clsid::CSCXCoreServicesRef, 0, &UnsupportedComponentFactory},
     {"CSCXPerformanceTimer", &clsid::CSCXPerformanceTimer, 0, &UnsupportedComponentFactory},
-    {"CSCXScheduler", &clsid::CSCXScheduler, 0, &UnsupportedComponentFactory},
+    {"CSCXScheduler", &clsid::CSCXScheduler, 0, &CreateScheduler},
     {"CSCXHashMap", &clsid::CSCXHashMap, 0, &UnsupportedComponentFactory},
     {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &UnsupportedComponentFactory},
     {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &UnsupportedComponentFactory},

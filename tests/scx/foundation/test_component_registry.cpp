@@ -38,7 +38,9 @@ TEST_F(RegistryTest, ResolvesEveryRowAndRefusesUnknownIds) {
     for (std::size_t i = 0; i < kComponentRegistrySize; ++i) {
         const ComponentRegistryEntry& row = kComponentRegistry[i];
         SCOPED_TRACE(row.name);
-        EXPECT_NE(CreateComponentFromRegistry(row.classId, &IID_ComponentBase, &out), ResultClassNotRegistered);
+        const ResultCode created = CreateComponentFromRegistry(row.classId, &IID_ComponentBase, &out);
+        EXPECT_NE(created, ResultClassNotRegistered);
+        if (Succeeded(created)) static_cast<ComponentBase*>(out)->Release();
         for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(*kComponentRegistry[j].classId == *row.classId);
     }
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The scheduler's proximity receiver: contact tasks, the objects taking part, and the pair list of
+// the scene's proximity steps.
+
+#include <cstdint>
+
+#include "scx/foundation/scheduler_manager.h"
+#include "scx/foundation/task_list.h"
+
+namespace scx {
+
+class SchedulerProximityReceiver final : public SchedulerManager<ProximityReceiver> {
+public:
+    SchedulerProximityReceiver(CSCXScheduler& scheduler, SchedulerInterface& owner)
+        : SchedulerManager(scheduler, owner) {}
+    ~SchedulerProximityReceiver() { Clear(); }
+
+    ResultCode AddObject(ComponentBase* object) override;
+    ResultCode GetObjectCount(uint32_t* out) override;
+    ResultCode GetObjects(uint32_t count, ComponentBase** objects) override;
+    ResultCode Register(uint32_t limit, SchedulerTaskInterface* task, ComponentBase* userData, int32_t value,
+                        int32_t* outId) override;
+    ResultCode RemoveObject(ComponentBase* object) override;
+    ResultCode RemoveTask(int32_t id) override;
+    ResultCode SetPairList(ComponentBase* list) override;
+    ResultCode GetPairList(ComponentBase** out) override;
+
+    // A service step of the simulation up to `target`.
+    ResultCode Step(uint32_t target);
+    // Drops the tasks, the objects and the pair list.
+    void Clear();
+
+private:
+    struct ObjectEntry : HostAllocated {
+        ComponentBase* object;  // referenced
+        ObjectEntry* next;
+    };
+
+    TaskList tasks_;
+    ObjectEntry* objects_ = nullptr;
+    uint32_t objectCount_ = 0;
+    ComponentBase* pairList_ = nullptr;  // owned
+};
+
+}  // namespace scx
