@@ -1,6 +1,8 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/hash_map.h"
 #include "scx/foundation/scheduler.h"
+#include "scx/foundation/texture_id_manager.h"
 
 namespace scx {
 
@@ -10,10 +12,10 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXCoreServicesRef", &clsid::CSCXCoreServicesRef, 0, &UnsupportedComponentFactory},
     {"CSCXPerformanceTimer", &clsid::CSCXPerformanceTimer, 0, &UnsupportedComponentFactory},
     {"CSCXScheduler", &clsid::CSCXScheduler, 0, &CreateScheduler},
-    {"CSCXHashMap", &clsid::CSCXHashMap, 0, &UnsupportedComponentFactory},
+    {"CSCXHashMap", &clsid::CSCXHashMap, 0, &CreateHashMap},
     {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &UnsupportedComponentFactory},
     {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &UnsupportedComponentFactory},
-    {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &UnsupportedComponentFactory},
+    {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &CreateTextureIdManager},
     {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &UnsupportedComponentFactory},
     {"CSCXPalette", &clsid::CSCXPalette, 0, &UnsupportedComponentFactory},
     {"CSCXGroup", &clsid::CSCXGroup, 0, &UnsupportedComponentFactory},
