@@ -160,15 +160,29 @@ TEST_F(ScaleEngine, MatchesTheRulesForEveryMixOfShrinkAndGrowth) {
         for (int y = 0; y < sh; ++y)
             for (int x = 0; x < sw * channels; ++x) source.push_back(from.bytes[(y + 1) * from.rowBytes + 2 * channels + x]);
 
-        Picture to(dw, dh, channels * 8);
-        ASSERT_EQ(hvx::ScaleBitmapEngine(kCallbacks, from.Descriptor(format), to.Descriptor(format), sourceRect, to.bounds,
-                                         to.bounds),
-                  hvx::kScaleDone);
-        EXPECT_EQ(to.bytes, Reference(source, sw, sh, channels, dw, dh))
-            << sw << "x" << sh << " -> " << dw << "x" << dh << ", " << channels << " channels";
+        // Once whole, once clipped to a random part: the clipped pixels are the same.
+        const std::vector<uint8_t> expected = Reference(source, sw, sh, channels, dw, dh);
+        const int left = random() % dw, top = random() % dh;
+        const PixelRect clip{left, top, left + 1 + static_cast<int>(random() % (dw - left)),
+                             top + 1 + static_cast<int>(random() % (dh - top))};
+        for (const PixelRect& part : {PixelRect{0, 0, dw, dh}, clip}) {
+            Picture to(dw, dh, channels * 8);
+            ASSERT_EQ(hvx::ScaleBitmapEngine(kCallbacks, from.Descriptor(format), to.Descriptor(format), sourceRect,
+                                             to.bounds, part),
+                      hvx::kScaleDone);
+            for (int y = 0; y < dh; ++y)
+                for (int x = 0; x < dw * channels; ++x) {
+                    const bool inside = x / channels >= part.left && x / channels < part.right && y >= part.top &&
+                                        y < part.bottom;
+                    ASSERT_EQ(to.bytes[y * dw * channels + x], inside ? expected[y * dw * channels + x] : 0)
+                        << sw << "x" << sh << " -> " << dw << "x" << dh << ", " << channels << " channels, clip "
+                        << part.left << "," << part.top << " " << part.right << "," << part.bottom << " at " << x / channels
+                        << "," << y;
+                }
+        }
     }
-    EXPECT_EQ(Counting::allocations, 60);
-    EXPECT_EQ(Counting::releases, 60);
+    EXPECT_EQ(Counting::allocations, 120);
+    EXPECT_EQ(Counting::releases, 120);
 }
 
 TEST_F(ScaleEngine, AlphaWeightedShrinkWeighsColourByAlpha) {
