@@ -22,6 +22,7 @@ using FindPlugin = Slot<HostPlugin*(int32_t id, int32_t kind), 300>;
 // Non-zero when the plug-in has a function table, which goes to the third word.
 using PluginTable = Slot<int32_t(HostPlugin* plugin, void** first, void** second, void** table), 324>;
 using Allocate = Slot<void*(uint32_t size, int32_t sourceLine, const char* sourceFile), 328>;
+// The same lookup under the slot Rigflip calls.
 using FindPluginOfKind = Slot<HostPlugin*(int32_t id, int32_t kind), 356>;
 }  // namespace general
 
