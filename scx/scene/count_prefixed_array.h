@@ -19,10 +19,10 @@ inline uint32_t* CountWord(const void* array) {
 }
 }  // namespace count_prefixed_detail
 
-// An array of `count` value-initialised elements; null when memory is short or the array would
-// not fit in a 32-bit allocation.
-template <typename T>
-T* NewCountPrefixedArray(uint32_t count) {
+// An array of `count` elements, element i made as make(i) in rising order; null when memory is
+// short or the array would not fit in a 32-bit allocation.
+template <typename T, typename Make>
+T* NewCountPrefixedArray(uint32_t count, Make make) {
     static_assert(alignof(T) <= count_prefixed_detail::kHeaderBytes, "elements live in plain host blocks");
     const uint64_t bytes = count_prefixed_detail::kHeaderBytes + uint64_t(count) * sizeof(T);
     if (bytes > UINT32_MAX) return nullptr;
@@ -30,8 +30,14 @@ T* NewCountPrefixedArray(uint32_t count) {
     if (!block) return nullptr;
     *reinterpret_cast<uint32_t*>(block) = count;
     T* array = reinterpret_cast<T*>(block + count_prefixed_detail::kHeaderBytes);
-    for (uint32_t i = 0; i < count; ++i) new (array + i) T();
+    for (uint32_t i = 0; i < count; ++i) new (array + i) T(make(i));
     return array;
+}
+
+// An array of `count` value-initialised elements.
+template <typename T>
+T* NewCountPrefixedArray(uint32_t count) {
+    return NewCountPrefixedArray<T>(count, [](uint32_t) { return T(); });
 }
 
 template <typename T>

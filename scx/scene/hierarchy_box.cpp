@@ -112,8 +112,20 @@ ResultCode HierarchyBox::Split(HierarchyBox** outLeft, HierarchyBox** outRight) 
             return result;
     }
 
-    HierarchyTriangle* left = NewCountPrefixedArray<HierarchyTriangle>(partition.leftCount);
-    HierarchyTriangle* right = NewCountPrefixedArray<HierarchyTriangle>(n - partition.leftCount);
+    // Each side takes its triangles in stored order; a copy keeps w = 1 and clears the hit flag.
+    const auto side = [this, &partition](bool left) {
+        return [this, &partition, left, next = uint32_t(0)](uint32_t) mutable {
+            while (partition.GoesLeft(triangles_[next], next) != left) ++next;
+            HierarchyTriangle copy = triangles_[next++];
+            copy.centroid.w = 1.0f;
+            copy.hitFlag = 0;
+            return copy;
+        };
+    };
+    const uint32_t leftCount = partition.leftCount;
+    const uint32_t rightCount = n - leftCount;
+    HierarchyTriangle* left = NewCountPrefixedArray<HierarchyTriangle>(leftCount, side(true));
+    HierarchyTriangle* right = NewCountPrefixedArray<HierarchyTriangle>(rightCount, side(false));
     HierarchyBox* leftBox = new HierarchyBox();
     HierarchyBox* rightBox = new HierarchyBox();
     if (!left || !right || !leftBox || !rightBox) {
@@ -122,17 +134,6 @@ ResultCode HierarchyBox::Split(HierarchyBox** outLeft, HierarchyBox** outRight) 
         delete leftBox;
         delete rightBox;
         return ResultOutOfMemory;
-    }
-    uint32_t leftCount = 0, rightCount = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        const HierarchyTriangle& source = triangles_[i];
-        HierarchyTriangle& copy = partition.GoesLeft(source, i) ? left[leftCount++] : right[rightCount++];
-        copy.centroid.x = source.centroid.x;
-        copy.centroid.y = source.centroid.y;
-        copy.centroid.z = source.centroid.z;
-        for (int k = 0; k < 3; ++k) copy.vertexIndices[k] = source.vertexIndices[k];
-        copy.faceIndex = source.faceIndex;
-        copy.meshIndex = source.meshIndex;
     }
     const auto fill = [this](HierarchyBox* box, HierarchyTriangle* triangles, uint32_t count) {
         box->Reset(owner_);

@@ -46,7 +46,7 @@ public:
     // Allocate with every byte 0.
     bool AllocateZeroed(uint64_t count) {
         if (!Allocate(count)) return false;
-        MemFill(data_, uint32_t(count * sizeof(T)), 0);
+        std::memset(data_, 0, std::size_t(count) * sizeof(T));
         return true;
     }
     // Grows to `count` elements keeping the present ones (the new ones uninitialised); false, with
