@@ -79,30 +79,21 @@ ResultCode AdjacencyRecorder::RecordResolution(uint32_t resolution) {
 // Where a step's face update replaces vertex e by d, an edge (x, e) of the face becomes (x, d);
 // when (x, d) already exists elsewhere, their two rings are joined at the lower resolution.
 ResultCode AdjacencyRecorder::RecordSplices(uint32_t resolution) {
-    for (uint32_t j = 0; j < group_.count; ++j) {
-        if (!stepping_[j]) continue;
-        const UndoneUpdates updates = Undone(j);
-        for (uint32_t u = 0; u < updates.count; ++u) {
-            const FaceUpdateRecord& update = updates.first[u];
-            uint32_t e, d, id[3];
-            if (!ids_.Find(j, update.indexUp, &e) || !ids_.Find(j, update.indexDown, &d) || e == d ||
-                !CornerIds(j, update.face, id))
-                continue;
-            for (const uint32_t x : {id[NextCorner(update.corner)], id[PreviousCorner(update.corner)]}) {
-                RingPosition ownerE, ownerD;
-                if (!owners_.Find(x, d, &ownerD) || !owners_.Find(x, e, &ownerE)) continue;
-                bool listed = false;
-                for (const AdjacencyChange* change = owner_.lists_[resolution]; change; change = change->next)
-                    listed = listed || change->vertex == x;
-                if (listed || RingsShareFace(ownerE, ownerD)) continue;
-                AdjacencyChange* change = owner_.AllocateChange();
-                if (!change) return ResultOutOfMemory;
-                *change = {x, ownerE, ownerD, owner_.lists_[resolution]};
-                owner_.lists_[resolution] = change;
-            }
+    return ForEachReplacement([&](uint32_t, const FaceUpdateRecord& update, uint32_t e, uint32_t d, const uint32_t id[3]) {
+        for (const uint32_t x : {id[NextCorner(update.corner)], id[PreviousCorner(update.corner)]}) {
+            RingPosition ownerE, ownerD;
+            if (!owners_.Find(x, d, &ownerD) || !owners_.Find(x, e, &ownerE)) continue;
+            bool listed = false;
+            for (const AdjacencyChange* change = owner_.lists_[resolution]; change; change = change->next)
+                listed = listed || change->vertex == x;
+            if (listed || RingsShareFace(ownerE, ownerD)) continue;
+            AdjacencyChange* change = owner_.AllocateChange();
+            if (!change) return ResultOutOfMemory;
+            *change = {x, ownerE, ownerD, owner_.lists_[resolution]};
+            owner_.lists_[resolution] = change;
         }
-    }
-    return ResultOk;
+        return ResultOk;
+    });
 }
 
 void AdjacencyRecorder::ChooseAttachmentCorners() {
@@ -126,15 +117,8 @@ void AdjacencyRecorder::ChooseAttachmentCorners() {
 // Owners follow the step being undone: edges of a replaced vertex pass to the edges that replace
 // them, and edges owned by removed faces pass to a face still in use in their ring (or go).
 ResultCode AdjacencyRecorder::UpdateEdgeOwners() {
-    for (uint32_t j = 0; j < group_.count; ++j) {
-        if (!stepping_[j]) continue;
-        const UndoneUpdates updates = Undone(j);
-        for (uint32_t u = 0; u < updates.count; ++u) {
-            const FaceUpdateRecord& update = updates.first[u];
-            uint32_t e, d, id[3];
-            if (!ids_.Find(j, update.indexUp, &e) || !ids_.Find(j, update.indexDown, &d) || e == d ||
-                !CornerIds(j, update.face, id))
-                continue;
+    const ResultCode replaced =
+        ForEachReplacement([&](uint32_t j, const FaceUpdateRecord& update, uint32_t e, uint32_t d, const uint32_t id[3]) {
             const uint32_t c = update.corner;
             const uint32_t next = id[NextCorner(c)];
             const uint32_t previous = id[PreviousCorner(c)];
@@ -144,7 +128,11 @@ ResultCode AdjacencyRecorder::UpdateEdgeOwners() {
                 return result;
             owners_.Remove(e, next);
             owners_.Remove(e, previous);
-        }
+            return ResultOk;
+        });
+    if (Failed(replaced)) return replaced;
+    for (uint32_t j = 0; j < group_.count; ++j) {
+        if (!stepping_[j]) continue;
         const MeshState& state = owner_.states_[j];
         for (uint32_t f = state.facesInUse; f < state.upperBound; ++f) {
             uint32_t id[3];

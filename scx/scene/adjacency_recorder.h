@@ -52,6 +52,26 @@ private:
     bool CornerIds(uint32_t mesh, uint32_t face, uint32_t ids[3]) const;
     UndoneUpdates Undone(uint32_t mesh) const;
 
+    // Calls visit(mesh, update, e, d, ids of the face's corners) for every face update of the steps
+    // being undone that replaces a vertex by one of another id (e going, d coming), mesh by mesh
+    // in order; the first failure ends the walk.
+    template <typename Visit>
+    ResultCode ForEachReplacement(Visit visit) const {
+        for (uint32_t j = 0; j < group_.count; ++j) {
+            if (!stepping_[j]) continue;
+            const UndoneUpdates updates = Undone(j);
+            for (uint32_t u = 0; u < updates.count; ++u) {
+                const FaceUpdateRecord& update = updates.first[u];
+                uint32_t e, d, id[3];
+                if (!ids_.Find(j, update.indexUp, &e) || !ids_.Find(j, update.indexDown, &d) || e == d ||
+                    !CornerIds(j, update.face, id))
+                    continue;
+                if (const ResultCode result = visit(j, update, e, d, id); Failed(result)) return result;
+            }
+        }
+        return ResultOk;
+    }
+
     AdjacencyResolutionController& owner_;
     FaceAdjacency& rings_;
     SCXMeshGroup& group_;

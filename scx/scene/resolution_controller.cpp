@@ -40,30 +40,13 @@ uint32_t MeshUpdater::SetStep(uint32_t s) {
     return s;
 }
 
-void MeshUpdater::StepForward(uint32_t n) {
-    n = std::min(n, GetStepCount() - stepsApplied_);
-    if (n == 0) return;
-    SCXMesh* mesh = Mesh();
-    const MeshUpdateList& list = *GetUpdateList();
-    uint32_t faces = mesh->GetFaceCount();
-    uint32_t vertices = mesh->GetVertexCount();
-    MeshAttributeIterator faceData;
-    mesh->GetFaceIterator(&faceData);
-    while (n-- > 0) {
-        const ResolutionUpdate& step = list.steps[stepsApplied_++];
-        vertices += step.verticesAdded;
-        faces += step.facesAdded;
-        for (uint32_t u = 0; u < step.faceUpdateCount; ++u) {
-            const FaceUpdateRecord& update = list.faceUpdates[faceUpdatesApplied_++];
-            faceData.At<MeshFace>(update.face)->vertex[update.corner] = update.indexUp;
-        }
-    }
-    mesh->SetFaceCount(faces);
-    mesh->SetVertexCount(vertices);
-}
+void MeshUpdater::StepForward(uint32_t n) { Move(std::min(n, GetStepCount() - stepsApplied_), true); }
 
-void MeshUpdater::StepBackward(uint32_t n) {
-    n = std::min(n, stepsApplied_);
+void MeshUpdater::StepBackward(uint32_t n) { Move(std::min(n, stepsApplied_), false); }
+
+// Applies the next n steps in order, or undoes the last n from the last; a step's face updates
+// are undone in reverse order.
+void MeshUpdater::Move(uint32_t n, bool forward) {
     if (n == 0) return;
     SCXMesh* mesh = Mesh();
     const MeshUpdateList& list = *GetUpdateList();
@@ -72,12 +55,12 @@ void MeshUpdater::StepBackward(uint32_t n) {
     MeshAttributeIterator faceData;
     mesh->GetFaceIterator(&faceData);
     while (n-- > 0) {
-        const ResolutionUpdate& step = list.steps[--stepsApplied_];
-        vertices -= step.verticesAdded;
-        faces -= step.facesAdded;
+        const ResolutionUpdate& step = list.steps[forward ? stepsApplied_++ : --stepsApplied_];
+        vertices = forward ? vertices + step.verticesAdded : vertices - step.verticesAdded;
+        faces = forward ? faces + step.facesAdded : faces - step.facesAdded;
         for (uint32_t u = 0; u < step.faceUpdateCount; ++u) {
-            const FaceUpdateRecord& update = list.faceUpdates[--faceUpdatesApplied_];
-            faceData.At<MeshFace>(update.face)->vertex[update.corner] = update.indexDown;
+            const FaceUpdateRecord& update = list.faceUpdates[forward ? faceUpdatesApplied_++ : --faceUpdatesApplied_];
+            faceData.At<MeshFace>(update.face)->vertex[update.corner] = forward ? update.indexUp : update.indexDown;
         }
     }
     mesh->SetFaceCount(faces);

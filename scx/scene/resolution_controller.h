@@ -36,6 +36,7 @@ public:
     void StepBackward(uint32_t n);
 
 private:
+    void Move(uint32_t n, bool forward);
     SCXMesh* Mesh() const;
     const uint32_t* ResolutionTable() const;
     friend class ResolutionController;

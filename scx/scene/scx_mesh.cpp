@@ -236,29 +236,18 @@ ResultCode SCXMesh::QueryInterface(uint32_t number, void** out) {
     return *out ? ResultOk : ResultNotDefined;
 }
 
-void SCXMesh::SwapRedBlue(const VertexDescriptor& vertices, uint32_t count, uint8_t offset) {
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t* colour = vertices.vertexData + std::size_t(i) * vertices.stride + offset;
+ResultCode SCXMesh::SwapRedBlue(uint32_t colourBit, uint8_t offset, uint32_t* swapped) {
+    if (!(attributes_ & colourBit)) return ResultOk;
+    for (uint32_t i = 0; i < maxVertexCount_; ++i) {
+        uint8_t* colour = vertexData_ + std::size_t(i) * layout_.stride + offset;
         std::swap(colour[0], colour[2]);
     }
-}
-
-ResultCode SCXMesh::SwapDiffuseRedBlue() {
-    if (!(attributes_ & kDiffuse)) return ResultOk;
-    VertexDescriptor vertices;
-    GetVertexDescriptor(&vertices);
-    SwapRedBlue(vertices, maxVertexCount_, layout_.diffuseOffset);
-    diffuseSwapped_ ^= 1;
+    *swapped ^= 1;
     return ResultOk;
 }
 
-ResultCode SCXMesh::SwapSpecularRedBlue() {
-    if (!(attributes_ & kSpecular)) return ResultOk;
-    VertexDescriptor vertices;
-    GetVertexDescriptor(&vertices);
-    SwapRedBlue(vertices, maxVertexCount_, layout_.specularOffset);
-    specularSwapped_ ^= 1;
-    return ResultOk;
-}
+ResultCode SCXMesh::SwapDiffuseRedBlue() { return SwapRedBlue(kDiffuse, layout_.diffuseOffset, &diffuseSwapped_); }
+
+ResultCode SCXMesh::SwapSpecularRedBlue() { return SwapRedBlue(kSpecular, layout_.specularOffset, &specularSwapped_); }
 
 }  // namespace scx

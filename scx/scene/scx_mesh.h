@@ -137,7 +137,7 @@ private:
     ResultCode AttributeIterator(MeshAttributeIterator* out, std::size_t offset) const;
     void SetLayout(uint32_t attributes);
     void CopyFacesFrom(const MeshAttributeIterator& source, uint32_t first, uint32_t count);
-    static void SwapRedBlue(const VertexDescriptor& vertices, uint32_t count, uint8_t offset);
+    ResultCode SwapRedBlue(uint32_t colourBit, uint8_t offset, uint32_t* swapped);
 
     uint32_t vertexCount_ = 0;
     uint8_t* vertexData_ = nullptr;
