@@ -22,7 +22,8 @@ ResultCode AdjacencyResolutionController::Initialize(SCXMeshGroup* group, Resolu
                                                      FaceAdjacency* adjacency, RenderUpdateSet* set,
                                                      const VertexIndexMap* map) {
     if (!group || !controller || !adjacency || !set || !map) return ResultInvalidPointer;
-    if (adjacency->Group() != group || set->meshCount != group->count) return ResultNotDefined;
+    if (adjacency->Group() != group || controller->GetMeshGroup() != group || set->meshCount != group->count)
+        return ResultNotDefined;
     if (const ResultCode result = Bind(adjacency, set, set->maxResolution); Failed(result)) return result;
     current_ = maximum_;
     SetFullResolution(*group);

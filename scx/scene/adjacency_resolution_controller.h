@@ -37,9 +37,9 @@ public:
 
     // Records the changes and attachment corners of every resolution. The group, its adjacency
     // (built from the map) and the controller must be at full resolution, and they are again
-    // afterwards. ResultInvalidPointer for a missing argument; ResultNotDefined when the mesh
-    // counts differ; ResultOutOfRange when the steps do not fit the meshes; ResultOutOfMemory
-    // (the controller is then to be discarded).
+    // afterwards. ResultInvalidPointer for a missing argument; ResultNotDefined when the adjacency
+    // or the controller belongs to another group or the mesh counts differ; ResultOutOfRange when
+    // the steps do not fit the meshes; ResultOutOfMemory (the controller is then to be discarded).
     ResultCode Initialize(SCXMeshGroup* group, ResolutionController* controller, FaceAdjacency* adjacency,
                           RenderUpdateSet* set, const VertexIndexMap* map);
     // Binds the adjacency and the set at resolution 0 with empty change lists, for lists supplied

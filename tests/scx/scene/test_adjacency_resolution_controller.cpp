@@ -335,6 +335,9 @@ TEST_F(AdjacencyResolutionTest, ChangeListsAndBadArguments) {
     EXPECT_EQ(rings->Initialize(&model.group, controlled.meshes, controlled.adjacency, &model.set, nullptr),
               ResultInvalidPointer);
     EXPECT_EQ(rings->InitializeEmpty(nullptr, &model.set), ResultInvalidPointer);
+    ResolutionController* elsewhere = ResolutionController::Create();
+    EXPECT_EQ(rings->Initialize(&model.group, elsewhere, controlled.adjacency, &model.set, &model.map), ResultNotDefined);
+    ResolutionController::Destroy(elsewhere);
     SCXMeshGroup other;
     FillGroup(other, {Grid(1), Grid(1)});
     FaceAdjacency otherAdjacency;
