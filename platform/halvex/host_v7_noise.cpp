@@ -160,13 +160,12 @@ double ObjectFractal4(const NoiseObject& object, double x, double y, double z, d
 double ObjectMultifractal3(const NoiseObject& object, double x, double y, double z, double octaves, double offset,
                            double gain) {
     const double lacunarity = Load(object.lacunarity);
-    double running = 1.0;
+    double damping = 1.0;
     return SumOctaves(octaves, ObjectOctaves(object), [&](int k, double weight) {
         const double frequency = std::pow(lacunarity, k);
-        const double signal =
-            (Gradient<3>({x * frequency, y * frequency, z * frequency}, k) + offset) * Load(object.weights[k]);
-        const double value = weight * std::min(running, 1.0) * signal;
-        running *= signal * gain;
+        const double n = Gradient<3>({x * frequency, y * frequency, z * frequency}, k);
+        const double value = weight * Load(object.weights[k]) * std::min(damping, 1.0) * n;
+        damping *= gain * (offset + std::fabs(n));
         return value;
     });
 }

@@ -34,8 +34,8 @@ void SetUpNoiseObject(NoiseObject& object, int32_t octaves, double lacunarity, d
 // Weighted octaves of the object in three coordinates.
 double ObjectFractal3(const NoiseObject& object, double x, double y, double z, double octaves);
 double ObjectFractal4(const NoiseObject& object, double x, double y, double z, double t, double octaves);
-// Hybrid multifractal over the object's octaves: each octave's (noise + offset) x weight is scaled
-// by the running product of the earlier ones times gain, capped at 1.
+// Heterogeneous fractal over the object's octaves: each octave is damped by the product of
+// gain x (offset + |noise|) over the octaves before it, capped at 1; smooth regions stay smooth.
 double ObjectMultifractal3(const NoiseObject& object, double x, double y, double z, double octaves, double offset,
                            double gain);
 

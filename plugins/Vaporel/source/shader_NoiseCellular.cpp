@@ -11,9 +11,11 @@ namespace {
 
 constexpr float kFarAway = 1000.0f;
 
-// A host value mapped to the feature point's place in its cell: 0.3 or less is the low edge, 0.7 or
-// more the high edge, 0.5 the centre.
-double Jitter(float hostValue) { return Clamp01((double{hostValue} - double{0.3f}) * double{2.5000002f}); }
+// A host value mapped to the feature point's place in its cell, in single precision: 0.3 or less is
+// the low edge, 0.7 or more the high edge, 0.5 exactly the centre.
+double Jitter(float hostValue) {
+    return static_cast<float>(Clamp01((double{hostValue} - double{0.3f}) * double{2.5000002f}));
+}
 
 float ToFloat(double v) { return static_cast<float>(v); }
 
