@@ -22,6 +22,24 @@ constexpr std::array<uint8_t, 256> MakePermutation() {
 }
 constexpr std::array<uint8_t, 256> kPermutation = MakePermutation();
 
+// The gradient of each hash value: one zero axis (hash % N), +-1 on the others from the bits of
+// hash / N (the 12 edge gradients in 3D, 32 in 4D).
+template <std::size_t N>
+constexpr std::array<std::array<double, N>, 256> MakeGradients() {
+    std::array<std::array<double, N>, 256> gradients{};
+    for (uint32_t hash = 0; hash < 256; ++hash) {
+        uint32_t signs = hash / N;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (i == hash % N) continue;
+            gradients[hash][i] = (signs & 1u) ? -1.0 : 1.0;
+            signs >>= 1;
+        }
+    }
+    return gradients;
+}
+template <std::size_t N>
+constexpr std::array<std::array<double, N>, 256> kGradients = MakeGradients<N>();
+
 // The lattice sits at these offsets from the integers on each axis.
 constexpr double kLatticeShift[4] = {0.3183098861837907, 0.2718281828459045, 0.4142135623730950, 0.1732050807568877};
 // Gradient noise rarely reaches its bounds; the gain spreads it, the clamp keeps it in [-1, 1].
@@ -34,8 +52,7 @@ uint32_t CellByte(double cell) {
 
 double Fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
 
-// Improved Perlin noise in N coordinates. The gradient of a corner has one zero axis and +-1 on the
-// others (the 12 edge gradients in 3D, 32 in 4D), picked by the corner's hash.
+// Improved Perlin noise in N coordinates, the gradient of each corner picked by its hash.
 template <std::size_t N>
 double Gradient(const std::array<double, N>& point, uint32_t field) {
     uint32_t cell[N];
@@ -47,19 +64,20 @@ double Gradient(const std::array<double, N>& point, uint32_t field) {
         offset[i] = p - floor;
         fade[i] = Fade(offset[i]);
     }
+    // The corners' hashes, one axis at a time: bit i of a corner's index is its step along axis i.
+    uint32_t hashes[1u << N] = {field & 255u};
+    for (std::size_t i = 0; i < N; ++i) {
+        for (uint32_t prefix = 0; prefix < (1u << i); ++prefix) {
+            const uint32_t base = hashes[prefix] + cell[i];
+            hashes[prefix] = kPermutation[base & 255u];
+            hashes[prefix | (1u << i)] = kPermutation[(base + 1u) & 255u];
+        }
+    }
     double corners[1u << N];
     for (uint32_t corner = 0; corner < (1u << N); ++corner) {
-        uint32_t hash = field & 255u;
-        for (std::size_t i = 0; i < N; ++i) hash = kPermutation[(hash + cell[i] + ((corner >> i) & 1u)) & 255u];
-        const std::size_t zeroAxis = hash % N;
-        uint32_t signs = hash / N;
+        const std::array<double, N>& gradient = kGradients<N>[hashes[corner]];
         double dot = 0.0;
-        for (std::size_t i = 0; i < N; ++i) {
-            if (i == zeroAxis) continue;
-            const double d = offset[i] - ((corner >> i) & 1u);
-            dot += (signs & 1u) ? -d : d;
-            signs >>= 1;
-        }
+        for (std::size_t i = 0; i < N; ++i) dot += gradient[i] * (offset[i] - ((corner >> i) & 1u));
         corners[corner] = dot;
     }
     // Interpolate axis by axis: each pass halves the corners.

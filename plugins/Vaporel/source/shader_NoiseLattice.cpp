@@ -52,6 +52,16 @@ std::array<float, kNoiseKernelSize> BuildKernel() {
 
 double Fraction(double v) { return v - std::floor(v); }
 
+// The next of the 5^N cell offsets, the last axis running fastest; false after the last.
+template <int N>
+bool NextCell(int (&delta)[N]) {
+    for (int axis = N - 1; axis >= 0; --axis) {
+        if (++delta[axis] <= 2) return true;
+        delta[axis] = -2;
+    }
+    return false;
+}
+
 // The impulses of the 5^N cells around the point: three consecutive impulse records per cell, the
 // cell picked by hashing its indices innermost (last axis) first, starting from `innerHash`.
 template <int N, typename Weight>
@@ -59,14 +69,25 @@ double SparseConvolution(const double (&point)[N], uint32_t innerHash, Weight we
     const std::array<float, kNoiseKernelSize>& kernel = NoiseKernelTable();
     uint32_t cell[N];
     double fraction[N];
+    // The least squared distance along each axis from the point to an impulse of the cell at offset
+    // d (-2..2): the impulse lies in (fraction - d - 1, fraction - d].
+    double reach[N][5];
     int delta[N];
     for (int axis = 0; axis < N; ++axis) {
         cell[axis] = static_cast<uint32_t>(LatticeFloor(point[axis]));
         fraction[axis] = Fraction(point[axis]);
+        for (int d = -2; d <= 2; ++d) {
+            const double high = fraction[axis] - d, low = high - 1.0;
+            reach[axis][d + 2] = low >= 0.0 ? low * low : high <= 0.0 ? high * high : 0.0;
+        }
         delta[axis] = -2;
     }
     double sum = 0.0;
-    for (bool more = true; more;) {
+    for (bool more = true; more; more = NextCell(delta)) {
+        // Cells whose impulses all lie out of the kernel's reach add nothing.
+        double nearest = 0.0;
+        for (int axis = 0; axis < N; ++axis) nearest += reach[axis][delta[axis] + 2];
+        if (nearest >= kKernelReach) continue;
         uint32_t hash = innerHash;
         for (int axis = N - 1; axis >= 0; --axis) hash = Permute(cell[axis] + static_cast<uint32_t>(delta[axis]) + hash);
         for (uint32_t m = 0; m < 3; ++m) {
@@ -78,12 +99,6 @@ double SparseConvolution(const double (&point)[N], uint32_t innerHash, Weight we
             }
             if (distance >= kKernelReach) continue;
             sum += kernel[static_cast<int>(std::floor(100.0 * distance + 0.5))] * weight(impulse);
-        }
-        // Next cell: the last axis runs fastest.
-        more = false;
-        for (int axis = N - 1; axis >= 0 && !more; --axis) {
-            more = ++delta[axis] <= 2;
-            if (!more) delta[axis] = -2;
         }
     }
     return sum * kOneThird;
