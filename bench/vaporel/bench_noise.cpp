@@ -55,7 +55,8 @@ void Run(benchmark::State& state, Sample sample) {
 void BM_EvaluateNoise(benchmark::State& state) {
     const auto type = static_cast<int32_t>(state.range(0));
     const auto detail = static_cast<float>(state.range(1));
-    Run(state, [&](const Point& p) { return vaporel::EvaluateNoise(type, p[0], p[1], p[2], detail, 0.25f, 0, 0.0f, 0.0f); });
+    Run(state,
+        [&](const Point& p) { return vaporel::EvaluateNoise(type, p[0], p[1], p[2], detail, 0.25f, 0, 0.0f, 0.0f); });
 }
 BENCHMARK(BM_EvaluateNoise)
     ->ArgNames({"type", "detail"})

@@ -164,7 +164,8 @@ double FractalGain4(double x, double y, double z, double t, double octaves, doub
 void SetUpNoiseObject(NoiseObject& object, int32_t octaves, double lacunarity, double exponent) {
     Store(object.octaves, octaves);
     Store(object.lacunarity, static_cast<float>(lacunarity));
-    for (int k = 0; k < kMaxOctaves; ++k) Store(object.weights[k], static_cast<float>(std::pow(lacunarity, -exponent * k)));
+    for (int k = 0; k < kMaxOctaves; ++k)
+        Store(object.weights[k], static_cast<float>(std::pow(lacunarity, -exponent * k)));
 }
 
 double ObjectFractal3(const NoiseObject& object, double x, double y, double z, double octaves) {

@@ -47,7 +47,9 @@ void PrepareTextureSpace(HostTextureSpace* space) { Edition7().IsLive(space, Obj
 // Noise services: gradient noise and its fractal sums (host_v7_noise.h). The unsigned services map
 // the signed noise to [0, 1]; independent fields keep the basic, point and signed noise apart.
 float BasicNoise(float x, float y, float z) { return static_cast<float>(0.5 + 0.5 * noise::Signed3(x, y, z, 0)); }
-float SignedNoise(float x, float y, float z, float time) { return static_cast<float>(noise::Signed4(x, y, z, time, 1)); }
+float SignedNoise(float x, float y, float z, float time) {
+    return static_cast<float>(noise::Signed4(x, y, z, time, 1));
+}
 float PointNoise(float x, float y, float z) { return static_cast<float>(0.5 + 0.5 * noise::Signed3(x, y, z, 2)); }
 float Noise(float x, float y, float z, float time) {
     return static_cast<float>(0.5 + 0.5 * noise::Signed4(x, y, z, time, 0));
@@ -86,9 +88,8 @@ float ObjectFractal(const void* object, float x, float y, float z, float time, f
 }
 float ObjectFractalEx(const void* object, float x, float y, float z, float octaves, float offset, float gain) {
     const noise::NoiseObject* noiseObject = AsNoiseObject(object);
-    return noiseObject
-               ? static_cast<float>(noise::ObjectMultifractal3(*noiseObject, x, y, z, octaves, offset, gain))
-               : 0.0f;
+    return noiseObject ? static_cast<float>(noise::ObjectMultifractal3(*noiseObject, x, y, z, octaves, offset, gain))
+                       : 0.0f;
 }
 
 }  // namespace

@@ -22,14 +22,14 @@ struct ClosingSteps {
     bool fold;
 };
 constexpr ClosingSteps kClosingSteps[kTypeCount + 1] = {
-    {kNoFade, false},                                                                      // (unused)
-    {0.5f, true},     {kNoFade, false}, {kNoFade, true},  {kNoFade, true}, {kNoFade, true},  // 1-5
-    {kNoFade, true},  {kNoFade, true},  {kNoFade, true},  {kNoFade, true}, {kNoFade, true},  // 6-10
-    {kNoFade, true},  {kNoFade, true},  {kNoFade, false}, {kNoFade, true}, {0.5f, true},     // 11-15
-    {kNoFade, true},  {kNoFade, true},  {kNoFade, false}, {0.5f, true},    {0.5f, true},     // 16-20
-    {0.75f, true},    {0.25f, true},    {0.5f, true},     {0.5f, false},   {0.5f, true},     // 21-25
-    {0.5f, true},     {kNoFade, false}, {0.5f, true},     {kNoFade, false}, {0.5f, false},  // 26-30
-    {0.5f, false},                                                                         // 31
+    {kNoFade, false},                                                                         // (unused)
+    {0.5f, true},     {kNoFade, false}, {kNoFade, true},  {kNoFade, true},  {kNoFade, true},  // 1-5
+    {kNoFade, true},  {kNoFade, true},  {kNoFade, true},  {kNoFade, true},  {kNoFade, true},  // 6-10
+    {kNoFade, true},  {kNoFade, true},  {kNoFade, false}, {kNoFade, true},  {0.5f, true},     // 11-15
+    {kNoFade, true},  {kNoFade, true},  {kNoFade, false}, {0.5f, true},     {0.5f, true},     // 16-20
+    {0.75f, true},    {0.25f, true},    {0.5f, true},     {0.5f, false},    {0.5f, true},     // 21-25
+    {0.5f, true},     {kNoFade, false}, {0.5f, true},     {kNoFade, false}, {0.5f, false},    // 26-30
+    {0.5f, false},                                                                            // 31
 };
 
 bool NeedsHostNoiseObject(NoiseType type) {
@@ -55,9 +55,9 @@ double DisplacedBand(const NoiseSample& s, double displacementScale, int32_t sec
     const double limited = s.OctaveLimit();
     const double a = hvx7::HostFractal(s.x, s.y, s.z, s.time, s.detail, 1);
     const double e = displacementScale * hvx7::HostSignedNoise(s.x, s.y, s.z, s.time);
-    const double b = MappedFractal(hvx7::HostFractal(ToFloat(s.x + e), ToFloat(s.y - e), ToFloat(s.z + e), s.time,
-                                                     ToFloat(limited), secondMode),
-                                   2.0, 0.25);
+    const double b = MappedFractal(
+        hvx7::HostFractal(ToFloat(s.x + e), ToFloat(s.y - e), ToFloat(s.z + e), s.time, ToFloat(limited), secondMode),
+        2.0, 0.25);
     return LinearBand(a, b);
 }
 
@@ -137,8 +137,8 @@ double NoiseTypeSource(const NoiseSample& s) {
         case NoiseType::kInvertedBand:
             return InvertedBand(s);
         case NoiseType::kObjectFractalSquared: {
-            const double m =
-                std::fabs(0.5 * hvx7::HostObjectFractal(HostNoiseObject, s.x, s.y, s.z, s.time, ToFloat(s.OctaveLimit())));
+            const double m = std::fabs(
+                0.5 * hvx7::HostObjectFractal(HostNoiseObject, s.x, s.y, s.z, s.time, ToFloat(s.OctaveLimit())));
             return Clamp01(m * m * double{2.857143f});
         }
         case NoiseType::kDisplacedFractal: {

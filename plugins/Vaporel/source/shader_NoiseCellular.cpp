@@ -127,8 +127,12 @@ double CellFeatureNoise(float x, float y, float z, float time, float jitter) {
     });
 }
 
-double PlanarCellF1(float x, float y, float time, float jitter) { return Cellular(Search2D(x, y, time, jitter), Nearest); }
-double PlanarCellF2(float x, float y, float time, float jitter) { return Cellular(Search2D(x, y, time, jitter), Second); }
+double PlanarCellF1(float x, float y, float time, float jitter) {
+    return Cellular(Search2D(x, y, time, jitter), Nearest);
+}
+double PlanarCellF2(float x, float y, float time, float jitter) {
+    return Cellular(Search2D(x, y, time, jitter), Second);
+}
 double PlanarCellF2MinusF1(float x, float y, float time, float jitter) {
     return Cellular(Search2D(x, y, time, jitter), Gap);
 }

@@ -89,7 +89,9 @@ double SparseConvolution(const double (&point)[N], uint32_t innerHash, Weight we
         for (int axis = 0; axis < N; ++axis) nearest += reach[axis][delta[axis] + 2];
         if (nearest >= kKernelReach) continue;
         uint32_t hash = innerHash;
-        for (int axis = N - 1; axis >= 0; --axis) hash = Permute(cell[axis] + static_cast<uint32_t>(delta[axis]) + hash);
+        for (int axis = N - 1; axis >= 0; --axis) {
+            hash = Permute(cell[axis] + static_cast<uint32_t>(delta[axis]) + hash);
+        }
         for (uint32_t m = 0; m < 3; ++m) {
             const NoiseImpulse& impulse = NoiseImpulseTable[(hash + m) & 255u];
             double distance = 0.0;

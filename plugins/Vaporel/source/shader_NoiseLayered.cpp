@@ -127,8 +127,7 @@ double BiasedAverage(const NoiseSample& s) {
 double InvertedMaximum(const NoiseSample& s) {
     const auto layer = [&s](int i) {
         const double shift = 10.0 * i;
-        return Smoothstep(1.0 - SignedMagnitude(s.x + shift, s.y + shift, s.z + shift, s.time), 0.65f, 1.0,
-                          2.8571427f);
+        return Smoothstep(1.0 - SignedMagnitude(s.x + shift, s.y + shift, s.z + shift, s.time), 0.65f, 1.0, 2.8571427f);
     };
     double maximum = 0.0;
     const int n = CeilingLayers(s.detail);
@@ -155,7 +154,9 @@ double RunningMix(const NoiseSample& s) {
 
 // Type 17: the maximum of scaled signed-noise magnitudes, then sharpened.
 double ScaledMaximum(const NoiseSample& s) {
-    const auto layer = [&s](int k) { return Clamp01(SignedMagnitude(s.x + k, s.y + k, s.z + k, s.time) * double{1.5384616f}); };
+    const auto layer = [&s](int k) {
+        return Clamp01(SignedMagnitude(s.x + k, s.y + k, s.z + k, s.time) * double{1.5384616f});
+    };
     double maximum = 0.0;
     int k = 1;
     if (s.detail >= 1.0f) {
@@ -172,7 +173,9 @@ double ScaledMaximum(const NoiseSample& s) {
 // Type 18: sparse bright spots over a fine fractal. A layer counts when its smoothed value exceeds
 // the brightest so far, which then keeps the layer's raw value.
 double BrightSpots(const NoiseSample& s) {
-    const auto spot = [&s](int k) { return 1.0 - SignedMagnitude(s.x + 21.0 * k, s.y + 11.0 * k, s.z + 13.0 * k, s.time); };
+    const auto spot = [&s](int k) {
+        return 1.0 - SignedMagnitude(s.x + 21.0 * k, s.y + 11.0 * k, s.z + 13.0 * k, s.time);
+    };
     double brightest = 0.0;
     const auto offer = [&brightest](double w) {
         if (Smoothstep(w, 0.875, 0.999f, 8.064515f) > brightest) brightest = w;
@@ -181,7 +184,8 @@ double BrightSpots(const NoiseSample& s) {
     for (int k = 1; k <= layers; ++k) offer(spot(k));
     offer(spot(layers + 1) * DetailFraction(s.detail));
     const double spots = Clamp01((brightest - double{0.95f}) * double{19.999996f});
-    const double m = hvx7::HostFractal(ToFloat(75.0 * s.x), ToFloat(75.0 * s.y), ToFloat(75.0 * s.z), s.time, 1.0f, s.fold);
+    const double m =
+        hvx7::HostFractal(ToFloat(75.0 * s.x), ToFloat(75.0 * s.y), ToFloat(75.0 * s.z), s.time, 1.0f, s.fold);
     return FadeToExpected(s, (0.25 * m + 0.5) * 0.05 + spots, ExpectedValue(s.detail, 0.15f, 0.5));
 }
 

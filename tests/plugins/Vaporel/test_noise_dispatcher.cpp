@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -32,7 +33,8 @@ TEST_F(Dispatch, TypesOutsideTheRangeAndTypeTwentySevenAreOneHalf) {
         for (const int32_t type : {0, 27, 32, -1, 1000, INT_MIN, INT_MAX}) {
             for (const int32_t fold : {0, 1}) {
                 for (const Filter filter : {kNoFilter, Filter{1.0f, 1.0f}, Filter{0.01f, 3.0f}}) {
-                    EXPECT_EQ(evaluate(type, 0.3f, -1.7f, 2.2f, 4.0f, 0.5f, fold, filter.footprint, filter.pixelScale), 0.5)
+                    EXPECT_EQ(evaluate(type, 0.3f, -1.7f, 2.2f, 4.0f, 0.5f, fold, filter.footprint, filter.pixelScale),
+                              0.5)
                         << type << " fold " << fold;
                 }
             }
@@ -68,8 +70,9 @@ TEST_F(Dispatch, CellTypesAreConstantInsideTheirGridCells) {
         float a[3], b[3];
     };
     // The grid's spacing is 1 / 1.0001: 3.1 and 3.9 share cell 3, -2.2 and -2.9 share cell -3.
-    for (const Pair& p : {Pair{{3.1f, -2.2f, 0.4f}, {3.9f, -2.9f, 0.01f}}, Pair{{0.0f, 0.0f, 0.0f}, {0.9998f, 0.5f, 0.9f}},
-                          Pair{{0.99995f, 7.0f, 7.5f}, {1.9f, 7.99f, 7.0f}}}) {
+    for (const Pair& p :
+         {Pair{{3.1f, -2.2f, 0.4f}, {3.9f, -2.9f, 0.01f}}, Pair{{0.0f, 0.0f, 0.0f}, {0.9998f, 0.5f, 0.9f}},
+          Pair{{0.99995f, 7.0f, 7.5f}, {1.9f, 7.99f, 7.0f}}}) {
         for (const int32_t type : {30, 31}) {
             EXPECT_EQ(EvaluateNoise(type, p.a[0], p.a[1], p.a[2], 3.0f, 0.5f, 1, 0.0f, 0.0f),
                       EvaluateNoise(type, p.b[0], p.b[1], p.b[2], 3.0f, 0.5f, 1, 0.0f, 0.0f))
@@ -104,10 +107,17 @@ TEST_F(Dispatch, EveryTypeStaysInItsRange) {
     };
     const auto range = [](int32_t type) {
         switch (type) {
-            case 19: return Range{-0.25, 1.25};  // sparse convolution, roughly [-1, 1] mapped
-            case 20: case 21: case 22: case 23: return Range{0.0, 2.5};  // distances, then folded
-            case 18: return Range{0.0, 1.05};  // spots plus the fine fractal's 0.05
-            default: return Range{0.0, 1.0};
+            case 19:
+                return Range{-0.25, 1.25};  // sparse convolution, roughly [-1, 1] mapped
+            case 20:
+            case 21:
+            case 22:
+            case 23:
+                return Range{0.0, 2.5};  // distances, then folded
+            case 18:
+                return Range{0.0, 1.05};  // spots plus the fine fractal's 0.05
+            default:
+                return Range{0.0, 1.0};
         }
     };
     for (const Dispatcher evaluate : kDispatchers) {
@@ -139,8 +149,8 @@ TEST_F(Dispatch, EveryThreadGetsTheSameValues) {
         for (int32_t type = 1; type <= 31; ++type) {
             if (type == 29) continue;
             for (int i = 0; i < 12; ++i) {
-                values.push_back(evaluate(type, 0.61f * i - 3.0f, 1.3f - 0.29f * i, 0.17f * i, 1.0f + 0.7f * i, 0.1f * i,
-                                          i % 2, i % 4 ? 0.0f : 0.05f * i, 1.0f));
+                values.push_back(evaluate(type, 0.61f * i - 3.0f, 1.3f - 0.29f * i, 0.17f * i, 1.0f + 0.7f * i,
+                                          0.1f * i, i % 2, i % 4 ? 0.0f : 0.05f * i, 1.0f));
             }
         }
         return values;
@@ -168,9 +178,9 @@ TEST_F(DispatchScripted, FadeTowardsTheMeanAtTheFootprintEdges) {
         Filter filter;
         double expected;
     };
-    for (const Case& c : {Case{{0.0f, 1.0f}, 0.9}, Case{{1.0f, 0.0f}, 0.9}, Case{{-1.0f, -1.0f}, 0.9},
-                          Case{{0.25f, 1.0f}, 0.9}, Case{{0.5f, 1.0f}, 0.9}, Case{{1.0f, 1.0f}, 0.7},
-                          Case{{2.0f, 1.0f}, 0.6}, Case{{1.0f, 4.0f}, 0.55}}) {
+    for (const Case& c :
+         {Case{{0.0f, 1.0f}, 0.9}, Case{{1.0f, 0.0f}, 0.9}, Case{{-1.0f, -1.0f}, 0.9}, Case{{0.25f, 1.0f}, 0.9},
+          Case{{0.5f, 1.0f}, 0.9}, Case{{1.0f, 1.0f}, 0.7}, Case{{2.0f, 1.0f}, 0.6}, Case{{1.0f, 4.0f}, 0.55}}) {
         EXPECT_NEAR(EvaluateNoise(1, 0.1f, 0.2f, 0.3f, 3.0f, 0.0f, 0, c.filter.footprint, c.filter.pixelScale),
                     c.expected, 1e-7)
             << c.filter.footprint << " x " << c.filter.pixelScale;
@@ -196,14 +206,15 @@ TEST_F(DispatchScripted, OctaveLimit) {
         Filter filter;
         float octaves;
     };
-    for (const Case& c : {Case{7.0f, kNoFilter, 7.0f}, Case{20.0f, kNoFilter, 20.0f}, Case{25.0f, kNoFilter, 20.0f},
-                          Case{25.0f, {0.0f, 1.0f}, 20.0f}, Case{-3.0f, kNoFilter, -3.0f}, Case{7.0f, {0.5f, 1.0f}, 1.0f},
-                          Case{7.0f, {1.0f, 0.5f}, 4.0f}, Case{0.5f, {0.5f, 1.0f}, 0.5f}, Case{7.0f, {0.1f, 1.0f}, 5.0f}}) {
+    for (const Case& c :
+         {Case{7.0f, kNoFilter, 7.0f}, Case{20.0f, kNoFilter, 20.0f}, Case{25.0f, kNoFilter, 20.0f},
+          Case{25.0f, {0.0f, 1.0f}, 20.0f}, Case{-3.0f, kNoFilter, -3.0f}, Case{7.0f, {0.5f, 1.0f}, 1.0f},
+          Case{7.0f, {1.0f, 0.5f}, 4.0f}, Case{0.5f, {0.5f, 1.0f}, 0.5f}, Case{7.0f, {0.1f, 1.0f}, 5.0f}}) {
         fractalCalls.clear();
         EvaluateNoise(2, 0.1f, 0.2f, 0.3f, c.detail, 0.0f, 0, c.filter.footprint, c.filter.pixelScale);
         ASSERT_EQ(fractalCalls.size(), 1u);
-        EXPECT_FLOAT_EQ(fractalCalls[0].t, c.octaves) << c.detail << " at " << c.filter.footprint << " x "
-                                                      << c.filter.pixelScale;
+        EXPECT_FLOAT_EQ(fractalCalls[0].t, c.octaves)
+            << c.detail << " at " << c.filter.footprint << " x " << c.filter.pixelScale;
     }
 }
 

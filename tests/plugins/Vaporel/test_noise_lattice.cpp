@@ -45,8 +45,8 @@ TEST_F(NoiseLattice, PermutationAndKernelGoldens) {
     // Catmull-Rom at r = sqrt(n / 100): 1.5r^3 - 2.5r^2 + 1 below 1, -0.5r^3 + 2.5r^2 - 4r + 2 up to 2.
     for (const int n : {1, 25, 50, 81, 99, 101, 144, 225, 300, 399}) {
         const double r = std::sqrt(n / 100.0);
-        const double expected = r < 1.0 ? 1.5 * r * r * r - 2.5 * r * r + 1.0
-                                         : -0.5 * r * r * r + 2.5 * r * r - 4.0 * r + 2.0;
+        const double expected =
+            r < 1.0 ? 1.5 * r * r * r - 2.5 * r * r + 1.0 : -0.5 * r * r * r + 2.5 * r * r - 4.0 * r + 2.0;
         EXPECT_NEAR(kernel[n], expected, 2e-6) << n;
     }
     EXPECT_NEAR(kernel[225], -0.0625, 1e-6);
@@ -95,8 +95,9 @@ TEST_F(NoiseLattice, FilteredGradientNoiseAtItsFootprintEdges) {
         float footprint, pixelScale;
         double factor;
     };
-    for (const Case& c : {Case{0.0f, 1.0f, 1.0}, Case{1.0f, 0.0f, 1.0}, Case{-1.0f, -1.0f, 1.0}, Case{0.25f, 1.0f, 1.0},
-                          Case{0.5f, 1.0f, 1.0}, Case{1.0f, 0.5f, 1.0}, Case{1.0f, 1.0f, 0.5}, Case{2.0f, 2.0f, 0.125}}) {
+    for (const Case& c :
+         {Case{0.0f, 1.0f, 1.0}, Case{1.0f, 0.0f, 1.0}, Case{-1.0f, -1.0f, 1.0}, Case{0.25f, 1.0f, 1.0},
+          Case{0.5f, 1.0f, 1.0}, Case{1.0f, 0.5f, 1.0}, Case{1.0f, 1.0f, 0.5}, Case{2.0f, 2.0f, 0.125}}) {
         EXPECT_DOUBLE_EQ(GradientNoise1DFiltered(x, c.footprint, c.pixelScale), c.factor * n)
             << c.footprint << " x " << c.pixelScale;
     }
@@ -141,9 +142,9 @@ double ReferenceSparseConvolution(float x, float y, float z, float t) {
                     for (int m = 0; m < 3; ++m) {
                         const NoiseImpulse& R = NoiseImpulseTable[(h + m) & 255];
                         const auto square = [](double v) { return v * v; };
-                        const double D = square(fx - (dx + double{R.uniform[0]})) +
-                                         square(fy - (dy + double{R.uniform[1]})) +
-                                         square(fz - (dz + double{R.uniform[2]})) + square(ft - (dt + double{R.uniform[3]}));
+                        const double D =
+                            square(fx - (dx + double{R.uniform[0]})) + square(fy - (dy + double{R.uniform[1]})) +
+                            square(fz - (dz + double{R.uniform[2]})) + square(ft - (dt + double{R.uniform[3]}));
                         if (D < 4.0) acc += double{K[static_cast<int>(std::floor(100.0 * D + 0.5))]} * R.amplitude;
                     }
                 }

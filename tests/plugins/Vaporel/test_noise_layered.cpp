@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,7 +14,8 @@ using testing_support::NoiseTest;
 using testing_support::Point4;
 using testing_support::ScriptedNoiseTest;
 
-double Evaluate(int32_t type, float x, float detail, int32_t fold = 0, float footprint = 0.0f, float pixelScale = 0.0f) {
+double Evaluate(int32_t type, float x, float detail, int32_t fold = 0, float footprint = 0.0f,
+                float pixelScale = 0.0f) {
     return EvaluateNoise(type, x, 0.25f, -0.5f, detail, 0.0f, fold, footprint, pixelScale);
 }
 
@@ -51,7 +53,7 @@ TEST_F(Layered, ThresholdProductMultipliesFullLayersAndPartOfTheNext) {
     signedNoise = [x](const Point4& p) { return p.x - x == 60.0f ? 1.0f : 0.0f; };
     const double value = Evaluate(8, x, 2.5f);
     EXPECT_EQ(OffsetsAlongX(signedCalls, x), (std::vector<float>{0, 20, 40, 60}));
-    const double product = 1.0 + (0.0 - 1.0) * 0.5;  // half of the dark fourth layer
+    const double product = 1.0 + (0.0 - 1.0) * 0.5;             // half of the dark fourth layer
     const double fine = Smooth(0.0, -1.5f, 1.5f, 0.33333334f);  // the fine fractal answers 0
     EXPECT_DOUBLE_EQ(value, Smooth(fine * (0.25 + 0.75 * product), 0.0, 0.8f, 1.25));
 }
@@ -92,7 +94,8 @@ TEST_F(Layered, BrightSpotsNeedALayerAboveTheThreshold) {
     EXPECT_EQ(OffsetsAlongX(signedCalls, x), (std::vector<float>{21, 42, 63, 84}));
     signedNoise = [](const Point4& p) { return p.x == 42.0f ? -0.01f : 0.2f; };  // layer 2 at 0.99
     const double spot = 1.0 - double{0.01f};
-    EXPECT_DOUBLE_EQ(Evaluate(18, x, 3.0f), 0.5 * 0.05 + std::clamp((spot - double{0.95f}) * double{19.999996f}, 0.0, 1.0));
+    EXPECT_DOUBLE_EQ(Evaluate(18, x, 3.0f),
+                     0.5 * 0.05 + std::clamp((spot - double{0.95f}) * double{19.999996f}, 0.0, 1.0));
 }
 
 class LayeredHost : public NoiseTest {};
