@@ -3,6 +3,7 @@
 #include "scx/foundation/core_services.h"
 #include "scx/foundation/core_services_ref.h"
 #include "scx/foundation/hash_map.h"
+#include "scx/foundation/image_tools.h"
 #include "scx/foundation/language_tools.h"
 #include "scx/foundation/performance_timer.h"
 #include "scx/foundation/scheduler.h"
@@ -23,7 +24,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXPerformanceTimer", &clsid::CSCXPerformanceTimer, 0, &CreatePerformanceTimer},
     {"CSCXScheduler", &clsid::CSCXScheduler, 0, &CreateScheduler},
     {"CSCXHashMap", &clsid::CSCXHashMap, 0, &CreateHashMap},
-    {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &UnsupportedComponentFactory},
+    {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &CreateHostImageTools},
     {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &CreateHostLanguageTools},
     {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &CreateTextureIdManager},
     {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &UnsupportedComponentFactory},
