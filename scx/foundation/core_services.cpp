@@ -8,18 +8,14 @@
 #include "scx/foundation/scheduler_interface.h"
 #include "scx/foundation/texture_id_manager.h"
 #include "scx/scene/scene_graph_interface.h"
+#include "scx/w3d/data_block_queue.h"
 
 namespace scx {
 
 namespace {
 
-// The interfaces through which the core services keep the services they never call.
+// The interface through which the core services keep the texture manager, which they never call.
 constexpr ComponentGuid kTextureManagerIid = MakeGuid("07BA56F8-5960-4BE6-8F9B-3BC5392C35E8");
-constexpr ComponentGuid kDataBlockQueueIid = MakeGuid("585D41A5-0017-4E1A-AEAC-8897A9E96479");
-
-ResultCode CreateKept(const ComponentGuid& classId, const ComponentGuid& interfaceId, ComponentBase** out) {
-    return CreateComponentFromRegistry(&classId, &interfaceId, reinterpret_cast<void**>(out));
-}
 
 }  // namespace
 
@@ -73,8 +69,10 @@ ResultCode CSCXCoreServices::CreateServices() {
     ResultCode result = scheduler_->Initialize(reference_);
     if (Succeeded(result)) result = CreateComponent(clsid::CSCXSceneGraph, &sceneGraph_);
     if (Succeeded(result)) result = sceneGraph_->Initialize(reference_);
-    if (Succeeded(result)) result = CreateKept(clsid::CSCXTextureManager, kTextureManagerIid, &textureManager_);
-    if (Succeeded(result)) result = CreateKept(clsid::CSCXDataBlockQueue, kDataBlockQueueIid, &dataBlockQueue_);
+    if (Succeeded(result))
+        result = CreateComponentFromRegistry(&clsid::CSCXTextureManager, &kTextureManagerIid,
+                                             reinterpret_cast<void**>(&textureManager_));
+    if (Succeeded(result)) result = CreateComponent(clsid::CSCXDataBlockQueue, &dataBlockQueue_);
     if (Succeeded(result)) result = CreateComponent(clsid::CSCXHostImageTools, &imageTools_);
     if (Succeeded(result)) result = CreateComponent(clsid::CSCXHostLanguageTools, &languageTools_);
     if (Failed(result)) {

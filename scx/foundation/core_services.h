@@ -10,6 +10,7 @@
 
 namespace scx {
 
+class DataBlockQueueInterface;
 class SchedulerInterface;
 class SceneGraphInterface;
 class ImageToolsInterface;
@@ -50,7 +51,7 @@ private:
     SchedulerInterface* scheduler_ = nullptr;
     SceneGraphInterface* sceneGraph_ = nullptr;
     ComponentBase* textureManager_ = nullptr;
-    ComponentBase* dataBlockQueue_ = nullptr;
+    DataBlockQueueInterface* dataBlockQueue_ = nullptr;
     ImageToolsInterface* imageTools_ = nullptr;
     TextureIdManagerInterface* textureIdManager_ = nullptr;
     LanguageToolsInterface* languageTools_ = nullptr;

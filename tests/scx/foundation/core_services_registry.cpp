@@ -11,6 +11,7 @@
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
 #include "scx/scene/scene_graph_interface.h"
+#include "scx/w3d/data_block_queue.h"
 
 namespace core_services_testing {
 
@@ -38,22 +39,18 @@ protected:
     std::string name_;
 };
 
-class KeptInterface : public ComponentBase {
+// The texture manager as the core services see it: kept, never called.
+class TextureManagerFace : public ComponentBase {
 public:
-    static constexpr ComponentGuid kIid = MakeGuid("6F0C51E2-8C1B-4F7D-9D0A-2E55B1A3C9D4");
+    static constexpr ComponentGuid kIid = MakeGuid("07BA56F8-5960-4BE6-8F9B-3BC5392C35E8");
 
 protected:
-    ~KeptInterface() = default;
+    ~TextureManagerFace() = default;
 };
 
-// A service the core services only keep, answering the one interface they ask for.
-class KeptService final : public Component<KeptService, KeptInterface>, Logged {
+class StandInTextureManager final : public Component<StandInTextureManager, TextureManagerFace>, Logged {
 public:
-    KeptService(std::string name, const ComponentGuid& interfaceId) : Logged(std::move(name)), interfaceId_(interfaceId) {}
-    void* ExtraFace(const ComponentGuid& id) { return id == interfaceId_ ? static_cast<KeptInterface*>(this) : nullptr; }
-
-private:
-    ComponentGuid interfaceId_;
+    StandInTextureManager() : Logged("textureManager") {}
 };
 
 class StandInSceneGraph final : public Component<StandInSceneGraph, WithStampBase<SceneGraphInterface>>, Logged {
@@ -77,6 +74,15 @@ public:
 
 private:
     CoreServicesInterface* coreServices_ = nullptr;
+};
+
+class StandInDataBlockQueue final : public Component<StandInDataBlockQueue, DataBlockQueueInterface>, Logged {
+public:
+    StandInDataBlockQueue() : Logged("dataBlockQueue") {}
+    ResultCode Clear() override { return ResultOk; }
+    ResultCode GetNextBlock(DataBlockInterface**) override { return ResultOk; }
+    ResultCode AppendBlock(DataBlockInterface*) override { return ResultOk; }
+    ResultCode Clone(DataBlockQueueInterface**) override { return ResultOk; }
 };
 
 class StandInImageTools final : public Component<StandInImageTools, ImageToolsInterface>, Logged {
@@ -111,13 +117,6 @@ ResultCode MakeStandIn(const ComponentGuid* interfaceId, void** out) {
     return HandOutNew(new T(), interfaceId, out);
 }
 
-ResultCode MakeTextureManager(const ComponentGuid* interfaceId, void** out) {
-    return HandOutNew(new KeptService("textureManager", *interfaceId), interfaceId, out);
-}
-
-ResultCode MakeDataBlockQueue(const ComponentGuid* interfaceId, void** out) {
-    return HandOutNew(new KeptService("dataBlockQueue", *interfaceId), interfaceId, out);
-}
 
 }  // namespace
 }  // namespace core_services_testing
@@ -131,8 +130,10 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXCoreServicesRef", &clsid::CSCXCoreServicesRef, 0, &CreateCoreServicesRef},
     {"CSCXScheduler", &clsid::CSCXScheduler, 0, &Scripted<Step::Scheduler, CreateScheduler>},
     {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &Scripted<Step::SceneGraph, MakeStandIn<StandInSceneGraph>>},
-    {"CSCXTextureManager", &clsid::CSCXTextureManager, 0, &Scripted<Step::TextureManager, MakeTextureManager>},
-    {"CSCXDataBlockQueue", &clsid::CSCXDataBlockQueue, 0, &Scripted<Step::DataBlockQueue, MakeDataBlockQueue>},
+    {"CSCXTextureManager", &clsid::CSCXTextureManager, 0,
+     &Scripted<Step::TextureManager, MakeStandIn<StandInTextureManager>>},
+    {"CSCXDataBlockQueue", &clsid::CSCXDataBlockQueue, 0,
+     &Scripted<Step::DataBlockQueue, MakeStandIn<StandInDataBlockQueue>>},
     {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0,
      &Scripted<Step::ImageTools, MakeStandIn<StandInImageTools>>},
     {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0,

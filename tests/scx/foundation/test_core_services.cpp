@@ -11,6 +11,7 @@
 #include "scx/foundation/scheduler_interface.h"
 #include "scx/foundation/texture_id_manager.h"
 #include "scx/scene/scene_graph_interface.h"
+#include "scx/w3d/data_block_queue.h"
 #include "support/host_fixture.h"
 
 namespace {
@@ -21,7 +22,6 @@ using core_services_testing::Step;
 using core_services_testing::TheScript;
 using Log = std::vector<std::string>;
 
-constexpr ComponentGuid kDataBlockQueueIid = MakeGuid("585D41A5-0017-4E1A-AEAC-8897A9E96479");
 constexpr ComponentGuid kUnknownIid = MakeGuid("00112233-4455-6677-8899-AABBCCDDEEFF");
 
 const Log kCreationLog = {"+sceneGraph", "sceneGraph.Initialize", "+textureManager", "+dataBlockQueue",
@@ -38,7 +38,7 @@ struct Service {
 const Service kServices[] = {
     {"scheduler", &CoreServicesInterface::GetScheduler, SchedulerInterface::kIid},
     {"scene graph", &CoreServicesInterface::GetSceneGraph, SceneGraphInterface::kIid},
-    {"data-block queue", &CoreServicesInterface::GetDataBlockQueue, kDataBlockQueueIid},
+    {"data-block queue", &CoreServicesInterface::GetDataBlockQueue, DataBlockQueueInterface::kIid},
     {"image tools", &CoreServicesInterface::GetImageTools, ImageToolsInterface::kIid},
     {"language tools", &CoreServicesInterface::GetLanguageTools, LanguageToolsInterface::kIid},
 };
