@@ -61,13 +61,12 @@ ResultCode CSCXHostImageTools::EncodeImage(DataBlockQueueInterface* queue, const
         AppendTextureBlock(queue, block_type::TextureDeclarationBlock, 0, record->name, ImageKind::Declaration,
                            {record->width, record->height}, &record->format, 1);
     if (Failed(result)) return result;
-    if (uint64_t(record->width) * record->height * 4 > UINT32_MAX) return ResultOutOfRange;
-    switch (record->format) {
-        case 1: return AppendAlphaBlock(queue, *record, pixels, priority);
-        case 3: return AppendColourBlock(queue, *record, pixels, priority);
-        case 4: return AppendRgbaBlocks(queue, *record, pixels, priority);
-        default: return ResultUnsupported;
-    }
+    const uint8_t format = record->format;
+    if (format != 1 && format != 3 && format != 4) return ResultUnsupported;
+    if (uint64_t(record->width) * record->height * format > UINT32_MAX) return ResultOutOfRange;
+    if (format == 1) return AppendAlphaBlock(queue, *record, pixels, priority);
+    if (format == 3) return AppendColourBlock(queue, *record, pixels, priority);
+    return AppendRgbaBlocks(queue, *record, pixels, priority);
 }
 
 ResultCode CSCXHostImageTools::DecodeImage(DataBlockQueueInterface* queue, ImageRecord* record, uint8_t** pixels) {
