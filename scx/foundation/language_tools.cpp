@@ -1,7 +1,7 @@
 #include "scx/foundation/language_tools.h"
 
+#include "platform/win32/language.h"
 #include "scx/foundation/memory.h"
-#include "scx/foundation/system_language.h"
 #include "scx/foundation/text_string.h"
 
 namespace scx {
@@ -75,7 +75,7 @@ ResultCode CSCXHostLanguageTools::Initialize(CoreServicesInterface* coreServices
 
 ResultCode CSCXHostLanguageTools::GetSystemEncoding(TextEncoding* out) {
     if (!out) return ResultInvalidPointer;
-    systemEncoding_ = {TextEncoding::kWindowsLanguage, 0, SystemDefaultLanguageId()};
+    systemEncoding_ = {TextEncoding::kWindowsLanguage, 0, win32::SystemDefaultLanguageId()};
     *out = systemEncoding_;
     return ResultOk;
 }

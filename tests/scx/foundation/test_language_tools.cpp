@@ -2,10 +2,10 @@
 #include <string>
 
 #include "created_component_test.h"
+#include "platform/win32/language.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/core_services.h"
 #include "scx/foundation/language_tools.h"
-#include "scx/foundation/system_language.h"
 #include "scx/foundation/text_conversion.h"
 #include "scx/foundation/text_string.h"
 
@@ -21,7 +21,7 @@ class LanguageToolsTest : public testing_support::CreatedComponentTest<LanguageT
 protected:
     LanguageToolsTest() : CreatedComponentTest(clsid::CSCXHostLanguageTools) {}
     void TearDown() override {
-        SetSystemDefaultLanguageId(kDefaultSystemLanguageId);
+        win32::SetSystemDefaultLanguageId(win32::kDefaultSystemLanguageId);
         CreatedComponentTest::TearDown();
     }
 
@@ -50,7 +50,7 @@ TEST_F(LanguageToolsTest, SystemEncodingIsTheDefaultLanguageInTheUpperHalf) {
     std::memcpy(&value, &encoding, sizeof value);
     EXPECT_EQ(value, 0x04090000u);  // kind 0 (Windows language id) in the low byte
 
-    SetSystemDefaultLanguageId(kJapanese);
+    win32::SetSystemDefaultLanguageId(kJapanese);
     ASSERT_EQ(tools_->GetSystemEncoding(&encoding), ResultOk);
     EXPECT_EQ(encoding, (TextEncoding{TextEncoding::kWindowsLanguage, 0, kJapanese}));
     EXPECT_EQ(tools_->GetSystemEncoding(nullptr), ResultInvalidPointer);
@@ -94,7 +94,7 @@ TEST_F(LanguageToolsTest, ConvertsOnlyFromMacRomanAndCopiesForNonRomanScripts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetSystemDefaultLanguageId(c.systemLanguage);
+        win32::SetSystemDefaultLanguageId(c.systemLanguage);
         ASSERT_EQ(tools_->SetFileEncoding(&c.file), ResultOk);
         EXPECT_EQ(Convert(tools_, c.in), c.out);
     }

@@ -1,15 +1,13 @@
-#include "scx/foundation/system_language.h"
+#include "platform/win32/language.h"
 
-namespace scx {
+namespace win32 {
 
 namespace {
-
 uint16_t systemLanguageId = kDefaultSystemLanguageId;
-
-}  // namespace
+}
 
 uint16_t SystemDefaultLanguageId() { return systemLanguageId; }
 
 void SetSystemDefaultLanguageId(uint16_t id) { systemLanguageId = id; }
 
-}  // namespace scx
+}  // namespace win32
