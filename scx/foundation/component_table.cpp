@@ -1,3 +1,7 @@
+#include "scx/authoring/author_bones.h"
+#include "scx/authoring/author_mesh.h"
+#include "scx/authoring/author_mesh_group.h"
+#include "scx/authoring/author_update_records.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/hash_map.h"
@@ -60,11 +64,11 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXUVMapperNone", &clsid::CSCXUVMapperNone, 0, &UnsupportedComponentFactory},
     {"CSCXPlaneGenerator", &clsid::CSCXPlaneGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXPrimitiveGenerator", &clsid::CSCXPrimitiveGenerator, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &UnsupportedComponentFactory},
+    {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &CreateAuthorMesh},
+    {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &CreateAuthorMeshGroup},
+    {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &CreateAuthorUpdateRecordGroup},
     {"CSCXAuthorGeomCompiler", &clsid::CSCXAuthorGeomCompiler, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &UnsupportedComponentFactory},
+    {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &CreateAuthorBones},
     {"CSCXAuthorVertexResolver", &clsid::CSCXAuthorVertexResolver, 0, &UnsupportedComponentFactory},
     {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &UnsupportedComponentFactory},
     {"CSCXPRMAuthor", &clsid::CSCXPRMAuthor, 0, &UnsupportedComponentFactory},
