@@ -2,6 +2,7 @@
 #include "scx/authoring/author_mesh.h"
 #include "scx/authoring/author_mesh_group.h"
 #include "scx/authoring/author_update_records.h"
+#include "scx/authoring/mesh_compiler.h"
 #include "scx/authoring/vertex_resolver.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
@@ -71,7 +72,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXAuthorGeomCompiler", &clsid::CSCXAuthorGeomCompiler, 0, &UnsupportedComponentFactory},
     {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &CreateAuthorBones},
     {"CSCXAuthorVertexResolver", &clsid::CSCXAuthorVertexResolver, 0, &CreateAuthorVertexResolver},
-    {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &UnsupportedComponentFactory},
+    {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &CreateMeshCompiler},
     {"CSCXPRMAuthor", &clsid::CSCXPRMAuthor, 0, &UnsupportedComponentFactory},
     {"CSCXWriteManager", &clsid::CSCXWriteManager, 0, &UnsupportedComponentFactory},
     {"CSCXWriterLight", &clsid::CSCXWriterLight, 0, &UnsupportedComponentFactory},
