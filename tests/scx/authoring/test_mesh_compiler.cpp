@@ -241,3 +241,77 @@ TEST_F(MeshCompilerTest, CreaseAngleDecidesWhetherALowerCornerGetsItsOwnVertex) 
 }
 
 }  // namespace
+
+namespace {
+
+using namespace scx;
+using namespace authoring_test;
+
+class SingleCompileTest : public MeshCompilerTest {
+protected:
+    ResultCode CompileSingle(const TestMesh& source, uint32_t materials, const uint32_t* attributes = nullptr) {
+        authors_ = MakeAuthorGroup(source);
+        return compiler_->Compile(authors_, &factory_, &group_, materials, attributes, &map_);
+    }
+};
+
+TEST_F(SingleCompileTest, EqualIndicesShareAVertexAndFacesKeepTheirTriangles) {
+    TestMesh source = Quad(1);
+    source.faces.push_back({{3, 1, 0}, {3, 1, 0}, {3, 1, 0}, 0});
+    ASSERT_EQ(CompileSingle(source, 2), ResultOk);
+    ASSERT_EQ(group_->count, 2u);
+    EXPECT_EQ(group_->GetMesh(0)->GetVertexCount(), 4u);
+    EXPECT_EQ(group_->GetMesh(1)->GetVertexCount(), 3u);
+    ExpectSameTriangles(source);
+    // Position order: positions 0, 1, 2, 3 of mesh 0 are render vertices 0..3.
+    EXPECT_EQ(map_->entries[0].PairCount(1), 2u);
+    EXPECT_EQ(map_->entries[0].Pairs(3)[0].vertex, 3u);
+
+    // Another normal index at one corner gives that corner its own vertex.
+    Reset();
+    source.faces[2].normals[1] = 2;
+    ASSERT_EQ(CompileSingle(source, 2), ResultOk);
+    EXPECT_EQ(group_->GetMesh(0)->GetVertexCount(), 5u);
+    ExpectSameTriangles(source);
+}
+
+TEST_F(SingleCompileTest, RefusesBadMaterialsIndicesAndMissingLayers) {
+    EXPECT_EQ(CompileSingle(Quad(1), 0), ResultNotDefined);
+    Reset();
+    EXPECT_EQ(CompileSingle(Quad(1), 1), ResultMaterialOutOfRange);
+    EXPECT_EQ(map_, nullptr);
+    Reset();
+    TestMesh source = Quad(0);
+    source.faces[0].texCoords[0] = 7;
+    EXPECT_EQ(CompileSingle(source, 1), ResultOutOfRange);
+    Reset();
+    const uint32_t twoLayers = 2 << 4;
+    EXPECT_EQ(CompileSingle(Quad(0), 1, &twoLayers), ResultMissingTexCoord);
+}
+
+TEST_F(SingleCompileTest, ColoursArePackedIntoTheDiffuseColour) {
+    AuthorMeshLayout layout;
+    layout.positionCount = 3;
+    layout.faceCount = 1;
+    layout.colorLayerCount = 1;
+    layout.colorCounts[0] = 1;
+    AuthorMeshInterface* mesh = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorMesh, &mesh), ResultOk);
+    ASSERT_EQ(mesh->Allocate(&layout), ResultOk);
+    AuthorFace face;
+    ASSERT_EQ(mesh->GetFace(0, &face), ResultOk);
+    for (uint32_t c = 0; c < 3; ++c) face.Position(c) = c, face.Color(0, c) = 0;
+    face.Material() = 0;
+    mesh->GetColor(0, 0)->Set(1.0f, 0.5f, 0.0f, 0.25f);
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorMeshGroup, &authors_), ResultOk);
+    ASSERT_EQ(authors_->Allocate(1), ResultOk);
+    authors_->SetMesh(0, mesh);
+    mesh->Release();
+    const uint32_t diffuse = mesh_attribute::kDiffuse;
+    ASSERT_EQ(compiler_->Compile(authors_, &factory_, &group_, 1, &diffuse, nullptr), ResultOk);
+    MeshAttributeIterator colours;
+    ASSERT_EQ(group_->GetMesh(0)->GetDiffuseIterator(&colours), ResultOk);
+    EXPECT_EQ(*colours.At<uint32_t>(2), 0x3F007FFFu);
+}
+
+}  // namespace
