@@ -1,3 +1,9 @@
+#include "scx/authoring/author_bones.h"
+#include "scx/authoring/author_mesh.h"
+#include "scx/authoring/author_mesh_group.h"
+#include "scx/authoring/author_update_records.h"
+#include "scx/authoring/mesh_compiler.h"
+#include "scx/authoring/vertex_resolver.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/core_services.h"
@@ -65,13 +71,13 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXUVMapperNone", &clsid::CSCXUVMapperNone, 0, &UnsupportedComponentFactory},
     {"CSCXPlaneGenerator", &clsid::CSCXPlaneGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXPrimitiveGenerator", &clsid::CSCXPrimitiveGenerator, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &UnsupportedComponentFactory},
+    {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &CreateAuthorMesh},
+    {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &CreateAuthorMeshGroup},
+    {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &CreateAuthorUpdateRecordGroup},
     {"CSCXAuthorGeomCompiler", &clsid::CSCXAuthorGeomCompiler, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorVertexResolver", &clsid::CSCXAuthorVertexResolver, 0, &UnsupportedComponentFactory},
-    {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &UnsupportedComponentFactory},
+    {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &CreateAuthorBones},
+    {"CSCXAuthorVertexResolver", &clsid::CSCXAuthorVertexResolver, 0, &CreateAuthorVertexResolver},
+    {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &CreateMeshCompiler},
     {"CSCXPRMAuthor", &clsid::CSCXPRMAuthor, 0, &UnsupportedComponentFactory},
     {"CSCXWriteManager", &clsid::CSCXWriteManager, 0, &UnsupportedComponentFactory},
     {"CSCXWriterLight", &clsid::CSCXWriterLight, 0, &UnsupportedComponentFactory},
