@@ -1,6 +1,11 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/core_services.h"
+#include "scx/foundation/core_services_ref.h"
 #include "scx/foundation/hash_map.h"
+#include "scx/foundation/image_tools.h"
+#include "scx/foundation/language_tools.h"
+#include "scx/foundation/performance_timer.h"
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
 #include "scx/scene/mixer_construct.h"
@@ -17,13 +22,13 @@ namespace scx {
 
 // Rows whose factory is UnsupportedComponentFactory answer ResultUnsupported.
 const ComponentRegistryEntry kComponentRegistry[] = {
-    {"CSCXCoreServices", &clsid::CSCXCoreServices, 0, &UnsupportedComponentFactory},
-    {"CSCXCoreServicesRef", &clsid::CSCXCoreServicesRef, 0, &UnsupportedComponentFactory},
-    {"CSCXPerformanceTimer", &clsid::CSCXPerformanceTimer, 0, &UnsupportedComponentFactory},
+    {"CSCXCoreServices", &clsid::CSCXCoreServices, 0, &CreateCoreServices},
+    {"CSCXCoreServicesRef", &clsid::CSCXCoreServicesRef, 0, &CreateCoreServicesRef},
+    {"CSCXPerformanceTimer", &clsid::CSCXPerformanceTimer, 0, &CreatePerformanceTimer},
     {"CSCXScheduler", &clsid::CSCXScheduler, 0, &CreateScheduler},
     {"CSCXHashMap", &clsid::CSCXHashMap, 0, &CreateHashMap},
-    {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &UnsupportedComponentFactory},
-    {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &UnsupportedComponentFactory},
+    {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &CreateHostImageTools},
+    {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &CreateHostLanguageTools},
     {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &CreateTextureIdManager},
     {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &UnsupportedComponentFactory},
     {"CSCXPalette", &clsid::CSCXPalette, 0, &UnsupportedComponentFactory},
