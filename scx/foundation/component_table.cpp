@@ -10,6 +10,7 @@
 #include "scx/foundation/texture_id_manager.h"
 #include "scx/scene/mixer_construct.h"
 #include "scx/scene/motion_resource.h"
+#include "scx/scene/texture_manager.h"
 #include "scx/scene/texture_map.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_priority_queue.h"
@@ -53,7 +54,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXProximityGroupList", &clsid::CSCXProximityGroupList, 0, &UnsupportedComponentFactory},
     {"CSCXTextureObject", &clsid::CSCXTextureObject, 0, &UnsupportedComponentFactory},
     {"CSCXTextureMap", &clsid::CSCXTextureMap, 0, &CreateTextureMap},
-    {"CSCXTextureManager", &clsid::CSCXTextureManager, 0, &UnsupportedComponentFactory},
+    {"CSCXTextureManager", &clsid::CSCXTextureManager, 0, &CreateTextureManager},
     {"CSCXShaderLitTexture", &clsid::CSCXShaderLitTexture, 0, &UnsupportedComponentFactory},
     {"CSCXShaderParticle", &clsid::CSCXShaderParticle, 0, &UnsupportedComponentFactory},
     {"CSCXUVGenerator", &clsid::CSCXUVGenerator, 0, &UnsupportedComponentFactory},
