@@ -27,7 +27,9 @@ TEST(TextureFilters, ModesGiveTheLayerConstants) {
     for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(LayerTextureFormat(i), formats[i]) << i;
 }
 
-TEST(TextureHalving, MeansOfTheCoveredPixels) {
+using TextureHalving = testing_support::HostTest;
+
+TEST_F(TextureHalving, MeansOfTheCoveredPixels) {
     const uint8_t pixels[] = {0, 10, 20, 31, 100, 100, 100, 100};  // 4 x 2, one byte a pixel
     uint32_t width = 4, height = 2;
     uint8_t* halved = nullptr;
@@ -39,9 +41,12 @@ TEST(TextureHalving, MeansOfTheCoveredPixels) {
     uint8_t* line = nullptr;
     ASSERT_EQ(HalveImage(halved, 1, &width, &height, &line), ResultOk);
     EXPECT_EQ(line[0], (52 + 62) / 2);
-    EXPECT_EQ(HalveImage(line, 1, &width, &height, &halved), ResultCannotChange);
+    MemFree(halved);
+    uint8_t* none = nullptr;
+    EXPECT_EQ(HalveImage(line, 1, &width, &height, &none), ResultCannotChange);
     width = 0;
-    EXPECT_EQ(HalveImage(line, 1, &width, &height, &halved), ResultOutOfRange);
+    EXPECT_EQ(HalveImage(line, 1, &width, &height, &none), ResultOutOfRange);
+    EXPECT_EQ(none, nullptr);
     MemFree(line);
 }
 
