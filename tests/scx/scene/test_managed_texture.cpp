@@ -184,6 +184,10 @@ TEST_F(ManagedTextureTest, CompressedTextureHandsOutItsBlocksRoundAfterRound) {
     uint32_t compressed = 0;
     ASSERT_EQ(texture_->IsCompressed(&compressed), ResultOk);
     EXPECT_EQ(compressed, 1u);
+    // A refused image keeps the encoded blocks and the flags.
+    ImageRecord wrong = Record(4, 4, 4);
+    wrong.size = 4;
+    EXPECT_EQ(texture_->SetImage(&wrong, Rows(4, 4).data()), ResultTextureBadFormat);
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
