@@ -16,6 +16,9 @@
 #include "scx/foundation/texture_id_manager.h"
 #include "scx/scene/mixer_construct.h"
 #include "scx/scene/motion_resource.h"
+#include "scx/scene/texture_manager.h"
+#include "scx/scene/texture_map.h"
+#include "scx/scene/texture_object.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_priority_queue.h"
 #include "scx/w3d/block_writer.h"
@@ -56,9 +59,9 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXModelPair", &clsid::CSCXModelPair, 0, &UnsupportedComponentFactory},
     {"CSCXModelPairList", &clsid::CSCXModelPairList, 0, &UnsupportedComponentFactory},
     {"CSCXProximityGroupList", &clsid::CSCXProximityGroupList, 0, &UnsupportedComponentFactory},
-    {"CSCXTextureObject", &clsid::CSCXTextureObject, 0, &UnsupportedComponentFactory},
-    {"CSCXTextureMap", &clsid::CSCXTextureMap, 0, &UnsupportedComponentFactory},
-    {"CSCXTextureManager", &clsid::CSCXTextureManager, 0, &UnsupportedComponentFactory},
+    {"CSCXTextureObject", &clsid::CSCXTextureObject, 0, &CreateTextureObject},
+    {"CSCXTextureMap", &clsid::CSCXTextureMap, 0, &CreateTextureMap},
+    {"CSCXTextureManager", &clsid::CSCXTextureManager, 0, &CreateTextureManager},
     {"CSCXShaderLitTexture", &clsid::CSCXShaderLitTexture, 0, &UnsupportedComponentFactory},
     {"CSCXShaderParticle", &clsid::CSCXShaderParticle, 0, &UnsupportedComponentFactory},
     {"CSCXUVGenerator", &clsid::CSCXUVGenerator, 0, &UnsupportedComponentFactory},
