@@ -3,6 +3,7 @@
 #include "scx/foundation/hash_map.h"
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
+#include "scx/scene/palette.h"
 
 namespace scx {
 
@@ -17,7 +18,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &UnsupportedComponentFactory},
     {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &CreateTextureIdManager},
     {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &UnsupportedComponentFactory},
-    {"CSCXPalette", &clsid::CSCXPalette, 0, &UnsupportedComponentFactory},
+    {"CSCXPalette", &clsid::CSCXPalette, 0, &CreatePalette},
     {"CSCXGroup", &clsid::CSCXGroup, 0, &UnsupportedComponentFactory},
     {"CSCXLight", &clsid::CSCXLight, 0, &UnsupportedComponentFactory},
     {"CSCXModel", &clsid::CSCXModel, 0, &UnsupportedComponentFactory},
