@@ -4,6 +4,10 @@
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
 #include "scx/scene/palette.h"
+#include "scx/scene/scene_graph.h"
+#include "scx/scene/shader_data.h"
+#include "scx/scene/style.h"
+#include "scx/scene/user_property_list.h"
 
 namespace scx {
 
@@ -17,7 +21,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &UnsupportedComponentFactory},
     {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &UnsupportedComponentFactory},
     {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &CreateTextureIdManager},
-    {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &UnsupportedComponentFactory},
+    {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &CreateSceneGraph},
     {"CSCXPalette", &clsid::CSCXPalette, 0, &CreatePalette},
     {"CSCXGroup", &clsid::CSCXGroup, 0, &UnsupportedComponentFactory},
     {"CSCXLight", &clsid::CSCXLight, 0, &UnsupportedComponentFactory},
@@ -29,9 +33,9 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXModelData", &clsid::CSCXModelData, 0, &UnsupportedComponentFactory},
     {"CSCXMotionResource", &clsid::CSCXMotionResource, 0, &UnsupportedComponentFactory},
     {"CSCXMixerConstruct", &clsid::CSCXMixerConstruct, 0, &UnsupportedComponentFactory},
-    {"CSCXShaderData", &clsid::CSCXShaderData, 0, &UnsupportedComponentFactory},
-    {"CSCXStyle", &clsid::CSCXStyle, 0, &UnsupportedComponentFactory},
-    {"CSCXUserPropertyList", &clsid::CSCXUserPropertyList, 0, &UnsupportedComponentFactory},
+    {"CSCXShaderData", &clsid::CSCXShaderData, 0, &CreateShaderData},
+    {"CSCXStyle", &clsid::CSCXStyle, 0, &CreateStyle},
+    {"CSCXUserPropertyList", &clsid::CSCXUserPropertyList, 0, &CreateUserPropertyList},
     {"CSCXDevice", &clsid::CSCXDevice, 0, &UnsupportedComponentFactory},
     {"CSCXPickObject", &clsid::CSCXPickObject, 0, &UnsupportedComponentFactory},
     {"CSCXModelGroup", &clsid::CSCXModelGroup, 0, &UnsupportedComponentFactory},
