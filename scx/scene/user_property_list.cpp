@@ -1,14 +1,20 @@
 #include "scx/scene/user_property_list.h"
 
+#include <cstring>
 #include <new>
 
 namespace scx {
 namespace {
 
-// Finds `what` in `text` at or after *position.
-bool FindFrom(const TextString& text, const char* what, uint32_t* position) {
-    const TextString wanted(what);
-    return text.Find(&wanted, position) == ResultOk;
+// Finds the character `wanted` in `text` at or after *position.
+bool FindFrom(const TextString& text, char wanted, uint32_t* position) {
+    if (!text.Text()) return false;
+    const uint32_t size = text.Length() - 1u;
+    if (*position >= size) return false;
+    const void* found = std::memchr(text.Text() + *position, wanted, size - *position);
+    if (!found) return false;
+    *position = uint32_t(static_cast<const char*>(found) - text.Text());
+    return true;
 }
 
 // `count` empty strings in one block, or null when memory is short.
@@ -48,14 +54,14 @@ ResultCode CSCXUserPropertyList::GetText(TextString* out) {
 ResultCode CSCXUserPropertyList::FindValue(const TextString* name, TextString* value) {
     if (!name || !value) return ResultInvalidPointer;
     uint32_t at = 0;
-    if (text_.Find(name, &at) != ResultOk || !FindFrom(text_, "=", &at)) return ResultPropertyNotFound;
+    if (text_.Find(name, &at) != ResultOk || !FindFrom(text_, '=', &at)) return ResultPropertyNotFound;
     const uint32_t equals = at;
-    if (!FindFrom(text_, ";", &at) || at == equals + 1) return ResultPropertyNoValue;
+    if (!FindFrom(text_, ';', &at) || at == equals + 1) return ResultPropertyNoValue;
     return text_.Substring(value, equals + 1, at - equals - 1);
 }
 
 ResultCode CSCXUserPropertyList::Parse() {
-    for (uint32_t at = 0; FindFrom(text_, "=", &at); ++at) ++count_;
+    for (uint32_t at = 0; FindFrom(text_, '=', &at); ++at) ++count_;
     if (count_ == 0) return ResultOk;
 
     FreePairs();
@@ -79,11 +85,11 @@ ResultCode CSCXUserPropertyList::ReadPair(uint32_t* cursor, TextString* name, Te
     const uint32_t size = text_.Length() - 1u;
     while (*cursor < size && IsSkippedBlank(text_.Text()[*cursor])) ++*cursor;
     uint32_t equals = *cursor;
-    if (!FindFrom(text_, "=", &equals)) return ResultPropertyNoEquals;
+    if (!FindFrom(text_, '=', &equals)) return ResultPropertyNoEquals;
     const ResultCode named = text_.Substring(name, *cursor, equals - *cursor);
     if (Failed(named)) return named;
     uint32_t end = equals;
-    if (!FindFrom(text_, ";", &end)) return ResultPropertyNoValue;
+    if (!FindFrom(text_, ';', &end)) return ResultPropertyNoValue;
     *cursor = end + 1;
     if (end == equals + 1) return ResultPropertyNoValue;
     return text_.Substring(value, equals + 1, end - equals - 1);
