@@ -144,11 +144,14 @@ CSCXPalette::Name* CSCXPalette::NewName(const TextString& text) {
 
 ResultCode CSCXPalette::MakeName(const TextString& name, Name** out, uint32_t* existing) {
     if (!uniqueNames_) {
-        const ResultCode known = Find(&name, existing);
-        if (known == ResultOk) return ResultNameExists;
-        if (known != ResultCannotFind) return known;
-        *out = NewName(name);
-        return *out ? ResultOk : ResultOutOfMemory;
+        Name* stored = NewName(name);
+        if (!stored) return ResultOutOfMemory;
+        if (nameIndex_->Find(&stored->key, existing) == ResultOk) {
+            delete stored;
+            return ResultNameExists;
+        }
+        *out = stored;
+        return ResultOk;
     }
     TextString candidate(name);
     for (uint32_t n = copyCounter_;; ++n) {
@@ -206,18 +209,21 @@ ResultCode CSCXPalette::Find(const TextString* name, uint32_t* outIndex) {
     if (!entries_) return ResultNotInitialized;
     if (!name || !name->Text()) return ResultInvalidPointer;
     TextString key(*name);
-    if (!key.Text()) return ResultOutOfMemory;
-    key.ToLower();
-    return nameIndex_->Find(&key, outIndex);
+    return key.Text() ? FindKey(key, outIndex) : ResultOutOfMemory;
 }
 
 ResultCode CSCXPalette::Find(const char* name, uint32_t* outIndex) {
     if (!outIndex) return ResultInvalidPointer;
     if (!entries_) return ResultNotInitialized;
     if (!name) return ResultInvalidPointer;
-    const TextString text(name);
-    const ResultCode copied = CheckCopied(name, text);
-    return Failed(copied) ? copied : Find(&text, outIndex);
+    TextString key(name);
+    const ResultCode copied = CheckCopied(name, key);
+    return Failed(copied) ? copied : FindKey(key, outIndex);
+}
+
+ResultCode CSCXPalette::FindKey(TextString& name, uint32_t* outIndex) {
+    name.ToLower();
+    return nameIndex_->Find(&name, outIndex);
 }
 
 ResultCode CSCXPalette::FindByResourcePtr(ComponentBase* resource, uint32_t* outIndex) {

@@ -136,6 +136,8 @@ private:
     // The name Add stores for `name`: the name itself, or (unique names on) its first "-copyN"
     // form that no entry has. ResultNameExists, with the entry's index, when the name is taken.
     ResultCode MakeName(const TextString& name, Name** out, uint32_t* existing);
+    // Looks a copy of a name up in the name index, lower-casing the copy in place.
+    ResultCode FindKey(TextString& name, uint32_t* outIndex);
     // Keys `name` to `index` in `nameIndex`.
     static ResultCode IndexName(HashMapInterface* nameIndex, const TextString& name, uint32_t index);
     void ForgetName(const TextString& name, uint32_t index);

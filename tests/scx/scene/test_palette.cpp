@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -385,6 +386,23 @@ TEST_F(PaletteTest, ShortageOfMemoryLeavesThePaletteAsItWas) {
     }
     EXPECT_EQ(Found("b"), 0);
     EXPECT_EQ(Found("Longer Name To Copy"), 1);
+}
+
+TEST_F(PaletteTest, GrowthFallsBackToOneEntryWhenTheFullStepCannotBeHad) {
+    ASSERT_EQ(palette_->Initialize(1, 0), ResultOk);
+    Add("a");
+    const ReallocateHookFunction realloc = ReallocateHook;
+    static int calls;
+    calls = 0;
+    ReallocateHook = [](void* block, size_t size) -> void* { return ++calls == 1 ? nullptr : std::realloc(block, size); };
+    EXPECT_EQ(Add("b"), 2u);
+    EXPECT_EQ(Concrete().Capacity(), 3u);
+    ReallocateHook = [](void*, size_t) -> void* { return nullptr; };
+    Add("c", ResultOutOfMemory);
+    ReallocateHook = realloc;
+    EXPECT_EQ(Count(), 2u);
+    EXPECT_EQ(Found("c"), -1);
+    EXPECT_EQ(Add("c"), 3u);
 }
 
 TEST_F(PaletteTest, AnswersBothPaletteIdsWithOneObject) {
