@@ -1,6 +1,7 @@
 #pragma once
-// The operations that every modifier-parameter block of a node's chain answers (the stamp
-// operations first); each kind of block lists its own operations behind them.
+// The operations that every modifier-parameter block of a node's chain answers: the stamp
+// operations first (Initialize binds the block and passes the scene graph on along the chain),
+// then these; each kind of block lists its own operations behind them.
 
 #include "scx/foundation/scene_resource.h"
 
@@ -8,8 +9,6 @@ namespace scx {
 
 class ModifierParamInterface : public SceneResourceInterface {
 public:
-    // Initialize(scene graph) binds this block and passes the scene graph on along the chain.
-
     // Appends `block` at the end of the chain that begins with this block; null:
     // ResultInvalidPointer.
     virtual ResultCode AppendParameter(ModifierParamInterface* block) = 0;

@@ -22,10 +22,12 @@ ResultCode CreateNameIndex(uint32_t size, HashMapInterface** out) {
     return ResultOk;
 }
 
-// `text` holds a copy of the C-string `name` (not null): ResultOutOfRange when the name is too
-// long for a TextString, ResultOutOfMemory when it cannot be copied.
-ResultCode CheckCopied(const char* name, const TextString& text) {
-    if (text.Text()) return ResultOk;
+// Runs `operation` on a TextString copy of the C-string `name` (not null). ResultOutOfRange when
+// the name is too long for a TextString, ResultOutOfMemory when it cannot be copied.
+template <typename Operation>
+ResultCode WithCopy(const char* name, Operation operation) {
+    TextString text(name);
+    if (text.Text()) return operation(text);
     return strnlen(name, TextString::kMaxBytes) >= TextString::kMaxBytes ? ResultOutOfRange : ResultOutOfMemory;
 }
 
@@ -115,12 +117,7 @@ ResultCode CSCXPalette::Add(const TextString* name, uint32_t* outIndex) {
         delete stored;
         return ResultOutOfMemory;
     }
-    Entry& entry = entries_[index];
-    nextFree_ = entry.nextFree;
-    entry.name = stored;
-    entry.resource = nullptr;
-    ++entry.useCount;
-    ++usedCount_;
+    TakeEntry(index, stored);
     *outIndex = index;
     return ResultOk;
 }
@@ -128,9 +125,7 @@ ResultCode CSCXPalette::Add(const TextString* name, uint32_t* outIndex) {
 ResultCode CSCXPalette::Add(const char* name, uint32_t* outIndex) {
     if (!name || !outIndex) return ResultInvalidPointer;
     if (!entries_) return ResultNotInitialized;
-    const TextString text(name);
-    const ResultCode copied = CheckCopied(name, text);
-    return Failed(copied) ? copied : Add(&text, outIndex);
+    return WithCopy(name, [&](TextString& text) { return Add(&text, outIndex); });
 }
 
 CSCXPalette::Name* CSCXPalette::NewName(const TextString& text) {
@@ -216,9 +211,7 @@ ResultCode CSCXPalette::Find(const char* name, uint32_t* outIndex) {
     if (!outIndex) return ResultInvalidPointer;
     if (!entries_) return ResultNotInitialized;
     if (!name) return ResultInvalidPointer;
-    TextString key(name);
-    const ResultCode copied = CheckCopied(name, key);
-    return Failed(copied) ? copied : FindKey(key, outIndex);
+    return WithCopy(name, [&](TextString& key) { return FindKey(key, outIndex); });
 }
 
 ResultCode CSCXPalette::FindKey(TextString& name, uint32_t* outIndex) {
@@ -379,12 +372,7 @@ ResultCode CSCXPalette::SetDefault(const TextString* name) {
         delete stored;
         return ResultOutOfMemory;
     }
-    UnlinkDefaultFromFreeList();
-    Entry& entry = entries_[0];
-    entry.name = stored;
-    entry.resource = nullptr;
-    ++entry.useCount;
-    ++usedCount_;
+    TakeEntry(0, stored);
     return ResultOk;
 }
 
@@ -392,18 +380,21 @@ ResultCode CSCXPalette::SetDefault(const char* name, uint32_t* outIndex) {
     if (!name || !outIndex) return ResultInvalidPointer;
     *outIndex = 0;
     if (!entries_) return ResultNotInitialized;
-    const TextString text(name);
-    const ResultCode copied = CheckCopied(name, text);
-    return Failed(copied) ? copied : SetDefault(&text);
+    return WithCopy(name, [this](TextString& text) { return SetDefault(&text); });
 }
 
-void CSCXPalette::UnlinkDefaultFromFreeList() {
+void CSCXPalette::TakeEntry(uint32_t index, Name* name) {
     for (uint32_t* link = &nextFree_; *link <= lastIndex_; link = &entries_[*link].nextFree) {
-        if (*link == 0) {
-            *link = entries_[0].nextFree;
-            return;
+        if (*link == index) {
+            *link = entries_[index].nextFree;
+            break;
         }
     }
+    Entry& entry = entries_[index];
+    entry.name = name;
+    entry.resource = nullptr;
+    ++entry.useCount;
+    ++usedCount_;
 }
 
 ResultCode CSCXPalette::SetDefaultResourcePtr(ComponentBase* resource) {

@@ -141,8 +141,9 @@ private:
     // Keys `name` to `index` in `nameIndex`.
     static ResultCode IndexName(HashMapInterface* nameIndex, const TextString& name, uint32_t index);
     void ForgetName(const TextString& name, uint32_t index);
-    // Takes entry 0 off the free list, wherever it stands on it.
-    void UnlinkDefaultFromFreeList();
+    // Takes the free entry `index` off the free list (wherever it stands on it: Add takes the
+    // head, a default may stand anywhere or nowhere) and gives it `name`.
+    void TakeEntry(uint32_t index, Name* name);
 
     HashMapInterface* nameIndex_ = nullptr;
     uint32_t nextFree_ = 0;

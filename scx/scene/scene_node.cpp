@@ -50,7 +50,6 @@ SceneNodeBase::~SceneNodeBase() {
     ReleaseAndClear(userProperties_);
     ReleaseAndClear(modelGroup_);
     ReleaseAndClear(proximityGroups_);
-    ReleaseAndClear(pickList_);
     ReleaseAndClear(parameterChain_);
     SetSceneGraph(nullptr);
 }

@@ -83,7 +83,6 @@ public:
     // For the node kinds.
     SceneGraphInterface* SceneGraph() const { return stampBase_.SceneGraph(); }
     Vector4& BoundingSphere() { return boundingSphere_; }
-    ComponentBase* ModelGroup() const { return modelGroup_; }
 
 private:
     struct TaskEntry;
@@ -107,7 +106,6 @@ private:
     uint32_t nodeValue_ = 0;
     Matrix4 worldMatrix_;
     UserPropertyListInterface* userProperties_ = nullptr;  // counted
-    ComponentBase* pickList_ = nullptr;                     // counted
     uint32_t worldCheckMark_ = 0;  // transform counter when the world matrix was last checked
     uint32_t localVersion_ = 0;    // counter value of the last change of the node or an ancestor
     uint32_t worldVersion_ = 0;    // the version the world matrix reflects
