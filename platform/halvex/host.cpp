@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "host_v7.h"
+
 namespace halvex {
 
 Host& Host::Instance() {
@@ -10,6 +12,7 @@ Host& Host::Instance() {
 }
 
 void Host::Reset() {
+    v7::Edition7().Reset();
     std::unique_lock lock(mutex_);
     for (auto& [block, size] : blocks_) std::free(block);
     blocks_.clear();
@@ -31,6 +34,8 @@ HostFunctionTables* Host::Block7950() {
     if (!built7950_) BuildBlock7950();
     return &block7950_;
 }
+
+v7::HostFunctionTables* Host::Block7() { return v7::Edition7().Block(); }
 
 void Host::BuildBlock7950() {
     InstallGeneralFunctions(general_);

@@ -13,6 +13,10 @@
 
 namespace halvex {
 
+namespace v7 {
+struct HostFunctionTables;
+}
+
 class Host {
 public:
     static Host& Instance();
@@ -24,6 +28,8 @@ public:
 
     // The block of the later edition (registration API 7950).
     HostFunctionTables* Block7950();
+    // The block of the version-7 edition (Vaporel's); its state is v7::Edition7() (host_v7.h).
+    v7::HostFunctionTables* Block7();
 
     // Host memory. The allocation with the given 1-based number, counted from this call, fails.
     void* Allocate(std::size_t size);

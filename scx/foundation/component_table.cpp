@@ -8,6 +8,12 @@
 #include "scx/scene/shader_data.h"
 #include "scx/scene/style.h"
 #include "scx/scene/user_property_list.h"
+#include "scx/w3d/bit_stream.h"
+#include "scx/w3d/block_priority_queue.h"
+#include "scx/w3d/block_writer.h"
+#include "scx/w3d/data_block.h"
+#include "scx/w3d/data_block_queue.h"
+#include "scx/w3d/stdio_write_buffer.h"
 
 namespace scx {
 
@@ -76,12 +82,12 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXWriterShader", &clsid::CSCXWriterShader, 0, &UnsupportedComponentFactory},
     {"CSCXWriterTexture", &clsid::CSCXWriterTexture, 0, &UnsupportedComponentFactory},
     {"CSCXModifierEncoder", &clsid::CSCXModifierEncoder, 0, &UnsupportedComponentFactory},
-    {"CSCXBlockWriter", &clsid::CSCXBlockWriter, 0, &UnsupportedComponentFactory},
-    {"CSCXBlockPriorityQueue", &clsid::CSCXBlockPriorityQueue, 0, &UnsupportedComponentFactory},
-    {"CSCXDataBlock", &clsid::CSCXDataBlock, 0, &UnsupportedComponentFactory},
-    {"CSCXDataBlockQueue", &clsid::CSCXDataBlockQueue, 0, &UnsupportedComponentFactory},
-    {"CSCXBitStream", &clsid::CSCXBitStream, 0, &UnsupportedComponentFactory},
-    {"CSCXStdioWriteBuffer", &clsid::CSCXStdioWriteBuffer, 0, &UnsupportedComponentFactory},
+    {"CSCXBlockWriter", &clsid::CSCXBlockWriter, 0, &CreateBlockWriter},
+    {"CSCXBlockPriorityQueue", &clsid::CSCXBlockPriorityQueue, 0, &CreateBlockPriorityQueue},
+    {"CSCXDataBlock", &clsid::CSCXDataBlock, 0, &CreateDataBlock},
+    {"CSCXDataBlockQueue", &clsid::CSCXDataBlockQueue, 0, &CreateDataBlockQueue},
+    {"CSCXBitStream", &clsid::CSCXBitStream, 0, &CreateBitStream},
+    {"CSCXStdioWriteBuffer", &clsid::CSCXStdioWriteBuffer, 0, &CreateStdioWriteBuffer},
     {"CSCXSkeletonModifier", &clsid::CSCXSkeletonModifier, 0, &UnsupportedComponentFactory},
     {"CSCXSkeletonModifierParam", &clsid::CSCXSkeletonModifierParam, 0, &UnsupportedComponentFactory},
     {"CSCXSkeletonMixer", &clsid::CSCXSkeletonMixer, 0, &UnsupportedComponentFactory},

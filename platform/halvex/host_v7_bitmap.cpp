@@ -1,0 +1,88 @@
+// Bitmap family of the version-7 edition: RGB pictures the plug-in sizes, fills, draws on and loads.
+#include <cstdlib>
+
+#include "host_v7.h"
+#include "host_v7_image.h"
+
+namespace halvex::v7 {
+namespace {
+
+constexpr int64_t kMaximumPixels = int64_t{1} << 28;
+
+Edition& E() { return Edition7(); }
+
+uint8_t Byte(int32_t value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
+
+BitmapObject* New() { return E().Make<BitmapObject>(); }
+
+int32_t Free(BitmapObject* self) {
+    if (!E().Live(self)) return 0;
+    E().Destroy(self);
+    return 1;
+}
+
+int32_t Width(const BitmapObject* self) { return E().Live(self) ? self->image.width : 0; }
+int32_t Height(const BitmapObject* self) { return E().Live(self) ? self->image.height : 0; }
+
+int32_t Init(BitmapObject* self, int32_t width, int32_t height, int32_t depth) {
+    if (!E().Live(self) || width < 0 || height < 0 || int64_t{width} * height > kMaximumPixels) return 0;
+    self->image.Resize(width, height);
+    self->depth = depth;
+    return 1;
+}
+
+int32_t LoadFile(BitmapObject* self, const FilePathObject* path, int32_t, int32_t) {
+    if (!E().Live(self) || !E().Live(path) || !LoadImageFile(path->path, self->image)) return 0;
+    self->depth = 24;
+    return 1;
+}
+
+void SetPen(BitmapObject* self, int32_t red, int32_t green, int32_t blue) {
+    if (!E().Live(self)) return;
+    self->pen[0] = Byte(red);
+    self->pen[1] = Byte(green);
+    self->pen[2] = Byte(blue);
+}
+
+void FillRect(BitmapObject* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t red, int32_t green,
+              int32_t blue) {
+    if (!E().Live(self)) return;
+    const uint8_t colour[3] = {Byte(red), Byte(green), Byte(blue)};
+    self->image.Fill(x1, y1, x2, y2, colour);
+}
+
+// A line in the pen colour, both ends included, clipped to the picture.
+void DrawLine(BitmapObject* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (!E().Live(self)) return;
+    const int32_t dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    for (int32_t error = dx + dy;;) {
+        if (self->image.Contains(x1, y1)) std::copy_n(self->pen, 3, self->image.Pixel(x1, y1));
+        if (x1 == x2 && y1 == y2) break;
+        const int32_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x1 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y1 += sy;
+        }
+    }
+}
+
+}  // namespace
+
+void InstallBitmapFunctions(FamilyTable& table) {
+    table.Set<bitmap::New>(&New);
+    table.Set<bitmap::Free>(&Free);
+    table.Set<bitmap::Width>(&Width);
+    table.Set<bitmap::Height>(&Height);
+    table.Set<bitmap::Init>(&Init);
+    table.Set<bitmap::LoadFile>(&LoadFile);
+    table.Set<bitmap::SetPen>(&SetPen);
+    table.Set<bitmap::FillRect>(&FillRect);
+    table.Set<bitmap::DrawLine>(&DrawLine);
+}
+
+}  // namespace halvex::v7

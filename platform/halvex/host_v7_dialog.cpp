@@ -1,0 +1,342 @@
+// Dialog family of the version-7 edition: headless dialogs whose gadgets hold typed values and whose
+// messages go to the plug-in's callback in the order they happen.
+#include "host_v7_dialog.h"
+
+#include <algorithm>
+
+#include "halvex/v7/messages.h"
+#include "host_v7.h"
+#include "host_v7_container.h"
+
+namespace halvex::v7 {
+namespace {
+
+constexpr int32_t kDefaultPosition = 100;
+
+Edition& E() { return Edition7(); }
+
+DialogObject* New(GuiCallback callback, void* object) {
+    DialogObject* dialog = E().Make<DialogObject>();
+    if (dialog) {
+        dialog->callback = callback;
+        dialog->object = object;
+    }
+    return dialog;
+}
+
+void Free(DialogObject* self) {
+    if (!E().Live(self)) return;
+    for (UserAreaObject* area : self->areas) area->dialog = nullptr;
+    for (ContainerObject* result : self->results) E().Destroy(result);
+    E().Destroy(self);
+}
+
+void* UserObject(const DialogObject* self) { return E().Live(self) ? self->object : nullptr; }
+
+UserAreaObject* BindUserArea(DialogObject* self, int32_t gadgetId, void* areaObject) {
+    if (!E().Live(self)) return nullptr;
+    UserAreaObject* area = E().Make<UserAreaObject>();
+    if (!area) return nullptr;
+    area->dialog = self;
+    area->gadgetId = gadgetId;
+    area->object = areaObject;
+    self->areas.push_back(area);
+    return area;
+}
+
+void Destroyed(DialogObject& dialog) { SendMessage(dialog, nullptr, message::kDestroy); }
+
+// Opening builds the dialog, fills it and lays out its user areas at their minimum size. A modal
+// dialog stays open while the modal driver runs; the host then closes it if the driver did not.
+int32_t Open(DialogObject* self, int32_t kind, int32_t, int32_t x, int32_t y) {
+    if (!E().Live(self) || self->open) return 0;
+    self->open = true;
+    self->modal = kind == 0;
+    self->left = x == -1 ? kDefaultPosition : x;
+    self->top = y == -1 ? kDefaultPosition : y;
+    SendMessage(*self, nullptr, message::kBuild);
+    SendMessage(*self, nullptr, message::kFill);
+    for (UserAreaObject* area : std::vector<UserAreaObject*>(self->areas)) {
+        SendMessage(*self, area, message::kBuild);
+        SendMessage(*self, area, message::kFill);
+        SendMessage(*self, area, message::kMinimumSize);
+        ResizeUserArea(*area, area->minimumWidth, area->minimumHeight);
+        PaintUserArea(*area);
+    }
+    if (!self->modal) return 1;
+    if (E().modalDriver && self->open) E().modalDriver(*self);
+    if (self->open) {
+        self->open = false;
+        Destroyed(*self);
+    }
+    return 1;
+}
+
+int32_t Close(DialogObject* self) {
+    if (!E().Live(self) || !self->open) return 0;
+    self->open = false;
+    Destroyed(*self);
+    return 1;
+}
+
+int32_t SetValue(DialogObject* self, int32_t gadgetId, const ContainerObject* value) {
+    if (!E().Live(self) || !E().Live(value)) return 0;
+    if (value->id == message::kDraw) {
+        if (UserAreaObject* area = UserAreaOf(*self, gadgetId)) PaintUserArea(*area);
+        return 1;
+    }
+    Gadget& gadget = GadgetOf(*self, gadgetId);
+    const auto real = [value](int32_t id) {
+        const ContainerValue* stored = value->Find(id);
+        const float* number = stored ? std::get_if<float>(stored) : nullptr;
+        return number ? *number : 0.0f;
+    };
+    const auto whole = [value](int32_t id) {
+        const ContainerValue* stored = value->Find(id);
+        const int32_t* number = stored ? std::get_if<int32_t>(stored) : nullptr;
+        return number ? *number : 0;
+    };
+    gadget.format = value->id;
+    gadget.hasValue = true;
+    if (value->id == value::kLong) {
+        gadget.longValue = whole(field::kValue);
+        gadget.minimum = static_cast<float>(whole(field::kMinimum));
+        gadget.maximum = static_cast<float>(whole(field::kMaximum));
+        gadget.step = static_cast<float>(whole(field::kStep));
+    } else if (value->id == value::kReal) {
+        gadget.realValue = real(field::kValue);
+        gadget.minimum = real(field::kMinimum);
+        gadget.maximum = real(field::kMaximum);
+        gadget.step = real(field::kStep);
+    } else if (value->id == value::kText) {
+        const ContainerValue* stored = value->Find(field::kText);
+        const std::u16string* text = stored ? std::get_if<std::u16string>(stored) : nullptr;
+        gadget.text = text ? *text : std::u16string();
+    }
+    return 1;
+}
+
+int32_t Enable(DialogObject* self, int32_t gadgetId, int32_t on) {
+    if (!E().Live(self)) return 0;
+    GadgetOf(*self, gadgetId).enabled = on != 0;
+    return 1;
+}
+
+int32_t StartTimer(DialogObject* self, int32_t milliseconds) {
+    if (!E().Live(self)) return 0;
+    self->timerInterval = std::max(milliseconds, 0);
+    self->nextTimer = E().Milliseconds() + self->timerInterval;
+    return 1;
+}
+
+int32_t PutColor(DialogObject* self, int32_t gadgetId, const Vector3Value* colour, float brightness, float, int32_t) {
+    if (!E().Live(self)) return 0;
+    Gadget& gadget = GadgetOf(*self, gadgetId);
+    gadget.colour = *colour;
+    gadget.brightness = brightness;
+    gadget.hasValue = true;
+    return 1;
+}
+
+// Fetches answer 0 and leave the output alone for a gadget that holds no value.
+const Gadget* ValueGadget(const DialogObject* self, int32_t gadgetId) {
+    if (!E().Live(self)) return nullptr;
+    const auto found = self->gadgets.find(gadgetId);
+    return found != self->gadgets.end() && found->second.hasValue ? &found->second : nullptr;
+}
+
+int32_t FetchLong(const DialogObject* self, int32_t gadgetId, int32_t* value) {
+    const Gadget* gadget = ValueGadget(self, gadgetId);
+    if (!gadget) return 0;
+    *value = gadget->format == value::kReal ? static_cast<int32_t>(gadget->realValue) : gadget->longValue;
+    return 1;
+}
+
+int32_t FetchReal(const DialogObject* self, int32_t gadgetId, float* value) {
+    const Gadget* gadget = ValueGadget(self, gadgetId);
+    if (!gadget) return 0;
+    *value = gadget->format == value::kLong ? static_cast<float>(gadget->longValue) : gadget->realValue;
+    return 1;
+}
+
+int32_t FetchString(const DialogObject* self, int32_t gadgetId, StringObject** value) {
+    const Gadget* gadget = ValueGadget(self, gadgetId);
+    if (!gadget) return 0;
+    StringObject* text = E().Make<StringObject>();
+    if (!text) return 0;
+    text->text = gadget->text;
+    *value = text;
+    return 1;
+}
+
+int32_t FetchColor(const DialogObject* self, int32_t gadgetId, Vector3Value* colour, float* brightness) {
+    const Gadget* gadget = ValueGadget(self, gadgetId);
+    if (!gadget) return 0;
+    *colour = gadget->colour;
+    *brightness = gadget->brightness;
+    return 1;
+}
+
+int32_t Layout(DialogObject* self, int32_t kind, intptr_t a, intptr_t, intptr_t, intptr_t d, intptr_t e, intptr_t) {
+    if (!E().Live(self)) return 0;
+    self->layoutCalls.push_back(kind);
+    switch (kind) {
+        case layout::kSetTitle: {
+            const auto* title = reinterpret_cast<const StringObject*>(a);
+            if (!E().Live(title)) return 0;
+            self->title = title->text;
+            return 1;
+        }
+        case layout::kAddUserArea: {
+            Gadget& gadget = GadgetOf(*self, static_cast<int32_t>(a));
+            gadget.minimum = static_cast<float>(d);
+            gadget.maximum = static_cast<float>(e);
+            return 1;
+        }
+        case layout::kCloseQuery:
+            return E().closeQueryAnswer;
+        default:
+            return 1;
+    }
+}
+
+// Layouts come from the library's resource files; the stand-in only notes which one was asked for.
+int32_t LoadLayout(DialogObject* self, int32_t layoutId, ResourceObject* resource, int32_t) {
+    if (!E().Live(self) || !resource) return 0;
+    self->layoutId = layoutId;
+    return 1;
+}
+
+int32_t BeginGroup(DialogObject* self, int32_t, int32_t, int32_t, int32_t, const StringObject* title, int32_t) {
+    return E().Live(self) && E().Live(title) ? 1 : 0;
+}
+
+int32_t EndGroup(DialogObject* self) { return E().Live(self) ? 1 : 0; }
+
+int32_t ScreenToLocal(const DialogObject* self, int32_t* x, int32_t* y) {
+    if (!E().Live(self)) return 0;
+    *x -= self->left;
+    *y -= self->top;
+    return 1;
+}
+
+// Any thread may ask for a redraw: it is counted on the area and painted by the driver.
+int32_t Redraw(DialogObject* self, int32_t gadgetId) {
+    if (!E().Live(self)) return 0;
+    UserAreaObject* area = UserAreaOf(*self, gadgetId);
+    if (!area) return 0;
+    ++area->redrawRequests;
+    return 1;
+}
+
+int32_t PassResult(DialogObject* self, const ContainerObject* result) {
+    if (!E().Live(self) || !E().Live(result)) return 0;
+    ContainerObject* copy = CloneContainer(*result);
+    if (!copy) return 0;
+    self->results.push_back(copy);
+    return 1;
+}
+
+}  // namespace
+
+int32_t SendMessage(DialogObject& dialog, UserAreaObject* area, int32_t messageId,
+                    const std::function<void(ContainerObject&)>& fill) {
+    ContainerObject* message = E().Make<ContainerObject>(messageId);
+    if (!message) return 0;
+    if (fill) fill(*message);
+    const int32_t answer = dialog.callback ? dialog.callback(&dialog, area, message) : 0;
+    E().Destroy(message);
+    return answer;
+}
+
+int32_t PressGadget(DialogObject& dialog, int32_t gadgetId) {
+    return SendMessage(dialog, nullptr, message::kCommand,
+                       [gadgetId](ContainerObject& message) { message.Store(field::kCommandId, gadgetId); });
+}
+
+int32_t SendInput(UserAreaObject& area, const std::function<void(ContainerObject&)>& fill) {
+    return area.dialog ? SendMessage(*area.dialog, &area, message::kInput, fill) : 0;
+}
+
+void ResizeUserArea(UserAreaObject& area, int32_t width, int32_t height) {
+    area.canvas.Resize(width, height);
+    if (area.dialog) SendMessage(*area.dialog, &area, message::kResize);
+}
+
+void PaintUserArea(UserAreaObject& area) {
+    if (!area.dialog) return;
+    const int32_t width = area.canvas.width, height = area.canvas.height;
+    SendMessage(*area.dialog, &area, message::kDraw, [width, height](ContainerObject& message) {
+        message.Store(1, 0);
+        message.Store(2, 0);
+        message.Store(3, width);
+        message.Store(4, height);
+    });
+}
+
+void AdvanceClock(int64_t milliseconds) {
+    const int64_t end = E().Milliseconds() + milliseconds;
+    for (;;) {
+        // The earliest due timer among the open dialogs and their areas.
+        int64_t due = end + 1;
+        DialogObject* dueDialog = nullptr;
+        UserAreaObject* dueArea = nullptr;
+        for (DialogObject* dialog : E().LiveOf<DialogObject>()) {
+            if (!dialog->open) continue;
+            if (dialog->timerInterval > 0 && dialog->nextTimer < due) {
+                due = dialog->nextTimer;
+                dueDialog = dialog;
+                dueArea = nullptr;
+            }
+            for (UserAreaObject* area : dialog->areas) {
+                if (area->timerInterval > 0 && area->nextTimer < due) {
+                    due = area->nextTimer;
+                    dueDialog = dialog;
+                    dueArea = area;
+                }
+            }
+        }
+        if (!dueDialog) break;
+        E().SetClock(due);
+        if (dueArea) dueArea->nextTimer = due + dueArea->timerInterval;
+        else dueDialog->nextTimer = due + dueDialog->timerInterval;
+        SendMessage(*dueDialog, dueArea, message::kTimer);
+    }
+    E().SetClock(end);
+}
+
+Gadget& GadgetOf(DialogObject& dialog, int32_t gadgetId) { return dialog.gadgets[gadgetId]; }
+
+UserAreaObject* UserAreaOf(DialogObject& dialog, int32_t gadgetId) {
+    const auto found = std::find_if(dialog.areas.begin(), dialog.areas.end(),
+                                    [gadgetId](const UserAreaObject* area) { return area->gadgetId == gadgetId; });
+    return found == dialog.areas.end() ? nullptr : *found;
+}
+
+std::string TitleOf(const DialogObject& dialog) { return ToUtf8(dialog.title); }
+
+void InstallDialogFunctions(FamilyTable& table) {
+    table.Set<dialog::New>(&New);
+    table.Set<dialog::Free>(&Free);
+    table.Set<dialog::UserObject>(&UserObject);
+    table.Set<dialog::BindUserArea>(&BindUserArea);
+    table.Set<dialog::Open>(&Open);
+    table.Set<dialog::Close>(&Close);
+    table.Set<dialog::SetValue>(&SetValue);
+    table.Set<dialog::Enable>(&Enable);
+    table.Set<dialog::StartTimer>(&StartTimer);
+    table.Set<dialog::PutColor>(&PutColor);
+    table.Set<dialog::FetchLong>(&FetchLong);
+    table.Set<dialog::FetchReal>(&FetchReal);
+    table.Set<dialog::FetchString>(&FetchString);
+    table.Set<dialog::FetchColor>(&FetchColor);
+    table.Set<dialog::Layout>(&Layout);
+    table.Set<dialog::LoadLayout>(&LoadLayout);
+    table.Set<dialog::BeginGroup>(&BeginGroup);
+    table.Set<dialog::EndGroup>(&EndGroup);
+    table.Set<dialog::ScreenToLocal>(&ScreenToLocal);
+    table.Set<dialog::Redraw>(&Redraw);
+    table.Set<dialog::PassResult>(&PassResult);
+}
+
+}  // namespace halvex::v7

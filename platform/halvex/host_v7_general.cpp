@@ -1,0 +1,100 @@
+// General family of the version-7 edition: memory, messages, the clock, the active document and the
+// services that load and render documents.
+#include <sys/stat.h>
+
+#include "host_v7.h"
+
+namespace halvex::v7 {
+namespace {
+
+void* Allocate(uint32_t size) { return Host::Instance().Allocate(size); }
+void Free(void* block) { Host::Instance().Free(block); }
+
+int32_t FileExists(const FilePathObject* path, int32_t) {
+    if (!Edition7().Live(path)) return 0;
+    struct stat status {};
+    return stat(path->path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
+}
+
+// Opening with the system is recorded, not carried out.
+int32_t OpenFileExternally(const FilePathObject* path) {
+    if (!Edition7().Live(path)) return 0;
+    Edition7().OpenedExternally().push_back(path->path);
+    return 1;
+}
+
+int32_t Milliseconds() { return static_cast<int32_t>(Edition7().Milliseconds()); }
+
+int32_t ShowMessage(const StringObject* text, int32_t type) {
+    if (!Edition7().Live(text)) return 0;
+    Edition7().Messages().push_back({text->text, type});
+    return 1;
+}
+
+int32_t PlatformKind() { return Edition7().platformKind; }
+
+void GuiBackgroundColor(int32_t* red, int32_t* green, int32_t* blue) {
+    *red = Edition7().background[0];
+    *green = Edition7().background[1];
+    *blue = Edition7().background[2];
+}
+
+// The colour chooser answers the colours tests queue; with none queued the user cancels (0).
+int32_t ChooseColor(Vector3Value* colour) {
+    auto& queued = Edition7().chosenColours;
+    if (queued.empty()) return 0;
+    *colour = queued.front();
+    queued.erase(queued.begin());
+    return 1;
+}
+
+void SceneReleased() { ++Edition7().sceneReleasedCalls; }
+
+ElementObject* ActiveDocument() { return Edition7().activeDocument; }
+
+// Without a loader of its own the host reads any existing file as an empty document.
+int32_t LoadIntoDocument(ElementObject* document, const FilePathObject* path, int32_t) {
+    if (!Edition7().Live(document) || !Edition7().Live(path) || document->kind != ElementKind::kDocument) return 0;
+    if (Edition7().documentLoader) return Edition7().documentLoader(*document, path->path) ? 1 : 0;
+    struct stat status {};
+    return stat(path->path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
+}
+
+// Without a renderer of its own the host fills the picture with the background colour. The render
+// stops early, answering 1, when the rendering thread is told to stop.
+int32_t RenderDocument(ElementObject* document, int32_t, int32_t, BitmapObject* bitmap,
+                       const ContainerObject* settings, int32_t, int32_t, ThreadObject* thread, int32_t, int32_t,
+                       int32_t, int32_t) {
+    Edition& edition = Edition7();
+    if (!edition.Live(document) || !edition.Live(bitmap) || !edition.Live(settings)) return -1;
+    if (thread && !edition.Live(thread)) return -1;
+    const std::function<bool()> shouldStop = [thread] {
+        return thread && thread->testBreak && thread->testBreak(thread->object) != 0;
+    };
+    if (edition.documentRenderer) return edition.documentRenderer(*document, *bitmap, settings, shouldStop);
+    if (shouldStop()) return 1;
+    const uint8_t colour[3] = {static_cast<uint8_t>(edition.background[0]), static_cast<uint8_t>(edition.background[1]),
+                               static_cast<uint8_t>(edition.background[2])};
+    bitmap->image.Fill(0, 0, bitmap->image.width - 1, bitmap->image.height - 1, colour);
+    return 0;
+}
+
+}  // namespace
+
+void InstallGeneralFunctions(FamilyTable& table) {
+    table.Set<general::Allocate>(&Allocate);
+    table.Set<general::Free>(&Free);
+    table.Set<general::FileExists>(&FileExists);
+    table.Set<general::OpenFileExternally>(&OpenFileExternally);
+    table.Set<general::Milliseconds>(&Milliseconds);
+    table.Set<general::ShowMessage>(&ShowMessage);
+    table.Set<general::PlatformKind>(&PlatformKind);
+    table.Set<general::GuiBackgroundColor>(&GuiBackgroundColor);
+    table.Set<general::ChooseColor>(&ChooseColor);
+    table.Set<general::SceneReleased>(&SceneReleased);
+    table.Set<general::ActiveDocument>(&ActiveDocument);
+    table.Set<general::LoadIntoDocument>(&LoadIntoDocument);
+    table.Set<general::RenderDocument>(&RenderDocument);
+}
+
+}  // namespace halvex::v7

@@ -1,0 +1,24 @@
+#pragma once
+// Host bitmaps: pictures the host loads from files and the library draws into.
+
+#include <cstdint>
+
+#include "_api_v7/hvx_filepath.h"
+
+namespace hvx7 {
+
+namespace BaseBitmap {
+// A new empty bitmap; null when the host cannot make one.
+v7::BitmapObject* Create();
+// Frees the bitmap and clears the variable; answers the host's answer. The variable holds a bitmap.
+int32_t ReleaseHandle(v7::BitmapObject** variable);
+// 1 when the image was loaded; -3 without a call when the path has no handle.
+int32_t LoadFile(v7::BitmapObject* bitmap, const FilePath& path, int32_t frame, int32_t flags);
+int32_t Init(v7::BitmapObject* bitmap, int32_t width, int32_t height, int32_t depth);
+int32_t Width(const v7::BitmapObject* bitmap);
+int32_t Height(const v7::BitmapObject* bitmap);
+// Fills the whole bitmap with the colour (0 to 255 per channel).
+void ClearTo(v7::BitmapObject* bitmap, int32_t red, int32_t green, int32_t blue);
+}  // namespace BaseBitmap
+
+}  // namespace hvx7

@@ -1,0 +1,28 @@
+#include "_api_v7/hvx_general.h"
+
+namespace hvx7 {
+namespace {
+namespace slot = v7::general;
+}  // namespace
+
+int32_t ShowMessage(const String& text, int32_t type) {
+    return text.Handle() ? HostSlot<slot::ShowMessage>()(text.Handle(), type) : 0;
+}
+
+int32_t PlatformKind() { return HostSlot<slot::PlatformKind>()(); }
+
+void GuiBackgroundColor(int32_t* red, int32_t* green, int32_t* blue) {
+    HostSlot<slot::GuiBackgroundColor>()(red, green, blue);
+}
+
+int32_t GeneralCall84(Vector& colour) { return HostSlot<slot::ChooseColor>()(&colour); }
+
+void GeneralCall160() { HostSlot<slot::SceneReleased>()(); }
+
+v7::ElementObject* ActiveDocument() { return HostSlot<slot::ActiveDocument>()(); }
+
+int32_t OpenFileExternally(const FilePath& path) {
+    return path.Handle() ? HostSlot<slot::OpenFileExternally>()(path.Handle()) : 0;
+}
+
+}  // namespace hvx7

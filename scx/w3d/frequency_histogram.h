@@ -1,0 +1,50 @@
+#pragma once
+// The adaptive model of one coding context: a count per symbol, symbol 0 being the escape, and
+// suffix sums over groups of four symbols so that a cumulative count costs one lookup and at most
+// three additions.
+
+#include <cstdint>
+
+#include "scx/foundation/memory.h"
+#include "scx/foundation/result_code.h"
+
+namespace scx {
+
+class FrequencyHistogram : public HostAllocated {
+public:
+    // A histogram whose escape has count 1, or null when it cannot be allocated. Counts are halved
+    // whenever the total has reached `limit` before a symbol is counted.
+    static FrequencyHistogram* Create(uint32_t limit);
+    ~FrequencyHistogram();
+
+    uint32_t Total() const { return groupSums_[0]; }
+    uint32_t Count(uint32_t symbol) const { return symbol < capacity_ ? counts_[symbol] : 0; }
+    // Sum of the counts of all symbols below `symbol`, which lies below the capacity: the symbols
+    // of the groups below its own, then those of its group that precede it.
+    uint32_t CumulativeCount(uint32_t symbol) const {
+        const uint16_t* group = counts_ + (symbol & ~3u);
+        const uint32_t before = symbol & 3;
+        return Total() - groupSums_[symbol / 4] + (before > 0 ? group[0] : 0) + (before > 1 ? group[1] : 0) +
+               (before > 2 ? group[2] : 0);
+    }
+    // The symbol s with CumulativeCount(s) <= target < CumulativeCount(s) + Count(s); target < Total().
+    uint32_t FindSymbol(uint32_t target) const;
+    // Counts one occurrence; symbols above 0xFFFF are not counted.
+    ResultCode AddSymbol(uint32_t symbol);
+
+private:
+    explicit FrequencyHistogram(uint32_t limit) : limit_(limit) {}
+    static uint32_t GroupCount(uint32_t capacity) { return capacity / 4 + 1; }
+    // Count slots: whole groups, so that every group is four adjacent counts.
+    static uint32_t CountSlots(uint32_t capacity) { return 4 * GroupCount(capacity); }
+    // Replaces the arrays by cleared ones covering `capacity` symbols, keeping the counts.
+    bool Resize(uint32_t capacity);
+    void Halve();
+
+    uint32_t capacity_ = 0;
+    uint32_t limit_;
+    uint16_t* counts_ = nullptr;     // [CountSlots(capacity_)], zero from capacity_ up
+    uint16_t* groupSums_ = nullptr;  // [GroupCount(capacity_)]: sum of the counts from symbol 4g up
+};
+
+}  // namespace scx

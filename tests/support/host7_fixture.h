@@ -1,0 +1,31 @@
+#pragma once
+// A fresh stand-in host whose version-7 block the library under test has copied; at the end of each
+// test the host must hold no block, object or fault left behind by the test.
+
+#include <string>
+
+#include "_api_v7/hvx_string.h"
+#include "_api_v7/hvx_tables.h"
+#include "host_v7.h"
+#include "support/host_fixture.h"
+
+namespace testing_support {
+
+class Host7Test : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        hvx7::CopyHostTables(host().Block7());
+    }
+    void TearDown() override {
+        edition().Reset();
+        HostTest::TearDown();
+    }
+
+    halvex::v7::Edition& edition() { return halvex::v7::Edition7(); }
+
+    // The text of a host string, as UTF-8.
+    static std::string Text(const hvx7::String& text) { return halvex::v7::ToUtf8(text.Handle()->text); }
+};
+
+}  // namespace testing_support
