@@ -2,27 +2,37 @@
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/scene/motion.h"
+#include "scx/scene/motion_resource.h"
 #include "scx/scene/scene_graph.h"
 
 namespace scx {
 namespace {
 
+void NameDefaultMotion(SceneResourceInterface& item) {
+    MotionResourceInterface* resource = nullptr;
+    if (Failed(item.QueryInterface(&MotionResourceInterface::kIid, reinterpret_cast<void**>(&resource)))) return;
+    if (SCXMotion* motion = resource->GetMotion()) motion->SetName("DefaultMotion");
+    resource->Release();
+}
+
 struct DefaultEntry {
     PaletteId palette;
     const char* name;
     const ComponentGuid* itemClass;  // null: the item comes from the texture manager
+    void (*finish)(SceneResourceInterface& item);  // the item's own settings, after Initialize
 };
 
 // In the order the defaults are made.
 constexpr DefaultEntry kDefaultEntries[] = {
-    {kLightPalette, "DefaultLight", &clsid::CSCXLightResource},
-    {kMaterialPalette, "DefaultMaterial", &clsid::CSCXMaterialResource},
-    {kModelPalette, "DefaultModel", &clsid::CSCXPlaneGenerator},
-    {kShaderPalette, "DefaultShader", &clsid::CSCXShaderLitTexture},
-    {kMotionPalette, "DefaultSCXMotion", &clsid::CSCXMotionResource},
-    {kMixerPalette, "DefaultMotion", &clsid::CSCXMixerConstruct},
-    {kTexturePalette, "DefaultTexture", nullptr},
-    {kNodePalette, "World", &clsid::CSCXGroup},
+    {kLightPalette, "DefaultLight", &clsid::CSCXLightResource, nullptr},
+    {kMaterialPalette, "DefaultMaterial", &clsid::CSCXMaterialResource, nullptr},
+    {kModelPalette, "DefaultModel", &clsid::CSCXPlaneGenerator, nullptr},
+    {kShaderPalette, "DefaultShader", &clsid::CSCXShaderLitTexture, nullptr},
+    {kMotionPalette, "DefaultSCXMotion", &clsid::CSCXMotionResource, &NameDefaultMotion},
+    {kMixerPalette, "DefaultMotion", &clsid::CSCXMixerConstruct, nullptr},
+    {kTexturePalette, "DefaultTexture", nullptr, nullptr},
+    {kNodePalette, "World", &clsid::CSCXGroup, nullptr},
 };
 
 }  // namespace
@@ -62,7 +72,10 @@ void CSCXSceneGraph::MakeDefaultEntries() {
         // An item that cannot be made leaves the entry named and empty.
         SceneResourceInterface* item = nullptr;
         if (Failed(CreateComponent(*entry.itemClass, &item))) continue;
-        if (Succeeded(item->Initialize(this))) palette.SetDefaultResourcePtr(item);
+        if (Succeeded(item->Initialize(this))) {
+            if (entry.finish) entry.finish(*item);
+            palette.SetDefaultResourcePtr(item);
+        }
         item->Release();
     }
 }

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "scene_fixture.h"
+#include "scx/scene/motion.h"
+#include "scx/scene/motion_resource.h"
 
 namespace {
 
@@ -77,10 +79,22 @@ TEST_F(SceneGraphTest, InitializeNamesEveryDefaultAndFillsWhatCanBeMade) {
         TextString name;
         ASSERT_EQ(palette->GetName(0, &name), ResultOk);
         EXPECT_STREQ(name.Text(), entry.name);
-        if (entry.itemClass && !Buildable(*entry.itemClass)) {
-            ComponentBase* resource = nullptr;
-            EXPECT_EQ(palette->GetResourcePtr(0, &resource), ResultEmptyEntry);
+        if (!entry.itemClass) continue;
+        SceneResourceInterface* item = nullptr;
+        const ResultCode held = palette->GetResourcePtr(0, &SceneResourceInterface::kIid, reinterpret_cast<void**>(&item));
+        if (!Buildable(*entry.itemClass)) {
+            EXPECT_EQ(held, ResultEmptyEntry);
+            continue;
         }
+        ASSERT_EQ(held, ResultOk);
+        EXPECT_EQ(Stamped(item), 0u);  // bound to the scene: the stamp can be asked
+        item->Release();
+    }
+    MotionResourceInterface* motion = nullptr;
+    if (Succeeded(Palette(kMotionPalette).GetResourcePtr(0, &MotionResourceInterface::kIid,
+                                                         reinterpret_cast<void**>(&motion)))) {
+        EXPECT_STREQ(motion->GetMotion()->Name().Narrow(), "DefaultMotion");
+        motion->Release();
     }
     CoreServicesInterface* core = nullptr;
     ASSERT_EQ(scene_->GetCoreServices(&core), ResultOk);

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_scene_graph.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/created_component_test.h"
 #include "scx/scene/palette.h"
@@ -11,34 +12,6 @@
 namespace {
 
 using namespace scx;
-
-// A scene graph whose only service is a shader palette the test fills.
-class ShaderPaletteScene final : public Component<ShaderPaletteScene, WithStampBase<SceneGraphInterface>> {
-public:
-    explicit ShaderPaletteScene(PaletteInterface* shaders) : shaders_(shaders) {}
-
-    ResultCode GetPalette(PaletteId id, PaletteInterface** out) override {
-        if (id != kShaderPalette) return ResultBadArgument;
-        shaders_->AddRef();
-        *out = shaders_;
-        return ResultOk;
-    }
-    ResultCode GetDebugFlags(uint32_t*) override { return ResultNotDefined; }
-    ResultCode SetDebugFlags(uint32_t) override { return ResultNotDefined; }
-    uint32_t GetCurrentStamp() override { return 1; }
-    ResultCode AdvanceStamp() override { return ResultNotDefined; }
-    ResultCode GetMeshFactory(MeshFactory**) override { return ResultNotDefined; }
-    ResultCode Initialize(CoreServicesInterface*) override { return ResultNotDefined; }
-    using WithStampBase::Initialize;
-    ResultCode GetParticleShader(const ComponentGuid*, void**) override { return ResultNotDefined; }
-    ResultCode GetCoreServices(CoreServicesInterface**) override { return ResultNotDefined; }
-    ResultCode GetTextureManager(ComponentBase**) override { return ResultNotDefined; }
-    ResultCode GetSceneFlag(uint32_t*) override { return ResultNotDefined; }
-    ResultCode SetSceneFlag(uint32_t) override { return ResultNotDefined; }
-
-private:
-    PaletteInterface* shaders_;
-};
 
 class StyleTest : public testing_support::CreatedComponentTest<StyleInterface> {
 protected:
@@ -51,8 +24,10 @@ protected:
         uint32_t index = 0;
         shaders_->SetDefault("DefaultShader", &index);
         shaders_->Add("Chrome", &index);
-        scene_ = new ShaderPaletteScene(shaders_);
+        scene_ = new scene_testing::FakeSceneGraph();
         scene_->AddRef();
+        shaders_->AddRef();
+        scene_->palettes[kShaderPalette] = shaders_;
     }
     void TearDown() override {
         ReleaseAndClear(component_);  // before the scene it points at
@@ -75,7 +50,7 @@ protected:
 
     StyleInterface*& style_ = component_;
     PaletteInterface* shaders_ = nullptr;
-    ShaderPaletteScene* scene_ = nullptr;
+    scene_testing::FakeSceneGraph* scene_ = nullptr;
 };
 
 TEST_F(StyleTest, ResizingKeepsTheIdsItHoldsAndDrawsNewMeshesWithTheDefault) {
