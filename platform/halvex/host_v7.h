@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -32,6 +33,21 @@ struct MouseState {
     int32_t value;      // non-zero while the button is down
     int32_t qualifier;
 };
+
+// A plug-in the host took through its registration slot, with the copy of its callback table.
+struct PluginRegistration {
+    int32_t type;
+    int32_t id;
+    std::u16string name;
+    ShaderCallbackTable callbacks;
+};
+
+// What the noise-object initialisation (shading slot 36) writes into the plug-in's block.
+struct NoiseObjectState {
+    int32_t kind;
+    float a, b;
+};
+static_assert(sizeof(NoiseObjectState) <= kNoiseObjectSize);
 
 // Loads a file into a document; answers whether it could be read.
 using DocumentLoader = std::function<bool(ElementObject& document, const std::string& path)>;
@@ -105,6 +121,9 @@ public:
     std::function<void(DialogObject& dialog)> modalDriver;
     int32_t closeQueryAnswer = 1;               // the host's answer to a dialog's close query
     std::deque<MouseState> mouseStates;         // what ReadInputState reports, taken front first
+    std::vector<PluginRegistration> registrations;  // in the order they were taken
+    std::set<int32_t> refusedPluginIds;             // registrations the host refuses
+    std::vector<std::string> resourceErrors;        // why resource folders could not be loaded
 
 private:
     void Register(const void* object, ObjectKind kind);
@@ -145,6 +164,10 @@ void InstallDocumentFunctions(FamilyTable& table);
 void InstallThreadFunctions(FamilyTable& table);
 void InstallMaterialFunctions(FamilyTable& table);
 void InstallTextureTagFunctions(FamilyTable& table);
+void InstallResourceFunctions(FamilyTable& table);
+
+// The renderer's threads tell the shading services which render thread they are (0 until then).
+void SetRenderThreadIndex(int32_t index);
 
 // A channel with empty settings; null without memory.
 ChannelObject* NewChannel();

@@ -15,6 +15,19 @@ struct TextureSpaceObject : HostTextureSpace {
 
 constexpr Matrix3x4 kIdentity{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
+thread_local int32_t t_renderThreadIndex = 0;
+
+// The stand-in keeps a noise object's parameters in the block; its noise services read them there.
+void InitNoiseObject(void* object, int32_t kind, float a, float b) {
+    if (!object) {
+        Host::Instance().RecordFault("noise object initialisation without an object");
+        return;
+    }
+    *static_cast<NoiseObjectState*>(object) = {kind, a, b};
+}
+
+int32_t ThreadIndex(const HostSample*) { return t_renderThreadIndex; }
+
 // Illumination of one light: the first answer is the cosine between the normal (turned towards the
 // viewer when the sample is seen from behind) and the reversed direction, at least 0; the second is
 // that cosine raised to the exponent. Both fill all three components of their triple.
@@ -45,7 +58,11 @@ void PrepareTextureSpace(HostTextureSpace* space) { Edition7().IsLive(space, Obj
 
 }  // namespace
 
+void SetRenderThreadIndex(int32_t index) { t_renderThreadIndex = index; }
+
 void InstallShadingFunctions(FamilyTable& table) {
+    table.Set<shading::InitNoiseObject>(&InitNoiseObject);
+    table.Set<shading::ThreadIndex>(&ThreadIndex);
     table.Set<shading::Illuminate>(&Illuminate);
     table.Set<shading::NewTextureSpace>(&NewTextureSpace);
     table.Set<shading::FreeTextureSpace>(&FreeTextureSpace);
