@@ -40,6 +40,7 @@ struct PluginRegistration {
     int32_t id;
     std::u16string name;
     ShaderCallbackTable callbacks;
+    int32_t recordSize;  // as the plug-in gave it; 0 through the older slot, which passes none
 };
 
 // What the noise-object initialisation (shading slot 36) writes into the plug-in's block.

@@ -55,27 +55,28 @@ ElementObject* ActiveDocument() { return Edition7().activeDocument; }
 // The version-7 host takes material shaders: plug-in type 3 with a callback table, each id once. It
 // keeps a copy of the table, as the plug-in's record lives only during the call.
 int32_t TakePlugin(int32_t api, int32_t type, int32_t id, const StringObject* name, const void* record,
-                   std::size_t size) {
+                   int32_t recordSize) {
     Edition& edition = Edition7();
     if (!edition.Live(name)) return 0;
-    if (api != kEditionVersion || type != kShaderPluginType || !record || size != sizeof(ShaderCallbackTable)) return 0;
+    if (api != kEditionVersion || type != kShaderPluginType || !record) return 0;
     if (edition.refusedPluginIds.contains(id)) return 0;
     for (const PluginRegistration& taken : edition.registrations) {
         if (taken.id == id) return 0;
     }
-    edition.registrations.push_back({type, id, name->text, *static_cast<const ShaderCallbackTable*>(record)});
+    edition.registrations.push_back(
+        {type, id, name->text, *static_cast<const ShaderCallbackTable*>(record), recordSize});
     return 1;
 }
 
 int32_t RegisterPlugin(int32_t api, int32_t type, int32_t id, const StringObject* name, const void* record,
                        int32_t size) {
-    return size < 0 ? 0 : TakePlugin(api, type, id, name, record, static_cast<std::size_t>(size));
+    return size == sizeof(ShaderCallbackTable) ? TakePlugin(api, type, id, name, record, size) : 0;
 }
 
 // Hosts before 6114 know the record's size from its type.
 int32_t RegisterPluginWithoutSize(int32_t api, int32_t type, int32_t id, const StringObject* name,
                                   const void* record) {
-    return TakePlugin(api, type, id, name, record, sizeof(ShaderCallbackTable));
+    return TakePlugin(api, type, id, name, record, 0);
 }
 
 // Without a loader of its own the host reads any existing file as an empty document.

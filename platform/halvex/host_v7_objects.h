@@ -116,6 +116,7 @@ struct ChannelObject {
     ContainerObject* settings = nullptr;  // owned
     Image sampled;                        // the image loaded while sampling
     bool sampling = false;
+    std::vector<int32_t> notified;        // message numbers handed to the channel, in order
 };
 
 struct ChannelInterfaceObject {

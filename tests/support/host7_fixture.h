@@ -24,6 +24,17 @@ protected:
 
     halvex::v7::Edition& edition() { return halvex::v7::Edition7(); }
 
+    // The host's block under another version word, as the library copies it.
+    halvex::v7::HostFunctionTables BlockWithVersion(int32_t version) {
+        halvex::v7::HostFunctionTables block = *host().Block7();
+        block.words[0] = version;
+        return block;
+    }
+    void CopyHostTablesWithVersion(int32_t version) {
+        const halvex::v7::HostFunctionTables block = BlockWithVersion(version);
+        hvx7::CopyHostTables(&block);
+    }
+
     // The text of a host string, as UTF-8.
     static std::string Text(const hvx7::String& text) { return halvex::v7::ToUtf8(text.Handle()->text); }
 };
