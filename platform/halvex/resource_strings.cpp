@@ -65,11 +65,12 @@ bool ParseResourceStrings(std::string_view text, ResourceStrings& strings, std::
 }
 
 bool ReadResourceStrings(const std::string& file, ResourceStrings& strings, std::string& error) {
+    strings.clear();
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return true;
     std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        strings.clear();
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) return true;
+    if (!std::filesystem::is_regular_file(status) || !stream) {
         error = file + ": cannot be read";
         return false;
     }

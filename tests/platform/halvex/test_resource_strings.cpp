@@ -59,6 +59,8 @@ TEST(ResourceStrings, MissingFileIsAnEmptyTableAndABadFileNamesItself) {
     std::ofstream(bad) << "1 \"a\"\n2 b\n";
     EXPECT_FALSE(halvex::ReadResourceStrings(bad, strings, error));
     EXPECT_EQ(error, bad + ": line 2: expected an id and a quoted text");
+    EXPECT_FALSE(halvex::ReadResourceStrings(folder.string(), strings, error));
+    EXPECT_EQ(error, folder.string() + ": cannot be read");
     std::filesystem::remove_all(folder);
 }
 
