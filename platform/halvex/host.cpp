@@ -43,12 +43,17 @@ void Host::BuildBlock7950() {
     InstallContainerFunctions(container_);
     InstallFilePathFunctions(filePath_);
     InstallDataValueFunctions(dataValue_);
+    InstallPluginFunctions(general_);
+    InstallBitmapFunctions(bitmap_);
+    InstallResourceFunctions(resource_);
     block7950_.words[0] = kEditionVersion7950;
     block7950_.SetFamily(HostFunctionTables::kGeneral, &general_);
     block7950_.SetFamily(HostFunctionTables::kString, &string_);
     block7950_.SetFamily(HostFunctionTables::kContainer, &container_);
     block7950_.SetFamily(HostFunctionTables::kFilePath, &filePath_);
     block7950_.SetFamily(HostFunctionTables::kDataValue, &dataValue_);
+    block7950_.SetFamily(HostFunctionTables::kBitmap, &bitmap_);
+    block7950_.SetFamily(HostFunctionTables::kResource, &resource_);
     built7950_ = true;
 }
 

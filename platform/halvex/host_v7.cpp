@@ -69,7 +69,6 @@ void Edition::Reset() {
     modalDriver = nullptr;
     closeQueryAnswer = 1;
     mouseStates.clear();
-    registrations.clear();
     refusedPluginIds.clear();
     resourceErrors.clear();
 }

@@ -34,22 +34,6 @@ struct MouseState {
     int32_t qualifier;
 };
 
-// A plug-in the host took through its registration slot, with the copy of its callback table.
-struct PluginRegistration {
-    int32_t type;
-    int32_t id;
-    std::u16string name;
-    ShaderCallbackTable callbacks;
-    int32_t recordSize;  // as the plug-in gave it; 0 through the older slot, which passes none
-};
-
-// What the noise-object initialisation (shading slot 36) writes into the plug-in's block.
-struct NoiseObjectState {
-    int32_t kind;
-    float a, b;
-};
-static_assert(sizeof(NoiseObjectState) <= kNoiseObjectSize);
-
 // Loads a file into a document; answers whether it could be read.
 using DocumentLoader = std::function<bool(ElementObject& document, const std::string& path)>;
 // Renders a document into a bitmap; answers 0 when finished, non-zero when interrupted or failed.
@@ -122,9 +106,8 @@ public:
     std::function<void(DialogObject& dialog)> modalDriver;
     int32_t closeQueryAnswer = 1;               // the host's answer to a dialog's close query
     std::deque<MouseState> mouseStates;         // what ReadInputState reports, taken front first
-    std::vector<PluginRegistration> registrations;  // in the order they were taken
-    std::set<int32_t> refusedPluginIds;             // registrations the host refuses
-    std::vector<std::string> resourceErrors;        // why resource folders could not be loaded
+    std::set<int32_t> refusedPluginIds;       // registrations the host refuses
+    std::vector<std::string> resourceErrors;  // why resource folders could not be loaded
 
 private:
     void Register(const void* object, ObjectKind kind);

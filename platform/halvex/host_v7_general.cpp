@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "host_v7.h"
+#include "plugin_registry.h"
 
 namespace halvex::v7 {
 namespace {
@@ -52,20 +53,18 @@ void SceneReleased() { ++Edition7().sceneReleasedCalls; }
 
 ElementObject* ActiveDocument() { return Edition7().activeDocument; }
 
-// The version-7 host takes material shaders: plug-in type 3 with a callback table, each id once. It
-// keeps a copy of the table, as the plug-in's record lives only during the call.
+// The version-7 host takes material shaders: plug-in type 3 with a callback table, each id once. The
+// registry keeps a copy of the table, as the plug-in's record lives only during the call.
 int32_t TakePlugin(int32_t api, int32_t type, int32_t id, const StringObject* name, const void* record,
                    int32_t recordSize) {
     Edition& edition = Edition7();
     if (!edition.Live(name)) return 0;
     if (api != kEditionVersion || type != kShaderPluginType || !record) return 0;
     if (edition.refusedPluginIds.contains(id)) return 0;
-    for (const PluginRegistration& taken : edition.registrations) {
-        if (taken.id == id) return 0;
-    }
-    edition.registrations.push_back(
-        {type, id, name->text, *static_cast<const ShaderCallbackTable*>(record), recordSize});
-    return 1;
+    return PluginRegistry::Instance().RegisterShader(id, ToUtf8(name->text),
+                                                     *static_cast<const ShaderCallbackTable*>(record), recordSize)
+               ? 1
+               : 0;
 }
 
 int32_t RegisterPlugin(int32_t api, int32_t type, int32_t id, const StringObject* name, const void* record,

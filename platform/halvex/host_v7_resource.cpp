@@ -1,37 +1,31 @@
-// Resource family of the version-7 edition: a library's resource files live in the folder
-// "Resources" of its library folder; the host reads its string table "strings.txt" there.
+// Resource family of the version-7 edition: a library's resources live in the folder "Resources"
+// of its library folder, in the host's own format (resource_folder.h).
 #include <filesystem>
 
 #include "host_v7.h"
-#include "resource_strings.h"
+#include "resource_folder.h"
 
 namespace halvex::v7 {
 namespace {
 
 constexpr const char* kResourceFolder = "Resources";
-constexpr const char* kStringTable = "strings.txt";
 
-// Null, with the reason kept in the edition's resource errors, when the folder or its string table
+// Null, with the reason kept in the edition's resource errors, when the folder is missing or
 // cannot be read.
 ResourceObject* Load(const FilePathObject* libraryFolder) {
     Edition& edition = Edition7();
     if (!edition.Live(libraryFolder)) return nullptr;
-    const std::filesystem::path folder = std::filesystem::path(libraryFolder->path) / kResourceFolder;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) {
-        edition.resourceErrors.push_back(folder.string() + ": no resource folder");
-        return nullptr;
-    }
-    ResourceStrings strings;
+    const std::string folder = (std::filesystem::path(libraryFolder->path) / kResourceFolder).string();
     std::string error;
-    if (!ReadResourceStrings((folder / kStringTable).string(), strings, error)) {
-        edition.resourceErrors.push_back(error);
+    const std::optional<ResourceFolder> resources = ResourceFolder::Load(folder, error);
+    if (!resources) {
+        edition.resourceErrors.push_back(error.empty() ? folder + ": no resource folder" : error);
         return nullptr;
     }
     ResourceObject* resource = edition.Make<ResourceObject>();
     if (!resource) return nullptr;
     resource->folder = libraryFolder->path;
-    for (const auto& [id, text] : strings) resource->strings.emplace(id, FromUtf8(text));
+    for (const auto& [id, text] : resources->Strings()) resource->strings.emplace(id, FromUtf8(text));
     return resource;
 }
 

@@ -11,6 +11,7 @@
 
 #include "host.h"
 #include "host_v7.h"
+#include "plugin_registry.h"
 
 namespace halvex {
 namespace {
@@ -21,33 +22,18 @@ constexpr std::pair<std::string_view, HostEdition> kLibraryEditions[] = {
 
 void* AsArgument(intptr_t value) { return reinterpret_cast<void*>(value); }
 
+// Action 6 for the later edition, then the start; what the start registered is the library's.
 void Start(LoadedLibrary& library) {
-    if (library.edition == HostEdition::kApi7950) {
+    if (library.edition == HostEdition::kApi7950)
         library.resourcesAnswer = library.entry(kActionMessage, AsArgument(kMessageLoadResources), nullptr, nullptr);
-        library.startAnswer = library.entry(kActionStart, nullptr, nullptr, nullptr);
-        return;
-    }
-    v7::Edition& edition = v7::Edition7();
-    const std::size_t registrationsBefore = edition.registrations.size();
-    const std::size_t errorsBefore = edition.resourceErrors.size();
+    std::vector<std::string>& resourceErrors = v7::Edition7().resourceErrors;
+    const std::size_t errorsBefore = resourceErrors.size();
+    const std::size_t registeredBefore = PluginRegistry::Instance().Plugins().size();
     library.startAnswer = library.entry(kActionStart, nullptr, nullptr, nullptr);
-    for (std::size_t i = registrationsBefore; i < edition.registrations.size(); ++i) {
-        const v7::PluginRegistration& taken = edition.registrations[i];
-        library.registered.push_back({taken.type, taken.id, v7::ToUtf8(taken.name)});
-    }
-    library.startErrors.assign(edition.resourceErrors.begin() + static_cast<std::ptrdiff_t>(errorsBefore),
-                               edition.resourceErrors.end());
-}
-
-// The host forgets a closed library's plug-ins: their callbacks lived in it.
-void DropRegistrations(const LoadedLibrary& library) {
-    if (library.edition != HostEdition::kVersion7) return;
-    std::erase_if(v7::Edition7().registrations, [&](const v7::PluginRegistration& taken) {
-        for (const RegisteredPlugin& plugin : library.registered) {
-            if (plugin.id == taken.id) return true;
-        }
-        return false;
-    });
+    const std::vector<const RegisteredPlugin*> registered = PluginRegistry::Instance().Plugins();
+    library.plugins.assign(registered.begin() + static_cast<std::ptrdiff_t>(registeredBefore), registered.end());
+    library.startErrors.assign(resourceErrors.begin() + static_cast<std::ptrdiff_t>(errorsBefore),
+                               resourceErrors.end());
 }
 
 }  // namespace
@@ -111,7 +97,7 @@ void PluginLoader::EndAll() {
     while (!libraries_.empty()) {
         LoadedLibrary& library = libraries_.back();
         library.entry(kActionEnd, nullptr, nullptr, nullptr);
-        DropRegistrations(library);
+        for (const RegisteredPlugin* plugin : library.plugins) PluginRegistry::Instance().Remove(plugin);
         dlclose(library.handle);
         libraries_.pop_back();
     }

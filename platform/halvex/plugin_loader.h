@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "halvex/entry.h"
+#include "plugin_registry.h"
 
 namespace halvex {
 
@@ -12,13 +13,6 @@ namespace halvex {
 enum class HostEdition {
     kVersion7,  // version-7 block, no plug-in message action, resources loaded by the library's start
     kApi7950,   // the later block, resources loaded through plug-in message 1
-};
-
-// A plug-in the library registered at its start.
-struct RegisteredPlugin {
-    int32_t type;
-    int32_t id;
-    std::string name;
 };
 
 struct LoadedLibrary {
@@ -30,8 +24,8 @@ struct LoadedLibrary {
     int32_t initialiseAnswer = 0;
     int32_t resourcesAnswer = 0;  // the later edition only
     int32_t startAnswer = 0;
-    std::vector<RegisteredPlugin> registered;  // the version-7 edition records registrations
-    std::vector<std::string> startErrors;      // what the host could not do for the start
+    std::vector<const RegisteredPlugin*> plugins;  // what its start registered
+    std::vector<std::string> startErrors;          // what the host could not do for the start
 };
 
 // The edition of a library by its folder name: Vaporel speaks the version-7 interface, every other
@@ -51,8 +45,8 @@ public:
     // Loads one library; false with `error` set when it cannot be opened or has no entry.
     bool Load(const std::string& name, const std::string& path, std::string& error);
 
-    // Sends every library the end notice (action 3), drops what it registered and closes it, in
-    // reverse order of loading.
+    // Sends every library the end notice (action 3), forgets its plug-ins and closes it, in reverse
+    // order of loading.
     void EndAll();
 
     const std::vector<LoadedLibrary>& Libraries() const { return libraries_; }

@@ -1,8 +1,15 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/core_services.h"
+#include "scx/foundation/core_services_ref.h"
 #include "scx/foundation/hash_map.h"
+#include "scx/foundation/image_tools.h"
+#include "scx/foundation/language_tools.h"
+#include "scx/foundation/performance_timer.h"
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
+#include "scx/scene/mixer_construct.h"
+#include "scx/scene/motion_resource.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_priority_queue.h"
 #include "scx/w3d/block_writer.h"
@@ -14,13 +21,13 @@ namespace scx {
 
 // Rows whose factory is UnsupportedComponentFactory answer ResultUnsupported.
 const ComponentRegistryEntry kComponentRegistry[] = {
-    {"CSCXCoreServices", &clsid::CSCXCoreServices, 0, &UnsupportedComponentFactory},
-    {"CSCXCoreServicesRef", &clsid::CSCXCoreServicesRef, 0, &UnsupportedComponentFactory},
-    {"CSCXPerformanceTimer", &clsid::CSCXPerformanceTimer, 0, &UnsupportedComponentFactory},
+    {"CSCXCoreServices", &clsid::CSCXCoreServices, 0, &CreateCoreServices},
+    {"CSCXCoreServicesRef", &clsid::CSCXCoreServicesRef, 0, &CreateCoreServicesRef},
+    {"CSCXPerformanceTimer", &clsid::CSCXPerformanceTimer, 0, &CreatePerformanceTimer},
     {"CSCXScheduler", &clsid::CSCXScheduler, 0, &CreateScheduler},
     {"CSCXHashMap", &clsid::CSCXHashMap, 0, &CreateHashMap},
-    {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &UnsupportedComponentFactory},
-    {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &UnsupportedComponentFactory},
+    {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &CreateHostImageTools},
+    {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &CreateHostLanguageTools},
     {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &CreateTextureIdManager},
     {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &UnsupportedComponentFactory},
     {"CSCXPalette", &clsid::CSCXPalette, 0, &UnsupportedComponentFactory},
@@ -32,8 +39,8 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXMaterialResource", &clsid::CSCXMaterialResource, 0, &UnsupportedComponentFactory},
     {"CSCXModelResource", &clsid::CSCXModelResource, 0, &UnsupportedComponentFactory},
     {"CSCXModelData", &clsid::CSCXModelData, 0, &UnsupportedComponentFactory},
-    {"CSCXMotionResource", &clsid::CSCXMotionResource, 0, &UnsupportedComponentFactory},
-    {"CSCXMixerConstruct", &clsid::CSCXMixerConstruct, 0, &UnsupportedComponentFactory},
+    {"CSCXMotionResource", &clsid::CSCXMotionResource, 0, &CreateMotionResource},
+    {"CSCXMixerConstruct", &clsid::CSCXMixerConstruct, 0, &CreateMixerConstruct},
     {"CSCXShaderData", &clsid::CSCXShaderData, 0, &UnsupportedComponentFactory},
     {"CSCXStyle", &clsid::CSCXStyle, 0, &UnsupportedComponentFactory},
     {"CSCXUserPropertyList", &clsid::CSCXUserPropertyList, 0, &UnsupportedComponentFactory},

@@ -3,10 +3,12 @@
 // test the host must hold no block, object or fault left behind by the test.
 
 #include <string>
+#include <vector>
 
 #include "_api_v7/hvx_string.h"
 #include "_api_v7/hvx_tables.h"
 #include "host_v7.h"
+#include "plugin_registry.h"
 #include "support/host_fixture.h"
 
 namespace testing_support {
@@ -23,6 +25,10 @@ protected:
     }
 
     halvex::v7::Edition& edition() { return halvex::v7::Edition7(); }
+    // What the plug-ins registered, in order.
+    static std::vector<const halvex::RegisteredPlugin*> Registered() {
+        return halvex::PluginRegistry::Instance().Plugins();
+    }
 
     // The host's block under another version word, as the library copies it.
     halvex::v7::HostFunctionTables BlockWithVersion(int32_t version) {

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "halvex/v7/records.h"
 #include "plugin_loader.h"
 
 namespace {
@@ -13,10 +12,6 @@ int Usage() {
                  "usage: hvxhost load <plug-in folder>\n"
                  "  load   load every library of the folder, start it, list what it registered, end it\n");
     return 2;
-}
-
-std::string PluginTypeName(int32_t type) {
-    return type == halvex::v7::kShaderPluginType ? "shader" : "plug-in of type " + std::to_string(type);
 }
 
 int LoadCommand(const char* folder) {
@@ -37,13 +32,9 @@ int LoadCommand(const char* folder) {
                         library.resourcesAnswer, library.startAnswer);
         }
         for (const std::string& problem : library.startErrors) std::printf("  error: %s\n", problem.c_str());
-        for (const halvex::RegisteredPlugin& plugin : library.registered) {
-            std::printf("  registered %s %d \"%s\"\n", PluginTypeName(plugin.type).c_str(), plugin.id,
-                        plugin.name.c_str());
-        }
-        // The later edition's registrations are not recorded: only a failed start tells.
-        const bool recorded = library.edition == halvex::HostEdition::kVersion7;
-        if (library.registered.empty() && (recorded || library.startAnswer != 1)) std::printf("  registered nothing\n");
+        if (library.plugins.empty()) std::printf("  registered nothing\n");
+        for (const halvex::RegisteredPlugin* plugin : library.plugins)
+            std::printf("  %s\n", halvex::DescribePlugin(*plugin).c_str());
     }
     loader.EndAll();
     return 0;

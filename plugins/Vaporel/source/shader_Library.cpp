@@ -3,6 +3,7 @@
 #include "_api_v7/hvx_general.h"
 #include "_api_v7/hvx_memory.h"
 #include "_api_v7/hvx_resource.h"
+#include "_api_v7/hvx_shading.h"
 #include "_api_v7/hvx_tables.h"
 #include "halvex/entry.h"
 #include "shader_NoiseTables.h"
@@ -18,8 +19,8 @@ constexpr int32_t kMinimumStartVersion = 7201;
 constexpr int32_t kRefused = -3;
 constexpr int32_t kLibraryTitle = 40001;  // resource string
 constexpr int32_t kVersionMessageType = 48;
-constexpr int32_t kNoiseObjectKind = 21;
-constexpr float kNoiseObjectA = 2.1f, kNoiseObjectB = 0.5f;
+constexpr int32_t kNoiseOctaves = 21;
+constexpr float kNoiseLacunarity = 2.1f, kNoiseExponent = 0.5f;
 constexpr int32_t kNoiseSeed = 665;
 
 int32_t g_entryCount = 0;
@@ -65,7 +66,7 @@ int32_t PluginStart(std::span<const ShaderRegistration> registrations) {
     // The host is never handed a null object: without memory the start fails here.
     HostNoiseObject = hvx7::MemAlloc(v7::kNoiseObjectSize);
     if (!HostNoiseObject) return 0;
-    hvx7::HostSlot<v7::shading::InitNoiseObject>()(HostNoiseObject, kNoiseObjectKind, kNoiseObjectA, kNoiseObjectB);
+    hvx7::HostNoiseObjectSetup(HostNoiseObject, kNoiseOctaves, kNoiseLacunarity, kNoiseExponent);
     FillNoiseCellTable(kNoiseSeed);
     FillNoiseImpulseTable(kNoiseSeed);
     SharedRandomGenerator().Seed(kNoiseSeed);

@@ -1,5 +1,7 @@
+#include <cmath>
 #include <vector>
 
+#include "host_v7_noise.h"
 #include "library_fixture.h"
 #include "shader_NoiseTables.h"
 #include "shader_Protocol.h"
@@ -7,7 +9,7 @@
 
 namespace {
 
-using halvex::v7::NoiseObjectState;
+using halvex::v7::noise::NoiseObject;
 using halvex::v7::ShaderCallbackTable;
 using vaporel::ShaderRegistration;
 
@@ -53,7 +55,7 @@ protected:
 
     std::vector<int32_t> RegisteredIds() {
         std::vector<int32_t> ids;
-        for (const auto& taken : edition().registrations) ids.push_back(taken.id);
+        for (const halvex::RegisteredPlugin* taken : Registered()) ids.push_back(taken->handle.id);
         return ids;
     }
 
@@ -68,24 +70,24 @@ protected:
 
 TEST_F(LibraryStartTest, RegistersTheBuiltShadersAndPreparesTheNoiseObject) {
     EXPECT_EQ(vaporel::PluginStart(), 1);
-    EXPECT_EQ(edition().registrations.size(), vaporel::ShaderRegistrations().size());
+    EXPECT_EQ(Registered().size(), vaporel::ShaderRegistrations().size());
     ASSERT_NE(vaporel::HostNoiseObject, nullptr);
-    const auto* state = static_cast<const NoiseObjectState*>(vaporel::HostNoiseObject);
-    EXPECT_EQ(state->kind, 21);
-    EXPECT_EQ(state->a, 2.1f);
-    EXPECT_EQ(state->b, 0.5f);
+    const auto* noise = static_cast<const NoiseObject*>(vaporel::HostNoiseObject);
+    EXPECT_EQ(noise->octaves, 21);
+    EXPECT_EQ(noise->lacunarity, 2.1f);
+    EXPECT_FLOAT_EQ(noise->weights[1], std::pow(2.1f, -0.5f));
     EXPECT_TRUE(edition().Messages().empty());
 }
 
 TEST_F(LibraryStartTest, RegistersInTheFixedOrderUnderItsIdsAndNames) {
     ASSERT_EQ(vaporel::PluginStart(kFakeShaders), 1);
-    ASSERT_EQ(edition().registrations.size(), 6u);
+    ASSERT_EQ(Registered().size(), 6u);
     for (int n = 0; n < 6; ++n) {
-        const auto& taken = edition().registrations[n];
-        EXPECT_EQ(taken.type, 3);
-        EXPECT_EQ(taken.id, kShaders[n].id);
-        EXPECT_EQ(halvex::v7::ToUtf8(taken.name), std::string("Quillfen ") + kShaders[n].name);
-        EXPECT_EQ(taken.callbacks.GetShaderFlags(), n);
+        const halvex::RegisteredPlugin& taken = *Registered()[n];
+        EXPECT_EQ(taken.handle.kind, 3);
+        EXPECT_EQ(taken.handle.id, kShaders[n].id);
+        EXPECT_EQ(taken.name, std::string("Quillfen ") + kShaders[n].name);
+        EXPECT_EQ(taken.shader.GetShaderFlags(), n);
         EXPECT_EQ(taken.recordSize, static_cast<int32_t>(sizeof(ShaderCallbackTable)));
     }
     EXPECT_NE(vaporel::HostNoiseObject, nullptr);

@@ -26,19 +26,20 @@ TEST_F(RegistrationTest, HostCopiesTheTableAndNotesTheSlot) {
     };
     for (const Case c : {Case{6114, static_cast<int32_t>(sizeof(ShaderCallbackTable))}, Case{6113, 0}}) {
         SCOPED_TRACE(c.version);
-        edition().registrations.clear();
+        host().Reset();
         CopyHostTablesWithVersion(c.version);
         {
             ShaderCallbackTable local = table_;
             ASSERT_EQ(hvx7::RegisterPlugin(3, 1001272, String("Quillfen TOVRA"), &local, sizeof local), 1);
             local.GetShaderFlags = nullptr;  // the plug-in's record lives only during the call
         }
-        ASSERT_EQ(edition().registrations.size(), 1u);
-        const PluginRegistration& taken = edition().registrations[0];
-        EXPECT_EQ(taken.type, 3);
-        EXPECT_EQ(taken.id, 1001272);
-        EXPECT_EQ(ToUtf8(taken.name), "Quillfen TOVRA");
-        EXPECT_EQ(taken.callbacks.GetShaderFlags, &Flags);
+        ASSERT_EQ(Registered().size(), 1u);
+        const halvex::RegisteredPlugin& taken = *Registered()[0];
+        EXPECT_EQ(taken.handle.kind, kShaderPluginType);
+        EXPECT_EQ(taken.handle.id, 1001272);
+        EXPECT_EQ(taken.name, "Quillfen TOVRA");
+        EXPECT_EQ(taken.shader.GetShaderFlags, &Flags);
+        EXPECT_EQ(halvex::DescribePlugin(taken), "shader 1001272 \"Quillfen TOVRA\"");
         EXPECT_EQ(taken.recordSize, c.recordSize) << "hosts before 6114 get no size";
     }
 }
@@ -54,7 +55,7 @@ TEST_F(RegistrationTest, RefusalsRegisterNothing) {
 
     String moved(std::move(name));
     EXPECT_EQ(hvx7::RegisterPlugin(3, 1000131, name, &table_, sizeof table_), 0) << "name without handle";
-    EXPECT_EQ(edition().registrations.size(), 1u);
+    EXPECT_EQ(Registered().size(), 1u);
     EXPECT_EQ(host().Faults(), 0u) << "the host was not called with the missing name";
 }
 
