@@ -21,6 +21,7 @@ protected:
     }
     void TearDown() override {
         edition().Reset();
+        ForgetRegistrations();
         HostTest::TearDown();
     }
 
@@ -28,6 +29,9 @@ protected:
     // What the plug-ins registered, in order.
     static std::vector<const halvex::RegisteredPlugin*> Registered() {
         return halvex::PluginRegistry::Instance().Plugins();
+    }
+    static void ForgetRegistrations() {
+        for (const halvex::RegisteredPlugin* plugin : Registered()) halvex::PluginRegistry::Instance().Remove(plugin);
     }
 
     // The host's block under another version word, as the library copies it.

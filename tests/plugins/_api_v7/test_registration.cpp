@@ -26,7 +26,7 @@ TEST_F(RegistrationTest, HostCopiesTheTableAndNotesTheSlot) {
     };
     for (const Case c : {Case{6114, static_cast<int32_t>(sizeof(ShaderCallbackTable))}, Case{6113, 0}}) {
         SCOPED_TRACE(c.version);
-        host().Reset();
+        ForgetRegistrations();
         CopyHostTablesWithVersion(c.version);
         {
             ShaderCallbackTable local = table_;
