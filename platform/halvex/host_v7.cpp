@@ -27,6 +27,7 @@ Edition::Edition() {
         {Family::kTag, &InstallTagFunctions},               {Family::kObject, &InstallObjectFunctions},
         {Family::kDocument, &InstallDocumentFunctions},     {Family::kThread, &InstallThreadFunctions},
         {Family::kMaterial, &InstallMaterialFunctions},     {Family::kTextureTag, &InstallTextureTagFunctions},
+        {Family::kResource, &InstallResourceFunctions},
     };
     block_.words[0] = kEditionVersion;
     for (const auto& [family, install] : families) {
@@ -68,6 +69,8 @@ void Edition::Reset() {
     modalDriver = nullptr;
     closeQueryAnswer = 1;
     mouseStates.clear();
+    refusedPluginIds.clear();
+    resourceErrors.clear();
 }
 
 void Edition::Register(const void* object, ObjectKind kind) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -105,6 +106,8 @@ public:
     std::function<void(DialogObject& dialog)> modalDriver;
     int32_t closeQueryAnswer = 1;               // the host's answer to a dialog's close query
     std::deque<MouseState> mouseStates;         // what ReadInputState reports, taken front first
+    std::set<int32_t> refusedPluginIds;       // registrations the host refuses
+    std::vector<std::string> resourceErrors;  // why resource folders could not be loaded
 
 private:
     void Register(const void* object, ObjectKind kind);
@@ -145,6 +148,10 @@ void InstallDocumentFunctions(FamilyTable& table);
 void InstallThreadFunctions(FamilyTable& table);
 void InstallMaterialFunctions(FamilyTable& table);
 void InstallTextureTagFunctions(FamilyTable& table);
+void InstallResourceFunctions(FamilyTable& table);
+
+// The renderer's threads tell the shading services which render thread they are (0 until then).
+void SetRenderThreadIndex(int32_t index);
 
 // A channel with empty settings; null without memory.
 ChannelObject* NewChannel();
