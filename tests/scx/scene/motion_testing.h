@@ -35,6 +35,18 @@ inline std::vector<float> Times(const scx::MotionTrack& track) {
 class StillSceneGraph final : public scx::Component<StillSceneGraph, scx::WithStampBase<scx::SceneGraphInterface>> {
 public:
     uint32_t GetCurrentStamp() override { return 1; }
+    scx::ResultCode GetPalette(scx::PaletteId, scx::PaletteInterface**) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetDebugFlags(uint32_t*) override { return scx::ResultNotDefined; }
+    scx::ResultCode SetDebugFlags(uint32_t) override { return scx::ResultNotDefined; }
+    scx::ResultCode AdvanceStamp() override { return scx::ResultNotDefined; }
+    scx::ResultCode GetMeshFactory(scx::MeshFactory**) override { return scx::ResultNotDefined; }
+    using WithStampBase::Initialize;
+    scx::ResultCode Initialize(scx::CoreServicesInterface*) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetParticleShader(const scx::ComponentGuid*, void**) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetCoreServices(scx::CoreServicesInterface**) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetTextureManager(scx::ComponentBase**) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetSceneFlag(uint32_t*) override { return scx::ResultNotDefined; }
+    scx::ResultCode SetSceneFlag(uint32_t) override { return scx::ResultNotDefined; }
 };
 
 }  // namespace motion_testing
