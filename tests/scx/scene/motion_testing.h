@@ -6,6 +6,7 @@
 #include "scx/foundation/component.h"
 #include "scx/foundation/scene_resource.h"
 #include "scx/scene/motion_track.h"
+#include "scx/scene/palette.h"
 #include "scx/scene/scene_graph_interface.h"
 
 namespace motion_testing {
@@ -31,11 +32,17 @@ inline std::vector<float> Times(const scx::MotionTrack& track) {
     return times;
 }
 
-// A scene graph to bind components to; its stamp stays 1.
+// A scene graph to bind components to; its stamp stays 1, and it has only the palettes a test gives it.
 class StillSceneGraph final : public scx::Component<StillSceneGraph, scx::WithStampBase<scx::SceneGraphInterface>> {
 public:
     uint32_t GetCurrentStamp() override { return 1; }
-    scx::ResultCode GetPalette(scx::PaletteId, scx::PaletteInterface**) override { return scx::ResultNotDefined; }
+    // The palette a test put into `palettes`, with a reference.
+    scx::ResultCode GetPalette(scx::PaletteId id, scx::PaletteInterface** out) override {
+        if (id >= scx::kPaletteCount || !palettes[id]) return scx::ResultNotDefined;
+        palettes[id]->AddRef();
+        *out = palettes[id];
+        return scx::ResultOk;
+    }
     scx::ResultCode GetDebugFlags(uint32_t*) override { return scx::ResultNotDefined; }
     scx::ResultCode SetDebugFlags(uint32_t) override { return scx::ResultNotDefined; }
     scx::ResultCode AdvanceStamp() override { return scx::ResultNotDefined; }
@@ -47,6 +54,8 @@ public:
     scx::ResultCode GetTextureManager(scx::ComponentBase**) override { return scx::ResultNotDefined; }
     scx::ResultCode GetSceneFlag(uint32_t*) override { return scx::ResultNotDefined; }
     scx::ResultCode SetSceneFlag(uint32_t) override { return scx::ResultNotDefined; }
+
+    scx::PaletteInterface* palettes[scx::kPaletteCount] = {};
 };
 
 }  // namespace motion_testing
