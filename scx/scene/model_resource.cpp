@@ -23,6 +23,7 @@ void CSCXModelResource::DestroyControllers() {
 ResultCode CSCXModelResource::Initialize(SceneGraphInterface* sceneGraph) {
     stampBase_.Initialize(sceneGraph);
     ReleaseAndClear(modelData_);
+    DestroyControllers();  // they belong to the geometry just let go
     ModelDataInterface* modelData = nullptr;
     const ResultCode result = CreateComponent(clsid::CSCXModelData, &modelData);
     if (Failed(result)) return result;

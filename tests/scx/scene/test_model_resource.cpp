@@ -128,6 +128,15 @@ TEST_F(ModelResourceTest, FractionOutsideTheRangeOrNotANumberIsRefused) {
     EXPECT_EQ(resource_->SetResolutionBias(std::numeric_limits<float>::quiet_NaN()), ResultOutOfRange);
 }
 
+TEST_F(ModelResourceTest, InitializingAgainLetsGoOfTheOldGeometryAndItsControllers) {
+    FillProgressive();
+    ReleaseAndClear(data_);
+    ASSERT_EQ(resource_->Initialize(scene_), ResultOk);
+    ResolutionController* controller = nullptr;
+    EXPECT_EQ(resource_->GetResolutionController(&controller), ResultNotInitialized);
+    EXPECT_EQ(resource_->SetResolutionFraction(0.5f), ResultOk);
+}
+
 TEST_F(ModelResourceTest, FractionNeedsModelData) {
     resource_->SetModelData(nullptr);
     EXPECT_EQ(resource_->SetResolutionFraction(0.5f), ResultNotInitialized);
