@@ -1,5 +1,6 @@
 #include "scx/scene/scene_graph.h"
 
+#include "scx/scene/mesh_factory.h"
 #include "scx/scene/node_globals.h"
 
 namespace scx {
@@ -10,11 +11,11 @@ constexpr ComponentGuid kShaderInterfaceId = MakeGuid("C1E433C9-F19E-45CB-8FFA-7
 
 }  // namespace
 
-CSCXSceneGraph::CSCXSceneGraph() { stampBase_.Initialize(this); }
+CSCXSceneGraph::CSCXSceneGraph() : meshFactory_(new MeshFactory(0)) { stampBase_.Initialize(this); }
 
 CSCXSceneGraph::~CSCXSceneGraph() {
     for (PaletteInterface*& palette : palettes_) ReleaseAndClear(palette);
-    MemFreeAndClear(&meshFactory_);
+    delete meshFactory_;
     TellObserversGone(this);
     ReleaseAndClear(particleShader_);
     ReleaseAndClear(textureManager_);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "scene_fixture.h"
+#include "scx/scene/mesh_factory.h"
 #include "scx/scene/motion.h"
 #include "scx/scene/motion_resource.h"
 
@@ -129,7 +130,8 @@ TEST_F(SceneGraphTest, NewSceneStartsAtStampOneWithNothingSet) {
     EXPECT_EQ(scene->GetSceneFlag(&value), ResultNotInitialized);  // needs the core services
     EXPECT_EQ(scene->SetSceneFlag(0), ResultNotInitialized);
     MeshFactory* factory = nullptr;
-    EXPECT_EQ(scene->GetMeshFactory(&factory), ResultNotInitialized);
+    ASSERT_EQ(scene->GetMeshFactory(&factory), ResultOk);  // made with the scene graph
+    EXPECT_EQ(factory->LayoutMode(), 0u);
     EXPECT_EQ(scene->GetMeshFactory(nullptr), ResultInvalidPointer);
     void* shader = nullptr;
     EXPECT_EQ(scene->GetParticleShader(&IID_ComponentBase, &shader), ResultNotInitialized);
