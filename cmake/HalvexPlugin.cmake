@@ -10,10 +10,18 @@ function(halvex_plugin target)
     LIBRARY_OUTPUT_DIRECTORY ${HALVEX_PLUGIN_DIR}/${P_FOLDER})
   target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   if(P_RESOURCES)
+    # Copied again whenever a resource file changes, so the folder never holds stale files.
     get_filename_component(resource_name ${P_RESOURCES} NAME)
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_directory ${P_RESOURCES}
-              ${HALVEX_PLUGIN_DIR}/${P_FOLDER}/${resource_name})
+    set(copy ${HALVEX_PLUGIN_DIR}/${P_FOLDER}/${resource_name})
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.stamp)
+    file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${P_RESOURCES}/*)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${copy}
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${P_RESOURCES} ${copy}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${resource_files})
+    add_custom_target(${target}_resources DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_resources)
   endif()
 endfunction()
 

@@ -45,6 +45,9 @@ void Host::BuildBlock7950() {
     InstallContainerFunctions(container_);
     InstallFilePathFunctions(filePath_);
     InstallDataValueFunctions(dataValue_);
+    InstallPluginFunctions(general_);
+    InstallBitmapFunctions(bitmap_);
+    InstallResourceFunctions(resource_);
     block7950_.words[0] = kEditionVersion7950;
     block7950_.SetFamily(HostFunctionTables::kDialog, &dialog_);
     block7950_.SetFamily(HostFunctionTables::kUserArea, &userArea_);
@@ -53,6 +56,8 @@ void Host::BuildBlock7950() {
     block7950_.SetFamily(HostFunctionTables::kContainer, &container_);
     block7950_.SetFamily(HostFunctionTables::kFilePath, &filePath_);
     block7950_.SetFamily(HostFunctionTables::kDataValue, &dataValue_);
+    block7950_.SetFamily(HostFunctionTables::kBitmap, &bitmap_);
+    block7950_.SetFamily(HostFunctionTables::kResource, &resource_);
     built7950_ = true;
 }
 

@@ -70,6 +70,8 @@ private:
     ContainerFunctions container_;
     FilePathFunctions filePath_;
     DataValueFunctions dataValue_;
+    BitmapFunctions bitmap_;
+    ResourceFunctions resource_;
 };
 
 // Each family fills its table with the host's services.
@@ -81,5 +83,8 @@ void InstallStringFunctions(StringFunctions& table);
 void InstallContainerFunctions(ContainerFunctions& table);
 void InstallFilePathFunctions(FilePathFunctions& table);
 void InstallDataValueFunctions(DataValueFunctions& table);
+void InstallPluginFunctions(GeneralFunctions& table);
+void InstallBitmapFunctions(BitmapFunctions& table);
+void InstallResourceFunctions(ResourceFunctions& table);
 
 }  // namespace halvex

@@ -106,6 +106,8 @@ void CopyInto(const HostString* source, HostString* destination) { TextOf(destin
 
 const std::u16string& StringText(const HostString* string) { return TextOf(string); }
 
+const HostString* HostEmptyString() { return &g_emptyString; }
+
 std::string StringUtf8(const HostString* string) { return Utf8FromUtf16(TextOf(string)); }
 
 HostString* NewStringHandle(std::u16string text) { return g_handles.NewHandle<HostString>(std::move(text)); }

@@ -11,6 +11,8 @@
 namespace halvex {
 
 const std::u16string& StringText(const HostString* string);
+// The host's own empty string (entry 0 of the string family).
+const HostString* HostEmptyString();
 std::string StringUtf8(const HostString* string);
 // A string handle the receiver frees with string slot 16; null when the host is out of memory.
 HostString* NewStringHandle(std::u16string text);

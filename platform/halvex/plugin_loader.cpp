@@ -49,12 +49,15 @@ bool PluginLoader::Load(const std::string& name, const std::string& path, std::s
         error = path + " exports no " + kEntryName;
         return false;
     }
-    LoadedLibrary library{name, path, handle, entry};
+    LoadedLibrary library{name, path, handle, entry, 0, 0, 0, {}};
     library.initialiseAnswer =
         entry(kActionInitialise, Host::Instance().Block7950(), nullptr, const_cast<char*>(library.path.c_str()));
     if (library.initialiseAnswer == 1) {
         library.resourcesAnswer = entry(kActionMessage, AsArgument(kMessageLoadResources), nullptr, nullptr);
+        const std::size_t registeredBefore = PluginRegistry::Instance().Plugins().size();
         library.startAnswer = entry(kActionStart, nullptr, nullptr, nullptr);
+        const std::vector<const RegisteredPlugin*> registered = PluginRegistry::Instance().Plugins();
+        library.plugins.assign(registered.begin() + registeredBefore, registered.end());
     }
     libraries_.push_back(std::move(library));
     return true;
@@ -64,6 +67,7 @@ void PluginLoader::EndAll() {
     while (!libraries_.empty()) {
         LoadedLibrary& library = libraries_.back();
         library.entry(kActionEnd, nullptr, nullptr, nullptr);
+        for (const RegisteredPlugin* plugin : library.plugins) PluginRegistry::Instance().Remove(plugin);
         dlclose(library.handle);
         libraries_.pop_back();
     }

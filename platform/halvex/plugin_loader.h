@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "halvex/entry.h"
+#include "plugin_registry.h"
 
 namespace halvex {
 
@@ -16,6 +17,7 @@ struct LoadedLibrary {
     int32_t initialiseAnswer = 0;
     int32_t resourcesAnswer = 0;
     int32_t startAnswer = 0;
+    std::vector<const RegisteredPlugin*> plugins;  // what its start registered
 };
 
 class PluginLoader {
@@ -30,7 +32,8 @@ public:
     // Loads one library; false with `error` set when it cannot be opened or has no entry.
     bool Load(const std::string& name, const std::string& path, std::string& error);
 
-    // Sends every library the end notice (action 3) and closes it, in reverse order of loading.
+    // Sends every library the end notice (action 3), forgets its plug-ins and closes it, in reverse
+    // order of loading.
     void EndAll();
 
     const std::vector<LoadedLibrary>& Libraries() const { return libraries_; }

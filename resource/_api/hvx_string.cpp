@@ -33,6 +33,12 @@ String String::FromHandle(halvex::HostString* handle) {
     return result;
 }
 
+String String::CopyOf(const halvex::HostString* hostString) {
+    String result;
+    Strings().Get<slot::CopyInto>()(hostString, &result.storage_);
+    return result;
+}
+
 int32_t String::CharCount() const { return Strings().Get<slot::CharCount>()(&storage_); }
 
 int32_t String::CompareTo(const String& other) const {

@@ -19,6 +19,8 @@ public:
 
     // A copy of the handle's text (empty for null); the handle is freed.
     static String FromHandle(halvex::HostString* handle);
+    // A copy of a string the host keeps.
+    static String CopyOf(const halvex::HostString* hostString);
 
     int32_t CharCount() const;
     int32_t CompareTo(const String& other) const;

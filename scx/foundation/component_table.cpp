@@ -3,6 +3,8 @@
 #include "scx/foundation/hash_map.h"
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
+#include "scx/scene/mixer_construct.h"
+#include "scx/scene/motion_resource.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_priority_queue.h"
 #include "scx/w3d/block_writer.h"
@@ -32,8 +34,8 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXMaterialResource", &clsid::CSCXMaterialResource, 0, &UnsupportedComponentFactory},
     {"CSCXModelResource", &clsid::CSCXModelResource, 0, &UnsupportedComponentFactory},
     {"CSCXModelData", &clsid::CSCXModelData, 0, &UnsupportedComponentFactory},
-    {"CSCXMotionResource", &clsid::CSCXMotionResource, 0, &UnsupportedComponentFactory},
-    {"CSCXMixerConstruct", &clsid::CSCXMixerConstruct, 0, &UnsupportedComponentFactory},
+    {"CSCXMotionResource", &clsid::CSCXMotionResource, 0, &CreateMotionResource},
+    {"CSCXMixerConstruct", &clsid::CSCXMixerConstruct, 0, &CreateMixerConstruct},
     {"CSCXShaderData", &clsid::CSCXShaderData, 0, &UnsupportedComponentFactory},
     {"CSCXStyle", &clsid::CSCXStyle, 0, &UnsupportedComponentFactory},
     {"CSCXUserPropertyList", &clsid::CSCXUserPropertyList, 0, &UnsupportedComponentFactory},

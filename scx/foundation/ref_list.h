@@ -119,12 +119,18 @@ public:
 
     // Appends a default T and answers it; null when memory is short.
     T* AppendNew() {
+        RefListCursor tail;
+        Last(tail);
+        return InsertNew(false, tail);
+    }
+
+    // Links a default T before or after the cursor as Insert does and answers it; null when memory
+    // is short (the list unchanged).
+    T* InsertNew(bool before, RefListCursor& cursor) {
         void* memory = MemAlloc(sizeof(T));
         if (!memory) return nullptr;
         T* element = new (memory) T();
-        RefListCursor tail;
-        Last(tail);
-        if (!Insert(false, tail, element)) {
+        if (!Insert(before, cursor, element)) {
             DestroyElement(element);
             return nullptr;
         }

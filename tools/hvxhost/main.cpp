@@ -26,7 +26,9 @@ int LoadCommand(const char* folder) {
         std::printf("%s (%s)\n", library.name.c_str(), library.path.c_str());
         std::printf("  initialise %d, resources %d, start %d\n", library.initialiseAnswer, library.resourcesAnswer,
                     library.startAnswer);
-        if (library.startAnswer != 1) std::printf("  registered nothing\n");
+        if (library.plugins.empty()) std::printf("  registered nothing\n");
+        for (const halvex::RegisteredPlugin* plugin : library.plugins)
+            std::printf("  %s\n", halvex::DescribePlugin(*plugin).c_str());
     }
     loader.EndAll();
     return 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "halvex/records.h"
+#include "halvex/registration.h"
 #include "halvex/slots.h"
 
 namespace halvex {
@@ -15,8 +16,33 @@ using HostFilePath = FilePathStorage;
 
 namespace general {
 using Free = Slot<void(void* block), 4>;
+using RegisterPlugin = Slot<int32_t(int32_t api, int32_t kind, int32_t id, const HostString* name, void* record,
+                                    int32_t recordSize), 236>;
+using FindPlugin = Slot<HostPlugin*(int32_t id, int32_t kind), 300>;
+// Non-zero when the plug-in has a function table, which goes to the third word.
+using PluginTable = Slot<int32_t(HostPlugin* plugin, void** first, void** second, void** table), 324>;
 using Allocate = Slot<void*(uint32_t size, int32_t sourceLine, const char* sourceFile), 328>;
+// The same lookup under the slot Rigflip calls.
+using FindPluginOfKind = Slot<HostPlugin*(int32_t id, int32_t kind), 356>;
 }  // namespace general
+
+// A host library's function table (general slot 324): pointer-size entries, the entry at byte
+// offset B of the host's layout being entry B / 4. Entry 1 holds the table's size in those bytes.
+using HostLibraryTable = void* const*;
+
+inline int32_t LibraryTableSize(HostLibraryTable table) {
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(table[1]));
+}
+template <typename S>
+typename S::Function LibraryEntry(HostLibraryTable table) {
+    return reinterpret_cast<typename S::Function>(table[S::kIndex]);
+}
+
+// The description library registers the settings description of a plug-in id.
+inline constexpr int32_t kDescriptionLibraryId = 1000467;
+namespace description {
+using Register = Slot<int32_t(int32_t pluginId, const HostString* name, HostResource* resource), 8>;
+}  // namespace description
 
 namespace string {
 using AssignChars = Slot<HostString*(const char* chars, int32_t length, int32_t encoding), 8>;
@@ -71,6 +97,34 @@ using Destruct = Slot<void(HostFilePath* self), 72>;
 using CopyInto = Slot<void(const HostFilePath* source, HostFilePath* destination), 76>;
 }  // namespace filepath
 
+namespace bitmap {
+using Create = Slot<HostBitmap*(), 0>;
+using Release = Slot<int32_t(HostBitmap* self), 4>;
+using Width = Slot<int32_t(const HostBitmap* self), 12>;
+using Height = Slot<int32_t(const HostBitmap* self), 16>;
+// Answers kBitmapLoaded when the file was read into the bitmap.
+using LoadFile = Slot<int32_t(HostBitmap* self, const HostFilePath* path, int32_t frame, int32_t flags), 32>;
+// One line as 3 bytes (red, green, blue) per pixel; non-zero when the line exists.
+using ReadLine = Slot<int32_t(const HostBitmap* self, int32_t line, uint8_t* buffer), 44>;
+// One line of alpha channel `channel` (1 is the first), a byte per pixel; non-zero when it exists.
+using ReadAlphaLine = Slot<int32_t(const HostBitmap* self, int32_t line, uint8_t* buffer, int32_t channel), 52>;
+using AlphaChannelCount = Slot<int32_t(const HostBitmap* self), 112>;
+}  // namespace bitmap
+
+enum BitmapLoadAnswer : int32_t {
+    kBitmapLoaded = 1,
+    kBitmapFileMissing = -1,
+    kBitmapUnreadable = 2,  // not a picture the host reads, or damaged
+};
+
+namespace resource {
+// The resource folder of the library whose folder is given; null when it has none.
+using Load = Slot<HostResource*(const HostFilePath* libraryFolder), 0>;
+using Free = Slot<void(HostResource* self), 4>;
+// A string the resource owns; the host's empty string when the id has none.
+using LoadString = Slot<const HostString*(const HostResource* self, int32_t id), 16>;
+}  // namespace resource
+
 namespace datavalue {
 using Destruct = Slot<void(DataValueStorage* self), 0>;
 using AsLong = Slot<int32_t(const DataValueStorage* self), 56>;
@@ -83,6 +137,8 @@ using StringFunctions = FunctionTable<40>;
 using ContainerFunctions = FunctionTable<64>;
 using FilePathFunctions = FunctionTable<32>;
 using DataValueFunctions = FunctionTable<24>;
+using BitmapFunctions = FunctionTable<32>;
+using ResourceFunctions = FunctionTable<8>;
 
 // Entry 0 of the string family is not a function: it holds the host's own empty string.
 inline constexpr std::size_t kEmptyStringEntry = 0;

@@ -11,6 +11,7 @@ namespace halvex {
 template <typename Signature, std::size_t ByteOffset>
 struct Slot {
     using Function = Signature*;
+    static constexpr std::size_t kByteOffset = ByteOffset;
     static constexpr std::size_t kIndex = ByteOffset / 4;
 };
 

@@ -52,6 +52,8 @@ struct HostFunctionTables {
     StringFunctions* String() const { return Family<StringFunctions>(kString); }
     FilePathFunctions* FilePath() const { return Family<FilePathFunctions>(kFilePath); }
     DataValueFunctions* DataValue() const { return Family<DataValueFunctions>(kDataValue); }
+    BitmapFunctions* Bitmap() const { return Family<BitmapFunctions>(kBitmap); }
+    ResourceFunctions* Resource() const { return Family<ResourceFunctions>(kResource); }
 };
 
 }  // namespace halvex

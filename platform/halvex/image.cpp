@@ -1,0 +1,101 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "image_codecs.h"
+
+namespace halvex {
+namespace {
+
+enum class Format { kUnknown, kPng, kJpeg, kTiff };
+
+Format FormatOfContents(const unsigned char* head, std::size_t size) {
+    const auto startsWith = [&](std::string_view magic) {
+        return size >= magic.size() && std::memcmp(head, magic.data(), magic.size()) == 0;
+    };
+    if (startsWith("\x89PNG\r\n\x1a\n")) return Format::kPng;
+    if (startsWith("\xFF\xD8\xFF")) return Format::kJpeg;
+    if (startsWith(std::string_view("II*\0", 4)) || startsWith(std::string_view("MM\0*", 4))) return Format::kTiff;
+    return Format::kUnknown;
+}
+
+Format FormatOfSuffix(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return Format::kUnknown;
+    std::string suffix = path.substr(dot + 1);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (suffix == "png") return Format::kPng;
+    if (suffix == "jpg" || suffix == "jpeg") return Format::kJpeg;
+    if (suffix == "tif" || suffix == "tiff") return Format::kTiff;
+    return Format::kUnknown;
+}
+
+}  // namespace
+
+Image Image::Blank(int32_t width, int32_t height, bool withAlpha) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    image.rgb.assign(pixels * 3, 0);
+    if (withAlpha) image.alpha.assign(pixels, 0xFF);
+    return image;
+}
+
+std::vector<uint8_t> Interleaved(const Image& image) {
+    if (!image.HasAlpha()) return image.rgb;
+    const std::size_t pixels = image.alpha.size();
+    std::vector<uint8_t> rgba(pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::copy_n(&image.rgb[i * 3], 3, &rgba[i * 4]);
+        rgba[i * 4 + 3] = image.alpha[i];
+    }
+    return rgba;
+}
+
+void SetFromInterleaved(Image& image, int32_t width, int32_t height, const uint8_t* pixels, bool withAlpha) {
+    image = Image::Blank(width, height, withAlpha);
+    if (!withAlpha) {
+        std::copy_n(pixels, image.rgb.size(), image.rgb.begin());
+        return;
+    }
+    for (std::size_t i = 0; i < image.alpha.size(); ++i) {
+        std::copy_n(&pixels[i * 4], 3, &image.rgb[i * 3]);
+        image.alpha[i] = pixels[i * 4 + 3];
+    }
+}
+
+ImageFileStatus LoadImageFile(const std::string& path, Image& image) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return ImageFileStatus::kMissing;
+    unsigned char head[8] = {};
+    const std::size_t size = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+
+    Image read;
+    bool ok = false;
+    switch (FormatOfContents(head, size)) {
+        case Format::kPng: ok = ReadPng(path, read); break;
+        case Format::kJpeg: ok = ReadJpeg(path, read); break;
+        case Format::kTiff: ok = ReadTiff(path, read); break;
+        case Format::kUnknown: break;
+    }
+    if (!ok) return ImageFileStatus::kUnreadable;
+    image = std::move(read);
+    return ImageFileStatus::kLoaded;
+}
+
+bool SaveImageFile(const Image& image, const std::string& path) {
+    if (!AcceptableImageSize(image.width, image.height)) return false;
+    switch (FormatOfSuffix(path)) {
+        case Format::kPng: return WritePng(image, path);
+        case Format::kJpeg: return WriteJpeg(image, path);
+        case Format::kTiff: return WriteTiff(image, path);
+        case Format::kUnknown: return false;
+    }
+    return false;
+}
+
+}  // namespace halvex

@@ -1,0 +1,33 @@
+#pragma once
+// Pictures as the host keeps them, and their files: PNG, JPEG and TIFF through the system's image
+// libraries.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halvex {
+
+// 8-bit red, green and blue per pixel, rows from the top, and an optional alpha channel.
+struct Image {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgb;    // 3 bytes a pixel
+    std::vector<uint8_t> alpha;  // a byte a pixel, or empty
+
+    bool HasAlpha() const { return !alpha.empty(); }
+    // A black picture of the size, with an opaque alpha channel when asked.
+    static Image Blank(int32_t width, int32_t height, bool withAlpha);
+};
+
+enum class ImageFileStatus { kLoaded, kMissing, kUnreadable };
+
+// The format is told by the file's first bytes, not by its name. A damaged file, or one larger than
+// the host takes, is unreadable.
+ImageFileStatus LoadImageFile(const std::string& path, Image& image);
+
+// The format follows the suffix: ".png", ".jpg" or ".jpeg" (no alpha), ".tif" or ".tiff". False when
+// the suffix is none of these or the file cannot be written.
+bool SaveImageFile(const Image& image, const std::string& path);
+
+}  // namespace halvex

@@ -1,0 +1,98 @@
+#pragma once
+// Plug-ins as the host knows them: those the libraries registered (general slot 236) and the host's
+// own libraries of functions, all found by id and kind; and the objects the host makes and
+// destroys through a registration record. Used from the thread that loads and drives plug-ins.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "halvex/families.h"
+#include "image.h"
+
+namespace halvex {
+
+struct HostPlugin {
+    int32_t kind = 0;
+    int32_t id = 0;
+    HostLibraryTable table = nullptr;  // host libraries only
+};
+
+struct RegisteredPlugin {
+    HostPlugin handle;
+    std::string name;
+    std::string description;  // the settings description registered for the id, or ""
+    int32_t info = 0;
+    int32_t value32 = 0;
+    int32_t value40 = 0;
+    std::string suffix;        // scene savers
+    std::optional<Image> icon; // a copy of a tag's icon
+    PluginRegistrationRecord record{};
+};
+
+// What the host's listing says of a plug-in, in one line.
+std::string DescribePlugin(const RegisteredPlugin& plugin);
+
+class PluginRegistry {
+public:
+    static PluginRegistry& Instance();
+
+    // Records a registration; false (nothing recorded) for an unknown kind, a record of the wrong
+    // size or without the callbacks its kind needs, or an id already registered. The name, the
+    // record and what it points to stay the caller's: the registry keeps copies.
+    bool Register(int32_t kind, int32_t id, const HostString* name, const void* record, int32_t recordSize);
+    // The description library's entry: a non-empty name from a loaded resource.
+    bool RegisterDescription(int32_t pluginId, const HostString* name, const HostResource* resource);
+
+    // A library of functions the host offers plug-ins; the host's libraries outlive every Reset.
+    void AddLibrary(int32_t id, HostLibraryTable table);
+
+    // Registered plug-ins first, then the host's libraries; null when none has the id and kind.
+    HostPlugin* Find(int32_t id, int32_t kind);
+    bool Knows(const HostPlugin* plugin) const;
+
+    // In the order of registration.
+    std::vector<const RegisteredPlugin*> Plugins() const;
+    const RegisteredPlugin* Registered(int32_t kind, int32_t id) const;
+    // Forgets a plug-in, as the host does when its library is unloaded.
+    void Remove(const RegisteredPlugin* plugin);
+
+private:
+    PluginRegistry();
+    void Clear();
+    bool IdTaken(int32_t id) const;
+
+    std::vector<std::unique_ptr<RegisteredPlugin>> plugins_;
+    std::vector<std::unique_ptr<HostPlugin>> libraries_;
+    std::map<int32_t, std::string> descriptions_;
+};
+
+// A plug-in object the host made through a registration record; destroyed through the record.
+class PluginInstance {
+public:
+    explicit PluginInstance(const RegisteredPlugin& plugin);
+    ~PluginInstance();
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
+
+    // False when the plug-in's allocator answered null.
+    bool Made() const { return object_ != nullptr; }
+    PluginObject* Object() const { return object_; }
+    const PluginRegistrationRecord& Record() const { return record_; }
+
+    bool Init(HostElement* node) const;
+    bool Message(HostElement* node, int32_t id, void* data) const;
+    // Scene savers only: the saver's file-error number.
+    int32_t Save(HostElement* node, const HostFilePath* fileName, HostElement* document, int32_t flags) const;
+
+private:
+    int32_t kind_;
+    PluginRegistrationRecord record_;
+    PluginObject* object_;
+};
+
+}  // namespace halvex

@@ -1,0 +1,84 @@
+#pragma once
+// AdjacencyRecorder: the one-time walk of AdjacencyResolutionController::Initialize. Going down
+// from full resolution it records, for each resolution, the ring splices the step needs, marks
+// duplicate faces and chooses every removed face's attachment corner, keeps an owner face for
+// every edge, and detaches the removed faces; then it climbs back to full resolution.
+
+#include <cstdint>
+
+#include "scx/foundation/result_code.h"
+#include "scx/scene/adjacency_resolution_controller.h"
+#include "scx/scene/edge_owner_table.h"
+#include "scx/scene/host_array.h"
+#include "scx/scene/vertex_id_table.h"
+
+namespace scx {
+
+class AdjacencyRecorder {
+public:
+    AdjacencyRecorder(AdjacencyResolutionController& owner, SCXMeshGroup& group, ResolutionController& controller)
+        : owner_(owner), rings_(*owner.adjacency_), group_(group), controller_(controller) {}
+
+    // The whole walk; the controller, the meshes and the adjacency end at full resolution.
+    ResultCode Run(const VertexIndexMap& map);
+
+private:
+    using MeshState = AdjacencyResolutionController::MeshState;
+
+    // The face updates of the step mesh j undoes at this resolution.
+    struct UndoneUpdates {
+        const FaceUpdateRecord* first;
+        uint32_t count;
+    };
+
+    ResultCode EnterEdges();
+    void ResetFaceFlags();
+    ResultCode RecordResolution(uint32_t resolution);
+    ResultCode RecordSplices(uint32_t resolution);
+    void ChooseAttachmentCorners();
+    ResultCode UpdateEdgeOwners();
+
+    // Faces sharing two edges with the face are marked duplicate (edges opposite q and next(q)).
+    void MarkDuplicates(const RingPosition& edge, const RingPosition& nextEdge);
+    // The corner whose ring first reaches, past duplicates, another face removed now; else the
+    // first whose ring holds no other face but duplicates; else -1.
+    int ChooseCorner(uint32_t mesh, uint32_t face) const;
+    bool RingsShareFace(const RingPosition& a, const RingPosition& b);
+    void SetFaceFlag(const RingPosition& position, uint8_t flag, bool on);
+    bool HasFaceFlag(const RingPosition& position, uint8_t flag) const;
+
+    bool InUse(const RingPosition& position) const;
+    bool RemovedNow(const RingPosition& position) const;
+    bool CornerIds(uint32_t mesh, uint32_t face, uint32_t ids[3]) const;
+    UndoneUpdates Undone(uint32_t mesh) const;
+
+    // Calls visit(mesh, update, e, d, ids of the face's corners) for every face update of the steps
+    // being undone that replaces a vertex by one of another id (e going, d coming), mesh by mesh
+    // in order; the first failure ends the walk.
+    template <typename Visit>
+    ResultCode ForEachReplacement(Visit visit) const {
+        for (uint32_t j = 0; j < group_.count; ++j) {
+            if (!stepping_[j]) continue;
+            const UndoneUpdates updates = Undone(j);
+            for (uint32_t u = 0; u < updates.count; ++u) {
+                const FaceUpdateRecord& update = updates.first[u];
+                uint32_t e, d, id[3];
+                if (!ids_.Find(j, update.indexUp, &e) || !ids_.Find(j, update.indexDown, &d) || e == d ||
+                    !CornerIds(j, update.face, id))
+                    continue;
+                if (const ResultCode result = visit(j, update, e, d, id); Failed(result)) return result;
+            }
+        }
+        return ResultOk;
+    }
+
+    AdjacencyResolutionController& owner_;
+    FaceAdjacency& rings_;
+    SCXMeshGroup& group_;
+    ResolutionController& controller_;
+    VertexIdTable ids_;
+    EdgeOwnerTable owners_;
+    HostArray<uint8_t> stepping_;  // per mesh: a step is undone at the resolution being recorded
+};
+
+}  // namespace scx

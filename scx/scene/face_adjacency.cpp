@@ -1,0 +1,55 @@
+#include "scx/scene/face_adjacency.h"
+
+namespace scx {
+
+ResultCode FaceAdjacency::Allocate(SCXMeshGroup* group) {
+    if (!group) return ResultInvalidPointer;
+    group_ = group;
+    meshCount_ = 0;
+    firstRecord_.Free();
+    records_.Free();
+    if (group->count == 0) return ResultOk;
+    if (!firstRecord_.Allocate(uint64_t(group->count) + 1)) return ResultOutOfMemory;
+    uint64_t total = 0;
+    for (uint32_t j = 0; j < group->count; ++j) {
+        firstRecord_[j] = uint32_t(total);
+        const SCXMesh* mesh = group->GetMesh(j);
+        total += mesh ? mesh->GetMaxFaceCount() : 0;
+        if (total > UINT32_MAX) return ResultOutOfMemory;
+    }
+    firstRecord_[group->count] = uint32_t(total);
+    if (!records_.AllocateZeroed(total)) return ResultOutOfMemory;
+    meshCount_ = group->count;
+    return ResultOk;
+}
+
+bool FaceAdjacency::Successor(const RingPosition& position, RingPosition* next) const {
+    const AdjacencyRecord* record = Record(position.mesh, position.face);
+    if (!record || position.corner > 2) return false;
+    const uint32_t c = position.corner;
+    *next = {record->neighbourMesh[c], record->neighbourFace[c], uint32_t(record->cornerFlags[c] & corner_flag::kCornerMask)};
+    return Record(next->mesh, next->face) && next->corner <= 2;
+}
+
+bool FaceAdjacency::SetSuccessor(const RingPosition& position, const RingPosition& next) {
+    AdjacencyRecord* record = Record(position.mesh, position.face);
+    if (!record || position.corner > 2 || !Record(next.mesh, next.face) || next.corner > 2) return false;
+    const uint32_t c = position.corner;
+    record->neighbourMesh[c] = next.mesh;
+    record->neighbourFace[c] = next.face;
+    record->cornerFlags[c] = uint8_t((record->cornerFlags[c] & ~corner_flag::kCornerMask) | next.corner);
+    return true;
+}
+
+bool FaceAdjacency::FindPredecessor(const RingPosition& position, RingPosition* predecessor) const {
+    RingPosition last;
+    if (!WalkRing(position, [&](const RingPosition& at) {
+            last = at;
+            return true;
+        }))
+        return false;
+    *predecessor = last;
+    return true;
+}
+
+}  // namespace scx

@@ -1,0 +1,143 @@
+// Building the rings. Every face corner is one use of the edge opposite it; the uses are numbered
+// in the order faces are met (mesh after mesh) and, within a face with corner ids a, b, c, as
+// (a, b) for corner 2, (b, c) for corner 0, (c, a) for corner 1. The uses of one edge form its
+// ring in that order. Uses are bucketed by the edge's smaller id (a counting sort), and within a
+// bucket chained per larger id, so the build is linear in the number of faces and ids.
+
+#include <algorithm>
+
+#include "scx/scene/face_adjacency.h"
+#include "scx/scene/vertex_id_table.h"
+
+namespace scx {
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+uint32_t CornerOfUse(uint32_t use) { return (use % 3 + 2) % 3; }
+
+class EdgeRingBuilder {
+public:
+    EdgeRingBuilder(FaceAdjacency& adjacency, SCXMeshGroup& group, const VertexIdTable& ids)
+        : adjacency_(adjacency), group_(group), ids_(ids) {}
+
+    ResultCode Run() {
+        if (const ResultCode result = GatherCornerIds(); Failed(result)) return result;
+        if (!SortUsesBySmallerId()) return ResultOutOfMemory;
+        return JoinRings() ? ResultOk : ResultOutOfMemory;
+    }
+
+private:
+    uint32_t FirstId(uint32_t use) const { return cornerIds_[use - use % 3 + NextCorner(CornerOfUse(use))]; }
+    uint32_t SecondId(uint32_t use) const { return cornerIds_[use - use % 3 + PreviousCorner(CornerOfUse(use))]; }
+    uint32_t SmallerId(uint32_t use) const { return std::min(FirstId(use), SecondId(use)); }
+    uint32_t LargerId(uint32_t use) const { return std::max(FirstId(use), SecondId(use)); }
+
+    RingPosition PositionOf(uint32_t use) const {
+        const uint32_t face = use / 3;
+        const uint32_t mesh = uint32_t(std::upper_bound(faceBase_.Data(), faceBase_.Data() + group_.count + 1, face) -
+                                       faceBase_.Data()) - 1;
+        return {mesh, face - faceBase_[mesh], CornerOfUse(use)};
+    }
+
+    // The ids of every corner of every face in use, face after face; resets the face flags.
+    ResultCode GatherCornerIds() {
+        if (adjacency_.MeshCount() != group_.count) return ResultNotInitialized;
+        if (!faceBase_.Allocate(uint64_t(group_.count) + 1)) return ResultOutOfMemory;
+        uint64_t faces = 0;
+        for (uint32_t j = 0; j < group_.count; ++j) {
+            faceBase_[j] = uint32_t(faces);
+            const SCXMesh* mesh = group_.GetMesh(j);
+            const uint32_t count = mesh ? mesh->GetFaceCount() : 0;
+            if (count > adjacency_.RecordCount(j)) return ResultNotInitialized;
+            faces += count;
+            if (3 * faces >= kNone) return ResultOutOfMemory;
+        }
+        faceBase_[group_.count] = uint32_t(faces);
+        if (!cornerIds_.Allocate(3 * faces)) return ResultOutOfMemory;
+        for (uint32_t j = 0; j < group_.count; ++j) {
+            SCXMesh* mesh = group_.GetMesh(j);
+            if (!mesh) continue;
+            MeshAttributeIterator faceData;
+            mesh->GetFaceIterator(&faceData);
+            AdjacencyRecord* records = adjacency_.Records(j);
+            for (uint32_t f = 0; f < mesh->GetFaceCount(); ++f) {
+                const MeshFace& face = *faceData.At<MeshFace>(f);
+                for (uint32_t c = 0; c < 3; ++c)
+                    if (!ids_.Find(j, face.vertex[c], &cornerIds_[3 * (faceBase_[j] + f) + c])) return ResultOutOfRange;
+                records[f].faceFlags = 0;
+            }
+        }
+        return ResultOk;
+    }
+
+    // order_ lists the uses by smaller id, keeping their numbering order within one id;
+    // bucketEnd_[i] is the end of id i's uses in it.
+    bool SortUsesBySmallerId() {
+        const uint32_t uses = cornerIds_.Size();
+        if (!bucketEnd_.AllocateZeroed(uint64_t(ids_.IdCount()) + 1) || !order_.Allocate(uses)) return false;
+        for (uint32_t use = 0; use < uses; ++use) ++bucketEnd_[SmallerId(use) + 1];
+        for (uint32_t i = 1; i <= ids_.IdCount(); ++i) bucketEnd_[i] += bucketEnd_[i - 1];
+        for (uint32_t use = 0; use < uses; ++use) order_[bucketEnd_[SmallerId(use)]++] = use;
+        return true;
+    }
+
+    bool JoinRings() {
+        if (!lastUse_.Allocate(ids_.IdCount(), kNone) || !nextUse_.Allocate(cornerIds_.Size())) return false;
+        uint32_t begin = 0;
+        for (uint32_t i = 0; i < ids_.IdCount(); ++i) {
+            const uint32_t end = bucketEnd_[i];
+            // Chain the uses of each edge of this bucket, keyed by the larger id.
+            for (uint32_t k = begin; k < end; ++k) {
+                const uint32_t use = order_[k];
+                uint32_t& last = lastUse_[LargerId(use)];
+                nextUse_[use] = kNone;
+                if (last != kNone) nextUse_[last] = use;
+                last = use;
+            }
+            // The first use of each edge starts its ring; the last joins the first.
+            for (uint32_t k = begin; k < end; ++k) {
+                const uint32_t first = order_[k];
+                uint32_t& last = lastUse_[LargerId(first)];
+                if (last == kNone) continue;
+                for (uint32_t use = first; use != last; use = nextUse_[use]) Join(use, nextUse_[use]);
+                Join(last, first);
+                last = kNone;
+            }
+            begin = end;
+        }
+        return true;
+    }
+
+    void Join(uint32_t use, uint32_t next) {
+        const RingPosition from = PositionOf(use);
+        const RingPosition to = PositionOf(next);
+        AdjacencyRecord& record = adjacency_.Records(from.mesh)[from.face];
+        const bool descending = SecondId(use) < FirstId(use);
+        record.neighbourMesh[from.corner] = to.mesh;
+        record.neighbourFace[from.corner] = to.face;
+        record.cornerFlags[from.corner] = uint8_t((descending ? corner_flag::kDescending : 0) | to.corner);
+    }
+
+    FaceAdjacency& adjacency_;
+    SCXMeshGroup& group_;
+    const VertexIdTable& ids_;
+    HostArray<uint32_t> faceBase_;   // mesh count + 1 offsets of each mesh's first face
+    HostArray<uint32_t> cornerIds_;  // 3 per face
+    HostArray<uint32_t> bucketEnd_;
+    HostArray<uint32_t> order_;
+    HostArray<uint32_t> lastUse_;  // per larger id while its bucket is chained
+    HostArray<uint32_t> nextUse_;  // per use: the next use of its edge
+};
+
+}  // namespace
+
+ResultCode FaceAdjacency::Build(FaceAdjacency* adjacency, SCXMeshGroup* group, const VertexIndexMap* map) {
+    if (!adjacency || !group) return ResultInvalidPointer;
+    VertexIdTable ids;
+    const ResultCode built = map ? ids.BuildFromVertexMap(*group, *map) : ids.BuildByPosition(*group);
+    if (Failed(built)) return built;
+    return EdgeRingBuilder(*adjacency, *group, ids).Run();
+}
+
+}  // namespace scx

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "image.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using halvex::Image;
+using halvex::ImageFileStatus;
+
+// A picture whose every pixel differs from its neighbours, with alpha when asked.
+Image Pattern(int32_t width, int32_t height, bool withAlpha) {
+    Image image = Image::Blank(width, height, withAlpha);
+    for (std::size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = static_cast<uint8_t>(i * 37 + i / 3);
+    for (std::size_t i = 0; i < image.alpha.size(); ++i) image.alpha[i] = static_cast<uint8_t>(i * 53);
+    return image;
+}
+
+// A smooth picture: JPEG keeps it within a few levels.
+Image Gradient(int32_t width, int32_t height) {
+    Image image = Image::Blank(width, height, false);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* pixel = &image.rgb[(y * width + x) * 3];
+            pixel[0] = static_cast<uint8_t>(x * 8);
+            pixel[1] = static_cast<uint8_t>(y * 8);
+            pixel[2] = 128;
+        }
+    return image;
+}
+
+int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int most = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+    return most;
+}
+
+class ImageFiles : public ::testing::Test {
+protected:
+    Image RoundTrip(const Image& image, const std::string& name) {
+        EXPECT_TRUE(halvex::SaveImageFile(image, folder_.File(name))) << name;
+        Image read;
+        EXPECT_EQ(halvex::LoadImageFile(folder_.File(name), read), ImageFileStatus::kLoaded) << name;
+        EXPECT_EQ(read.width, image.width) << name;
+        EXPECT_EQ(read.height, image.height) << name;
+        return read;
+    }
+
+    testing_support::TempFolder folder_;
+};
+
+TEST_F(ImageFiles, LosslessFormatsKeepEveryPixelAndAlpha) {
+    for (const char* name : {"a.png", "a.tif", "b.TIFF"}) {
+        for (const bool withAlpha : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (withAlpha ? " with alpha" : ""));
+            // TIFF readers hand out colour multiplied by alpha: under a low alpha little of it comes back.
+            Image image = Pattern(7, 5, withAlpha);
+            for (uint8_t& a : image.alpha) a |= 0x80;
+            const Image read = RoundTrip(image, name);
+            EXPECT_EQ(read.alpha, image.alpha);
+            if (std::string(name) == "a.png") EXPECT_EQ(read.rgb, image.rgb);
+            else EXPECT_LE(MaxDifference(read.rgb, image.rgb), withAlpha ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(ImageFiles, JpegKeepsASmoothPictureCloseAndDropsAlpha) {
+    Image image = Gradient(32, 32);
+    image.alpha.assign(32 * 32, 7);
+    for (const char* name : {"a.jpg", "a.jpeg"}) {
+        const Image read = RoundTrip(image, name);
+        EXPECT_FALSE(read.HasAlpha());
+        EXPECT_LE(MaxDifference(read.rgb, image.rgb), 8);
+    }
+}
+
+TEST_F(ImageFiles, FormatComesFromTheContentsNotTheName) {
+    ASSERT_TRUE(halvex::SaveImageFile(Pattern(3, 2, false), folder_.File("picture.png")));
+    std::filesystem::rename(folder_.File("picture.png"), folder_.File("picture.jpg"));
+    Image read;
+    EXPECT_EQ(halvex::LoadImageFile(folder_.File("picture.jpg"), read), ImageFileStatus::kLoaded);
+    EXPECT_EQ(read.rgb, Pattern(3, 2, false).rgb);
+}
+
+TEST_F(ImageFiles, MissingDamagedAndUnknownFiles) {
+    ASSERT_TRUE(halvex::SaveImageFile(Pattern(16, 16, true), folder_.File("whole.png")));
+    ASSERT_TRUE(halvex::SaveImageFile(Gradient(16, 16), folder_.File("whole.jpg")));
+    const auto cut = [&](const std::string& from, const std::string& to) {
+        std::string bytes(std::filesystem::file_size(folder_.File(from)) / 2, '\0');
+        std::ifstream(folder_.File(from), std::ios::binary).read(bytes.data(), bytes.size());
+        folder_.Write(to, bytes);
+    };
+    cut("whole.png", "cut.png");
+    cut("whole.jpg", "cut.jpg");
+    folder_.Write("text.png", "not a picture");
+    folder_.Write("header.tif", std::string("II*\0", 4));
+
+    Image image = Pattern(2, 2, false);
+    const struct {
+        const char* name;
+        ImageFileStatus status;
+    } cases[] = {{"none.png", ImageFileStatus::kMissing},   {"cut.png", ImageFileStatus::kUnreadable},
+                 {"cut.jpg", ImageFileStatus::kUnreadable}, {"text.png", ImageFileStatus::kUnreadable},
+                 {"header.tif", ImageFileStatus::kUnreadable}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(halvex::LoadImageFile(folder_.File(c.name), image), c.status) << c.name;
+        EXPECT_EQ(image.rgb, Pattern(2, 2, false).rgb) << c.name << ": a failed load changes nothing";
+    }
+}
+
+TEST_F(ImageFiles, SaveRefusesUnknownSuffixesAndEmptyPictures) {
+    EXPECT_FALSE(halvex::SaveImageFile(Pattern(2, 2, false), folder_.File("a.bmp")));
+    EXPECT_FALSE(halvex::SaveImageFile(Pattern(2, 2, false), folder_.File("png")));
+    EXPECT_FALSE(halvex::SaveImageFile(Image(), folder_.File("a.png")));
+    EXPECT_FALSE(halvex::SaveImageFile(Pattern(2, 2, false), folder_.File("no/such/folder/a.png")));
+}
+
+TEST(SceneportResources, TagIconIsATiffTheHostReads) {
+    Image icon;
+    ASSERT_EQ(halvex::LoadImageFile(HALVEX_SOURCE_DIR "/exporter/res/TagDoubleSided.tif", icon),
+              ImageFileStatus::kLoaded);
+    EXPECT_EQ(icon.width, 32);
+    EXPECT_EQ(icon.height, 32);
+}
+
+}  // namespace
