@@ -16,20 +16,6 @@ void Forget(std::vector<Window*>& windows, const Window* window) { std::erase(wi
 
 }  // namespace
 
-void Image::Resize(int32_t newWidth, int32_t newHeight) {
-    width = std::max(newWidth, 0);
-    height = std::max(newHeight, 0);
-    rgb.assign(3 * static_cast<std::size_t>(width) * height, 0);
-}
-
-void Image::Fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t colour[3]) {
-    const int32_t left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), width - 1);
-    const int32_t top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), height - 1);
-    for (int32_t y = top; y <= bottom; ++y) {
-        for (int32_t x = left; x <= right; ++x) std::copy(colour, colour + 3, Pixel(x, y));
-    }
-}
-
 Area::~Area() {
     if (window) std::erase(window->areas, this);
 }

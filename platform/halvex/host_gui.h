@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "halvex/records.h"
-#include "host_gui_image.h"
+#include "image.h"
 
 namespace halvex::gui {
 

@@ -36,8 +36,6 @@ enum class ObjectKind {
     kTextureSpace,
 };
 
-using gui::Image;
-
 struct StringObject {
     static constexpr ObjectKind kKind = ObjectKind::kString;
     std::u16string text;

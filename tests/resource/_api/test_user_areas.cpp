@@ -83,7 +83,7 @@ TEST_F(UserAreaTest, OpeningPaintsTheAreaIntoItsCanvas) {
     EXPECT_EQ(area_->calls, (Calls{"setup", "fill", "minimum size", "resize 64x48", "paint 0,0,64,48"}));
     EXPECT_EQ(area_->Width(), 64);
     EXPECT_EQ(area_->Height(), 48);
-    const gui::Image& canvas = area_->Host().canvas;
+    const Image& canvas = area_->Host().canvas;
     for (const auto& [x, y] : {std::pair{0, 0}, {63, 47}, {30, 20}}) {
         EXPECT_EQ(canvas.Pixel(x, y)[0], gui::TheInterface().background[0]) << "the base paint fills the background";
     }
@@ -105,7 +105,7 @@ TEST_F(UserAreaTest, RedrawPaintsWhatTheAreaDraws) {
     ASSERT_TRUE(dialog_->BindUserArea(square, {10040}, 0));
     gui::ResizeUserArea(square.Host(), 8, 8);
     gui::PaintUserArea(square.Host());
-    const gui::Image& canvas = square.Host().canvas;
+    const Image& canvas = square.Host().canvas;
     EXPECT_EQ(canvas.Pixel(2, 2)[1], 0);
     EXPECT_EQ(canvas.Pixel(5, 5)[1], 0);
     EXPECT_EQ(canvas.Pixel(6, 6)[1], gui::TheInterface().background[1]);
