@@ -62,6 +62,9 @@ gui::Gadget* DialogGadget(const HostGadget* gadget);
 // Calls of general slot 112 since the host was reset.
 int64_t General112Calls();
 
+// The function table of the host's bitmap-button library.
+HostLibraryTable BitmapButtonLibraryTable();
+
 // A user area of the window for the gadget; null when the host is out of memory.
 HostUserArea* NewUserArea(DialogWindow& window, int32_t gadgetId, void* object);
 

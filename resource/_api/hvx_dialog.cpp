@@ -1,5 +1,6 @@
 #include "hvx_dialog.h"
 
+#include "hvx_resource.h"
 #include "hvx_tables.h"
 
 namespace hvx {
@@ -139,9 +140,9 @@ bool GuiDialog::BindUserArea(GuiUserArea& area, GadgetRef gadget, int32_t flags)
 }
 
 int32_t GuiDialog::LoadLayoutResource(int32_t layoutId, const PluginResource* resource, int32_t flags) {
-    // PENDING-18a
-    (void)layoutId; (void)resource; (void)flags;
-    return 0;
+    if (!handle_) return 0;
+    const PluginResource& from = resource ? *resource : GlobalResource();
+    return Dialogs().Get<slot::LoadLayout>()(handle_, layoutId, from.Handle(), flags);
 }
 
 int32_t GuiDialog::RefreshGroup(GadgetRef group) { return LayoutCall(layout::kRefreshGroup, group.id); }
