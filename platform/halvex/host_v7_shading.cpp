@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host_v7.h"
+#include "host_v7_noise.h"
 
 namespace halvex::v7 {
 namespace {
@@ -43,9 +44,68 @@ void FreeTextureSpace(HostTextureSpace* space) { Edition7().Destroy(static_cast<
 // The stand-in renderer reads mapping records as they are filled; it only checks the record is one of its own.
 void PrepareTextureSpace(HostTextureSpace* space) { Edition7().IsLive(space, ObjectKind::kTextureSpace); }
 
+// Noise services: gradient noise and its fractal sums (host_v7_noise.h). The unsigned services map
+// the signed noise to [0, 1]; independent fields keep the basic, point and signed noise apart.
+float BasicNoise(float x, float y, float z) { return static_cast<float>(0.5 + 0.5 * noise::Signed3(x, y, z, 0)); }
+float SignedNoise(float x, float y, float z, float time) {
+    return static_cast<float>(noise::Signed4(x, y, z, time, 1));
+}
+float PointNoise(float x, float y, float z) { return static_cast<float>(0.5 + 0.5 * noise::Signed3(x, y, z, 2)); }
+float Noise(float x, float y, float z, float time) {
+    return static_cast<float>(0.5 + 0.5 * noise::Signed4(x, y, z, time, 0));
+}
+// A non-zero mode sums the octaves' magnitudes.
+float Fractal3D(float x, float y, float z, float octaves, int32_t mode) {
+    return static_cast<float>(noise::Fractal3(x, y, z, octaves, mode != 0));
+}
+float Fractal(float x, float y, float z, float time, float octaves, int32_t mode) {
+    return static_cast<float>(noise::Fractal4(x, y, z, time, octaves, mode != 0));
+}
+float FractalGain(float x, float y, float z, float time, float octaves, float gain) {
+    return static_cast<float>(noise::FractalGain4(x, y, z, time, octaves, gain));
+}
+
+// The plug-in's block becomes a noise object: `kind` octaves at most, each `lacunarity` times the
+// frequency of the last and weighted lacunarity^(-exponent k).
+void NoiseObjectSetup(void* object, int32_t kind, float lacunarity, float exponent) {
+    if (!object) {
+        Host::Instance().RecordFault("noise object setup without an object");
+        return;
+    }
+    noise::SetUpNoiseObject(*static_cast<noise::NoiseObject*>(object), kind, lacunarity, exponent);
+}
+const noise::NoiseObject* AsNoiseObject(const void* object) {
+    if (!object) Host::Instance().RecordFault("noise object service without an object");
+    return static_cast<const noise::NoiseObject*>(object);
+}
+float ObjectFractal2D(const void* object, float x, float y, float time, float octaves) {
+    const noise::NoiseObject* noiseObject = AsNoiseObject(object);
+    return noiseObject ? static_cast<float>(noise::ObjectFractal3(*noiseObject, x, y, time, octaves)) : 0.0f;
+}
+float ObjectFractal(const void* object, float x, float y, float z, float time, float octaves) {
+    const noise::NoiseObject* noiseObject = AsNoiseObject(object);
+    return noiseObject ? static_cast<float>(noise::ObjectFractal4(*noiseObject, x, y, z, time, octaves)) : 0.0f;
+}
+float ObjectFractalEx(const void* object, float x, float y, float z, float octaves, float offset, float gain) {
+    const noise::NoiseObject* noiseObject = AsNoiseObject(object);
+    return noiseObject ? static_cast<float>(noise::ObjectMultifractal3(*noiseObject, x, y, z, octaves, offset, gain))
+                       : 0.0f;
+}
+
 }  // namespace
 
 void InstallShadingFunctions(FamilyTable& table) {
+    table.Set<shading::BasicNoise>(&BasicNoise);
+    table.Set<shading::SignedNoise>(&SignedNoise);
+    table.Set<shading::PointNoise>(&PointNoise);
+    table.Set<shading::Noise>(&Noise);
+    table.Set<shading::Fractal3D>(&Fractal3D);
+    table.Set<shading::Fractal>(&Fractal);
+    table.Set<shading::FractalGain>(&FractalGain);
+    table.Set<shading::NoiseObjectSetup>(&NoiseObjectSetup);
+    table.Set<shading::ObjectFractal2D>(&ObjectFractal2D);
+    table.Set<shading::ObjectFractal>(&ObjectFractal);
+    table.Set<shading::ObjectFractalEx>(&ObjectFractalEx);
     table.Set<shading::Illuminate>(&Illuminate);
     table.Set<shading::NewTextureSpace>(&NewTextureSpace);
     table.Set<shading::FreeTextureSpace>(&FreeTextureSpace);

@@ -33,4 +33,40 @@ void ShadingRelease200(v7::HostTextureSpace** variable) {
 
 void ShadingSlot204(v7::HostTextureSpace* record) { HostSlot<slot::PrepareTextureSpace>()(record); }
 
+float HostBasicNoise(float x, float y, float z) { return HostSlot<slot::BasicNoise>()(x, y, z); }
+
+float HostSignedNoise(float x, float y, float z, float time) { return HostSlot<slot::SignedNoise>()(x, y, z, time); }
+
+float HostPointNoise(float x, float y, float z) { return HostSlot<slot::PointNoise>()(x, y, z); }
+
+float HostNoise(float x, float y, float z, float time) { return HostSlot<slot::Noise>()(x, y, z, time); }
+
+float HostFractal3D(float x, float y, float z, float octaves, int32_t mode) {
+    return HostSlot<slot::Fractal3D>()(x, y, z, octaves, mode);
+}
+
+float HostFractal(float x, float y, float z, float time, float octaves, int32_t mode) {
+    return HostSlot<slot::Fractal>()(x, y, z, time, octaves, mode);
+}
+
+float HostFractalGain(float x, float y, float z, float time, float octaves, float gain) {
+    return HostSlot<slot::FractalGain>()(x, y, z, time, octaves, gain);
+}
+
+void HostNoiseObjectSetup(void* object, int32_t kind, float lacunarity, float exponent) {
+    HostSlot<slot::NoiseObjectSetup>()(object, kind, lacunarity, exponent);
+}
+
+float HostObjectFractal2D(const void* object, float x, float y, float time, float octaves) {
+    return HostSlot<slot::ObjectFractal2D>()(object, x, y, time, octaves);
+}
+
+float HostObjectFractal(const void* object, float x, float y, float z, float time, float octaves) {
+    return HostSlot<slot::ObjectFractal>()(object, x, y, z, time, octaves);
+}
+
+float HostObjectFractalEx(const void* object, float x, float y, float z, float octaves, float offset, float gain) {
+    return HostSlot<slot::ObjectFractalEx>()(object, x, y, z, octaves, offset, gain);
+}
+
 }  // namespace hvx7

@@ -23,4 +23,24 @@ void ShadingRelease200(v7::HostTextureSpace** variable);
 // Hands a filled mapping record to the host.
 void ShadingSlot204(v7::HostTextureSpace* record);
 
+// The host's noise services; equal arguments give equal answers on every thread.
+// Smooth noise of a point in [0, 1].
+float HostBasicNoise(float x, float y, float z);
+// Signed noise in [-1, 1].
+float HostSignedNoise(float x, float y, float z, float time);
+// A second noise of a point in [0, 1].
+float HostPointNoise(float x, float y, float z);
+// Noise in [0, 1] with mean 0.5.
+float HostNoise(float x, float y, float z, float time);
+// Signed sums of noise octaves; a non-zero mode sums their magnitudes.
+float HostFractal3D(float x, float y, float z, float octaves, int32_t mode);
+float HostFractal(float x, float y, float z, float time, float octaves, int32_t mode);
+// Octaves weighted by powers of the gain, in [0, 1] with mean 0.5.
+float HostFractalGain(float x, float y, float z, float time, float octaves, float gain);
+// Prepares the plug-in's 88-byte block for the object services below.
+void HostNoiseObjectSetup(void* object, int32_t kind, float lacunarity, float exponent);
+float HostObjectFractal2D(const void* object, float x, float y, float time, float octaves);
+float HostObjectFractal(const void* object, float x, float y, float z, float time, float octaves);
+float HostObjectFractalEx(const void* object, float x, float y, float z, float octaves, float offset, float gain);
+
 }  // namespace hvx7

@@ -1,10 +1,24 @@
+#include "scx/authoring/author_bones.h"
+#include "scx/authoring/author_mesh.h"
+#include "scx/authoring/author_mesh_group.h"
+#include "scx/authoring/author_update_records.h"
+#include "scx/authoring/mesh_compiler.h"
+#include "scx/authoring/vertex_resolver.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/core_services.h"
+#include "scx/foundation/core_services_ref.h"
 #include "scx/foundation/hash_map.h"
+#include "scx/foundation/image_tools.h"
+#include "scx/foundation/language_tools.h"
+#include "scx/foundation/performance_timer.h"
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
 #include "scx/scene/mixer_construct.h"
 #include "scx/scene/motion_resource.h"
+#include "scx/scene/texture_manager.h"
+#include "scx/scene/texture_map.h"
+#include "scx/scene/texture_object.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_priority_queue.h"
 #include "scx/w3d/block_writer.h"
@@ -16,13 +30,13 @@ namespace scx {
 
 // Rows whose factory is UnsupportedComponentFactory answer ResultUnsupported.
 const ComponentRegistryEntry kComponentRegistry[] = {
-    {"CSCXCoreServices", &clsid::CSCXCoreServices, 0, &UnsupportedComponentFactory},
-    {"CSCXCoreServicesRef", &clsid::CSCXCoreServicesRef, 0, &UnsupportedComponentFactory},
-    {"CSCXPerformanceTimer", &clsid::CSCXPerformanceTimer, 0, &UnsupportedComponentFactory},
+    {"CSCXCoreServices", &clsid::CSCXCoreServices, 0, &CreateCoreServices},
+    {"CSCXCoreServicesRef", &clsid::CSCXCoreServicesRef, 0, &CreateCoreServicesRef},
+    {"CSCXPerformanceTimer", &clsid::CSCXPerformanceTimer, 0, &CreatePerformanceTimer},
     {"CSCXScheduler", &clsid::CSCXScheduler, 0, &CreateScheduler},
     {"CSCXHashMap", &clsid::CSCXHashMap, 0, &CreateHashMap},
-    {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &UnsupportedComponentFactory},
-    {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &UnsupportedComponentFactory},
+    {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &CreateHostImageTools},
+    {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &CreateHostLanguageTools},
     {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &CreateTextureIdManager},
     {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &UnsupportedComponentFactory},
     {"CSCXPalette", &clsid::CSCXPalette, 0, &UnsupportedComponentFactory},
@@ -45,9 +59,9 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXModelPair", &clsid::CSCXModelPair, 0, &UnsupportedComponentFactory},
     {"CSCXModelPairList", &clsid::CSCXModelPairList, 0, &UnsupportedComponentFactory},
     {"CSCXProximityGroupList", &clsid::CSCXProximityGroupList, 0, &UnsupportedComponentFactory},
-    {"CSCXTextureObject", &clsid::CSCXTextureObject, 0, &UnsupportedComponentFactory},
-    {"CSCXTextureMap", &clsid::CSCXTextureMap, 0, &UnsupportedComponentFactory},
-    {"CSCXTextureManager", &clsid::CSCXTextureManager, 0, &UnsupportedComponentFactory},
+    {"CSCXTextureObject", &clsid::CSCXTextureObject, 0, &CreateTextureObject},
+    {"CSCXTextureMap", &clsid::CSCXTextureMap, 0, &CreateTextureMap},
+    {"CSCXTextureManager", &clsid::CSCXTextureManager, 0, &CreateTextureManager},
     {"CSCXShaderLitTexture", &clsid::CSCXShaderLitTexture, 0, &UnsupportedComponentFactory},
     {"CSCXShaderParticle", &clsid::CSCXShaderParticle, 0, &UnsupportedComponentFactory},
     {"CSCXUVGenerator", &clsid::CSCXUVGenerator, 0, &UnsupportedComponentFactory},
@@ -60,13 +74,13 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXUVMapperNone", &clsid::CSCXUVMapperNone, 0, &UnsupportedComponentFactory},
     {"CSCXPlaneGenerator", &clsid::CSCXPlaneGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXPrimitiveGenerator", &clsid::CSCXPrimitiveGenerator, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &UnsupportedComponentFactory},
+    {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &CreateAuthorMesh},
+    {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &CreateAuthorMeshGroup},
+    {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &CreateAuthorUpdateRecordGroup},
     {"CSCXAuthorGeomCompiler", &clsid::CSCXAuthorGeomCompiler, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &UnsupportedComponentFactory},
-    {"CSCXAuthorVertexResolver", &clsid::CSCXAuthorVertexResolver, 0, &UnsupportedComponentFactory},
-    {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &UnsupportedComponentFactory},
+    {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &CreateAuthorBones},
+    {"CSCXAuthorVertexResolver", &clsid::CSCXAuthorVertexResolver, 0, &CreateAuthorVertexResolver},
+    {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &CreateMeshCompiler},
     {"CSCXPRMAuthor", &clsid::CSCXPRMAuthor, 0, &UnsupportedComponentFactory},
     {"CSCXWriteManager", &clsid::CSCXWriteManager, 0, &UnsupportedComponentFactory},
     {"CSCXWriterLight", &clsid::CSCXWriterLight, 0, &UnsupportedComponentFactory},

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "scx/foundation/core_services_interface.h"
 #include "scx/foundation/scene_resource.h"
 
 namespace scx {
@@ -13,6 +14,9 @@ public:
 
     // The scene's current stamp (a value, not a result code).
     virtual uint32_t GetCurrentStamp() = 0;
+    using SceneResourceInterface::Initialize;
+    // Makes the palettes and their default entries; keeps the core services (their proxy).
+    virtual ResultCode Initialize(CoreServicesInterface* coreServices) = 0;
 
 protected:
     ~SceneGraphInterface() = default;

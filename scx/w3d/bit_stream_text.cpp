@@ -1,9 +1,27 @@
 // Strings of the bit stream: a 16-bit byte length, then the bytes without terminator.
+#include "scx/foundation/language_tools_interface.h"
 #include "scx/foundation/memory.h"
 #include "scx/foundation/text_string.h"
 #include "scx/w3d/bit_stream.h"
 
 namespace scx {
+
+namespace {
+
+// Brings a text just read into the system's encoding through the language tools, when they are set
+// and answer their interface.
+ResultCode ConvertThrough(ComponentBase* languageTools, TextString* text) {
+    LanguageToolsInterface* tools = nullptr;
+    if (!languageTools ||
+        Failed(languageTools->QueryInterface(&LanguageToolsInterface::kIid, reinterpret_cast<void**>(&tools))))
+        return ResultOk;
+    const TextString read(*text);
+    const ResultCode result = read.Text() ? tools->ConvertString(&read, text) : ResultOutOfMemory;
+    tools->Release();
+    return result;
+}
+
+}  // namespace
 
 ResultCode CSCXBitStream::WriteString(const TextString* text) {
     if (!text) return ResultInvalidPointer;
@@ -27,6 +45,7 @@ ResultCode CSCXBitStream::ReadString(TextString* out) {
     bytes[length] = 0;
     if (Succeeded(result)) result = out->Assign(bytes);
     MemFree(bytes);
+    if (Succeeded(result)) result = ConvertThrough(languageTools_, out);
     return result;
 }
 

@@ -12,6 +12,7 @@ using StampBaseTest = testing_support::HostTest;
 class FakeSceneGraph final : public Component<FakeSceneGraph, WithStampBase<SceneGraphInterface>> {
 public:
     uint32_t GetCurrentStamp() override { return currentStamp; }
+    ResultCode Initialize(CoreServicesInterface*) override { return ResultOk; }
     uint32_t currentStamp = 1;
 };
 

@@ -35,6 +35,8 @@ inline std::vector<float> Times(const scx::MotionTrack& track) {
 class StillSceneGraph final : public scx::Component<StillSceneGraph, scx::WithStampBase<scx::SceneGraphInterface>> {
 public:
     uint32_t GetCurrentStamp() override { return 1; }
+    scx::ResultCode Initialize(scx::CoreServicesInterface*) override { return scx::ResultOk; }
+    using WithStampBase::Initialize;
 };
 
 }  // namespace motion_testing

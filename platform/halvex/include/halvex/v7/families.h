@@ -67,6 +67,19 @@ using RenderDocument = S<int32_t(ElementObject* document, int32_t a, int32_t b, 
 namespace shading {
 template <typename Signature, std::size_t ByteOffset>
 using S = FamilySlot<Family::kShading, Signature, ByteOffset>;
+// Noise services. The object of slots 36 to 48 is the plug-in's 88-byte block that slot 36 prepares.
+using BasicNoise = S<float(float x, float y, float z), 0>;
+using SignedNoise = S<float(float x, float y, float z, float time), 4>;
+using PointNoise = S<float(float x, float y, float z), 8>;
+using Noise = S<float(float x, float y, float z, float time), 12>;
+using Fractal3D = S<float(float x, float y, float z, float octaves, int32_t mode), 24>;
+using Fractal = S<float(float x, float y, float z, float time, float octaves, int32_t mode), 28>;
+using FractalGain = S<float(float x, float y, float z, float time, float octaves, float gain), 32>;
+using NoiseObjectSetup = S<void(void* object, int32_t kind, float lacunarity, float exponent), 36>;
+using ObjectFractal2D = S<float(const void* object, float x, float y, float time, float octaves), 40>;
+using ObjectFractal = S<float(const void* object, float x, float y, float z, float time, float octaves), 44>;
+using ObjectFractalEx = S<float(const void* object, float x, float y, float z, float octaves, float offset,
+                                   float gain), 48>;
 using Illuminate = S<void(void* reserved, HostLight* light, float* scratch, float exponent,
                              const float* direction, float facing, const float* point, const float* normal,
                              float* first, float* second), 76>;

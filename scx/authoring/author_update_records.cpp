@@ -1,0 +1,75 @@
+#include "scx/authoring/author_update_records.h"
+
+namespace scx {
+
+void UpdateRecord::Apply(AuthorMeshInterface* mesh, bool upward) const {
+    const bool hasTexCoords = mesh->GetTexCoordLayerCount() != 0;
+    if (upward) {
+        mesh->SetFaceCount(mesh->GetFaceCount() + facesAdded);
+        mesh->SetNormalCount(mesh->GetNormalCount() + normalsAdded);
+        if (hasTexCoords) mesh->SetTexCoordCount(mesh->GetTexCoordCount(0) + texCoordsAdded, 0);
+        mesh->SetPositionCount(mesh->GetPositionCount() + 1);
+    } else {
+        mesh->SetFaceCount(mesh->GetFaceCount() - facesAdded);
+        mesh->SetPositionCount(mesh->GetPositionCount() - 1);
+        mesh->SetNormalCount(mesh->GetNormalCount() - normalsAdded);
+        if (hasTexCoords) mesh->SetTexCoordCount(mesh->GetTexCoordCount(0) - texCoordsAdded, 0);
+    }
+    for (uint32_t i = 0; i < faceUpdateCount; ++i) {
+        const FaceUpdate& update = faceUpdates[i];
+        AuthorFace face;
+        if (Failed(mesh->GetFace(uint32_t(update.face), &face)) || update.corner >= face.faceLayout->corners) continue;
+        const uint32_t value = uint32_t(upward ? update.indexAbove : update.indexBelow);
+        switch (update.kind) {
+            case face_update_kind::kPosition: face.Position(update.corner) = value; break;
+            case face_update_kind::kNormal: face.Normal(update.corner) = value; break;
+            case face_update_kind::kTexCoord:
+                if (update.texCoordLayer < face.meshLayout->texCoordLayerCount)
+                    face.TexCoord(update.texCoordLayer, update.corner) = value;
+                break;
+            default: break;
+        }
+    }
+}
+
+ResultCode CSCXAuthorUpdateRecordGroup::Allocate(uint32_t records, uint32_t faceUpdates) {
+    Deallocate();
+    if (records_.Allocate(records, UpdateRecord()) && faceUpdates_.Allocate(faceUpdates, FaceUpdate())) return ResultOk;
+    Deallocate();
+    return ResultOutOfMemory;
+}
+
+ResultCode CSCXAuthorUpdateRecordGroup::Deallocate() {
+    records_.Free();
+    faceUpdates_.Free();
+    assigned_ = 0;
+    return ResultOk;
+}
+
+ResultCode CSCXAuthorUpdateRecordGroup::AssignFaceUpdates(uint32_t index) {
+    if (index >= records_.Size()) return ResultOutOfRange;
+    UpdateRecord& record = records_[index];
+    if (record.faceUpdateCount == 0) return ResultOk;
+    if (record.faceUpdateCount > faceUpdates_.Size() - assigned_) return ResultOutOfRange;
+    record.faceUpdates = &faceUpdates_[assigned_];
+    assigned_ += record.faceUpdateCount;
+    return ResultOk;
+}
+
+uint32_t CSCXAuthorUpdateRecordGroup::SetResolution(AuthorMeshGroupInterface* group, uint32_t target) {
+    if (!group) return 0;
+    HeldAuthorMesh mesh(group, 0);
+    if (mesh) {
+        while (mesh->GetPositionCount() < target && mesh->GetPositionCount() < records_.Size())
+            records_[mesh->GetPositionCount()].Apply(mesh.Get(), true);
+        while (mesh->GetPositionCount() > target && mesh->GetPositionCount() - 1 < records_.Size())
+            records_[mesh->GetPositionCount() - 1].Apply(mesh.Get(), false);
+    }
+    return group->GetMeshCount();
+}
+
+ResultCode CreateAuthorUpdateRecordGroup(const ComponentGuid* interfaceId, void** out) {
+    return CreateComponentInstance<CSCXAuthorUpdateRecordGroup>(interfaceId, out);
+}
+
+}  // namespace scx

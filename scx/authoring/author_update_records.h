@@ -1,0 +1,83 @@
+#pragma once
+// CSCXAuthorUpdateRecordGroup: the multiresolution history of one author mesh, one UpdateRecord
+// per vertex in the order the vertices are added. Applying records moves the mesh's visible counts
+// and re-points face corners without touching its arrays.
+
+#include <cstdint>
+
+#include "scx/authoring/author_mesh_group.h"
+#include "scx/foundation/component.h"
+#include "scx/scene/host_array.h"
+
+namespace scx {
+
+// Which index of a face corner a FaceUpdate changes.
+namespace face_update_kind {
+inline constexpr int32_t kNone = 0;
+inline constexpr int32_t kPosition = 1;
+inline constexpr int32_t kNormal = 2;
+inline constexpr int32_t kTexCoord = 3;
+}  // namespace face_update_kind
+
+struct FaceUpdate {
+    int32_t face = -1;
+    uint8_t corner = 0;
+    uint8_t texCoordLayer = 0;
+    int32_t indexBelow = -1;
+    int32_t indexAbove = -1;
+    int32_t kind = face_update_kind::kNone;
+};
+
+struct UpdateRecord {
+    int32_t reserved1 = -1;
+    int32_t reserved2 = -1;
+    uint16_t faceUpdateCount = 0;
+    uint16_t facesAdded = 0;
+    uint16_t normalsAdded = 0;
+    uint16_t texCoordsAdded = 0;
+    uint16_t reserved3 = 0;
+    int32_t reserved4 = 0;
+    FaceUpdate* faceUpdates = nullptr;
+
+    // Moves the mesh one position up (or down) and writes this record's corner values.
+    void Apply(AuthorMeshInterface* mesh, bool upward) const;
+};
+
+class AuthorUpdateRecordGroupInterface : public ComponentBase {
+public:
+    static constexpr ComponentGuid kIid = MakeGuid("0E29B335-4D54-4D2B-A8AD-CBF7D93F7F6F");
+
+    virtual ResultCode Allocate(uint32_t records, uint32_t faceUpdates) = 0;
+    virtual ResultCode Deallocate() = 0;
+    virtual uint32_t GetUpdateCount() const = 0;
+    virtual UpdateRecord* GetUpdate(uint32_t index) = 0;
+    virtual ResultCode AssignFaceUpdates(uint32_t index) = 0;
+    // Moves mesh 0 of the group to `target` positions; answers the group's slot count.
+    virtual uint32_t SetResolution(AuthorMeshGroupInterface* group, uint32_t target) = 0;
+
+protected:
+    ~AuthorUpdateRecordGroupInterface() = default;
+};
+
+class CSCXAuthorUpdateRecordGroup final
+    : public Component<CSCXAuthorUpdateRecordGroup, AuthorUpdateRecordGroupInterface> {
+public:
+    // ResultOutOfMemory leaves the group empty.
+    ResultCode Allocate(uint32_t records, uint32_t faceUpdates) override;
+    ResultCode Deallocate() override;
+    uint32_t GetUpdateCount() const override { return records_.Size(); }
+    UpdateRecord* GetUpdate(uint32_t index) override { return &records_[index]; }
+    // Gives the record the next run of unassigned face updates. ResultOutOfRange, no run, for a
+    // record beyond the count or a run that would pass the end of the face updates.
+    ResultCode AssignFaceUpdates(uint32_t index) override;
+    uint32_t SetResolution(AuthorMeshGroupInterface* group, uint32_t target) override;
+
+private:
+    HostArray<UpdateRecord> records_;
+    HostArray<FaceUpdate> faceUpdates_;
+    uint32_t assigned_ = 0;
+};
+
+ResultCode CreateAuthorUpdateRecordGroup(const ComponentGuid* interfaceId, void** out);
+
+}  // namespace scx

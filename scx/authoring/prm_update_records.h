@@ -1,0 +1,36 @@
+#pragma once
+// The multiresolution author's history of a reduced mesh: record i adds output vertex i, with the
+// faces, normals and texture coordinates it makes visible and the face corners it re-points.
+
+#include <cstdint>
+
+namespace scx {
+
+// The code names the changed index: 1-3 position of corner 0-2, 4-6 normal, 7-9 (and 10-12)
+// texture coordinate.
+struct PRMFaceUpdate {
+    int32_t face;
+    int32_t code;
+    int32_t lowerValue;   // at the lower resolution, without the record's vertex
+    int32_t higherValue;  // at the higher resolution
+};
+
+struct PRMUpdateRecord {
+    int32_t vertexAdded;
+    int32_t contractedInto;
+    uint16_t facesAdded;
+    uint16_t normalsAdded;
+    uint16_t texCoordsAdded;
+    uint16_t faceUpdateCount;
+    PRMFaceUpdate* faceUpdates;  // null when there are none
+};
+
+struct PRMUpdateSet {
+    uint32_t recordCount;
+    uint32_t faceCount;
+    uint32_t normalCount;
+    uint32_t texCoordCount;
+    PRMUpdateRecord* records;
+};
+
+}  // namespace scx

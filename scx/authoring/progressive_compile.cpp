@@ -1,0 +1,336 @@
+#include "scx/authoring/progressive_compile.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace scx {
+namespace {
+
+constexpr float kSameNormal = 0.999f;
+constexpr double kDegreesToRadians = 0.017453292519444445;
+
+float CreaseThreshold(float angle) {
+    if (!(angle >= 0.0f && angle <= 180.0f)) angle = 180.0f;
+    return float(std::cos(angle * kDegreesToRadians));
+}
+
+uint32_t AttributesOf(bool normals, uint32_t layers) {
+    return mesh_attribute::kPosition | (normals ? mesh_attribute::kNormal : 0) | (layers << 4);
+}
+
+}  // namespace
+
+ProgressiveCompile::ProgressiveCompile(AuthorMeshInterface* mesh, AuthorMeshGroupInterface* meshes,
+                                       AuthorUpdateRecordGroupInterface* updates, float creaseAngle)
+    : mesh_(mesh), meshes_(meshes), updates_(updates), creaseThreshold_(CreaseThreshold(creaseAngle)) {
+    mesh_->GetLayout(&layout_);
+    hasNormals_ = layout_.normalCount != 0;
+    hasTexCoords_ = layout_.texCoordLayerCount != 0;
+}
+
+ResultCode ProgressiveCompile::MeshOfFace(uint32_t face, uint32_t* mesh) {
+    AuthorFace record;
+    if (const ResultCode result = mesh_->GetFace(face, &record); Failed(result)) return result;
+    *mesh = record.Material();
+    return *mesh < materials_ ? ResultOk : ResultMaterialOutOfRange;
+}
+
+ResultCode ProgressiveCompile::ReadCorner(uint32_t face, uint32_t corner, Corner* out) {
+    AuthorFace record;
+    if (const ResultCode result = mesh_->GetFace(face, &record); Failed(result)) return result;
+    out->mesh = record.Material();
+    if (out->mesh >= materials_) return ResultMaterialOutOfRange;
+    out->position = record.Position(corner);
+    if (out->position >= layout_.positionCount) return ResultOutOfRange;
+    out->normal = Vector3();
+    if (hasNormals_) {
+        const uint32_t normal = record.Normal(corner);
+        if (normal >= layout_.normalCount) return ResultOutOfRange;
+        out->normal = *mesh_->GetNormal(normal);
+    }
+    out->texCoord = 0;
+    if (hasTexCoords_) {
+        out->texCoord = record.TexCoord(0, corner);
+        if (out->texCoord >= layout_.texCoordCounts[0]) return ResultOutOfRange;
+    }
+    return ResultOk;
+}
+
+// Without normals every corner agrees.
+float ProgressiveCompile::Dot(const Vector3& a, const Vector3& b) const {
+    return hasNormals_ ? a.x * b.x + a.y * b.y + a.z * b.z : 1.0f;
+}
+
+ResultCode ProgressiveCompile::NewCandidate(const Corner& corner, uint32_t* candidate) {
+    if (candidateCount_ == candidates_.Size() && !candidates_.Grow(2 * uint64_t(candidates_.Size()) + 64))
+        return ResultOutOfMemory;
+    candidates_[candidateCount_] = {corner.mesh, corner.normal, corner.texCoord, kNone, firstCandidate_[corner.position]};
+    firstCandidate_[corner.position] = *candidate = candidateCount_++;
+    ++vertexCounts_[corner.mesh];
+    return ResultOk;
+}
+
+ResultCode ProgressiveCompile::FirstMatch(const Corner& corner, uint32_t* candidate) {
+    for (uint32_t c = firstCandidate_[corner.position]; c != kNone; c = candidates_[c].next) {
+        const Candidate& known = candidates_[c];
+        if (known.mesh == corner.mesh && known.texCoord == corner.texCoord && Dot(known.normal, corner.normal) >= kSameNormal) {
+            *candidate = c;
+            return ResultOk;
+        }
+    }
+    return NewCandidate(corner, candidate);
+}
+
+ProgressiveCompile::Search ProgressiveCompile::BestMatch(const Corner& corner) const {
+    Search best{kNone, -1.5f};
+    for (uint32_t c = firstCandidate_[corner.position]; c != kNone && best.dot < kSameNormal; c = candidates_[c].next) {
+        const Candidate& known = candidates_[c];
+        if (known.mesh != corner.mesh || known.texCoord != corner.texCoord) continue;
+        const float dot = Dot(known.normal, corner.normal);
+        if (dot > best.dot) best = {c, dot};
+    }
+    return best;
+}
+
+ResultCode ProgressiveCompile::CandidateBelow(uint32_t face, uint32_t corner, uint32_t* candidate) {
+    Corner read;
+    if (const ResultCode result = ReadCorner(face, corner, &read); Failed(result)) return result;
+    const Search best = BestMatch(read);
+    if (best.candidate != kNone && best.dot >= creaseThreshold_) {
+        *candidate = best.candidate;
+        return ResultOk;
+    }
+    return NewCandidate(read, candidate);
+}
+
+ResultCode ProgressiveCompile::Prepare(MeshFactory* factory) {
+    SCXMeshGroup* group = group_;
+    RenderUpdateSet* set = set_;
+    if (const ResultCode result = group->Allocate(materials_); Failed(result)) return result;
+    if (Failed(set->Allocate(materials_))) return ResultOutOfMemory;
+    for (uint32_t i = 0; i < materials_; ++i) {
+        SCXMesh* render = factory->CreateMesh();
+        if (!render) return ResultOutOfMemory;
+        group->SetMesh(i, render);
+        set->updateLists[i] = new MeshUpdateList();
+        if (!set->updateLists[i]) return ResultOutOfMemory;
+    }
+    const uint32_t faces = layout_.faceCount;
+    if (!firstCandidate_.Allocate(layout_.positionCount, kNone) || !renderFace_.Allocate(faces, kNone) ||
+        !cornerCandidate_.Allocate(3 * uint64_t(faces), kNone) || !vertexCounts_.AllocateZeroed(materials_) ||
+        !faceCounts_.AllocateZeroed(materials_) || !faceUpdateCounts_.AllocateZeroed(materials_) ||
+        !stepCounts_.AllocateZeroed(materials_) || !changed_.AllocateZeroed(materials_))
+        return ResultOutOfMemory;
+    return ResultOk;
+}
+
+ResultCode ProgressiveCompile::FirstPass() {
+    for (uint32_t face = 0; face < mesh_->GetFaceCount(); ++face) {
+        for (uint32_t corner = 0; corner < 3; ++corner) {
+            Corner read;
+            if (const ResultCode result = ReadCorner(face, corner, &read); Failed(result)) return result;
+            if (const ResultCode result = FirstMatch(read, &cornerCandidate_[3 * face + corner]); Failed(result))
+                return result;
+        }
+        uint32_t mesh = 0;
+        MeshOfFace(face, &mesh);
+        renderFace_[face] = faceCounts_[mesh]++;
+    }
+    return ResultOk;
+}
+
+ResultCode ProgressiveCompile::CountSteps() {
+    for (uint32_t r = positions_; r-- > 0;) {
+        const UpdateRecord& record = *updates_->GetUpdate(r);
+        std::memset(changed_.Data(), 0, materials_);
+        for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
+            const FaceUpdate& update = record.faceUpdates[u];
+            if (!FaceVisible(update.face) || update.corner >= 3) continue;
+            const uint32_t face = uint32_t(update.face);
+            uint32_t mesh = 0;
+            if (const ResultCode result = MeshOfFace(face, &mesh); Failed(result)) return result;
+            ++faceUpdateCounts_[mesh];
+            changed_[mesh] = 1;
+            SetResolution(r);
+            const ResultCode result = CandidateBelow(face, update.corner, &cornerCandidate_[3 * face + update.corner]);
+            SetResolution(r + 1);
+            if (Failed(result)) return result;
+        }
+        for (uint32_t face = mesh_->GetFaceCount() - record.facesAdded; face < mesh_->GetFaceCount(); ++face) {
+            uint32_t mesh = 0;
+            if (const ResultCode result = MeshOfFace(face, &mesh); Failed(result)) return result;
+            changed_[mesh] = 1;
+        }
+        SetResolution(r);
+        for (uint32_t mesh = 0; mesh < materials_; ++mesh) stepCounts_[mesh] += changed_[mesh];
+    }
+    return ResultOk;
+}
+
+ResultCode ProgressiveCompile::SizeOutputs() {
+    SCXMeshGroup* group = group_;
+    RenderUpdateSet* set = set_;
+    for (uint32_t mesh = 0; mesh < materials_; ++mesh) {
+        MeshUpdateList* list = set->updateLists[mesh];
+        if (Failed(list->Allocate(stepCounts_[mesh], faceUpdateCounts_[mesh])) ||
+            Failed(set->AllocateResolutionTable(mesh, stepCounts_[mesh])))
+            return ResultOutOfMemory;
+        list->stepCount = list->faceUpdateCount = 0;
+        SCXMesh* render = group->GetMesh(mesh);
+        const uint32_t layers = layout_.texCoordLayerCount < 15 ? layout_.texCoordLayerCount : 15;
+        if (const ResultCode result = render->Allocate(AttributesOf(hasNormals_, layers), vertexCounts_[mesh], faceCounts_[mesh]);
+            Failed(result))
+            return result;
+        render->SetFaceCount(0);
+        render->SetVertexCount(0);
+        group->values[mesh] = mesh;
+    }
+    return ResultOk;
+}
+
+ResolutionUpdate* ProgressiveCompile::CurrentStep(uint32_t mesh) const {
+    MeshUpdateList* list = set_->updateLists[mesh];
+    return list->stepCount < stepCounts_[mesh] ? &list->steps[list->stepCount] : nullptr;
+}
+
+ResultCode ProgressiveCompile::Number(uint32_t candidate, ResolutionUpdate* step, uint32_t* number) {
+    Candidate& known = candidates_[candidate];
+    if (known.number == kNone) {
+        if (vertexCounts_[known.mesh] >= group_->GetMesh(known.mesh)->GetMaxVertexCount()) return ResultOutOfRange;
+        known.number = vertexCounts_[known.mesh]++;
+        ++step->verticesAdded;
+    }
+    *number = known.number;
+    return ResultOk;
+}
+
+ResultCode ProgressiveCompile::AddFace(uint32_t face) {
+    uint32_t mesh = 0;
+    if (const ResultCode result = MeshOfFace(face, &mesh); Failed(result)) return result;
+    changed_[mesh] = 1;
+    ResolutionUpdate* step = CurrentStep(mesh);
+    SCXMesh* render = group_->GetMesh(mesh);
+    if (!step || faceCounts_[mesh] >= render->GetMaxFaceCount()) return ResultOutOfRange;
+    ++step->facesAdded;
+    MeshAttributeIterator faces;
+    render->GetFaceIterator(&faces);
+    MeshFace* target = faces.At<MeshFace>(faceCounts_[mesh]++);
+    for (uint32_t corner = 0; corner < 3; ++corner)
+        if (const ResultCode result = Number(cornerCandidate_[3 * face + corner], step, &target->vertex[corner]);
+            Failed(result))
+            return result;
+    return ResultOk;
+}
+
+ResultCode ProgressiveCompile::AddFaceUpdate(const FaceUpdate& update) {
+    const uint32_t face = uint32_t(update.face);
+    Corner read;
+    if (const ResultCode result = ReadCorner(face, update.corner, &read); Failed(result)) return result;
+    changed_[read.mesh] = 1;
+    MeshUpdateList* list = set_->updateLists[read.mesh];
+    ResolutionUpdate* step = CurrentStep(read.mesh);
+    SCXMesh* render = group_->GetMesh(read.mesh);
+    if (!step || list->faceUpdateCount >= faceUpdateCounts_[read.mesh] || renderFace_[face] >= render->GetMaxFaceCount())
+        return ResultOutOfRange;
+    const Search best = BestMatch(read);
+    if (best.candidate == kNone) return ResultNotDefined;
+    MeshAttributeIterator faces;
+    render->GetFaceIterator(&faces);
+    uint32_t& vertex = faces.At<MeshFace>(renderFace_[face])->vertex[update.corner];
+    FaceUpdateRecord& record = list->faceUpdates[list->faceUpdateCount];
+    record = {renderFace_[face], update.corner, 0, vertex};
+    if (const ResultCode result = Number(best.candidate, step, &record.indexUp); Failed(result)) return result;
+    vertex = record.indexUp;
+    if (record.indexUp == record.indexDown) return ResultOk;  // nothing changes: dropped again
+    ++list->faceUpdateCount;
+    ++step->faceUpdateCount;
+    return ResultOk;
+}
+
+ResultCode ProgressiveCompile::NumberSteps() {
+    std::memset(vertexCounts_.Data(), 0, sizeof(uint32_t) * materials_);
+    std::memset(faceCounts_.Data(), 0, sizeof(uint32_t) * materials_);
+    for (uint32_t r = 0; r < positions_; ++r) {
+        SetResolution(r + 1);
+        const UpdateRecord& record = *updates_->GetUpdate(r);
+        std::memset(changed_.Data(), 0, materials_);
+        for (uint32_t face = mesh_->GetFaceCount() - record.facesAdded; face < mesh_->GetFaceCount(); ++face)
+            if (const ResultCode result = AddFace(face); Failed(result)) return result;
+        for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
+            const FaceUpdate& update = record.faceUpdates[u];
+            if (!FaceVisible(update.face) || update.corner >= 3) continue;
+            if (const ResultCode result = AddFaceUpdate(update); Failed(result)) return result;
+        }
+        for (uint32_t mesh = 0; mesh < materials_; ++mesh) {
+            if (!changed_[mesh]) continue;
+            MeshUpdateList* list = set_->updateLists[mesh];
+            set_->resolutionTables[mesh][list->stepCount++] = r;
+        }
+    }
+    for (uint32_t mesh = 0; mesh < materials_; ++mesh) {
+        group_->GetMesh(mesh)->SetVertexCount(vertexCounts_[mesh]);
+        group_->GetMesh(mesh)->SetFaceCount(faceCounts_[mesh]);
+    }
+    return ResultOk;
+}
+
+void ProgressiveCompile::WriteVertices() const {
+    for (uint32_t position = 0; position < layout_.positionCount; ++position) {
+        for (uint32_t c = firstCandidate_[position]; c != kNone; c = candidates_[c].next) {
+            const Candidate& known = candidates_[c];
+            if (known.number == kNone) continue;
+            SCXMesh* render = group_->GetMesh(known.mesh);
+            VertexDescriptor vertices;
+            render->GetVertexDescriptor(&vertices);
+            uint8_t* vertex = vertices.vertexData + std::size_t(known.number) * vertices.stride;
+            std::memcpy(vertex + vertices.layout.positionOffset, mesh_->GetPosition(position), sizeof(Vector3));
+            if (hasNormals_) std::memcpy(vertex + vertices.layout.normalOffset, &known.normal, sizeof(Vector3));
+            const uint32_t layers = mesh_attribute::LayerCount(vertices.attributes);
+            for (uint32_t layer = 0; layer < layers; ++layer) {
+                float* target = reinterpret_cast<float*>(vertex + vertices.layout.texCoordOffset + 8 * layer);
+                const bool present = known.texCoord < layout_.texCoordCounts[layer];
+                target[0] = present ? mesh_->GetTexCoord(known.texCoord, layer)[0] : 0.0f;
+                target[1] = present ? mesh_->GetTexCoord(known.texCoord, layer)[1] : 0.0f;
+            }
+        }
+    }
+}
+
+ResultCode ProgressiveCompile::BuildMap(VertexIndexMap** map) const {
+    *map = NewVertexIndexMap();
+    if (!*map || Failed((*map)->Allocate(1))) return ResultOutOfMemory;
+    VertexIndexMapEntry& entry = (*map)->entries[0];
+    if (Failed(entry.Allocate(layout_.positionCount))) return ResultOutOfMemory;
+    for (uint32_t position = 0; position < layout_.positionCount; ++position) {
+        uint32_t count = 0;
+        for (uint32_t c = firstCandidate_[position]; c != kNone; c = candidates_[c].next) ++count;
+        if (Failed(entry.AllocateList(position, count))) return ResultOutOfMemory;
+        for (uint32_t c = firstCandidate_[position]; c != kNone; c = candidates_[c].next)
+            if (candidates_[c].number != kNone) entry.AddPair(position, candidates_[c].mesh, candidates_[c].number);
+    }
+    return ResultOk;
+}
+
+ResultCode ProgressiveCompile::Run(MeshFactory* factory, SCXMeshGroup* group, RenderUpdateSet* set,
+                                   VertexIndexMap** map) {
+    group_ = group;
+    set_ = set;
+    materials_ = mesh_->CountMaterials();
+    positions_ = mesh_->GetPositionCount();
+    set->maxResolution = set->finalResolution = positions_;
+    if (positions_ != updates_->GetUpdateCount() || materials_ == 0) return ResultNotDefined;
+    ResultCode result = Prepare(factory);
+    if (Succeeded(result)) {
+        SetResolution(positions_);
+        result = FirstPass();
+    }
+    if (Succeeded(result)) result = CountSteps();
+    if (Succeeded(result)) result = SizeOutputs();
+    if (Succeeded(result)) result = NumberSteps();
+    if (Succeeded(result)) WriteVertices();
+    if (Succeeded(result) && map) result = BuildMap(map);
+    SetResolution(positions_);
+    return result;
+}
+
+}  // namespace scx

@@ -1,0 +1,96 @@
+#pragma once
+// The work of one progressive compile: vertex candidates per author position, the render face
+// and corner candidates of every author face, and the three passes that number them.
+
+#include <cstdint>
+
+#include "scx/authoring/mesh_compiler.h"
+#include "scx/foundation/vector.h"
+#include "scx/scene/host_array.h"
+
+namespace scx {
+
+class ProgressiveCompile {
+public:
+    ProgressiveCompile(AuthorMeshInterface* mesh, AuthorMeshGroupInterface* meshes,
+                       AuthorUpdateRecordGroupInterface* updates, float creaseAngle);
+
+    // Fills a group made by the caller and the set; the author mesh is left at full resolution.
+    ResultCode Run(MeshFactory* factory, SCXMeshGroup* group, RenderUpdateSet* set, VertexIndexMap** map);
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    // One render vertex in the making: the attributes a corner brings along.
+    struct Candidate {
+        uint32_t mesh;
+        Vector3 normal;
+        uint32_t texCoord;
+        uint32_t number;  // kNone until numbered
+        uint32_t next;    // next candidate of the same position
+    };
+    // What one face corner names at the mesh's current resolution.
+    struct Corner {
+        uint32_t position;
+        uint32_t mesh;
+        Vector3 normal;
+        uint32_t texCoord;
+    };
+    struct Search {
+        uint32_t candidate;
+        float dot;
+    };
+
+    ResultCode ReadCorner(uint32_t face, uint32_t corner, Corner* out);
+    ResultCode MeshOfFace(uint32_t face, uint32_t* mesh);
+    float Dot(const Vector3& a, const Vector3& b) const;
+    // The first candidate of the corner that matches within 0.999, or a new one.
+    ResultCode FirstMatch(const Corner& corner, uint32_t* candidate);
+    // The candidate of the corner with the largest dot product (none: kNone).
+    Search BestMatch(const Corner& corner) const;
+    ResultCode NewCandidate(const Corner& corner, uint32_t* candidate);
+    // The candidate of a corner at the resolution below, made when none is within the crease.
+    ResultCode CandidateBelow(uint32_t face, uint32_t corner, uint32_t* candidate);
+    void SetResolution(uint32_t positions) { updates_->SetResolution(meshes_, positions); }
+    bool FaceVisible(int32_t face) const { return face >= 0 && uint32_t(face) < mesh_->GetFaceCount(); }
+
+    // Pass 1 at full resolution, pass 2 downward (counting steps), pass 3 upward (numbering).
+    ResultCode Prepare(MeshFactory* factory);
+    ResultCode FirstPass();
+    ResultCode CountSteps();
+    ResultCode SizeOutputs();
+    ResultCode NumberSteps();
+    ResultCode AddFace(uint32_t face);
+    ResultCode AddFaceUpdate(const FaceUpdate& update);
+    // The open step of a render mesh; null when the steps counted are used up.
+    ResolutionUpdate* CurrentStep(uint32_t mesh) const;
+    // The candidate's render vertex, numbered now (counting one vertex for the step) if needed.
+    ResultCode Number(uint32_t candidate, ResolutionUpdate* step, uint32_t* number);
+    void WriteVertices() const;
+    ResultCode BuildMap(VertexIndexMap** map) const;
+
+    AuthorMeshInterface* mesh_;
+    AuthorMeshGroupInterface* meshes_;
+    AuthorUpdateRecordGroupInterface* updates_;
+    SCXMeshGroup* group_ = nullptr;
+    RenderUpdateSet* set_ = nullptr;
+    AuthorMeshLayout layout_;
+    float creaseThreshold_;
+    uint32_t materials_ = 0;
+    uint32_t positions_ = 0;
+    bool hasNormals_ = false;
+    bool hasTexCoords_ = false;
+
+    HostArray<Candidate> candidates_;
+    uint32_t candidateCount_ = 0;
+    HostArray<uint32_t> firstCandidate_;   // per author position
+    HostArray<uint32_t> renderFace_;       // per author face
+    HostArray<uint32_t> cornerCandidate_;  // per author face corner
+    HostArray<uint32_t> vertexCounts_;     // per render mesh
+    HostArray<uint32_t> faceCounts_;
+    HostArray<uint32_t> faceUpdateCounts_;
+    HostArray<uint32_t> stepCounts_;
+    HostArray<uint8_t> changed_;
+};
+
+}  // namespace scx

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "author_fixture.h"
+#include "scx/authoring/mesh_compiler.h"
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
+
+namespace {
+
+using namespace scx;
+using namespace authoring_test;
+
+struct RecordSpec {
+    uint16_t facesAdded;
+    std::vector<FaceUpdate> faceUpdates;
+};
+
+class MeshCompilerTest : public AuthoringTest {
+protected:
+    void SetUp() override {
+        AuthoringTest::SetUp();
+        ASSERT_EQ(CreateComponent(clsid::CSCXMeshCompiler, &compiler_), ResultOk);
+    }
+    void TearDown() override {
+        Reset();
+        compiler_->Release();
+        AuthoringTest::TearDown();
+    }
+
+    // Forgets the inputs and outputs of the last compile.
+    void Reset() {
+        delete group_;
+        group_ = nullptr;
+        DeleteVertexIndexMap(map_);
+        map_ = nullptr;
+        set_.Free();
+        set_.maxResolution = set_.finalResolution = 0;
+        ReleaseAndClear(updates_);
+        ReleaseAndClear(authors_);
+    }
+
+    // One record per position; each adds one normal and one texture coordinate when the mesh has
+    // one per position.
+    ResultCode Compile(const TestMesh& source, const std::vector<RecordSpec>& records, float crease = 180.0f) {
+        authors_ = MakeAuthorGroup(source);
+        EXPECT_EQ(CreateComponent(clsid::CSCXAuthorUpdateRecordGroup, &updates_), ResultOk);
+        uint32_t faceUpdates = 0;
+        for (const RecordSpec& spec : records) faceUpdates += uint32_t(spec.faceUpdates.size());
+        EXPECT_EQ(updates_->Allocate(uint32_t(records.size()), faceUpdates), ResultOk);
+        for (uint32_t r = 0; r < records.size(); ++r) {
+            UpdateRecord* record = updates_->GetUpdate(r);
+            record->facesAdded = records[r].facesAdded;
+            record->normalsAdded = source.normals.size() == records.size() ? 1 : 0;
+            record->texCoordsAdded = source.texCoords.size() == records.size() ? 1 : 0;
+            record->faceUpdateCount = uint16_t(records[r].faceUpdates.size());
+            EXPECT_EQ(updates_->AssignFaceUpdates(r), ResultOk);
+            for (uint32_t u = 0; u < records[r].faceUpdates.size(); ++u) record->faceUpdates[u] = records[r].faceUpdates[u];
+        }
+        return compiler_->CompileProgressive(crease, 0, authors_, updates_, &factory_, &group_, &set_, &map_);
+    }
+
+    // Every author face, in order within its material, is the next render face of that material's
+    // mesh with the same position, normal and texture coordinate at each corner.
+    void ExpectSameTriangles(const TestMesh& source) {
+        std::vector<uint32_t> next(group_->count, 0);
+        for (const TestFace& face : source.faces) {
+            SCXMesh* mesh = group_->GetMesh(face.material);
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_LT(next[face.material], mesh->GetFaceCount());
+            MeshAttributeIterator faces, positions, normals, texCoords;
+            mesh->GetFaceIterator(&faces);
+            mesh->GetPositionIterator(&positions);
+            mesh->GetNormalIterator(&normals);
+            mesh->GetTexCoordIterator(&texCoords, 0);
+            const MeshFace& rendered = *faces.At<MeshFace>(next[face.material]++);
+            for (uint32_t c = 0; c < 3; ++c) {
+                const uint32_t v = rendered.vertex[c];
+                ASSERT_LT(v, mesh->GetVertexCount());
+                const Vector3& position = source.positions[face.positions[c]];
+                EXPECT_EQ(positions.At<Vector3>(v)->x, position.x);
+                EXPECT_EQ(positions.At<Vector3>(v)->y, position.y);
+                EXPECT_EQ(normals.At<Vector3>(v)->z, source.normals[face.normals[c]].z);
+                EXPECT_EQ(normals.At<Vector3>(v)->x, source.normals[face.normals[c]].x);
+                if (!source.texCoords.empty()) {
+                    EXPECT_EQ(texCoords.At<float>(v)[0], source.texCoords[face.texCoords[c]].first);
+                    EXPECT_EQ(texCoords.At<float>(v)[1], source.texCoords[face.texCoords[c]].second);
+                }
+            }
+        }
+        for (uint32_t m = 0; m < group_->count; ++m) EXPECT_EQ(next[m], group_->GetMesh(m)->GetFaceCount());
+    }
+
+    MeshCompilerInterface* compiler_ = nullptr;
+    MeshFactory factory_;
+    AuthorMeshGroupInterface* authors_ = nullptr;
+    AuthorUpdateRecordGroupInterface* updates_ = nullptr;
+    SCXMeshGroup* group_ = nullptr;
+    RenderUpdateSet set_;
+    VertexIndexMap* map_ = nullptr;
+};
+
+// A quad of two faces over positions 0..3, each face appearing with its last position.
+TestMesh Quad(uint32_t material1, Vector3 normal3 = {0, 0, 1}, uint32_t tex3 = 3) {
+    TestMesh mesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                  {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, normal3},
+                  {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+                  {}};
+    mesh.faces = {{{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, 0}, {{2, 1, 3}, {2, 1, 3}, {2, 1, tex3}, material1}};
+    return mesh;
+}
+const std::vector<RecordSpec> kQuadRecords = {{0, {}}, {0, {}}, {1, {}}, {1, {}}};
+
+TEST_F(MeshCompilerTest, OneMaterialSharesTheVerticesOfAnEdge) {
+    const TestMesh source = Quad(0);
+    ASSERT_EQ(Compile(source, kQuadRecords), ResultOk);
+    ASSERT_EQ(group_->count, 1u);
+    EXPECT_EQ(group_->GetMesh(0)->GetVertexCount(), 4u);
+    ExpectSameTriangles(source);
+    EXPECT_EQ(set_.maxResolution, 4u);
+    ASSERT_EQ(set_.StepCount(0), 2u);
+    EXPECT_EQ(set_.resolutionTables[0][0], 2u);
+    EXPECT_EQ(set_.resolutionTables[0][1], 3u);
+    EXPECT_EQ(set_.updateLists[0]->steps[0].verticesAdded, 3u);
+    EXPECT_EQ(set_.updateLists[0]->steps[1].verticesAdded, 1u);
+    // Every author position maps to its one render vertex.
+    ASSERT_EQ(map_->count, 1u);
+    for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(map_->entries[0].PairCount(p), 1u);
+}
+
+TEST_F(MeshCompilerTest, TwoMaterialsGiveTwoMeshesWithTheSharedPositionsInEach) {
+    const TestMesh source = Quad(1);
+    ASSERT_EQ(Compile(source, kQuadRecords), ResultOk);
+    ASSERT_EQ(group_->count, 2u);
+    EXPECT_EQ(group_->GetMesh(0)->GetVertexCount(), 3u);
+    EXPECT_EQ(group_->GetMesh(1)->GetVertexCount(), 3u);
+    EXPECT_EQ(group_->values[1], 1u);
+    ExpectSameTriangles(source);
+    EXPECT_EQ(map_->entries[0].PairCount(1), 2u);
+    EXPECT_EQ(map_->entries[0].PairCount(0), 1u);
+}
+
+TEST_F(MeshCompilerTest, DifferentNormalsOrTextureIndicesSplitAVertex) {
+    // Face 1's corners at positions 2 and 1 use normal 3 and the given texture index.
+    const struct {
+        Vector3 normal3;
+        uint32_t texAtPosition1;
+        uint32_t vertices;
+    } cases[] = {
+        {{0, 0, 1}, 1, 4},      // normals and texture indices agree: the edge is shared
+        {{0, 0.9999f, 0.01f}, 1, 5},  // normals 90 degrees apart at position 2
+        {{0, 0, 1}, 3, 5},      // another texture index at position 1
+    };
+    for (const auto& c : cases) {
+        TestMesh source = Quad(0, c.normal3);
+        source.faces[1].normals[0] = 3;
+        source.faces[1].texCoords[1] = c.texAtPosition1;
+        ASSERT_EQ(Compile(source, kQuadRecords), ResultOk);
+        EXPECT_EQ(group_->GetMesh(0)->GetVertexCount(), c.vertices);
+        ExpectSameTriangles(source);
+        Reset();
+    }
+}
+
+TEST_F(MeshCompilerTest, FaceUpdatesBecomeStepsAndNoOpsAreDropped) {
+    // At full resolution face 0 is (0, 1, 3); below record 3 its corner 2 is position 2. Without
+    // texture coordinates and with one normal direction, position 3 is one render vertex.
+    TestMesh source = Quad(0);
+    source.texCoords.clear();
+    source.faces[0].positions[2] = 3;
+    const std::vector<RecordSpec> records = {
+        {0, {}}, {0, {}}, {1, {}},
+        {1, {{0, 2, 0, 2, 3, face_update_kind::kPosition}, {0, 0, 0, 0, 0, face_update_kind::kPosition}}}};
+    ASSERT_EQ(Compile(source, records), ResultOk);
+    ExpectSameTriangles(source);
+    const MeshUpdateList& list = *set_.updateLists[0];
+    ASSERT_EQ(list.stepCount, 2u);
+    EXPECT_EQ(list.steps[0].verticesAdded, 3u);
+    EXPECT_EQ(list.steps[1].verticesAdded, 1u);
+    EXPECT_EQ(list.steps[1].facesAdded, 1u);
+    ASSERT_EQ(list.faceUpdateCount, 1u);
+    EXPECT_EQ(list.steps[1].faceUpdateCount, 1u);
+    const FaceUpdateRecord& update = list.faceUpdates[0];
+    EXPECT_EQ(update.face, 0u);
+    EXPECT_EQ(update.corner, 2u);
+    EXPECT_EQ(update.indexDown, 2u);
+    EXPECT_EQ(update.indexUp, 3u);
+    EXPECT_TRUE(set_.FitsMeshes(*group_));
+    // The author mesh is left at full resolution.
+    HeldAuthorMesh mesh(authors_, 0);
+    EXPECT_EQ(mesh->GetPositionCount(), 4u);
+}
+
+TEST_F(MeshCompilerTest, BadInputIsRefused) {
+    TestMesh source = Quad(2);  // ids 0 and 2: two materials, id 2 has no mesh
+    EXPECT_EQ(Compile(source, kQuadRecords), ResultMaterialOutOfRange);
+    EXPECT_EQ(map_, nullptr);
+    Reset();
+    source = Quad(0);
+    source.faces[1].positions[2] = 4;
+    EXPECT_EQ(Compile(source, kQuadRecords), ResultOutOfRange);
+    Reset();
+    source.faces[1].positions[2] = 3;
+    source.faces[1].normals[2] = 9;
+    EXPECT_EQ(Compile(source, kQuadRecords), ResultOutOfRange);
+    Reset();
+    EXPECT_EQ(Compile(Quad(0), {{0, {}}, {1, {}}, {1, {}}}), ResultNotDefined);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace scx;
+using namespace authoring_test;
+
+TEST_F(MeshCompilerTest, CreaseAngleDecidesWhetherALowerCornerGetsItsOwnVertex) {
+    // Below record 3, face 0's corner 2 lies at position 2 with a normal 45 degrees from the one
+    // position 2 has at full resolution.
+    TestMesh source = Quad(0, {0, 0.70710678f, 0.70710678f});
+    source.texCoords.clear();
+    source.faces[0].positions[2] = 3;
+    source.faces[0].normals[2] = 3;
+    source.faces[1].normals[2] = 3;
+    const std::vector<RecordSpec> records = {
+        {0, {}}, {0, {}}, {1, {}}, {1, {{0, 2, 0, 2, 3, face_update_kind::kPosition}}}};
+    const struct {
+        float crease;
+        uint32_t vertices;
+    } cases[] = {{180.0f, 4}, {200.0f, 4}, {-1.0f, 4}, {std::nanf(""), 4}, {30.0f, 5}, {0.0f, 5}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Compile(source, records, c.crease), ResultOk);
+        EXPECT_EQ(group_->GetMesh(0)->GetVertexCount(), c.vertices) << c.crease;
+        ExpectSameTriangles(source);
+        EXPECT_TRUE(set_.FitsMeshes(*group_));
+        Reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace scx;
+using namespace authoring_test;
+
+class SingleCompileTest : public MeshCompilerTest {
+protected:
+    ResultCode CompileSingle(const TestMesh& source, uint32_t materials, const uint32_t* attributes = nullptr) {
+        authors_ = MakeAuthorGroup(source);
+        return compiler_->Compile(authors_, &factory_, &group_, materials, attributes, &map_);
+    }
+};
+
+TEST_F(SingleCompileTest, EqualIndicesShareAVertexAndFacesKeepTheirTriangles) {
+    TestMesh source = Quad(1);
+    source.faces.push_back({{3, 1, 0}, {3, 1, 0}, {3, 1, 0}, 0});
+    ASSERT_EQ(CompileSingle(source, 2), ResultOk);
+    ASSERT_EQ(group_->count, 2u);
+    EXPECT_EQ(group_->GetMesh(0)->GetVertexCount(), 4u);
+    EXPECT_EQ(group_->GetMesh(1)->GetVertexCount(), 3u);
+    ExpectSameTriangles(source);
+    // Position order: positions 0, 1, 2, 3 of mesh 0 are render vertices 0..3.
+    EXPECT_EQ(map_->entries[0].PairCount(1), 2u);
+    EXPECT_EQ(map_->entries[0].Pairs(3)[0].vertex, 3u);
+
+    // Another normal index at one corner gives that corner its own vertex.
+    Reset();
+    source.faces[2].normals[1] = 2;
+    ASSERT_EQ(CompileSingle(source, 2), ResultOk);
+    EXPECT_EQ(group_->GetMesh(0)->GetVertexCount(), 5u);
+    ExpectSameTriangles(source);
+}
+
+TEST_F(SingleCompileTest, RefusesBadMaterialsIndicesAndMissingLayers) {
+    EXPECT_EQ(CompileSingle(Quad(1), 0), ResultNotDefined);
+    Reset();
+    EXPECT_EQ(CompileSingle(Quad(1), 1), ResultMaterialOutOfRange);
+    EXPECT_EQ(map_, nullptr);
+    Reset();
+    TestMesh source = Quad(0);
+    source.faces[0].texCoords[0] = 7;
+    EXPECT_EQ(CompileSingle(source, 1), ResultOutOfRange);
+    Reset();
+    const uint32_t twoLayers = 2 << 4;
+    EXPECT_EQ(CompileSingle(Quad(0), 1, &twoLayers), ResultMissingTexCoord);
+}
+
+TEST_F(SingleCompileTest, ColoursArePackedIntoTheDiffuseColour) {
+    AuthorMeshLayout layout;
+    layout.positionCount = 3;
+    layout.faceCount = 1;
+    layout.colorLayerCount = 1;
+    layout.colorCounts[0] = 1;
+    AuthorMeshInterface* mesh = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorMesh, &mesh), ResultOk);
+    ASSERT_EQ(mesh->Allocate(&layout), ResultOk);
+    AuthorFace face;
+    ASSERT_EQ(mesh->GetFace(0, &face), ResultOk);
+    for (uint32_t c = 0; c < 3; ++c) face.Position(c) = c, face.Color(0, c) = 0;
+    face.Material() = 0;
+    mesh->GetColor(0, 0)->Set(1.0f, 0.5f, 0.0f, 0.25f);
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorMeshGroup, &authors_), ResultOk);
+    ASSERT_EQ(authors_->Allocate(1), ResultOk);
+    authors_->SetMesh(0, mesh);
+    mesh->Release();
+    const uint32_t diffuse = mesh_attribute::kDiffuse;
+    ASSERT_EQ(compiler_->Compile(authors_, &factory_, &group_, 1, &diffuse, nullptr), ResultOk);
+    MeshAttributeIterator colours;
+    ASSERT_EQ(group_->GetMesh(0)->GetDiffuseIterator(&colours), ResultOk);
+    EXPECT_EQ(*colours.At<uint32_t>(2), 0x3F007FFFu);
+}
+
+}  // namespace
