@@ -27,6 +27,7 @@ Edition::Edition() : background(gui::TheInterface().background), mouseStates(gui
         {Family::kTag, &InstallTagFunctions},               {Family::kObject, &InstallObjectFunctions},
         {Family::kDocument, &InstallDocumentFunctions},     {Family::kThread, &InstallThreadFunctions},
         {Family::kMaterial, &InstallMaterialFunctions},     {Family::kTextureTag, &InstallTextureTagFunctions},
+        {Family::kResource, &InstallResourceFunctions},
     };
     block_.words[0] = kEditionVersion;
     for (const auto& [family, install] : families) {
@@ -67,6 +68,8 @@ void Edition::Reset() {
     documentRenderer = nullptr;
     modalDriver = nullptr;
     closeQueryAnswer = 1;
+    refusedPluginIds.clear();
+    resourceErrors.clear();
 }
 
 void Edition::Register(const void* object, ObjectKind kind) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -101,7 +102,9 @@ public:
     DocumentRenderer documentRenderer;
     // The person at a modal dialog: runs while the dialog is open; the host closes it afterwards.
     std::function<void(DialogObject& dialog)> modalDriver;
-    int32_t closeQueryAnswer = 1;  // the host's answer to a dialog's close query
+    int32_t closeQueryAnswer = 1;             // the host's answer to a dialog's close query
+    std::set<int32_t> refusedPluginIds;       // registrations the host refuses
+    std::vector<std::string> resourceErrors;  // why resource folders could not be loaded
 
 private:
     void Register(const void* object, ObjectKind kind);
@@ -141,6 +144,10 @@ void InstallDocumentFunctions(FamilyTable& table);
 void InstallThreadFunctions(FamilyTable& table);
 void InstallMaterialFunctions(FamilyTable& table);
 void InstallTextureTagFunctions(FamilyTable& table);
+void InstallResourceFunctions(FamilyTable& table);
+
+// The renderer's threads tell the shading services which render thread they are (0 until then).
+void SetRenderThreadIndex(int32_t index);
 
 // A channel with empty settings; null without memory.
 ChannelObject* NewChannel();

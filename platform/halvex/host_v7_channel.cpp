@@ -130,9 +130,11 @@ int32_t ForwardMessage(ChannelInterfaceObject* interface, const ContainerObject*
 }
 
 // The stand-in's channels hold no shader: nothing answers a message, and there is no content element.
-int32_t Notify(ChannelObject* self, int32_t, void*) {
-    E().Live(self);
-    return 0;
+// A channel takes every message and keeps its number.
+int32_t Notify(ChannelObject* self, int32_t message, void*) {
+    if (!E().Live(self)) return 0;
+    self->notified.push_back(message);
+    return 1;
 }
 
 ElementObject* ContentObject(const ChannelObject* self) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "host_v7.h"
+#include "plugin_registry.h"
 
 namespace halvex::v7 {
 namespace {
@@ -52,6 +53,31 @@ void SceneReleased() { ++Edition7().sceneReleasedCalls; }
 
 ElementObject* ActiveDocument() { return Edition7().activeDocument; }
 
+// The version-7 host takes material shaders: plug-in type 3 with a callback table, each id once. The
+// registry keeps a copy of the table, as the plug-in's record lives only during the call.
+int32_t TakePlugin(int32_t api, int32_t type, int32_t id, const StringObject* name, const void* record,
+                   int32_t recordSize) {
+    Edition& edition = Edition7();
+    if (!edition.Live(name)) return 0;
+    if (api != kEditionVersion || type != kShaderPluginType || !record) return 0;
+    if (edition.refusedPluginIds.contains(id)) return 0;
+    return PluginRegistry::Instance().RegisterShader(id, ToUtf8(name->text),
+                                                     *static_cast<const ShaderCallbackTable*>(record), recordSize)
+               ? 1
+               : 0;
+}
+
+int32_t RegisterPlugin(int32_t api, int32_t type, int32_t id, const StringObject* name, const void* record,
+                       int32_t size) {
+    return size == sizeof(ShaderCallbackTable) ? TakePlugin(api, type, id, name, record, size) : 0;
+}
+
+// Hosts before 6114 know the record's size from its type.
+int32_t RegisterPluginWithoutSize(int32_t api, int32_t type, int32_t id, const StringObject* name,
+                                  const void* record) {
+    return TakePlugin(api, type, id, name, record, 0);
+}
+
 // Without a loader of its own the host reads any existing file as an empty document.
 int32_t LoadIntoDocument(ElementObject* document, const FilePathObject* path, int32_t) {
     if (!Edition7().Live(document) || !Edition7().Live(path) || document->kind != ElementKind::kDocument) return 0;
@@ -95,6 +121,8 @@ void InstallGeneralFunctions(FamilyTable& table) {
     table.Set<general::ActiveDocument>(&ActiveDocument);
     table.Set<general::LoadIntoDocument>(&LoadIntoDocument);
     table.Set<general::RenderDocument>(&RenderDocument);
+    table.Set<general::RegisterPlugin>(&RegisterPlugin);
+    table.Set<general::RegisterPluginWithoutSize>(&RegisterPluginWithoutSize);
 }
 
 }  // namespace halvex::v7

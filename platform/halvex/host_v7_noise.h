@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "halvex/v7/records.h"
+
 namespace halvex::v7::noise {
 
 // Octaves beyond this add nothing.
@@ -21,14 +23,15 @@ double Fractal4(double x, double y, double z, double t, double octaves, bool tur
 // The octaves weighted by gain^k and divided by the sum of the weights, mapped to [0, 1].
 double FractalGain4(double x, double y, double z, double t, double octaves, double gain);
 
-// The 88-byte noise object of the plug-ins: the octave count it serves, the frequency step between
-// octaves and the weight of each octave (lacunarity^(-exponent k)). A zeroed block answers 0.
+// The noise object in the plug-ins' block of kNoiseObjectSize bytes: the octave count it serves, the
+// frequency step between octaves and the weight of each octave (lacunarity^(-exponent k)). A zeroed
+// block answers 0.
 struct NoiseObject {
     int32_t octaves;
     float lacunarity;
     float weights[kMaxOctaves];
 };
-static_assert(sizeof(NoiseObject) == 88);
+static_assert(sizeof(NoiseObject) == kNoiseObjectSize);
 
 void SetUpNoiseObject(NoiseObject& object, int32_t octaves, double lacunarity, double exponent);
 // Weighted octaves of the object in three coordinates.

@@ -34,6 +34,7 @@ enum class ObjectKind {
     kThread,
     kElement,
     kTextureSpace,
+    kResource,
 };
 
 struct StringObject {
@@ -100,6 +101,7 @@ struct ChannelObject {
     ContainerObject* settings = nullptr;  // owned
     Image sampled;                        // the image loaded while sampling
     bool sampling = false;
+    std::vector<int32_t> notified;        // message numbers handed to the channel, in order
 };
 
 struct ChannelInterfaceObject {
@@ -109,6 +111,13 @@ struct ChannelInterfaceObject {
     UserAreaObject* area = nullptr;
     int32_t gadgetIds[9] = {};  // the six layout values, the gadget id and the two further values
     std::vector<int32_t> forwarded;  // ids of the messages forwarded to it
+};
+
+// The resource files of one library folder.
+struct ResourceObject {
+    static constexpr ObjectKind kKind = ObjectKind::kResource;
+    std::string folder;                       // the library folder the files were read from
+    std::map<int32_t, std::u16string> strings;
 };
 
 struct ElementObject;

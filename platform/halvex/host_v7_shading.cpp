@@ -16,6 +16,10 @@ struct TextureSpaceObject : HostTextureSpace {
 
 constexpr Matrix3x4 kIdentity{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
+thread_local int32_t t_renderThreadIndex = 0;
+
+int32_t ThreadIndex(const HostSample*) { return t_renderThreadIndex; }
+
 // Illumination of one light: the first answer is the cosine between the normal (turned towards the
 // viewer when the sample is seen from behind) and the reversed direction, at least 0; the second is
 // that cosine raised to the exponent. Both fill all three components of their triple.
@@ -94,6 +98,8 @@ float ObjectFractalEx(const void* object, float x, float y, float z, float octav
 
 }  // namespace
 
+void SetRenderThreadIndex(int32_t index) { t_renderThreadIndex = index; }
+
 void InstallShadingFunctions(FamilyTable& table) {
     table.Set<shading::BasicNoise>(&BasicNoise);
     table.Set<shading::SignedNoise>(&SignedNoise);
@@ -106,6 +112,7 @@ void InstallShadingFunctions(FamilyTable& table) {
     table.Set<shading::ObjectFractal2D>(&ObjectFractal2D);
     table.Set<shading::ObjectFractal>(&ObjectFractal);
     table.Set<shading::ObjectFractalEx>(&ObjectFractalEx);
+    table.Set<shading::ThreadIndex>(&ThreadIndex);
     table.Set<shading::Illuminate>(&Illuminate);
     table.Set<shading::NewTextureSpace>(&NewTextureSpace);
     table.Set<shading::FreeTextureSpace>(&FreeTextureSpace);

@@ -6,14 +6,44 @@
 #include <filesystem>
 #include <system_error>
 
+#include <string_view>
+#include <utility>
+
 #include "host.h"
+#include "host_v7.h"
+#include "plugin_registry.h"
 
 namespace halvex {
 namespace {
 
+constexpr std::pair<std::string_view, HostEdition> kLibraryEditions[] = {
+    {"Vaporel", HostEdition::kVersion7},
+};
+
 void* AsArgument(intptr_t value) { return reinterpret_cast<void*>(value); }
 
+// Action 6 for the later edition, then the start; what the start registered is the library's.
+void Start(LoadedLibrary& library) {
+    if (library.edition == HostEdition::kApi7950)
+        library.resourcesAnswer = library.entry(kActionMessage, AsArgument(kMessageLoadResources), nullptr, nullptr);
+    std::vector<std::string>& resourceErrors = v7::Edition7().resourceErrors;
+    const std::size_t errorsBefore = resourceErrors.size();
+    const std::size_t registeredBefore = PluginRegistry::Instance().Plugins().size();
+    library.startAnswer = library.entry(kActionStart, nullptr, nullptr, nullptr);
+    const std::vector<const RegisteredPlugin*> registered = PluginRegistry::Instance().Plugins();
+    library.plugins.assign(registered.begin() + static_cast<std::ptrdiff_t>(registeredBefore), registered.end());
+    library.startErrors.assign(resourceErrors.begin() + static_cast<std::ptrdiff_t>(errorsBefore),
+                               resourceErrors.end());
+}
+
 }  // namespace
+
+HostEdition EditionOfLibrary(const std::string& name) {
+    for (const auto& [library, edition] : kLibraryEditions) {
+        if (library == name) return edition;
+    }
+    return HostEdition::kApi7950;
+}
 
 PluginLoader::~PluginLoader() { EndAll(); }
 
@@ -49,16 +79,16 @@ bool PluginLoader::Load(const std::string& name, const std::string& path, std::s
         error = path + " exports no " + kEntryName;
         return false;
     }
-    LoadedLibrary library{name, path, handle, entry, 0, 0, 0, {}};
-    library.initialiseAnswer =
-        entry(kActionInitialise, Host::Instance().Block7950(), nullptr, const_cast<char*>(library.path.c_str()));
-    if (library.initialiseAnswer == 1) {
-        library.resourcesAnswer = entry(kActionMessage, AsArgument(kMessageLoadResources), nullptr, nullptr);
-        const std::size_t registeredBefore = PluginRegistry::Instance().Plugins().size();
-        library.startAnswer = entry(kActionStart, nullptr, nullptr, nullptr);
-        const std::vector<const RegisteredPlugin*> registered = PluginRegistry::Instance().Plugins();
-        library.plugins.assign(registered.begin() + registeredBefore, registered.end());
-    }
+    LoadedLibrary library;
+    library.name = name;
+    library.path = path;
+    library.edition = EditionOfLibrary(name);
+    library.handle = handle;
+    library.entry = entry;
+    void* block = library.edition == HostEdition::kVersion7 ? static_cast<void*>(Host::Instance().Block7())
+                                                             : static_cast<void*>(Host::Instance().Block7950());
+    library.initialiseAnswer = entry(kActionInitialise, block, nullptr, const_cast<char*>(library.path.c_str()));
+    if (library.initialiseAnswer == 1) Start(library);
     libraries_.push_back(std::move(library));
     return true;
 }

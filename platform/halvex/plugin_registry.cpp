@@ -21,6 +21,7 @@ const char* KindName(int32_t kind) {
     switch (kind) {
         case kPluginKindTag: return "tag";
         case kPluginKindSceneSaver: return "scene saver";
+        case v7::kShaderPluginType: return "shader";
         default: return "plug-in";
     }
 }
@@ -65,11 +66,24 @@ bool PluginRegistry::Register(int32_t kind, int32_t id, const HostString* name, 
     plugin->info = plugin->record.info;
     plugin->value32 = plugin->record.value32;
     plugin->value40 = plugin->record.value40;
+    plugin->recordSize = recordSize;
     if (kind == kPluginKindSceneSaver) plugin->suffix = StringUtf8(plugin->record.kindPart.saver.suffix);
     if (kind == kPluginKindTag && plugin->record.icon) plugin->icon = BitmapImage(plugin->record.icon);
     // What the caller handed over is the caller's again once the call returns.
     plugin->record.icon = nullptr;
     if (kind == kPluginKindSceneSaver) plugin->record.kindPart.saver.suffix = nullptr;
+    plugins_.push_back(std::move(plugin));
+    return true;
+}
+
+bool PluginRegistry::RegisterShader(int32_t id, std::string name, const v7::ShaderCallbackTable& callbacks,
+                                    int32_t recordSize) {
+    if (IdTaken(id)) return false;
+    auto plugin = std::make_unique<RegisteredPlugin>();
+    plugin->handle = {v7::kShaderPluginType, id, nullptr};
+    plugin->name = std::move(name);
+    plugin->shader = callbacks;
+    plugin->recordSize = recordSize;
     plugins_.push_back(std::move(plugin));
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Plug-ins as the host knows them: those the libraries registered (general slot 236) and the host's
+// Plug-ins as the host knows them: those the libraries of either edition registered (general slot
+// 236; version 7 also slot 92) and the host's
 // own libraries of functions, all found by id and kind; and the objects the host makes and
 // destroys through a registration record. Used from the thread that loads and drives plug-ins.
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "halvex/families.h"
+#include "halvex/v7/records.h"
 #include "image.h"
 
 namespace halvex {
@@ -32,6 +34,8 @@ struct RegisteredPlugin {
     std::string suffix;        // scene savers
     std::optional<Image> icon; // a copy of a tag's icon
     PluginRegistrationRecord record{};
+    v7::ShaderCallbackTable shader{};  // version-7 shaders
+    int32_t recordSize = 0;            // as the plug-in gave it; 0 through version 7's slot 92
 };
 
 // What the host's listing says of a plug-in, in one line.
@@ -45,6 +49,9 @@ public:
     // size or without the callbacks its kind needs, or an id already registered. The name, the
     // record and what it points to stay the caller's: the registry keeps copies.
     bool Register(int32_t kind, int32_t id, const HostString* name, const void* record, int32_t recordSize);
+    // A version-7 material shader (kind v7::kShaderPluginType) with a copy of its callbacks; false
+    // for an id already registered.
+    bool RegisterShader(int32_t id, std::string name, const v7::ShaderCallbackTable& callbacks, int32_t recordSize);
     // The description library's entry: a non-empty name from a loaded resource.
     bool RegisterDescription(int32_t pluginId, const HostString* name, const HostResource* resource);
 

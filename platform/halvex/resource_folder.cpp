@@ -25,8 +25,9 @@ bool ParseStringLine(std::string_view line, int32_t& id, std::string& text) {
 
 bool ReadStringTable(const std::filesystem::path& file, std::map<int32_t, std::string>& strings,
                      std::string& error) {
+    std::error_code ec;
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (!std::filesystem::is_regular_file(file, ec) || !in) {
         error = file.string() + ": cannot be read";
         return false;
     }

@@ -4,8 +4,8 @@
 // The folder holds its string table in the file "strings.txt", UTF-8, one string a line: the
 // decimal id, one space, then the text up to the end of the line ("10002 W3D"); an id alone gives
 // an empty text. Empty lines and lines starting with '#' are skipped. A line that does not start
-// with an id, or an id given twice, makes the whole folder unreadable. A folder without the file
-// has no strings.
+// with an id, an id given twice, or a "strings.txt" that is not a file makes the whole folder
+// unreadable. A folder without the file has no strings.
 
 #include <cstdint>
 #include <map>

@@ -19,5 +19,8 @@ void GeneralCall160();
 v7::ElementObject* ActiveDocument();
 // Opens the file with the system; 0 without a call when the path has no handle.
 int32_t OpenFileExternally(const FilePath& path);
+// Hands a plug-in to the host: the host's answer, non-zero when it took the plug-in; 0 without a call
+// when the name has no handle. Hosts before 6114 are not given the record's size.
+int32_t RegisterPlugin(int32_t type, int32_t id, const String& name, const void* record, int32_t size);
 
 }  // namespace hvx7

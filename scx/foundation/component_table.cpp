@@ -16,9 +16,14 @@
 #include "scx/foundation/texture_id_manager.h"
 #include "scx/scene/mixer_construct.h"
 #include "scx/scene/motion_resource.h"
+#include "scx/scene/palette.h"
+#include "scx/scene/scene_graph.h"
+#include "scx/scene/shader_data.h"
+#include "scx/scene/style.h"
 #include "scx/scene/texture_manager.h"
 #include "scx/scene/texture_map.h"
 #include "scx/scene/texture_object.h"
+#include "scx/scene/user_property_list.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_priority_queue.h"
 #include "scx/w3d/block_writer.h"
@@ -38,8 +43,8 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXHostImageTools", &clsid::CSCXHostImageTools, 0, &CreateHostImageTools},
     {"CSCXHostLanguageTools", &clsid::CSCXHostLanguageTools, 0, &CreateHostLanguageTools},
     {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &CreateTextureIdManager},
-    {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &UnsupportedComponentFactory},
-    {"CSCXPalette", &clsid::CSCXPalette, 0, &UnsupportedComponentFactory},
+    {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &CreateSceneGraph},
+    {"CSCXPalette", &clsid::CSCXPalette, 0, &CreatePalette},
     {"CSCXGroup", &clsid::CSCXGroup, 0, &UnsupportedComponentFactory},
     {"CSCXLight", &clsid::CSCXLight, 0, &UnsupportedComponentFactory},
     {"CSCXModel", &clsid::CSCXModel, 0, &UnsupportedComponentFactory},
@@ -50,9 +55,9 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXModelData", &clsid::CSCXModelData, 0, &UnsupportedComponentFactory},
     {"CSCXMotionResource", &clsid::CSCXMotionResource, 0, &CreateMotionResource},
     {"CSCXMixerConstruct", &clsid::CSCXMixerConstruct, 0, &CreateMixerConstruct},
-    {"CSCXShaderData", &clsid::CSCXShaderData, 0, &UnsupportedComponentFactory},
-    {"CSCXStyle", &clsid::CSCXStyle, 0, &UnsupportedComponentFactory},
-    {"CSCXUserPropertyList", &clsid::CSCXUserPropertyList, 0, &UnsupportedComponentFactory},
+    {"CSCXShaderData", &clsid::CSCXShaderData, 0, &CreateShaderData},
+    {"CSCXStyle", &clsid::CSCXStyle, 0, &CreateStyle},
+    {"CSCXUserPropertyList", &clsid::CSCXUserPropertyList, 0, &CreateUserPropertyList},
     {"CSCXDevice", &clsid::CSCXDevice, 0, &UnsupportedComponentFactory},
     {"CSCXPickObject", &clsid::CSCXPickObject, 0, &UnsupportedComponentFactory},
     {"CSCXModelGroup", &clsid::CSCXModelGroup, 0, &UnsupportedComponentFactory},

@@ -24,8 +24,14 @@ int LoadCommand(const char* folder) {
     if (loader.Libraries().empty()) std::printf("no plug-in libraries in %s\n", folder);
     for (const halvex::LoadedLibrary& library : loader.Libraries()) {
         std::printf("%s (%s)\n", library.name.c_str(), library.path.c_str());
-        std::printf("  initialise %d, resources %d, start %d\n", library.initialiseAnswer, library.resourcesAnswer,
-                    library.startAnswer);
+        if (library.edition == halvex::HostEdition::kVersion7) {
+            std::printf("  version-7 interface: initialise %d, start %d\n", library.initialiseAnswer,
+                        library.startAnswer);
+        } else {
+            std::printf("  initialise %d, resources %d, start %d\n", library.initialiseAnswer,
+                        library.resourcesAnswer, library.startAnswer);
+        }
+        for (const std::string& problem : library.startErrors) std::printf("  error: %s\n", problem.c_str());
         if (library.plugins.empty()) std::printf("  registered nothing\n");
         for (const halvex::RegisteredPlugin* plugin : library.plugins)
             std::printf("  %s\n", halvex::DescribePlugin(*plugin).c_str());

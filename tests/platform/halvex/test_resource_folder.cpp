@@ -66,4 +66,11 @@ TEST_F(ResourceFolderFormat, MissingFolderIsNoErrorAndAFolderWithoutTableHasNoSt
     EXPECT_TRUE(folder->Strings().empty());
 }
 
+TEST_F(ResourceFolderFormat, AStringTableThatIsNotAFileCannotBeRead) {
+    folder_.Write("res/strings.txt/inside", "");
+    std::string error;
+    EXPECT_FALSE(Load(error));
+    EXPECT_NE(error.find("strings.txt: cannot be read"), std::string::npos) << error;
+}
+
 }  // namespace

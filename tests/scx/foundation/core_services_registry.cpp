@@ -63,6 +63,16 @@ public:
 
     using WithStampBase<SceneGraphInterface>::Initialize;
     uint32_t GetCurrentStamp() override { return 1; }
+    ResultCode GetPalette(PaletteId, PaletteInterface**) override { return ResultNotDefined; }
+    ResultCode GetDebugFlags(uint32_t*) override { return ResultNotDefined; }
+    ResultCode SetDebugFlags(uint32_t) override { return ResultNotDefined; }
+    ResultCode AdvanceStamp() override { return ResultNotDefined; }
+    ResultCode GetMeshFactory(MeshFactory**) override { return ResultNotDefined; }
+    ResultCode GetParticleShader(const ComponentGuid*, void**) override { return ResultNotDefined; }
+    ResultCode GetCoreServices(CoreServicesInterface**) override { return ResultNotDefined; }
+    ResultCode GetTextureManager(ComponentBase**) override { return ResultNotDefined; }
+    ResultCode GetSceneFlag(uint32_t*) override { return ResultNotDefined; }
+    ResultCode SetSceneFlag(uint32_t) override { return ResultNotDefined; }
     ResultCode Initialize(CoreServicesInterface* coreServices) override {
         TheScript().log.push_back("sceneGraph.Initialize");
         if (TheScript().failing == Step::SceneGraphInit) return TheScript().failure;

@@ -1,6 +1,6 @@
 #include "scx/foundation/component.h"
 #include "scx/foundation/scene_resource.h"
-#include "scx/scene/scene_graph_interface.h"
+#include "scx/scene/scene_graph.h"
 #include "support/host_fixture.h"
 
 namespace {
@@ -8,13 +8,11 @@ namespace {
 using namespace scx;
 using StampBaseTest = testing_support::HostTest;
 
-// A scene graph whose current stamp the test moves.
-class FakeSceneGraph final : public Component<FakeSceneGraph, WithStampBase<SceneGraphInterface>> {
-public:
-    uint32_t GetCurrentStamp() override { return currentStamp; }
-    ResultCode Initialize(CoreServicesInterface*) override { return ResultOk; }
-    uint32_t currentStamp = 1;
-};
+SceneGraphInterface* NewSceneGraph() {
+    SceneGraphInterface* scene = nullptr;
+    EXPECT_EQ(CreateSceneGraph(&SceneGraphInterface::kIid, reinterpret_cast<void**>(&scene)), ResultOk);
+    return scene;
+}
 
 class StampedResource final : public Component<StampedResource, WithStampBase<SceneResourceInterface>> {};
 
@@ -46,13 +44,11 @@ TEST_F(StampBaseTest, PriorityLowersOnlyWhenAsked) {
 }
 
 TEST_F(StampBaseTest, StampHoldsUntilTheSceneMovesOn) {
-    FakeSceneGraph* scene = new FakeSceneGraph();
-    scene->AddRef();
+    SceneGraphInterface* scene = NewSceneGraph();
     StampBase stamp;
     EXPECT_EQ(stamp.Initialize(scene), ResultOk);
     EXPECT_EQ(scene->Release(), 0u);  // the stamp base holds no reference
-    scene = new FakeSceneGraph();
-    scene->AddRef();
+    scene = NewSceneGraph();
     stamp.Initialize(scene);
 
     uint32_t stamped = 99;
@@ -62,7 +58,7 @@ TEST_F(StampBaseTest, StampHoldsUntilTheSceneMovesOn) {
     EXPECT_EQ(stamp.Stamp(), ResultOk);
     EXPECT_EQ(stamp.IsStamped(&stamped), ResultOk);
     EXPECT_EQ(stamped, 1u);
-    scene->currentStamp = 2;
+    ASSERT_EQ(scene->AdvanceStamp(), ResultOk);
     EXPECT_EQ(stamp.IsStamped(&stamped), ResultOk);
     EXPECT_EQ(stamped, 0u);
     EXPECT_EQ(stamp.SceneGraph(), scene);

@@ -3,10 +3,8 @@
 
 #include <vector>
 
-#include "scx/foundation/component.h"
-#include "scx/foundation/scene_resource.h"
+#include "fake_scene_graph.h"
 #include "scx/scene/motion_track.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace motion_testing {
 
@@ -32,11 +30,6 @@ inline std::vector<float> Times(const scx::MotionTrack& track) {
 }
 
 // A scene graph to bind components to; its stamp stays 1.
-class StillSceneGraph final : public scx::Component<StillSceneGraph, scx::WithStampBase<scx::SceneGraphInterface>> {
-public:
-    uint32_t GetCurrentStamp() override { return 1; }
-    scx::ResultCode Initialize(scx::CoreServicesInterface*) override { return scx::ResultOk; }
-    using WithStampBase::Initialize;
-};
+using StillSceneGraph = scene_testing::FakeSceneGraph;
 
 }  // namespace motion_testing

@@ -56,18 +56,26 @@ using ShowMessage = S<int32_t(const StringObject* text, int32_t type), 68>;
 using PlatformKind = S<int32_t(), 72>;
 using GuiBackgroundColor = S<void(int32_t* red, int32_t* green, int32_t* blue), 80>;
 using ChooseColor = S<int32_t(Vector3Value* colour), 84>;
+// Registration of hosts older than 6114: the record without its size.
+using RegisterPluginWithoutSize =
+    S<int32_t(int32_t api, int32_t type, int32_t id, const StringObject* name, const void* record), 92>;
 using SceneReleased = S<void(), 160>;
 using ActiveDocument = S<ElementObject*(), 204>;
 using LoadIntoDocument = S<int32_t(ElementObject* document, const FilePathObject* path, int32_t flags), 220>;
 using RenderDocument = S<int32_t(ElementObject* document, int32_t a, int32_t b, BitmapObject* bitmap,
                                     const ContainerObject* settings, int32_t c, int32_t d, ThreadObject* thread,
                                     int32_t e, int32_t f, int32_t g, int32_t h), 228>;
+// The record's layout follows the plug-in type (3: ShaderCallbackTable); the host copies what it
+// needs of it during the call. Non-zero when the host took the plug-in.
+using RegisterPlugin = S<int32_t(int32_t api, int32_t type, int32_t id, const StringObject* name, const void* record,
+                                 int32_t size), 236>;
 }  // namespace general
 
 namespace shading {
 template <typename Signature, std::size_t ByteOffset>
 using S = FamilySlot<Family::kShading, Signature, ByteOffset>;
-// Noise services. The object of slots 36 to 48 is the plug-in's 88-byte block that slot 36 prepares.
+// Noise services. The object of slots 36 to 48 is the plug-in's block of kNoiseObjectSize bytes that
+// slot 36 prepares.
 using BasicNoise = S<float(float x, float y, float z), 0>;
 using SignedNoise = S<float(float x, float y, float z, float time), 4>;
 using PointNoise = S<float(float x, float y, float z), 8>;
@@ -83,6 +91,8 @@ using ObjectFractalEx = S<float(const void* object, float x, float y, float z, f
 using Illuminate = S<void(void* reserved, HostLight* light, float* scratch, float exponent,
                              const float* direction, float facing, const float* point, const float* normal,
                              float* first, float* second), 76>;
+// The index of the render thread that is sampling.
+using ThreadIndex = S<int32_t(const HostSample* sample), 80>;
 using NewTextureSpace = S<HostTextureSpace*(void* object), 196>;
 using FreeTextureSpace = S<void(HostTextureSpace* space), 200>;
 using PrepareTextureSpace = S<void(HostTextureSpace* space), 204>;
@@ -274,6 +284,16 @@ using BeginOffscreen = S<int32_t(UserAreaObject* self), 104>;
 using WindowOffset = S<int32_t(const UserAreaObject* self, int32_t* x, int32_t* y), 108>;
 using SendToDialog = S<int32_t(UserAreaObject* self, ContainerObject* message), 112>;
 }  // namespace userarea
+
+namespace resource {
+template <typename Signature, std::size_t ByteOffset>
+using S = FamilySlot<Family::kResource, Signature, ByteOffset>;
+// Loads the resource files of the library folder; null when they cannot be read.
+using Load = S<ResourceObject*(const FilePathObject* libraryFolder), 0>;
+using Free = S<void(ResourceObject* self), 4>;
+// A new string with the resource string's text; empty for an id the resources do not hold.
+using LoadString = S<StringObject*(const ResourceObject* self, int32_t id), 8>;
+}  // namespace resource
 
 namespace baselist {
 template <typename Signature, std::size_t ByteOffset>

@@ -6,6 +6,7 @@
 
 #include "halvex/matrix3x4.h"
 #include "halvex/records.h"
+#include "halvex/v7/handles.h"
 
 namespace halvex::v7 {
 
@@ -58,10 +59,53 @@ struct ShadingRecord {
     int32_t index;
 };
 
-// The two words the host keeps for each shader instance: the settings record and the thread array.
+// The block the host keeps for each shader instance: the settings record, the render threads'
+// records and how many of them the array holds. The plug-in fills it; the host only keeps it.
 struct ShaderInstanceData {
-    void* settings;
-    void* threadData;
+    void* settings;      // from AllocSettings to FreeSettings
+    void* threadData;    // from InitRender to FreeRender
+    int32_t threadCount;  // records in threadData
 };
+
+struct HostSample;  // the renderer's per-sample record
+
+// Plug-in type of a material shader, registered with a ShaderCallbackTable.
+inline constexpr int32_t kShaderPluginType = 3;
+
+// What a shader gives the host for the material's colour in the editor.
+struct EditorColor {
+    Vector3Value color;
+    int32_t zeroWords[6];
+};
+
+// The 22 callback slots of a shader plug-in (slot k at byte 4k). An unset slot is null; slots 0, 12,
+// 15, 20 and 21 are null in every shader. Every slot but GetShaderFlags gets the instance's block.
+struct ShaderCallbackTable {
+    void* reserved0;
+    int32_t (*AllocSettings)(ShaderInstanceData* block);
+    void (*FreeSettings)(ShaderInstanceData* block);
+    int32_t (*CopySettings)(ShaderInstanceData* source, ShaderInstanceData* destination);
+    int32_t (*CompareSettings)(ShaderInstanceData* a, ShaderInstanceData* b);
+    int32_t (*ReadSettings)(ShaderInstanceData* block, SerialFileObject* file);
+    int32_t (*WriteSettings)(ShaderInstanceData* block, SerialFileObject* file);
+    int32_t (*EditSettings)(ShaderInstanceData* block, ElementObject* element);
+    int32_t (*GetShaderFlags)();
+    int32_t (*HandleSettingsMessage)(ShaderInstanceData* block, int32_t message, ContainerObject* container);
+    int32_t (*InitRender)(ShaderInstanceData* block, const void* renderInfo);
+    void (*FreeRender)(ShaderInstanceData* block);
+    void* reserved12;
+    void (*GetEditorColor)(ShaderInstanceData* block, EditorColor* out);
+    void (*PrepareSample)(ShaderInstanceData* block, HostSample* sample, int32_t mode);
+    void* reserved15;
+    void (*PerturbNormal)(ShaderInstanceData* block, HostSample* sample);
+    void (*EvaluateSurface)(ShaderInstanceData* block, HostSample* sample);
+    void (*EvaluateTransparency)(ShaderInstanceData* block, HostSample* sample);
+    void (*EvaluateAlpha)(ShaderInstanceData* block, HostSample* sample);
+    void* reserved20;
+    void* reserved21;
+};
+
+// Bytes of the block a plug-in provides for a host noise object (shading slot 36).
+inline constexpr uint32_t kNoiseObjectSize = 88;
 
 }  // namespace halvex::v7

@@ -1,0 +1,108 @@
+#include "scx/scene/node_globals.h"
+
+#include "scx/scene/node_interface.h"
+
+namespace scx {
+namespace {
+
+struct ObserverPair {
+    NodeInterface* observer;
+    ComponentBase* observed;
+};
+
+constexpr uint32_t kRegistryGrowth = 10;
+constexpr uint32_t kScratchFirstCapacity = 32;
+
+uint32_t g_transformCounter = 0;
+
+ObserverPair* g_pairs = nullptr;
+uint32_t g_pairCount = 0;
+uint32_t g_pairCapacity = 0;
+
+NodeInterface** g_scratch = nullptr;
+uint32_t g_scratchCount = 0;
+uint32_t g_scratchCapacity = 0;
+
+NodeInterface* g_cursor = nullptr;
+
+// Resizes a hook-allocated array to `capacity` elements; false (array unchanged) when it cannot.
+template <typename T>
+bool Resize(T*& array, uint32_t& capacity, uint64_t wanted) {
+    if (wanted > UINT32_MAX) return false;
+    auto* resized = static_cast<T*>(ReallocateHook(array, size_t(wanted) * sizeof(T)));
+    if (!resized) return false;
+    array = resized;
+    capacity = uint32_t(wanted);
+    return true;
+}
+
+template <typename T>
+void FreeArray(T*& array, uint32_t& count, uint32_t& capacity) {
+    FreeHook(array);
+    array = nullptr;
+    count = capacity = 0;
+}
+
+}  // namespace
+
+uint32_t TransformCounter() { return g_transformCounter; }
+
+uint32_t AdvanceTransformCounter() { return ++g_transformCounter; }
+
+bool RegisterObserver(NodeInterface* observer, ComponentBase* observed) {
+    if (g_pairCount == g_pairCapacity && !Resize(g_pairs, g_pairCapacity, uint64_t(g_pairCapacity) + kRegistryGrowth))
+        return false;
+    g_pairs[g_pairCount++] = {observer, observed};
+    return true;
+}
+
+void UnregisterObserver(NodeInterface* observer, ComponentBase* observed) {
+    for (uint32_t i = 0; i < g_pairCount; ++i) {
+        if (g_pairs[i].observer != observer || g_pairs[i].observed != observed) continue;
+        g_pairs[i] = g_pairs[--g_pairCount];
+        if (g_pairCount == 0) FreeArray(g_pairs, g_pairCount, g_pairCapacity);
+        return;
+    }
+}
+
+void TellObserversGone(ComponentBase* observed) {
+    for (uint32_t i = 0; i < g_pairCount;) {
+        const ObserverPair pair = g_pairs[i];
+        if (pair.observed != observed) {
+            ++i;
+            continue;
+        }
+        pair.observer->ObservedGone(observed);
+        // An observer that removed its pair left another pair (or none) at this position.
+        if (i < g_pairCount && g_pairs[i].observer == pair.observer && g_pairs[i].observed == observed) ++i;
+    }
+}
+
+uint32_t RegisteredPairCount() { return g_pairCount; }
+
+void EmptyScratchModels() { g_scratchCount = 0; }
+
+bool AppendScratchModel(NodeInterface* model) {
+    if (g_scratchCount == g_scratchCapacity &&
+        !Resize(g_scratch, g_scratchCapacity, g_scratchCapacity ? 2 * uint64_t(g_scratchCapacity) : kScratchFirstCapacity))
+        return false;
+    g_scratch[g_scratchCount++] = model;
+    return true;
+}
+
+uint32_t ScratchModelCount() { return g_scratchCount; }
+
+NodeInterface* ScratchModel(uint32_t index) { return index < g_scratchCount ? g_scratch[index] : nullptr; }
+
+void FreeScratchModels() { FreeArray(g_scratch, g_scratchCount, g_scratchCapacity); }
+
+NodeInterface*& TraversalCursor() { return g_cursor; }
+
+void ResetNodeGlobalsForTests() {
+    g_transformCounter = 0;
+    FreeArray(g_pairs, g_pairCount, g_pairCapacity);
+    FreeScratchModels();
+    g_cursor = nullptr;
+}
+
+}  // namespace scx

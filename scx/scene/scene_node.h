@@ -1,0 +1,190 @@
+#pragma once
+// SceneNodeBase: what every node kind embeds: its place in the tree, its local and lazily updated
+// world matrices, its bounding sphere, property list, parameter chain, scheduler tasks and its
+// registration with the scene graph. SceneNode<Interface> answers the node operations through it;
+// a node kind derives from it and adds its own:
+//
+//   class CSCXGroup final : public Component<CSCXGroup, SceneNode<GroupInterface>> {
+//   public:
+//       void* ExtraFace(const ComponentGuid& id) { return NodeFace(id); }
+//       ...  // the walks, and the kind's own operations
+//   };
+
+#include <cstdint>
+
+#include "scx/foundation/matrix4.h"
+#include "scx/foundation/scene_resource.h"
+#include "scx/scene/node_interface.h"
+
+namespace scx {
+
+class SchedulerInterface;
+
+class SceneNodeBase {
+public:
+    // `self` is the node's own interface: the base links it into the tree, and never counts it
+    // except around its own relinking.
+    explicit SceneNodeBase(NodeInterface* self);
+    // Tells the node's observers, detaches the children, releases what the node holds and leaves
+    // the scene graph. Calls nothing on the node's own interface.
+    ~SceneNodeBase();
+    SceneNodeBase(const SceneNodeBase&) = delete;
+    SceneNodeBase& operator=(const SceneNodeBase&) = delete;
+
+    // The node's Initialize: unregisters from the old scene graph, registers with the new one and
+    // passes it on to the parameter chain. ResultOutOfMemory (no scene graph kept) when the
+    // registration cannot be stored.
+    ResultCode SetSceneGraph(SceneGraphInterface* sceneGraph);
+    ResultCode Stamp();
+    ResultCode IsStamped(uint32_t* out) const { return stampBase_.IsStamped(out); }
+    uint32_t GetPriority() const { return stampBase_.GetPriority(); }
+    void SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowerOnly);
+    uint32_t GetUserValue() const { return stampBase_.GetUserValue(); }
+    void SetUserValue(uint32_t value) { stampBase_.SetUserValue(value); }
+    uint32_t GetNodeValue() const { return nodeValue_; }
+    void SetNodeValue(uint32_t value) { nodeValue_ = value; }
+
+    ResultCode AppendParameter(ModifierParamInterface* block);
+    ModifierParamInterface* GetParameterChain();
+    ResultCode SetParameterChain(ModifierParamInterface* block);
+
+    ResultCode GetBoundingSphere(Vector4* out) const;
+    ResultCode GetFirstChild(NodeInterface** out) const { return Hand(firstChild_, out); }
+    ResultCode GetFixedMatrix(Matrix4* out) const;
+    ResultCode GetLocalMatrix(Matrix4* out) const;
+    ResultCode GetLocalMatrixPtr(Matrix4** out);
+    ResultCode GetWorldMatrixPtr(Matrix4** out);
+    ResultCode GetChildCount(uint32_t recursive, uint32_t* out) const;
+    ResultCode GetSceneGraph(SceneGraphInterface** out) const;
+    ResultCode GetNextSibling(NodeInterface** out) const { return Hand(nextSibling_, out); }
+    ResultCode GetParent(NodeInterface** out) const { return Hand(parent_, out); }
+    float* GetLocalPositionPtr() { return &localMatrix_.translation.x; }
+    ResultCode GetPreviousSibling(NodeInterface** out) const { return Hand(previousSibling_, out); }
+    ResultCode GetUserPropertyList(UserPropertyListInterface** out);
+    ResultCode GetWorldMatrix(Matrix4* out);
+    float* GetWorldPositionPtr();
+    ResultCode MergeBoundingSphere(const Vector4* sphere);
+    ResultCode Detach();
+    ResultCode RecomputeBounds();
+    ResultCode SetFirstChild(NodeInterface* child);
+    ResultCode SetLocalMatrix(const Matrix4* matrix);
+    uint32_t UpdateWorld(uint8_t flag);
+    ResultCode SetNextSibling(NodeInterface* sibling);
+    ResultCode SetParent(NodeInterface* parent);
+    ResultCode SetParentLink(NodeInterface* parent);
+    ResultCode SetLocalPosition(const Vector3* position);
+    ResultCode SetPreviousSibling(NodeInterface* sibling);
+    ResultCode SetUserPropertyList(UserPropertyListInterface* list);
+    ResultCode AddTask(uint32_t handle, uint32_t key);
+    ResultCode RemoveTasks(uint32_t key) { return RemoveTaskEntries(false, key); }
+    ResultCode RemoveAllTasks() { return RemoveTaskEntries(true, 0); }
+    ResultCode ObservedGone(ComponentBase* object);
+
+    // For the node kinds.
+    SceneGraphInterface* SceneGraph() const { return stampBase_.SceneGraph(); }
+    Vector4& BoundingSphere() { return boundingSphere_; }
+
+private:
+    struct TaskEntry;
+
+    static ResultCode Hand(NodeInterface* node, NodeInterface** out);
+    // Takes the node out of its parent's child list and its siblings' links.
+    void Unlink();
+    ResultCode FindScheduler(SchedulerInterface** out) const;
+    // Removes every task (all) or the tasks of `key` from the scheduler and frees their entries.
+    ResultCode RemoveTaskEntries(bool all, uint32_t key);
+
+    NodeInterface* const self_;
+    StampBase stampBase_;
+    ModifierParamInterface* parameterChain_ = nullptr;  // counted
+    NodeInterface* parent_ = nullptr;
+    NodeInterface* nextSibling_ = nullptr;  // counted: a node owns its next sibling
+    NodeInterface* previousSibling_ = nullptr;
+    NodeInterface* firstChild_ = nullptr;  // counted
+    Matrix4 localMatrix_;
+    Vector4 boundingSphere_{0.0f, 0.0f, 0.0f, -1.0f};
+    uint32_t nodeValue_ = 0;
+    Matrix4 worldMatrix_;
+    UserPropertyListInterface* userProperties_ = nullptr;  // counted
+    uint32_t worldCheckMark_ = 0;  // transform counter when the world matrix was last checked
+    uint32_t localVersion_ = 0;    // counter value of the last change of the node or an ancestor
+    uint32_t worldVersion_ = 0;    // the version the world matrix reflects
+    TaskEntry* tasks_ = nullptr;
+    ComponentBase* modelGroup_ = nullptr;        // counted; null while its class is not available
+    ComponentBase* proximityGroups_ = nullptr;   // counted; null while its class is not available
+};
+
+// Answers the node operations of `Interface` (NodeInterface or a kind's interface that extends it)
+// through an embedded SceneNodeBase. The walks, drawing, picking and the flagged model group are
+// left to the kind.
+template <typename Interface>
+class SceneNode : public Interface {
+public:
+    ResultCode Initialize(SceneGraphInterface* sceneGraph) override { return node_.SetSceneGraph(sceneGraph); }
+    ResultCode Stamp() override { return node_.Stamp(); }
+    ResultCode IsStamped(uint32_t* out) override { return node_.IsStamped(out); }
+    uint32_t GetPriority() override { return node_.GetPriority(); }
+    void SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowerOnly) override {
+        node_.SetPriority(priority, recursive, lowerOnly);
+    }
+    uint32_t GetUserValue() override { return node_.GetUserValue(); }
+    void SetUserValue(uint32_t value) override { node_.SetUserValue(value); }
+    uint32_t GetNodeValue() override { return node_.GetNodeValue(); }
+    void SetNodeValue(uint32_t value) override { node_.SetNodeValue(value); }
+    ResultCode AppendParameter(ModifierParamInterface* block) override { return node_.AppendParameter(block); }
+    ModifierParamInterface* GetParameterChain() override { return node_.GetParameterChain(); }
+    ResultCode SetParameterChain(ModifierParamInterface* block) override { return node_.SetParameterChain(block); }
+    ResultCode GetBoundingSphere(Vector4* out) override { return node_.GetBoundingSphere(out); }
+    ResultCode GetFirstChild(NodeInterface** out) override { return node_.GetFirstChild(out); }
+    ResultCode GetFixedMatrix(Matrix4* out) override { return node_.GetFixedMatrix(out); }
+    ResultCode Reserved(uint32_t, uint32_t) override { return ResultNotDefined; }
+    ResultCode GetLocalMatrix(Matrix4* out) override { return node_.GetLocalMatrix(out); }
+    ResultCode GetLocalMatrixPtr(Matrix4** out) override { return node_.GetLocalMatrixPtr(out); }
+    ResultCode GetWorldMatrixPtr(Matrix4** out) override { return node_.GetWorldMatrixPtr(out); }
+    ResultCode GetChildCount(uint32_t recursive, uint32_t* out) override {
+        return node_.GetChildCount(recursive, out);
+    }
+    ResultCode GetSceneGraph(SceneGraphInterface** out) override { return node_.GetSceneGraph(out); }
+    ResultCode GetNextSibling(NodeInterface** out) override { return node_.GetNextSibling(out); }
+    ResultCode GetParent(NodeInterface** out) override { return node_.GetParent(out); }
+    float* GetLocalPositionPtr() override { return node_.GetLocalPositionPtr(); }
+    ResultCode GetPreviousSibling(NodeInterface** out) override { return node_.GetPreviousSibling(out); }
+    ResultCode GetUserPropertyList(UserPropertyListInterface** out) override {
+        return node_.GetUserPropertyList(out);
+    }
+    ResultCode GetWorldMatrix(Matrix4* out) override { return node_.GetWorldMatrix(out); }
+    float* GetWorldPositionPtr() override { return node_.GetWorldPositionPtr(); }
+    ResultCode MergeBoundingSphere(const Vector4* sphere) override { return node_.MergeBoundingSphere(sphere); }
+    ResultCode Detach() override { return node_.Detach(); }
+    ResultCode RecomputeBounds() override { return node_.RecomputeBounds(); }
+    ResultCode SetFirstChild(NodeInterface* child) override { return node_.SetFirstChild(child); }
+    ResultCode SetLocalMatrix(const Matrix4* matrix) override { return node_.SetLocalMatrix(matrix); }
+    uint32_t UpdateWorld(uint8_t flag) override { return node_.UpdateWorld(flag); }
+    ResultCode SetNextSibling(NodeInterface* sibling) override { return node_.SetNextSibling(sibling); }
+    ResultCode SetParent(NodeInterface* parent) override { return node_.SetParent(parent); }
+    ResultCode SetParentLink(NodeInterface* parent) override { return node_.SetParentLink(parent); }
+    ResultCode SetLocalPosition(const Vector3* position) override { return node_.SetLocalPosition(position); }
+    ResultCode SetPreviousSibling(NodeInterface* sibling) override { return node_.SetPreviousSibling(sibling); }
+    ResultCode SetUserPropertyList(UserPropertyListInterface* list) override {
+        return node_.SetUserPropertyList(list);
+    }
+    ResultCode AddTask(uint32_t handle, uint32_t key) override { return node_.AddTask(handle, key); }
+    ResultCode RemoveTasks(uint32_t key) override { return node_.RemoveTasks(key); }
+    ResultCode RemoveAllTasks() override { return node_.RemoveAllTasks(); }
+    ResultCode ObservedGone(ComponentBase* object) override { return node_.ObservedGone(object); }
+
+protected:
+    SceneNode() : node_(this) {}
+    ~SceneNode() = default;
+
+    // The face a node answers for NodeInterface and the stamp interface (for the kind's ExtraFace).
+    void* NodeFace(const ComponentGuid& id) {
+        const bool node = ComponentGuid::Equals(id, NodeInterface::kIid) ||
+                          ComponentGuid::Equals(id, SceneResourceInterface::kIid);
+        return node ? static_cast<NodeInterface*>(this) : nullptr;
+    }
+
+    SceneNodeBase node_;
+};
+
+}  // namespace scx

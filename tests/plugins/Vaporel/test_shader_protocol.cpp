@@ -1,0 +1,134 @@
+#include <cstring>
+
+#include "_api_v7/hvx_channel.h"
+#include "shader_Protocol.h"
+#include "support/host7_fixture.h"
+
+namespace {
+
+namespace v7 = halvex::v7;
+using hvx7::BaseContainer;
+using vaporel::ShaderInstanceData;
+
+struct FakeSettings {
+    float noiseScale;
+    FakeSettings* sourceRecord;
+    int32_t version, previewActive, changed, changeTime, previewQuality, previewShape;
+    int32_t parameter;
+    v7::ChannelObject* environmentChannel;
+};
+static_assert(vaporel::ShaderSettingsHeader<FakeSettings>);
+
+constexpr int32_t kParameterId = 1000001;
+
+const vaporel::ParameterExchange<FakeSettings> kExchange = {
+    [](FakeSettings& settings, const BaseContainer& values) {
+        settings.parameter = values.ReadLong(kParameterId, settings.parameter);
+    },
+    [](const FakeSettings& settings, BaseContainer& values) { values.WriteLong(kParameterId, settings.parameter); },
+    [](BaseContainer& kinds) { kinds.WriteLong(kParameterId, 1); },
+    [](const FakeSettings& settings) { return settings.environmentChannel; },
+};
+
+class ShaderProtocolTest : public testing_support::Host7Test {
+protected:
+    void SetUp() override {
+        Host7Test::SetUp();
+        settings_.environmentChannel = hvx7::BaseChannel::Create();
+    }
+    void TearDown() override {
+        hvx7::BaseChannel::ReleaseHandle(&settings_.environmentChannel);
+        halvex::v7::SetRenderThreadIndex(0);
+        Host7Test::TearDown();
+    }
+
+    int32_t Send(ShaderInstanceData* block, int32_t message, const BaseContainer& container) {
+        return vaporel::HandleSettingsMessage(block, message, container.Handle(), kExchange);
+    }
+
+    FakeSettings settings_{};
+    ShaderInstanceData instance_{&settings_, nullptr, 0};
+};
+
+TEST_F(ShaderProtocolTest, SettingsMessagesReachTheShader) {
+    BaseContainer in;
+    in.WriteLong(kParameterId, 7);
+    EXPECT_EQ(Send(&instance_, 112000, in), 1);
+    EXPECT_EQ(settings_.parameter, 7);
+
+    BaseContainer values, kinds;
+    EXPECT_EQ(Send(&instance_, 112001, values), 1);
+    EXPECT_EQ(values.ReadLong(kParameterId, 0), 7);
+    EXPECT_EQ(Send(&instance_, 112003, kinds), 1);
+    EXPECT_EQ(kinds.ReadLong(kParameterId, 0), 1);
+
+    EXPECT_EQ(Send(&instance_, 112004, in), 1) << "the channel's answer";
+    EXPECT_EQ(settings_.environmentChannel->notified, (std::vector<int32_t>{112004}));
+
+    BaseContainer untouched;
+    for (const int32_t message : {0, 112002, 112005}) EXPECT_EQ(Send(&instance_, message, untouched), 1) << message;
+    EXPECT_EQ(untouched.IdAtIndex(0), -1);
+    EXPECT_EQ(settings_.environmentChannel->notified.size(), 1u);
+}
+
+TEST_F(ShaderProtocolTest, BlockWithoutSettingsRecordTouchesNothing) {
+    ShaderInstanceData empty{};
+    BaseContainer container;
+    container.WriteLong(kParameterId, 9);
+    for (ShaderInstanceData* block : {&empty, static_cast<ShaderInstanceData*>(nullptr)}) {
+        for (const int32_t message : {112000, 112001, 112003, 7}) EXPECT_EQ(Send(block, message, container), 1);
+        EXPECT_EQ(Send(block, 112004, container), 0);
+    }
+    EXPECT_EQ(container.IdAtIndex(1), -1) << "nothing put into the container";
+    EXPECT_TRUE(settings_.environmentChannel->notified.empty());
+}
+
+struct ThreadRecord {
+    int32_t traceBaseDepth;
+    float noiseValue;
+};
+
+TEST_F(ShaderProtocolTest, ThreadRecordsAreFoundOnlyWithinTheArray) {
+    ShaderInstanceData block{};
+    ThreadRecord* records = vaporel::AllocateThreadRecords<ThreadRecord>(block, 3);
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(block.threadData, records);
+    EXPECT_EQ(block.threadCount, 3);
+    for (int32_t index = 0; index < 3; ++index) {
+        EXPECT_EQ(records[index].traceBaseDepth, 0);
+        halvex::v7::SetRenderThreadIndex(index);
+        EXPECT_EQ(vaporel::ThreadRecordOf<ThreadRecord>(block, nullptr), records + index);
+    }
+    for (const int32_t outside : {3, 4, -1}) {
+        halvex::v7::SetRenderThreadIndex(outside);
+        EXPECT_EQ(vaporel::ThreadRecordOf<ThreadRecord>(block, nullptr), nullptr) << outside;
+    }
+    vaporel::FreeThreadRecords(block);
+    EXPECT_EQ(block.threadData, nullptr);
+    EXPECT_EQ(block.threadCount, 0);
+    halvex::v7::SetRenderThreadIndex(0);
+    EXPECT_EQ(vaporel::ThreadRecordOf<ThreadRecord>(block, nullptr), nullptr);
+    vaporel::FreeThreadRecords(block);
+}
+
+TEST_F(ShaderProtocolTest, NoThreadRecordsWithoutThreadsOrMemory) {
+    ShaderInstanceData block{};
+    const uint64_t allocations = host().AllocationCount();
+    EXPECT_EQ(vaporel::AllocateThreadRecords<ThreadRecord>(block, 0), nullptr);
+    EXPECT_EQ(host().AllocationCount(), allocations);
+    host().FailNthAllocation(1);
+    EXPECT_EQ(vaporel::AllocateThreadRecords<ThreadRecord>(block, 2), nullptr);
+    EXPECT_EQ(block.threadData, nullptr);
+    EXPECT_EQ(block.threadCount, 0);
+}
+
+TEST_F(ShaderProtocolTest, EditorColorIsTheColourAndSixZeroWords) {
+    v7::EditorColor out;
+    std::memset(&out, 0xFF, sizeof out);
+    vaporel::WriteEditorColor(out, {1.0f, 0.01f, 0.01f});
+    EXPECT_EQ(out.color.x, 1.0f);
+    EXPECT_EQ(out.color.z, 0.01f);
+    for (const int32_t word : out.zeroWords) EXPECT_EQ(word, 0);
+}
+
+}  // namespace

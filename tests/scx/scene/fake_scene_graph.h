@@ -1,0 +1,42 @@
+#pragma once
+// A scene graph for components under test: its stamp stays where the test puts it (1 at first) and
+// it hands out only the palettes the test gives it; every other operation answers ResultNotDefined.
+
+#include "scx/foundation/component.h"
+#include "scx/foundation/scene_resource.h"
+#include "scx/scene/palette.h"
+#include "scx/scene/scene_graph_interface.h"
+
+namespace scene_testing {
+
+class FakeSceneGraph final : public scx::Component<FakeSceneGraph, scx::WithStampBase<scx::SceneGraphInterface>> {
+public:
+    ~FakeSceneGraph() {
+        for (scx::PaletteInterface*& palette : palettes) scx::ReleaseAndClear(palette);
+    }
+
+    scx::ResultCode GetPalette(scx::PaletteId id, scx::PaletteInterface** out) override {
+        if (!out) return scx::ResultInvalidPointer;
+        if (id >= scx::kPaletteCount || !palettes[id]) return scx::ResultNotInitialized;
+        palettes[id]->AddRef();
+        *out = palettes[id];
+        return scx::ResultOk;
+    }
+    uint32_t GetCurrentStamp() override { return currentStamp; }
+    scx::ResultCode GetDebugFlags(uint32_t*) override { return scx::ResultNotDefined; }
+    scx::ResultCode SetDebugFlags(uint32_t) override { return scx::ResultNotDefined; }
+    scx::ResultCode AdvanceStamp() override { return scx::ResultNotDefined; }
+    scx::ResultCode GetMeshFactory(scx::MeshFactory**) override { return scx::ResultNotDefined; }
+    using WithStampBase::Initialize;
+    scx::ResultCode Initialize(scx::CoreServicesInterface*) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetParticleShader(const scx::ComponentGuid*, void**) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetCoreServices(scx::CoreServicesInterface**) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetTextureManager(scx::ComponentBase**) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetSceneFlag(uint32_t*) override { return scx::ResultNotDefined; }
+    scx::ResultCode SetSceneFlag(uint32_t) override { return scx::ResultNotDefined; }
+
+    uint32_t currentStamp = 1;
+    scx::PaletteInterface* palettes[scx::kPaletteCount] = {};  // held: released with the scene
+};
+
+}  // namespace scene_testing
