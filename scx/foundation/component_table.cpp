@@ -15,6 +15,8 @@
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
 #include "scx/scene/mixer_construct.h"
+#include "scx/scene/model_data.h"
+#include "scx/scene/model_resource.h"
 #include "scx/scene/motion_resource.h"
 #include "scx/scene/palette.h"
 #include "scx/scene/scene_graph.h"
@@ -51,8 +53,8 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXView", &clsid::CSCXView, 0, &UnsupportedComponentFactory},
     {"CSCXLightResource", &clsid::CSCXLightResource, 0, &UnsupportedComponentFactory},
     {"CSCXMaterialResource", &clsid::CSCXMaterialResource, 0, &UnsupportedComponentFactory},
-    {"CSCXModelResource", &clsid::CSCXModelResource, 0, &UnsupportedComponentFactory},
-    {"CSCXModelData", &clsid::CSCXModelData, 0, &UnsupportedComponentFactory},
+    {"CSCXModelResource", &clsid::CSCXModelResource, 0, &CreateModelResource},
+    {"CSCXModelData", &clsid::CSCXModelData, 0, &CreateModelData},
     {"CSCXMotionResource", &clsid::CSCXMotionResource, 0, &CreateMotionResource},
     {"CSCXMixerConstruct", &clsid::CSCXMixerConstruct, 0, &CreateMixerConstruct},
     {"CSCXShaderData", &clsid::CSCXShaderData, 0, &CreateShaderData},
