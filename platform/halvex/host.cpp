@@ -39,6 +39,8 @@ v7::HostFunctionTables* Host::Block7() { return v7::Edition7().Block(); }
 
 void Host::BuildBlock7950() {
     InstallGeneralFunctions(general_);
+    InstallDialogFunctions(dialog_, general_);
+    InstallUserAreaFunctions(userArea_);
     InstallStringFunctions(string_);
     InstallContainerFunctions(container_);
     InstallFilePathFunctions(filePath_);
@@ -47,6 +49,8 @@ void Host::BuildBlock7950() {
     InstallBitmapFunctions(bitmap_);
     InstallResourceFunctions(resource_);
     block7950_.words[0] = kEditionVersion7950;
+    block7950_.SetFamily(HostFunctionTables::kDialog, &dialog_);
+    block7950_.SetFamily(HostFunctionTables::kUserArea, &userArea_);
     block7950_.SetFamily(HostFunctionTables::kGeneral, &general_);
     block7950_.SetFamily(HostFunctionTables::kString, &string_);
     block7950_.SetFamily(HostFunctionTables::kContainer, &container_);

@@ -63,6 +63,8 @@ private:
 
     bool built7950_ = false;
     HostFunctionTables block7950_;
+    DialogFunctions dialog_;
+    UserAreaFunctions userArea_;
     GeneralFunctions general_;
     StringFunctions string_;
     ContainerFunctions container_;
@@ -73,6 +75,9 @@ private:
 };
 
 // Each family fills its table with the host's services.
+// The dialog family, and the general slot dialogs call.
+void InstallDialogFunctions(DialogFunctions& table, GeneralFunctions& general);
+void InstallUserAreaFunctions(UserAreaFunctions& table);
 void InstallGeneralFunctions(GeneralFunctions& table);
 void InstallStringFunctions(StringFunctions& table);
 void InstallContainerFunctions(ContainerFunctions& table);

@@ -11,11 +11,18 @@
 
 namespace halvex {
 
+template <typename Object, typename Storage, typename... Args>
+Object& EmplaceObject(Storage* storage, Args&&... args) {
+    *storage = Storage{};
+    auto* object = new Object(std::forward<Args>(args)...);
+    storage->words[0] = object;
+    Host::Instance().CountObject(1);
+    return *object;
+}
+
 template <typename Storage, typename Object>
 void ConstructObject(Storage* storage, Object object) {
-    *storage = Storage{};
-    storage->words[0] = new Object(std::move(object));
-    Host::Instance().CountObject(1);
+    EmplaceObject<Object>(storage, std::move(object));
 }
 
 template <typename Object, typename Storage>
@@ -62,9 +69,24 @@ public:
 
     template <typename Storage, typename Object>
     Storage* NewHandle(Object object) {
+        return EmplaceHandle<Storage, Object>(std::move(object));
+    }
+
+    // A record given out here with the object built from the arguments in it; null without memory.
+    template <typename Storage, typename Object, typename... Args>
+    Storage* EmplaceHandle(Args&&... args) {
         Storage* handle = AllocateRecord<Storage>(sizeof(Storage));
-        if (handle) ConstructObject(handle, std::move(object));
+        if (handle) EmplaceObject<Object>(handle, std::forward<Args>(args)...);
         return handle;
+    }
+
+    // The object in a record given out here and not yet released; null, with a fault, for any
+    // other handle.
+    template <typename Object, typename Storage>
+    Object* Live(const Storage* handle) {
+        if (handle && Knows(handle)) return static_cast<Object*>(handle->words[0]);
+        Host::Instance().RecordFault("call with a handle that is not a live host object of its kind");
+        return nullptr;
     }
 
     // Destroys the object in a record given out here, if one is built, and frees the record.
@@ -80,13 +102,17 @@ public:
     }
 
 private:
+    bool Knows(const void* handle) {
+        std::lock_guard lock(mutex_);
+        return given_.contains(handle);
+    }
     bool Forget(void* handle) {
         std::lock_guard lock(mutex_);
         return given_.erase(handle) > 0;
     }
 
     std::mutex mutex_;
-    std::unordered_set<void*> given_;
+    std::unordered_set<const void*> given_;
 };
 
 }  // namespace halvex

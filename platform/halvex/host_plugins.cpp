@@ -1,5 +1,6 @@
 // General family: registration and lookup of plug-ins, and the description library.
 #include "host.h"
+#include "host_dialog.h"
 #include "plugin_registry.h"
 
 namespace halvex {
@@ -40,7 +41,10 @@ const DescriptionLibrary g_descriptionLibrary;
 
 // The host's libraries are known from the start, before any block is built.
 struct LibraryRegistration {
-    LibraryRegistration() { PluginRegistry::Instance().AddLibrary(kDescriptionLibraryId, g_descriptionLibrary.entries); }
+    LibraryRegistration() {
+        PluginRegistry::Instance().AddLibrary(kDescriptionLibraryId, g_descriptionLibrary.entries);
+        PluginRegistry::Instance().AddLibrary(kBitmapButtonLibraryId, BitmapButtonLibraryTable());
+    }
 } g_libraries;
 
 }  // namespace

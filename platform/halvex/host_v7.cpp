@@ -9,7 +9,7 @@ Edition& Edition7() {
     return edition;
 }
 
-Edition::Edition() {
+Edition::Edition() : background(gui::TheInterface().background), mouseStates(gui::TheInterface().mouseStates) {
     emptyString_.isStatic = true;
     emptyContainer_.isStatic = true;
     emptyFilePath_.isStatic = true;
@@ -57,7 +57,7 @@ void Edition::Reset() {
     std::erase_if(live_, [&](const auto& entry) {
         return entry.first != &emptyString_ && entry.first != &emptyContainer_ && entry.first != &emptyFilePath_;
     });
-    clock_ = 0;
+    gui::TheInterface().Reset();  // the clock and the mouse are the shared interface's
     messages_.clear();
     openedExternally_.clear();
     platformKind = 1;
@@ -68,7 +68,6 @@ void Edition::Reset() {
     documentRenderer = nullptr;
     modalDriver = nullptr;
     closeQueryAnswer = 1;
-    mouseStates.clear();
     refusedPluginIds.clear();
     resourceErrors.clear();
 }
@@ -107,20 +106,6 @@ bool Edition::IsLive(const void* handle, ObjectKind kind) {
     }
     Host::Instance().RecordFault("call with a handle that is not a live host object of its kind");
     return false;
-}
-
-void Image::Resize(int32_t newWidth, int32_t newHeight) {
-    width = std::max(newWidth, 0);
-    height = std::max(newHeight, 0);
-    rgb.assign(3 * static_cast<std::size_t>(width) * height, 0);
-}
-
-void Image::Fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t colour[3]) {
-    const int32_t left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), width - 1);
-    const int32_t top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), height - 1);
-    for (int32_t y = top; y <= bottom; ++y) {
-        for (int32_t x = left; x <= right; ++x) std::copy(colour, colour + 3, Pixel(x, y));
-    }
 }
 
 std::u16string FromUtf8(const std::string& text) {

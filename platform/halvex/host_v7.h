@@ -27,12 +27,7 @@ struct ShownMessage {
     int32_t type;
 };
 
-// One state of the mouse's left button as ReadInputState reports it.
-struct MouseState {
-    int32_t x, y;
-    int32_t value;      // non-zero while the button is down
-    int32_t qualifier;
-};
+using gui::MouseState;
 
 // Loads a file into a document; answers whether it could be read.
 using DocumentLoader = std::function<bool(ElementObject& document, const std::string& path)>;
@@ -90,13 +85,16 @@ public:
     ContainerObject* EmptyContainer() { return &emptyContainer_; }
     FilePathObject* EmptyFilePath() { return &emptyFilePath_; }
 
+    // The interface the editions' dialogs share (host_gui.h).
+    int64_t Milliseconds() const { return gui::TheInterface().clock; }
+    void SetClock(int64_t milliseconds) { gui::TheInterface().clock = milliseconds; }
+    int32_t (&background)[3];             // the interface's background colour, also colour id 1000
+    std::deque<MouseState>& mouseStates;  // what ReadInputState reports, taken front first
+
     // General services' state, set by tests.
-    int64_t Milliseconds() const { return clock_.load(); }
-    void SetClock(int64_t milliseconds) { clock_.store(milliseconds); }
     std::vector<ShownMessage>& Messages() { return messages_; }
     std::vector<std::string>& OpenedExternally() { return openedExternally_; }
     int32_t platformKind = 1;
-    int32_t background[3] = {153, 153, 153};  // the interface's background colour, also colour id 1000
     std::vector<Vector3Value> chosenColours;  // answers of the colour chooser, taken front first
     int32_t sceneReleasedCalls = 0;
     ElementObject* activeDocument = nullptr;
@@ -104,8 +102,7 @@ public:
     DocumentRenderer documentRenderer;
     // The person at a modal dialog: runs while the dialog is open; the host closes it afterwards.
     std::function<void(DialogObject& dialog)> modalDriver;
-    int32_t closeQueryAnswer = 1;               // the host's answer to a dialog's close query
-    std::deque<MouseState> mouseStates;         // what ReadInputState reports, taken front first
+    int32_t closeQueryAnswer = 1;             // the host's answer to a dialog's close query
     std::set<int32_t> refusedPluginIds;       // registrations the host refuses
     std::vector<std::string> resourceErrors;  // why resource folders could not be loaded
 
@@ -115,7 +112,6 @@ private:
 
     std::mutex mutex_;
     std::unordered_map<const void*, ObjectKind> live_;
-    std::atomic<int64_t> clock_{0};
     std::vector<ShownMessage> messages_;
     std::vector<std::string> openedExternally_;
 

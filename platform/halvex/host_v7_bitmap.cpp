@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "host_v7.h"
-#include "host_v7_image.h"
+#include "image.h"
 
 namespace halvex::v7 {
 namespace {
@@ -32,7 +32,9 @@ int32_t Init(BitmapObject* self, int32_t width, int32_t height, int32_t depth) {
 }
 
 int32_t LoadFile(BitmapObject* self, const FilePathObject* path, int32_t, int32_t) {
-    if (!E().Live(self) || !E().Live(path) || !LoadImageFile(path->path, self->image)) return 0;
+    if (!E().Live(self) || !E().Live(path) || LoadImageFile(path->path, self->image) != ImageFileStatus::kLoaded) {
+        return 0;
+    }
     self->depth = 24;
     return 1;
 }

@@ -5,7 +5,7 @@
 
 #include "host_v7.h"
 #include "host_v7_container.h"
-#include "host_v7_image.h"
+#include "image.h"
 #include "host_v7_serialfile.h"
 
 namespace halvex::v7 {
@@ -60,7 +60,7 @@ int32_t BeginSampling(ChannelObject* self, const void*) {
     if (!E().Live(self)) return kImageUnreadable;
     std::string path;
     if (ImagePath(*self, path)) {
-        if (!LoadImageFile(path, self->sampled)) return kImageUnreadable;
+        if (LoadImageFile(path, self->sampled) != ImageFileStatus::kLoaded) return kImageUnreadable;
     } else if (!Colour(*self)) {
         return kNothingToSample;
     }

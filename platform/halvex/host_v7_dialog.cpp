@@ -1,5 +1,5 @@
-// Dialog family of the version-7 edition: headless dialogs whose gadgets hold typed values and whose
-// messages go to the plug-in's callback in the order they happen.
+// Dialog family of the version-7 edition: the slots over the shared headless dialogs (host_gui.h),
+// whose messages reach the plug-in's callback in version-7 containers.
 #include "host_v7_dialog.h"
 
 #include <algorithm>
@@ -10,8 +10,6 @@
 
 namespace halvex::v7 {
 namespace {
-
-constexpr int32_t kDefaultPosition = 100;
 
 Edition& E() { return Edition7(); }
 
@@ -26,7 +24,6 @@ DialogObject* New(GuiCallback callback, void* object) {
 
 void Free(DialogObject* self) {
     if (!E().Live(self)) return;
-    for (UserAreaObject* area : self->areas) area->dialog = nullptr;
     for (ContainerObject* result : self->results) E().Destroy(result);
     E().Destroy(self);
 }
@@ -36,48 +33,15 @@ void* UserObject(const DialogObject* self) { return E().Live(self) ? self->objec
 UserAreaObject* BindUserArea(DialogObject* self, int32_t gadgetId, void* areaObject) {
     if (!E().Live(self)) return nullptr;
     UserAreaObject* area = E().Make<UserAreaObject>();
-    if (!area) return nullptr;
-    area->dialog = self;
-    area->gadgetId = gadgetId;
-    area->object = areaObject;
-    self->areas.push_back(area);
+    if (area) gui::BindArea(*self, *area, gadgetId, areaObject);
     return area;
 }
 
-void Destroyed(DialogObject& dialog) { SendMessage(dialog, nullptr, message::kDestroy); }
-
-// Opening builds the dialog, fills it and lays out its user areas at their minimum size. A modal
-// dialog stays open while the modal driver runs; the host then closes it if the driver did not.
 int32_t Open(DialogObject* self, int32_t kind, int32_t, int32_t x, int32_t y) {
-    if (!E().Live(self) || self->open) return 0;
-    self->open = true;
-    self->modal = kind == 0;
-    self->left = x == -1 ? kDefaultPosition : x;
-    self->top = y == -1 ? kDefaultPosition : y;
-    SendMessage(*self, nullptr, message::kBuild);
-    SendMessage(*self, nullptr, message::kFill);
-    for (UserAreaObject* area : std::vector<UserAreaObject*>(self->areas)) {
-        SendMessage(*self, area, message::kBuild);
-        SendMessage(*self, area, message::kFill);
-        SendMessage(*self, area, message::kMinimumSize);
-        ResizeUserArea(*area, area->minimumWidth, area->minimumHeight);
-        PaintUserArea(*area);
-    }
-    if (!self->modal) return 1;
-    if (E().modalDriver && self->open) E().modalDriver(*self);
-    if (self->open) {
-        self->open = false;
-        Destroyed(*self);
-    }
-    return 1;
+    return E().Live(self) ? gui::OpenWindow(*self, kind, x, y) : 0;
 }
 
-int32_t Close(DialogObject* self) {
-    if (!E().Live(self) || !self->open) return 0;
-    self->open = false;
-    Destroyed(*self);
-    return 1;
-}
+int32_t Close(DialogObject* self) { return E().Live(self) ? gui::CloseWindow(*self) : 0; }
 
 int32_t SetValue(DialogObject* self, int32_t gadgetId, const ContainerObject* value) {
     if (!E().Live(self) || !E().Live(value)) return 0;
@@ -124,8 +88,7 @@ int32_t Enable(DialogObject* self, int32_t gadgetId, int32_t on) {
 
 int32_t StartTimer(DialogObject* self, int32_t milliseconds) {
     if (!E().Live(self)) return 0;
-    self->timerInterval = std::max(milliseconds, 0);
-    self->nextTimer = E().Milliseconds() + self->timerInterval;
+    gui::StartTimer(self->timer, milliseconds);
     return 1;
 }
 
@@ -249,71 +212,19 @@ int32_t SendMessage(DialogObject& dialog, UserAreaObject* area, int32_t messageI
     return answer;
 }
 
-int32_t PressGadget(DialogObject& dialog, int32_t gadgetId) {
-    return SendMessage(dialog, nullptr, message::kCommand,
-                       [gadgetId](ContainerObject& message) { message.Store(field::kCommandId, gadgetId); });
-}
-
-int32_t SendInput(UserAreaObject& area, const std::function<void(ContainerObject&)>& fill) {
-    return area.dialog ? SendMessage(*area.dialog, &area, message::kInput, fill) : 0;
-}
-
-void ResizeUserArea(UserAreaObject& area, int32_t width, int32_t height) {
-    area.canvas.Resize(width, height);
-    if (area.dialog) SendMessage(*area.dialog, &area, message::kResize);
-}
-
-void PaintUserArea(UserAreaObject& area) {
-    if (!area.dialog) return;
-    const int32_t width = area.canvas.width, height = area.canvas.height;
-    SendMessage(*area.dialog, &area, message::kDraw, [width, height](ContainerObject& message) {
-        message.Store(1, 0);
-        message.Store(2, 0);
-        message.Store(3, width);
-        message.Store(4, height);
+int32_t DialogObject::Deliver(gui::Area* area, int32_t kind, gui::Fields fields) {
+    return SendMessage(*this, static_cast<UserAreaObject*>(area), kind, [fields](ContainerObject& message) {
+        for (const gui::Field& field : fields) message.Store(field.id, field.value);
     });
 }
 
-void AdvanceClock(int64_t milliseconds) {
-    const int64_t end = E().Milliseconds() + milliseconds;
-    for (;;) {
-        // The earliest due timer among the open dialogs and their areas.
-        int64_t due = end + 1;
-        DialogObject* dueDialog = nullptr;
-        UserAreaObject* dueArea = nullptr;
-        for (DialogObject* dialog : E().LiveOf<DialogObject>()) {
-            if (!dialog->open) continue;
-            if (dialog->timerInterval > 0 && dialog->nextTimer < due) {
-                due = dialog->nextTimer;
-                dueDialog = dialog;
-                dueArea = nullptr;
-            }
-            for (UserAreaObject* area : dialog->areas) {
-                if (area->timerInterval > 0 && area->nextTimer < due) {
-                    due = area->nextTimer;
-                    dueDialog = dialog;
-                    dueArea = area;
-                }
-            }
-        }
-        if (!dueDialog) break;
-        E().SetClock(due);
-        if (dueArea) dueArea->nextTimer = due + dueArea->timerInterval;
-        else dueDialog->nextTimer = due + dueDialog->timerInterval;
-        SendMessage(*dueDialog, dueArea, message::kTimer);
-    }
-    E().SetClock(end);
+void DialogObject::RunModal() {
+    if (E().modalDriver) E().modalDriver(*this);
 }
-
-Gadget& GadgetOf(DialogObject& dialog, int32_t gadgetId) { return dialog.gadgets[gadgetId]; }
 
 UserAreaObject* UserAreaOf(DialogObject& dialog, int32_t gadgetId) {
-    const auto found = std::find_if(dialog.areas.begin(), dialog.areas.end(),
-                                    [gadgetId](const UserAreaObject* area) { return area->gadgetId == gadgetId; });
-    return found == dialog.areas.end() ? nullptr : *found;
+    return static_cast<UserAreaObject*>(gui::UserAreaOf(dialog, gadgetId));
 }
-
-std::string TitleOf(const DialogObject& dialog) { return ToUtf8(dialog.title); }
 
 void InstallDialogFunctions(FamilyTable& table) {
     table.Set<dialog::New>(&New);

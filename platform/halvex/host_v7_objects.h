@@ -16,6 +16,7 @@
 
 #include "halvex/v7/handles.h"
 #include "halvex/v7/records.h"
+#include "host_gui.h"
 
 namespace halvex::v7 {
 
@@ -34,22 +35,6 @@ enum class ObjectKind {
     kElement,
     kTextureSpace,
     kResource,
-};
-
-// Pixels as 8-bit red, green, blue rows, top row first.
-struct Image {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> rgb;
-
-    void Resize(int32_t newWidth, int32_t newHeight);
-    uint8_t* Pixel(int32_t x, int32_t y) { return rgb.data() + 3 * (static_cast<std::size_t>(y) * width + x); }
-    const uint8_t* Pixel(int32_t x, int32_t y) const {
-        return rgb.data() + 3 * (static_cast<std::size_t>(y) * width + x);
-    }
-    bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    // Fills the rectangle between the two corners (inclusive), clipped to the image.
-    void Fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t colour[3]);
 };
 
 struct StringObject {
@@ -137,50 +122,24 @@ struct ResourceObject {
 
 struct ElementObject;
 
-// One dialog gadget's value as the dialog last put it or the test driver set it.
-struct Gadget {
-    int32_t longValue = 0;
-    float realValue = 0.0f;
-    std::u16string text;
-    Vector3Value colour{};
-    float brightness = 0.0f;
-    int32_t format = 0;  // the value container's id ("vint", "vflt", "bTIC") or 0
-    float minimum = 0.0f, maximum = 0.0f, step = 0.0f;
-    bool enabled = true;
-    bool hasValue = false;
-};
+using gui::Gadget;
 
-struct DialogObject {
+// A dialog of the shared headless engine whose messages go to a version-7 callback.
+struct DialogObject final : gui::Window {
     static constexpr ObjectKind kKind = ObjectKind::kDialog;
     GuiCallback callback = nullptr;
     void* object = nullptr;
-    std::map<int32_t, Gadget> gadgets;
-    std::vector<UserAreaObject*> areas;
-    std::vector<int32_t> layoutCalls;  // kinds of the layout calls, in order
-    std::u16string title;
-    int32_t layoutId = 0;
-    bool open = false;
-    bool modal = false;
-    int32_t left = 0, top = 0;   // window position on the screen
-    int32_t timerInterval = 0;   // 0: no timer
-    int64_t nextTimer = 0;
     std::vector<ContainerObject*> results;  // result containers the dialog handed back, copies
-    std::atomic<int32_t> redrawRequests{0};
+
+    int32_t Deliver(gui::Area* area, int32_t kind, gui::Fields fields) override;
+    // The edition's modal driver.
+    void RunModal() override;
 };
 
-struct UserAreaObject {
+struct UserAreaObject final : gui::Area {
     static constexpr ObjectKind kKind = ObjectKind::kUserArea;
-    DialogObject* dialog = nullptr;
-    int32_t gadgetId = 0;
-    void* object = nullptr;
-    int32_t left = 0, top = 0;  // position in the window
-    int32_t minimumWidth = 0, minimumHeight = 0;
-    Image canvas;
-    uint8_t pen[3] = {0, 0, 0};
-    int32_t timerInterval = 0;
-    int64_t nextTimer = 0;
-    std::vector<std::u16string> drawnTexts;
-    std::atomic<int32_t> redrawRequests{0};
+    // The dialog the area belongs to; null once it is gone.
+    DialogObject* Dialog() const { return static_cast<DialogObject*>(window); }
 };
 
 struct ThreadObject {

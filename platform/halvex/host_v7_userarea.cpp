@@ -1,4 +1,5 @@
-// User-area family of the version-7 edition: each area paints into a canvas of its own size.
+// User-area family of the version-7 edition: the slots over the shared engine's user areas
+// (host_gui.h), each painting into a canvas of its own size.
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +10,6 @@
 namespace halvex::v7 {
 namespace {
 
-constexpr int32_t kBackgroundColourId = 1000;
 constexpr int32_t kDefaultSize = -74565;  // DrawBitmap: take the bitmap's own size or source
 constexpr int32_t kCharacterWidth = 6;
 constexpr int32_t kTextHeight = 12;
@@ -19,9 +19,7 @@ Edition& E() { return Edition7(); }
 uint8_t Channel(float value) { return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
 
 void Free(UserAreaObject* self) {
-    if (!E().Live(self)) return;
-    if (self->dialog) std::erase(self->dialog->areas, self);
-    E().Destroy(self);
+    if (E().Live(self)) E().Destroy(self);
 }
 
 void* UserObject(const UserAreaObject* self) { return E().Live(self) ? self->object : nullptr; }
@@ -36,7 +34,7 @@ void SetMinimumSize(UserAreaObject* self, int32_t width, int32_t height) {
 }
 
 void FillRect(UserAreaObject* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (E().Live(self)) self->canvas.Fill(x1, y1, x2, y2, self->pen);
+    if (E().Live(self)) gui::FillRect(*self, x1, y1, x2, y2);
 }
 
 void SetPenColor(UserAreaObject* self, const Vector3Value* colour) {
@@ -46,28 +44,18 @@ void SetPenColor(UserAreaObject* self, const Vector3Value* colour) {
     self->pen[2] = Channel(colour->z);
 }
 
-// Colour id 1000 is the interface's background; the stand-in draws every other id in black.
 void SetPenColorId(UserAreaObject* self, int32_t colourId) {
-    if (!E().Live(self)) return;
-    for (int k = 0; k < 3; ++k) {
-        self->pen[k] = colourId == kBackgroundColourId ? static_cast<uint8_t>(E().background[k]) : 0;
-    }
+    if (E().Live(self)) gui::SetPenColorId(*self, colourId);
 }
 
 void StartTimer(UserAreaObject* self, int32_t milliseconds) {
-    if (!E().Live(self)) return;
-    self->timerInterval = std::max(milliseconds, 0);
-    self->nextTimer = E().Milliseconds() + self->timerInterval;
+    if (E().Live(self)) gui::StartTimer(self->timer, milliseconds);
 }
 
-// The mouse reports the states tests queued, then a released button at the last position.
+// The mouse reports the states tests queued, then a released button.
 int32_t ReadInputState(UserAreaObject* self, int32_t device, int32_t, ContainerObject* state) {
     if (!E().Live(self) || !E().Live(state) || device != input::kMouse) return 0;
-    MouseState current{0, 0, 0, 0};
-    if (!E().mouseStates.empty()) {
-        current = E().mouseStates.front();
-        E().mouseStates.pop_front();
-    }
+    const MouseState current = gui::TheInterface().NextMouseState();
     state->Store(field::kInputX, current.x);
     state->Store(field::kInputY, current.y);
     state->Store(field::kInputValue, current.value);
@@ -118,15 +106,14 @@ void SetClipRect(UserAreaObject* self, int32_t, int32_t, int32_t, int32_t) { E()
 int32_t BeginOffscreen(UserAreaObject* self) { return E().Live(self) ? 1 : 0; }
 
 int32_t WindowOffset(const UserAreaObject* self, int32_t* x, int32_t* y) {
-    if (!E().Live(self)) return 0;
-    *x -= self->left;
-    *y -= self->top;
-    return 1;
+    return E().Live(self) ? gui::WindowOffset(*self, x, y) : 0;
 }
 
 int32_t SendToDialog(UserAreaObject* self, ContainerObject* message) {
-    if (!E().Live(self) || !E().Live(message) || !self->dialog || !self->dialog->callback) return 0;
-    self->dialog->callback(self->dialog, nullptr, message);
+    if (!E().Live(self) || !E().Live(message)) return 0;
+    DialogObject* dialog = self->Dialog();
+    if (!dialog || !dialog->callback) return 0;
+    dialog->callback(dialog, nullptr, message);
     return 1;
 }
 

@@ -44,6 +44,18 @@ Image Image::Blank(int32_t width, int32_t height, bool withAlpha) {
     return image;
 }
 
+void Image::Resize(int32_t newWidth, int32_t newHeight) {
+    *this = Blank(std::max(newWidth, 0), std::max(newHeight, 0), false);
+}
+
+void Image::Fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t colour[3]) {
+    const int32_t left = std::max(std::min(x1, x2), 0), right = std::min(std::max(x1, x2), width - 1);
+    const int32_t top = std::max(std::min(y1, y2), 0), bottom = std::min(std::max(y1, y2), height - 1);
+    for (int32_t y = top; y <= bottom; ++y) {
+        for (int32_t x = left; x <= right; ++x) std::copy(colour, colour + 3, Pixel(x, y));
+    }
+}
+
 std::vector<uint8_t> Interleaved(const Image& image) {
     if (!image.HasAlpha()) return image.rgb;
     const std::size_t pixels = image.alpha.size();

@@ -2,6 +2,7 @@
 // Pictures as the host keeps them, and their files: PNG, JPEG and TIFF through the system's image
 // libraries.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,16 @@ struct Image {
     bool HasAlpha() const { return !alpha.empty(); }
     // A black picture of the size, with an opaque alpha channel when asked.
     static Image Blank(int32_t width, int32_t height, bool withAlpha);
+
+    // Black pixels of the new size and no alpha; a negative size is taken as 0.
+    void Resize(int32_t newWidth, int32_t newHeight);
+    uint8_t* Pixel(int32_t x, int32_t y) { return rgb.data() + 3 * (static_cast<std::size_t>(y) * width + x); }
+    const uint8_t* Pixel(int32_t x, int32_t y) const {
+        return rgb.data() + 3 * (static_cast<std::size_t>(y) * width + x);
+    }
+    bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    // Fills the rectangle between the two corners (inclusive) with the colour, clipped to the picture.
+    void Fill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t colour[3]);
 };
 
 enum class ImageFileStatus { kLoaded, kMissing, kUnreadable };

@@ -15,8 +15,10 @@ BaseContainer::BaseContainer() : BaseContainer(-1) {}
 
 BaseContainer::BaseContainer(int32_t id) { Containers().Get<slot::Construct>()(&storage_, id); }
 
-BaseContainer::BaseContainer(const BaseContainer& other) : BaseContainer() {
-    Containers().Get<slot::CopyInto>()(&other.storage_, &storage_, 0);
+BaseContainer::BaseContainer(const BaseContainer& other) : BaseContainer(other.storage_) {}
+
+BaseContainer::BaseContainer(const halvex::HostContainer& other) : BaseContainer() {
+    Containers().Get<slot::CopyInto>()(&other, &storage_, 0);
 }
 
 BaseContainer::~BaseContainer() { Containers().Get<slot::Destruct>()(&storage_); }

@@ -17,6 +17,8 @@ public:
     BaseContainer();
     explicit BaseContainer(int32_t id);
     BaseContainer(const BaseContainer& other);
+    // A copy of a container the host holds.
+    explicit BaseContainer(const halvex::HostContainer& other);
     ~BaseContainer();
     BaseContainer& operator=(const BaseContainer& other);
 

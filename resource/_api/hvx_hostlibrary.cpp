@@ -1,5 +1,6 @@
 #include "hvx_hostlibrary.h"
 
+#include "halvex/gui.h"
 #include "hvx_tables.h"
 
 namespace hvx {
@@ -10,6 +11,7 @@ namespace slot = halvex::general;
 constexpr int32_t kEntryBytes = 4;
 
 HostLibraryTable g_descriptionLibrary = nullptr;
+HostLibraryTable g_bitmapButtonLibrary = nullptr;
 
 }  // namespace
 
@@ -37,6 +39,10 @@ HostLibraryTable FindHostLibrary(int32_t libraryId, int32_t neededOffset, HostLi
 
 HostLibraryTable DescriptionLibrary(int32_t neededOffset) {
     return FindHostLibrary(halvex::kDescriptionLibraryId, neededOffset, g_descriptionLibrary);
+}
+
+HostLibraryTable BitmapButtonLibrary(int32_t neededOffset) {
+    return FindHostLibrary(halvex::kBitmapButtonLibraryId, neededOffset, g_bitmapButtonLibrary);
 }
 
 }  // namespace hvx

@@ -21,5 +21,7 @@ HostLibraryTable FindHostLibrary(int32_t libraryId, int32_t neededOffset, HostLi
 
 // The description library's table, when it has the entry at the byte offset.
 HostLibraryTable DescriptionLibrary(int32_t neededOffset);
+// The bitmap-button library's table, when it has the entry at the byte offset.
+HostLibraryTable BitmapButtonLibrary(int32_t neededOffset);
 
 }  // namespace hvx

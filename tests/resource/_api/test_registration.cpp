@@ -279,9 +279,10 @@ TEST_F(Registering, HostLibraryIsLookedUpOnceAndCheckedOnEveryUse) {
     }
     EXPECT_EQ(g_lookups, 1);
 
+    constexpr int32_t kNoLibrary = 1099999;
     halvex::HostLibraryTable missing = nullptr;
-    EXPECT_EQ(hvx::FindHostLibrary(1000479, 140, missing), nullptr);
-    EXPECT_EQ(hvx::FindHostLibrary(1000479, 140, missing), nullptr);
+    EXPECT_EQ(hvx::FindHostLibrary(kNoLibrary, 140, missing), nullptr);
+    EXPECT_EQ(hvx::FindHostLibrary(kNoLibrary, 140, missing), nullptr);
     EXPECT_EQ(missing, nullptr);
     EXPECT_EQ(g_lookups, 3) << "a missing library is asked for again";
 

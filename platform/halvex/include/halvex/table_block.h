@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "halvex/families.h"
+#include "halvex/gui.h"
 
 namespace halvex {
 
@@ -42,6 +43,9 @@ struct HostFunctionTables {
     template <typename Table>
     Table* Family(std::size_t family) const { return reinterpret_cast<Table*>(words[family]); }
     void SetFamily(std::size_t family, void* table) { words[family] = reinterpret_cast<intptr_t>(table); }
+
+    DialogFunctions* Dialog() const { return Family<DialogFunctions>(kDialog); }
+    UserAreaFunctions* UserArea() const { return Family<UserAreaFunctions>(kUserArea); }
 
     GeneralFunctions* General() const { return Family<GeneralFunctions>(kGeneral); }
     ContainerFunctions* Container() const { return Family<ContainerFunctions>(kContainer); }

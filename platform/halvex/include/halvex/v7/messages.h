@@ -1,78 +1,15 @@
 #pragma once
-// Message and field ids of the version-7 dialogs: four characters, the first the most significant byte.
+// The version-7 dialogs speak the host's one set of dialog messages (halvex/messages.h).
 
-#include <cstdint>
+#include "halvex/messages.h"
 
 namespace halvex::v7 {
 
-constexpr int32_t FourCc(const char (&text)[5]) {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 24) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16) |
-                                (static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8) |
-                                static_cast<uint32_t>(static_cast<uint8_t>(text[3])));
-}
-
-namespace message {
-inline constexpr int32_t kTimer = 10020;
-inline constexpr int32_t kCoreMessage = FourCc("MciM");
-inline constexpr int32_t kSync = FourCc("sync");
-inline constexpr int32_t kCommand = FourCc("bACT");
-inline constexpr int32_t kBuild = FourCc("bINI");
-inline constexpr int32_t kFill = FourCc("bVIN");
-inline constexpr int32_t kCloseQuery = FourCc("chkc");
-inline constexpr int32_t kAskClose = FourCc("askc");
-inline constexpr int32_t kDestroy = FourCc("dsty");
-inline constexpr int32_t kMinimumSize = FourCc("bCAS");
-inline constexpr int32_t kDraw = FourCc("bDRA");
-inline constexpr int32_t kInput = FourCc("bIPN");
-inline constexpr int32_t kResize = FourCc("bISI");
-}  // namespace message
-
-namespace field {
-inline constexpr int32_t kCoreMessageId = FourCc("MciI");
-inline constexpr int32_t kCommandId = FourCc("meid");
-inline constexpr int32_t kValue = FourCc("valu");
-inline constexpr int32_t kFormat = FourCc("frmt");
-inline constexpr int32_t kMinimum = FourCc("mini");
-inline constexpr int32_t kMaximum = FourCc("maxi");
-inline constexpr int32_t kStep = FourCc("step");
-inline constexpr int32_t kTristate = FourCc("tris");
-inline constexpr int32_t kMinimum2 = FourCc("min2");
-inline constexpr int32_t kMaximum2 = FourCc("max2");
-inline constexpr int32_t kQuadrant = FourCc("quad");
-inline constexpr int32_t kText = FourCc("bTIC");
-inline constexpr int32_t kInputDevice = FourCc("ipdv");
-inline constexpr int32_t kInputChannel = FourCc("ipca");
-inline constexpr int32_t kInputX = FourCc("ipvx");
-inline constexpr int32_t kInputY = FourCc("ipvy");
-inline constexpr int32_t kInputValue = FourCc("ipva");
-inline constexpr int32_t kInputQualifier = FourCc("ipqa");
-inline constexpr int32_t kInputDoubleClick = FourCc("ipdb");
-}  // namespace field
-
-// Ids of the value containers that PutValue hands to the host, and the real formats.
-namespace value {
-inline constexpr int32_t kLong = FourCc("vint");
-inline constexpr int32_t kReal = FourCc("vflt");
-inline constexpr int32_t kText = FourCc("bTIC");
-inline constexpr int32_t kFormatReal = FourCc("frea");
-inline constexpr int32_t kFormatMeters = FourCc("fmet");
-inline constexpr int32_t kFormatDegrees = FourCc("fdgr");
-inline constexpr int32_t kFormatPercent = FourCc("fpct");
-}  // namespace value
-
-// Layout call kinds (dialog slot 76).
-namespace input {
-inline constexpr int32_t kMouse = FourCc("mous");
-inline constexpr int32_t kKeyboard = FourCc("keyb");
-}  // namespace input
-
-namespace layout {
-inline constexpr int32_t kAddUserArea = 13;
-inline constexpr int32_t kSetTitle = 20;
-inline constexpr int32_t kPrepareOpen = 24;
-inline constexpr int32_t kActivateGadget = 26;
-inline constexpr int32_t kCloseQuery = 32;
-}  // namespace layout
+using halvex::FourCc;
+namespace message = halvex::message;
+namespace field = halvex::field;
+namespace value = halvex::value;
+namespace input = halvex::input;
+namespace layout = halvex::layout;
 
 }  // namespace halvex::v7

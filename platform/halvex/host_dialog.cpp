@@ -1,0 +1,215 @@
+// Dialog family of the later edition: the slots over the shared headless dialogs (host_gui.h). Layout
+// calls make gadgets whose handles the dialog owns; a clear of a group frees the gadgets made into it.
+#include "host_dialog.h"
+
+#include <atomic>
+
+#include "host.h"
+#include "host_objects.h"
+#include "host_text.h"
+#include "host_values.h"
+
+namespace halvex {
+namespace {
+
+constexpr int32_t kDefaultWidth = 400;
+constexpr int32_t kDefaultHeight = 300;
+
+HandleRegistry g_dialogs;
+HandleRegistry g_gadgets;
+
+// What general slot 112 does is the host's; the stand-in counts the calls.
+struct Call112Counter {
+    Call112Counter() {
+        Host::Instance().OnReset([this] { calls = 0; });
+    }
+    std::atomic<int64_t> calls{0};
+} g_call112;
+
+void Call112() { ++g_call112.calls; }
+
+const ContainerFunctions& Containers() { return *Host::Instance().Block7950()->Container(); }
+
+bool Has(const HostContainer* settings, int32_t id) {
+    return settings && Containers().Get<container::IndexOfId>()(settings, id) >= 0;
+}
+
+void RemoveGadget(DialogWindow& window, int32_t id) {
+    const auto found = window.gadgetHandles.find(id);
+    if (found == window.gadgetHandles.end()) return;
+    g_gadgets.Release<GadgetObject>(found->second);
+    window.gadgetHandles.erase(found);
+    window.gadgets.erase(id);
+}
+
+// A fresh gadget in place of one with the same id, in the group the last clear named.
+HostGadget* MakeGadget(DialogWindow& window, int32_t id) {
+    RemoveGadget(window, id);
+    HostGadget* handle = g_gadgets.EmplaceHandle<HostGadget, GadgetObject>(GadgetObject{window.handle, id,
+                                                                                         window.insertionGroup});
+    if (!handle) return nullptr;
+    window.gadgetHandles.emplace(id, handle);
+    window.gadgets[id] = gui::Gadget{};
+    return handle;
+}
+
+void ClearGroup(DialogWindow& window, int32_t group) {
+    std::vector<int32_t> members;
+    for (const auto& [id, handle] : window.gadgetHandles) {
+        if (static_cast<GadgetObject*>(handle->words[0])->group == group) members.push_back(id);
+    }
+    for (int32_t id : members) RemoveGadget(window, id);
+    window.insertionGroup = group;
+}
+
+HostDialog* New(GuiCallback callback, void* object) {
+    HostDialog* handle = g_dialogs.EmplaceHandle<HostDialog, DialogWindow>(callback, object);
+    if (handle) WindowOf(handle)->handle = handle;
+    return handle;
+}
+
+void Free(HostDialog* self) { g_dialogs.Release<DialogWindow>(self); }
+
+void* UserObject(const HostDialog* self) {
+    const DialogWindow* window = WindowOf(self);
+    return window ? window->object : nullptr;
+}
+
+int32_t Close(HostDialog* self) {
+    DialogWindow* window = WindowOf(self);
+    return window ? gui::CloseWindow(*window) : 0;
+}
+
+// Layouts come from the library's resource files; the stand-in notes which one was asked for.
+int32_t LoadLayout(HostDialog* self, int32_t layoutId, const HostResource* resource, int32_t) {
+    DialogWindow* window = WindowOf(self);
+    if (!window || !resource) return 0;
+    window->layoutId = layoutId;
+    return 1;
+}
+
+int32_t BeginGroup(HostDialog* self, int32_t id, int32_t, int32_t, int32_t, const HostString*, int32_t) {
+    DialogWindow* window = WindowOf(self);
+    if (!window) return 0;
+    window->openGroups.push_back(id);
+    return 1;
+}
+
+int32_t EndGroup(HostDialog* self) {
+    DialogWindow* window = WindowOf(self);
+    if (!window || window->openGroups.empty()) return 0;
+    window->openGroups.pop_back();
+    return 1;
+}
+
+int32_t PassResult(HostDialog* self, const HostContainer* result) {
+    DialogWindow* window = WindowOf(self);
+    if (!window || !result) return 0;
+    auto copy = std::make_unique<ContainerStorage>();
+    Containers().Get<container::Construct>()(copy.get(), -1);
+    Containers().Get<container::CopyInto>()(result, copy.get(), 0);
+    window->results.push_back(std::move(copy));
+    return 1;
+}
+
+// Custom gadgets exist only for the host's own libraries; of these the stand-in has the bitmap buttons.
+int32_t AddCustomGadget(DialogWindow& window, int32_t id, const HostContainer* settings, HostGadget** gadget) {
+    const bool bitmapButton = Has(settings, field::kCustomLibrary) &&
+                              Containers().Get<container::ReadLong>()(settings, field::kCustomLibrary) ==
+                                  kBitmapButtonLibraryId;
+    *gadget = bitmapButton ? MakeGadget(window, id) : nullptr;
+    if (!*gadget) return 0;
+    window.gadgets[id].toggles =
+        Has(settings, field::kToggle) && Containers().Get<container::ReadBool>()(settings, field::kToggle) != 0;
+    return 1;
+}
+
+int32_t Layout(HostDialog* self, int32_t kind, int32_t id, const HostString* text, int32_t, int32_t, int32_t,
+               int32_t, const HostContainer* settings, HostGadget** gadget) {
+    DialogWindow* window = WindowOf(self);
+    if (!window) return 0;
+    window->layoutCalls.push_back(kind);
+    switch (kind) {
+        case layout::kSetTitle:
+            if (!text) return 0;
+            window->title = StringText(text);
+            return 1;
+        case layout::kAddUserArea:
+            if (!gadget) return 0;
+            *gadget = MakeGadget(*window, id);
+            return *gadget ? 1 : 0;
+        case layout::kAddCustomGadget:
+            return gadget ? AddCustomGadget(*window, id, settings, gadget) : 0;
+        case layout::kClearGroup:
+            ClearGroup(*window, id);
+            return 1;
+        default:
+            return 1;
+    }
+}
+
+int32_t Open(HostDialog* self, int32_t kind, int32_t, int32_t x, int32_t y, int32_t width, int32_t height) {
+    DialogWindow* window = WindowOf(self);
+    if (!window || window->open) return 0;
+    window->nativeWindow.width = width == -1 ? kDefaultWidth : width;
+    window->nativeWindow.height = height == -1 ? kDefaultHeight : height;
+    return gui::OpenWindow(*window, kind, x, y);
+}
+
+HostUserArea* BindUserArea(HostDialog* self, int32_t gadgetId, void* areaObject, int32_t, HostGadget*) {
+    DialogWindow* window = WindowOf(self);
+    return window ? NewUserArea(*window, gadgetId, areaObject) : nullptr;
+}
+
+win32::WindowObject* WindowHandle(const HostDialog* self) {
+    DialogWindow* window = WindowOf(self);
+    if (!window || !window->open) return nullptr;
+    window->nativeWindow.left = window->left;
+    window->nativeWindow.top = window->top;
+    return &window->nativeWindow;
+}
+
+}  // namespace
+
+DialogWindow::~DialogWindow() {
+    for (const auto& [id, gadget] : gadgetHandles) g_gadgets.Release<GadgetObject>(gadget);
+    for (const auto& result : results) Containers().Get<container::Destruct>()(result.get());
+}
+
+int32_t DialogWindow::Deliver(gui::Area* area, int32_t kind, gui::Fields fields) {
+    const ContainerFunctions& containers = Containers();
+    ContainerStorage message;
+    containers.Get<container::Construct>()(&message, kind);
+    for (const gui::Field& field : fields) containers.Get<container::WriteLong>()(&message, field.id, field.value);
+    HostUserArea* areaHandle = area ? static_cast<DialogArea*>(area)->handle : nullptr;
+    const int32_t answer = callback ? callback(handle, areaHandle, &message) : 0;
+    containers.Get<container::Destruct>()(&message);
+    return answer;
+}
+
+DialogWindow* WindowOf(const HostDialog* dialog) { return g_dialogs.Live<DialogWindow>(dialog); }
+
+gui::Gadget* DialogGadget(const HostGadget* gadget) {
+    const GadgetObject* object = g_gadgets.Live<GadgetObject>(gadget);
+    return object ? &gui::GadgetOf(*WindowOf(object->dialog), object->id) : nullptr;
+}
+
+int64_t General112Calls() { return g_call112.calls; }
+
+void InstallDialogFunctions(DialogFunctions& table, GeneralFunctions& general) {
+    general.Set<general::Call112>(&Call112);
+    table.Set<dialog::New>(&New);
+    table.Set<dialog::Free>(&Free);
+    table.Set<dialog::UserObject>(&UserObject);
+    table.Set<dialog::Close>(&Close);
+    table.Set<dialog::LoadLayout>(&LoadLayout);
+    table.Set<dialog::BeginGroup>(&BeginGroup);
+    table.Set<dialog::EndGroup>(&EndGroup);
+    table.Set<dialog::PassResult>(&PassResult);
+    table.Set<dialog::Layout>(&Layout);
+    table.Set<dialog::Open>(&Open);
+    table.Set<dialog::BindUserArea>(&BindUserArea);
+    table.Set<dialog::WindowHandle>(&WindowHandle);
+}
+
+}  // namespace halvex
