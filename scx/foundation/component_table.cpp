@@ -19,6 +19,8 @@
 #include "scx/scene/model_resource.h"
 #include "scx/scene/motion_resource.h"
 #include "scx/scene/palette.h"
+#include "scx/scene/plane_generator.h"
+#include "scx/scene/primitive_generator.h"
 #include "scx/scene/scene_graph.h"
 #include "scx/scene/shader_data.h"
 #include "scx/scene/style.h"
@@ -79,8 +81,8 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXUVMapperDiffuse", &clsid::CSCXUVMapperDiffuse, 0, &UnsupportedComponentFactory},
     {"CSCXUVMapperSpecular", &clsid::CSCXUVMapperSpecular, 0, &UnsupportedComponentFactory},
     {"CSCXUVMapperNone", &clsid::CSCXUVMapperNone, 0, &UnsupportedComponentFactory},
-    {"CSCXPlaneGenerator", &clsid::CSCXPlaneGenerator, 0, &UnsupportedComponentFactory},
-    {"CSCXPrimitiveGenerator", &clsid::CSCXPrimitiveGenerator, 0, &UnsupportedComponentFactory},
+    {"CSCXPlaneGenerator", &clsid::CSCXPlaneGenerator, 0, &CreatePlaneGenerator},
+    {"CSCXPrimitiveGenerator", &clsid::CSCXPrimitiveGenerator, 0, &CreatePrimitiveGenerator},
     {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &CreateAuthorMesh},
     {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &CreateAuthorMeshGroup},
     {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &CreateAuthorUpdateRecordGroup},

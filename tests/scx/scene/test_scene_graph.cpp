@@ -156,6 +156,11 @@ TEST_F(SceneGraphTest, NewSceneStartsAtStampOneWithNothingSet) {
 }
 
 TEST_F(SceneGraphTest, StampMarksEveryPaletteItemUntilTheStampAdvances) {
+    // The default plane reaches its shaders through the palettes, which stay closed here.
+    TestItem* model = TestItem::Make();
+    model->Initialize(scene_);
+    EXPECT_EQ(Palette(kModelPalette).SetDefaultResourcePtr(model->Main()), ResultOk);
+    model->Release();
     std::vector<TestItem*> items = {Item(kLightPalette, "sun"), Item(kModelPalette, "box"),
                                     Item(kNodePalette, "node"), Item(kMixerPalette, "mix")};
     uint32_t empty = 0;
@@ -183,6 +188,11 @@ TEST_F(SceneGraphTest, StampAnswersTheFirstFailureAndStillWalksEveryPalette) {
 }
 
 TEST_F(SceneGraphTest, StampWrapsToZeroAndStartsAgainAtOne) {
+    // The default plane reaches its shaders through the palettes, which stay closed here.
+    TestItem* model = TestItem::Make();
+    model->Initialize(scene_);
+    EXPECT_EQ(Palette(kModelPalette).SetDefaultResourcePtr(model->Main()), ResultOk);
+    model->Release();
     TestItem* item = Item(kTexturePalette, "checker");
     Scene().SetCurrentStampForTests(0xFFFFFFFFu);
     ASSERT_EQ(scene_->Stamp(), ResultOk);
