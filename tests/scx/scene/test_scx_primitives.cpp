@@ -190,3 +190,46 @@ TEST_F(PlaneGeneratorTest, OrientationTwoTurnsThePlaneHalfAboutY) {
 }
 
 }  // namespace
+
+namespace {
+
+class PrimitiveGeneratorTest : public testing_support::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ASSERT_EQ(CreatePrimitiveGenerator(&PrimitiveGeneratorInterface::kIid, reinterpret_cast<void**>(&generator_)),
+                  ResultOk);
+    }
+    void TearDown() override {
+        ReleaseAndClear(generator_);
+        HostTest::TearDown();
+    }
+    PrimitiveGeneratorInterface* generator_ = nullptr;
+};
+
+TEST_F(PrimitiveGeneratorTest, RefusesWhatItCannotBuild) {
+    EXPECT_EQ(generator_->Generate(nullptr), ResultInvalidPointer);
+    PlaneShape plane;  // no factory
+    EXPECT_EQ(generator_->Generate(&plane), ResultInvalidPointer);
+    EXPECT_EQ(plane.group, nullptr);
+    EXPECT_EQ(plane.sides, primitive_sides::kBoth);
+    PrimitiveShape profileShape;  // a profile kind
+    EXPECT_EQ(generator_->Generate(&profileShape), ResultUnsupported);
+    EXPECT_EQ(profileShape.group, nullptr);
+}
+
+TEST_F(PrimitiveGeneratorTest, OrientationThreeStandsThePlaneUp) {
+    MeshFactory factory;
+    PlaneShape plane;
+    plane.factory = &factory;
+    plane.sides = primitive_sides::kFront;
+    plane.orientation = 3;
+    ASSERT_EQ(generator_->Generate(&plane), ResultOk);
+    ASSERT_NE(plane.group, nullptr);
+    SCXMesh& mesh = *plane.group->GetMesh(0);
+    EXPECT_EQ(Positions(mesh)[0], (Vec{-0.5f, 0, -0.5f}));  // (x, y, z) -> (-x, z, y)
+    EXPECT_EQ(Normals(mesh)[0], (Vec{0, -1, 0}));
+    delete plane.group;
+}
+
+}  // namespace
