@@ -137,9 +137,7 @@ ResultCode CSCXCoreServices::GetReference(CoreServicesInterface** out) {
 
 ResultCode CSCXCoreServices::GetSetting(int32_t* out) {
     if (!initialized_) return ResultNotInitialized;
-    if (!out) return ResultInvalidPointer;
-    *out = setting_;
-    return ResultOk;
+    return CopyOut(out, setting_);
 }
 
 ResultCode CSCXCoreServices::SetSetting(int32_t value) {

@@ -81,9 +81,7 @@ ResultCode CSCXHostLanguageTools::GetSystemEncoding(TextEncoding* out) {
 }
 
 ResultCode CSCXHostLanguageTools::GetFileEncoding(TextEncoding* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = fileEncoding_;
-    return ResultOk;
+    return CopyOut(out, fileEncoding_);
 }
 
 ResultCode CSCXHostLanguageTools::SetFileEncoding(const TextEncoding* encoding) {

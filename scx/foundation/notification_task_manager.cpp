@@ -49,16 +49,12 @@ ResultCode SchedulerNotificationManager::RemoveTask(int32_t id) { return tasks_.
 
 ResultCode SchedulerNotificationManager::NewIdA(uint32_t* out) {
     if (nextIdA_ == kIdAExhausted) return ResultNotDefined;
-    if (!out) return ResultInvalidPointer;
-    *out = nextIdA_++;
-    return ResultOk;
+    return CopyOut(out, nextIdA_++);
 }
 
 ResultCode SchedulerNotificationManager::NewIdB(uint32_t* out) {
     if (nextIdB_ == 0) return ResultNotDefined;
-    if (!out) return ResultInvalidPointer;
-    *out = nextIdB_++;
-    return ResultOk;
+    return CopyOut(out, nextIdB_++);
 }
 
 ResultCode SchedulerNotificationManager::MapAdd(int32_t key, int32_t value) {

@@ -17,9 +17,7 @@ ResultCode SchedulerProximityReceiver::AddObject(ComponentBase* object) {
 }
 
 ResultCode SchedulerProximityReceiver::GetObjectCount(uint32_t* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = objectCount_;
-    return ResultOk;
+    return CopyOut(out, objectCount_);
 }
 
 ResultCode SchedulerProximityReceiver::GetObjects(uint32_t count, ComponentBase** objects) {
@@ -75,9 +73,7 @@ ResultCode SchedulerProximityReceiver::SetPairList(ComponentBase* list) {
 }
 
 ResultCode SchedulerProximityReceiver::GetPairList(ComponentBase** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = pairList_;
-    return ResultOk;
+    return CopyOut(out, pairList_);
 }
 
 ResultCode SchedulerProximityReceiver::Step(uint32_t target) {

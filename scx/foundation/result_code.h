@@ -32,6 +32,14 @@ inline constexpr ResultCode ResultClassNotRegistered = MakeResult(0x80002000u);
 // Text of a result code; every code without a text of its own reads "Unknown Error.".
 const char* ResultCodeText(ResultCode code);
 
+// Hands `value` out through `out`: ResultInvalidPointer for a null out, else ResultOk.
+template <typename T, typename V = T>
+ResultCode CopyOut(T* out, const V& value) {
+    if (!out) return ResultInvalidPointer;
+    *out = value;
+    return ResultOk;
+}
+
 // ResultOk for a non-null pointer, ResultInvalidPointer for null.
 inline ResultCode RequireNonNull(const void* pointer) {
     return pointer ? ResultOk : ResultInvalidPointer;

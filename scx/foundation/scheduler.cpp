@@ -20,9 +20,7 @@ ResultCode HandOutManager(Manager& manager, Interface** out) {
 
 template <typename T>
 ResultCode ReadInto(T* out, T value) {
-    if (!out) return ResultInvalidPointer;
-    *out = value;
-    return ResultOk;
+    return CopyOut(out, value);
 }
 
 }  // namespace

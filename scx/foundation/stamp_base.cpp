@@ -16,9 +16,7 @@ ResultCode StampBase::Stamp() {
 
 ResultCode StampBase::IsStamped(uint32_t* out) const {
     if (!sceneGraph_) return ResultNotInitialized;
-    if (!out) return ResultInvalidPointer;
-    *out = stamp_ == sceneGraph_->GetCurrentStamp() ? 1 : 0;
-    return ResultOk;
+    return CopyOut(out, stamp_ == sceneGraph_->GetCurrentStamp() ? 1 : 0);
 }
 
 void StampBase::SetPriority(uint32_t priority, uint32_t /*recursive*/, uint32_t lowerOnly) {

@@ -61,9 +61,7 @@ ResultCode BoundingTreeNode::Init(uint32_t nodeDepth, HierarchyBox* nodeBox) {
 }
 
 ResultCode BoundingTreeNode::GetBox(HierarchyBox** out) const {
-    if (!out) return ResultInvalidPointer;
-    *out = box;
-    return ResultOk;
+    return CopyOut(out, box);
 }
 
 ResultCode BoundingTreeNode::SetLeft(BoundingTreeNode* node) {
@@ -284,9 +282,7 @@ ResultCode BoundingHierarchy::GetScale(uint32_t slot, Vector3* out) const {
 }
 
 ResultCode BoundingHierarchy::GetTreeRoot(BoundingTreeNode** out) const {
-    if (!out) return ResultInvalidPointer;
-    *out = treeRoot_;
-    return ResultOk;
+    return CopyOut(out, treeRoot_);
 }
 
 ResultCode BoundingHierarchy::GetHitList(uint32_t slot, HierarchyHit** out) const {

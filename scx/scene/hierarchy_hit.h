@@ -66,9 +66,7 @@ struct HierarchyHit {
 
 private:
     static ResultCode Copy(const Vector4& value, Vector4* out) {
-        if (!out) return ResultInvalidPointer;
-        *out = value;
-        return ResultOk;
+        return CopyOut(out, value);
     }
 };
 

@@ -210,9 +210,7 @@ ResultCode CSCXManagedTexture::SetCompressed(uint32_t compressed) {
 }
 
 ResultCode CSCXManagedTexture::IsCompressed(uint32_t* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = compressed_;
-    return ResultOk;
+    return CopyOut(out, compressed_);
 }
 
 ResultCode CSCXManagedTexture::Initialize(CoreServicesInterface* coreServices) {
@@ -269,9 +267,7 @@ ResultCode CSCXManagedTexture::GetNextBlock(DataBlockInterface** out) {
 
 ResultCode CSCXManagedTexture::HasBlocks(uint32_t* out) {
     if (!initialized_) return ResultNotInitialized;
-    if (!out) return ResultInvalidPointer;
-    *out = 1;
-    return ResultOk;
+    return CopyOut(out, 1);
 }
 
 ResultCode CSCXManagedTexture::GetImage(uint32_t* width, uint32_t* height, uint32_t* format,

@@ -12,9 +12,7 @@ void* CSCXMixerConstruct::ExtraFace(const ComponentGuid& id) {
 }
 
 ResultCode CSCXMixerConstruct::GetSceneGraph(SceneGraphInterface** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = stampBase_.SceneGraph();
-    return ResultOk;
+    return CopyOut(out, stampBase_.SceneGraph());
 }
 
 void CSCXMixerConstruct::SetMotion(MotionResourceInterface* motion) {

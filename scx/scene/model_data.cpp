@@ -137,9 +137,7 @@ void CSCXModelData::FreeUVMapCaches() {
 }
 
 ResultCode CSCXModelData::GetMeshGroup(SCXMeshGroup** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = meshGroup_;
-    return ResultOk;
+    return CopyOut(out, meshGroup_);
 }
 
 ResultCode CSCXModelData::SetMeshGroup(SCXMeshGroup* group, SceneGraphInterface* sceneGraph) {
@@ -182,9 +180,7 @@ ResultCode CSCXModelData::RebuildUVMapCaches(SCXMeshGroup& group) {
 }
 
 ResultCode CSCXModelData::GetUpdateRecords(RenderUpdateSet** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = updateRecords_;
-    return ResultOk;
+    return CopyOut(out, updateRecords_);
 }
 
 ResultCode CSCXModelData::SetUpdateRecords(RenderUpdateSet* set) {
@@ -196,9 +192,7 @@ ResultCode CSCXModelData::SetUpdateRecords(RenderUpdateSet* set) {
 }
 
 ResultCode CSCXModelData::GetMeshTable(MeshTable** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = meshTable_;
-    return ResultOk;
+    return CopyOut(out, meshTable_);
 }
 
 ResultCode CSCXModelData::SetMeshTable(MeshTable* table) {
@@ -209,9 +203,7 @@ ResultCode CSCXModelData::SetMeshTable(MeshTable* table) {
 }
 
 ResultCode CSCXModelData::GetUVMapCaches(UVMapCache** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = uvMapCaches_.Data();
-    return ResultOk;
+    return CopyOut(out, uvMapCaches_.Data());
 }
 
 ResultCode CSCXModelData::GetFaceAdjacency(FaceAdjacency** out) {
@@ -256,9 +248,7 @@ ResultCode CSCXModelData::SetOwner(ModifierInterface* owner) {
 }
 
 ResultCode CSCXModelData::GetOwner(ModifierInterface** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = owner_;
-    return ResultOk;
+    return CopyOut(out, owner_);
 }
 
 ResultCode CSCXModelData::GetStyle(uint32_t index, StyleInterface** out) {
@@ -362,9 +352,7 @@ ResultCode CSCXModelData::GetCapacities(float** out) {
 }
 
 ResultCode CSCXModelData::GetFactorA(float* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = factorA_;
-    return ResultOk;
+    return CopyOut(out, factorA_);
 }
 
 ResultCode CSCXModelData::SetFactorA(float value) {
@@ -373,9 +361,7 @@ ResultCode CSCXModelData::SetFactorA(float value) {
 }
 
 ResultCode CSCXModelData::GetFactorB(float* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = factorB_;
-    return ResultOk;
+    return CopyOut(out, factorB_);
 }
 
 ResultCode CSCXModelData::SetFactorB(float value) {
@@ -403,9 +389,7 @@ ResultCode CSCXModelData::SetBoundingHierarchy(BoundingHierarchy* hierarchy) {
 }
 
 ResultCode CSCXModelData::GetParticleSource(ParticleSource** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = particleSource_;
-    return ResultOk;
+    return CopyOut(out, particleSource_);
 }
 
 ResultCode CSCXModelData::SetParticleSource(ParticleSource* source) {

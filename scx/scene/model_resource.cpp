@@ -85,9 +85,7 @@ ResultCode CSCXModelResource::Update(NodeInterface* modelNode, ModifierParamInte
 }
 
 ResultCode CSCXModelResource::GetResolutionMode(uint32_t* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = resolutionMode_;
-    return ResultOk;
+    return CopyOut(out, resolutionMode_);
 }
 
 ResultCode CSCXModelResource::SetResolutionMode(uint32_t mode) {
@@ -96,9 +94,7 @@ ResultCode CSCXModelResource::SetResolutionMode(uint32_t mode) {
 }
 
 ResultCode CSCXModelResource::GetResolutionBias(float* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = resolutionBias_;
-    return ResultOk;
+    return CopyOut(out, resolutionBias_);
 }
 
 ResultCode CSCXModelResource::SetResolutionBias(float bias) {
@@ -115,9 +111,7 @@ ResultCode CSCXModelResource::GetResolutionCount(uint32_t* out) {
 }
 
 ResultCode CSCXModelResource::GetResolutionFraction(float* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = resolutionFraction_;
-    return ResultOk;
+    return CopyOut(out, resolutionFraction_);
 }
 
 ResultCode CSCXModelResource::SetResolutionFraction(float fraction) {

@@ -55,9 +55,7 @@ public:
     uint32_t GetModifierValue() override { return modifierValue_; }
     void SetModifierValue(uint32_t value) override { modifierValue_ = value; }
     ResultCode GetSceneGraph(SceneGraphInterface** out) override {
-        if (!out) return ResultInvalidPointer;
-        *out = this->stampBase_.SceneGraph();
-        return ResultOk;
+        return CopyOut(out, this->stampBase_.SceneGraph());
     }
     ModelDataInterface* GetModelData() override {
         if (modelData_) modelData_->AddRef();
@@ -73,9 +71,7 @@ public:
         return ResultOk;
     }
     ResultCode GetIndex(int32_t* out) override {
-        if (!out) return ResultInvalidPointer;
-        *out = index_;
-        return ResultOk;
+        return CopyOut(out, index_);
     }
     ResultCode SetIndex(int32_t index) override {
         index_ = index;

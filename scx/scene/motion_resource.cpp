@@ -150,9 +150,7 @@ ResultCode CSCXMotionResource::GetFirstTrackDuration(float* out) {
 }
 
 ResultCode CSCXMotionResource::GetSceneGraph(SceneGraphInterface** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = stampBase_.SceneGraph();
-    return ResultOk;
+    return CopyOut(out, stampBase_.SceneGraph());
 }
 
 ResultCode CreateMotionResource(const ComponentGuid* interfaceId, void** out) {

@@ -471,9 +471,7 @@ ResultCode CSCXPalette::UniqueNamesOff() {
 }
 
 ResultCode CSCXPalette::GetUniqueNames(uint32_t* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = uniqueNames_;
-    return ResultOk;
+    return CopyOut(out, uniqueNames_);
 }
 
 ResultCode CreatePalette(const ComponentGuid* interfaceId, void** out) {

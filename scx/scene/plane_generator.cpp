@@ -83,9 +83,7 @@ ResultCode CSCXPlaneGenerator::SetSides(uint8_t sides) {
 }
 
 ResultCode CSCXPlaneGenerator::GetSides(uint32_t* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = shape_.sides;
-    return ResultOk;
+    return CopyOut(out, shape_.sides);
 }
 
 ResultCode CreatePlaneGenerator(const ComponentGuid* interfaceId, void** out) {

@@ -75,9 +75,7 @@ ResultCode PropertyTable::Kind(uint32_t key, uint32_t* out) const {
     uint32_t index = 0;
     ResultCode result = Find(key, &index);
     if (Failed(result)) return result;
-    if (!out) return ResultInvalidPointer;
-    *out = descriptors_[index].kind;
-    return ResultOk;
+    return CopyOut(out, descriptors_[index].kind);
 }
 
 ResultCode PropertyTable::Size(uint32_t key, uint32_t* out) const {
@@ -116,9 +114,7 @@ ResultCode PropertyTable::Name(uint32_t index, const char** out) const {
 }
 
 ResultCode PropertyTable::Count(uint32_t* out) const {
-    if (!out) return ResultInvalidPointer;
-    *out = count_;
-    return ResultOk;
+    return CopyOut(out, count_);
 }
 
 }  // namespace scx

@@ -76,9 +76,7 @@ ResultCode CSCXSceneGraph::GetPalette(PaletteId id, PaletteInterface** out) {
 }
 
 ResultCode CSCXSceneGraph::GetDebugFlags(uint32_t* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = debugFlags_;
-    return ResultOk;
+    return CopyOut(out, debugFlags_);
 }
 
 ResultCode CSCXSceneGraph::SetDebugFlags(uint32_t flags) {
@@ -126,9 +124,7 @@ ResultCode CSCXSceneGraph::GetTextureManager(ComponentBase** out) {
 
 ResultCode CSCXSceneGraph::GetSceneFlag(uint32_t* out) {
     if (!coreServices_) return ResultNotInitialized;
-    if (!out) return ResultInvalidPointer;
-    *out = sceneFlag_;
-    return ResultOk;
+    return CopyOut(out, sceneFlag_);
 }
 
 ResultCode CSCXSceneGraph::SetSceneFlag(uint32_t flag) {

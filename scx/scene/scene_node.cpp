@@ -55,9 +55,7 @@ SceneNodeBase::~SceneNodeBase() {
 }
 
 ResultCode SceneNodeBase::Hand(NodeInterface* node, NodeInterface** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = node;
-    return ResultOk;
+    return CopyOut(out, node);
 }
 
 ResultCode SceneNodeBase::SetSceneGraph(SceneGraphInterface* sceneGraph) {
@@ -109,15 +107,11 @@ ResultCode SceneNodeBase::SetParameterChain(ModifierParamInterface* block) {
 }
 
 ResultCode SceneNodeBase::GetBoundingSphere(Vector4* out) const {
-    if (!out) return ResultInvalidPointer;
-    *out = boundingSphere_;
-    return ResultOk;
+    return CopyOut(out, boundingSphere_);
 }
 
 ResultCode SceneNodeBase::GetFixedMatrix(Matrix4* out) const {
-    if (!out) return ResultInvalidPointer;
-    *out = kIdentityMatrix;
-    return ResultOk;
+    return CopyOut(out, kIdentityMatrix);
 }
 
 ResultCode SceneNodeBase::GetLocalMatrix(Matrix4* out) const {
@@ -128,9 +122,7 @@ ResultCode SceneNodeBase::GetLocalMatrix(Matrix4* out) const {
 }
 
 ResultCode SceneNodeBase::GetLocalMatrixPtr(Matrix4** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = &localMatrix_;
-    return ResultOk;
+    return CopyOut(out, &localMatrix_);
 }
 
 ResultCode SceneNodeBase::GetWorldMatrixPtr(Matrix4** out) {

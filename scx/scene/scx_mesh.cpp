@@ -77,21 +77,15 @@ void SCXMesh::SetLayout(uint32_t attributes) {
 }
 
 ResultCode SCXMesh::GetFaceIterator(MeshAttributeIterator* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = {sizeof(MeshFace), reinterpret_cast<uint8_t*>(faceData_)};
-    return ResultOk;
+    return CopyOut(out, {sizeof(MeshFace), reinterpret_cast<uint8_t*>(faceData_)});
 }
 
 ResultCode SCXMesh::GetVertexDescriptor(VertexDescriptor* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = {layout_.stride, vertexData_, attributes_, layout_};
-    return ResultOk;
+    return CopyOut(out, {layout_.stride, vertexData_, attributes_, layout_});
 }
 
 ResultCode SCXMesh::AttributeIterator(MeshAttributeIterator* out, std::size_t offset) const {
-    if (!out) return ResultInvalidPointer;
-    *out = {layout_.stride, vertexData_ ? vertexData_ + offset : nullptr};
-    return ResultOk;
+    return CopyOut(out, {layout_.stride, vertexData_ ? vertexData_ + offset : nullptr});
 }
 
 ResultCode SCXMesh::GetPositionIterator(MeshAttributeIterator* out) {

@@ -70,9 +70,7 @@ public:
 private:
     template <typename T>
     static ResultCode Get(T slot, T* out) {
-        if (!out) return ResultInvalidPointer;
-        *out = slot;
-        return ResultOk;
+        return CopyOut(out, slot);
     }
     template <typename T>
     static ResultCode SetNonZero(T& slot, T value) {

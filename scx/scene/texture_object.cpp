@@ -111,15 +111,11 @@ ResultCode CSCXTextureObject::ClearSources() {
 }
 
 ResultCode CSCXTextureObject::GetMaxSources(uint32_t* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = 1;
-    return ResultOk;
+    return CopyOut(out, 1);
 }
 
 ResultCode CSCXTextureObject::GetSourceCount(uint32_t* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = source_ ? 1 : 0;
-    return ResultOk;
+    return CopyOut(out, source_ ? 1 : 0);
 }
 
 ResultCode CSCXTextureObject::SetSource(uint32_t index, ComponentBase* source) {
@@ -141,9 +137,7 @@ ResultCode CSCXTextureObject::GetSource(uint32_t index, ComponentBase** out) {
 }
 
 ResultCode CSCXTextureObject::GetSceneGraph(SceneGraphInterface** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = stampBase_.SceneGraph();
-    return ResultOk;
+    return CopyOut(out, stampBase_.SceneGraph());
 }
 
 bool CSCXTextureObject::LayerKnowsTexture(SCXRenderLayer* layer) const {

@@ -39,9 +39,7 @@ ResultCode CSCXDataBlock::SetSize(uint32_t size) {
 }
 
 ResultCode CSCXDataBlock::GetSize(uint32_t* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = size_;
-    return ResultOk;
+    return CopyOut(out, size_);
 }
 
 ResultCode CSCXDataBlock::SetBlockType(uint32_t type) {
@@ -50,15 +48,11 @@ ResultCode CSCXDataBlock::SetBlockType(uint32_t type) {
 }
 
 ResultCode CSCXDataBlock::GetBlockType(uint32_t* out) {
-    if (!out) return ResultInvalidPointer;
-    *out = blockType_;
-    return ResultOk;
+    return CopyOut(out, blockType_);
 }
 
 ResultCode CSCXDataBlock::GetPointer(uint8_t** out) {
-    if (!out) return ResultInvalidPointer;
-    *out = data_;
-    return ResultOk;
+    return CopyOut(out, data_);
 }
 
 ResultCode CSCXDataBlock::Read(uint8_t* destination, uint32_t offset, uint32_t length) {
