@@ -128,7 +128,8 @@ TEST_F(SceneGraphTest, DefaultLightMaterialAndWorldAreReadyForUse) {
     EXPECT_EQ(transparent, 1u);
     material->Release();
     NodeInterface* world = nullptr;
-    ASSERT_EQ(Palette(kNodePalette).GetResourcePtr(0, &NodeInterface::kIid, reinterpret_cast<void**>(&world)), ResultOk);
+    ASSERT_EQ(Palette(kNodePalette).GetResourcePtr(0, &NodeInterface::kIid, reinterpret_cast<void**>(&world)),
+              ResultOk);
     SceneGraphInterface* scene = nullptr;
     ASSERT_EQ(world->GetSceneGraph(&scene), ResultOk);  // registered with the scene
     EXPECT_EQ(scene, scene_);
