@@ -14,6 +14,7 @@
 #include "scx/foundation/performance_timer.h"
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
+#include "scx/scene/device.h"
 #include "scx/scene/group_node.h"
 #include "scx/scene/light_node.h"
 #include "scx/scene/light_resource.h"
@@ -24,15 +25,18 @@
 #include "scx/scene/model_resource.h"
 #include "scx/scene/motion_resource.h"
 #include "scx/scene/palette.h"
+#include "scx/scene/pick_object.h"
 #include "scx/scene/plane_generator.h"
 #include "scx/scene/primitive_generator.h"
 #include "scx/scene/scene_graph.h"
 #include "scx/scene/shader_data.h"
+#include "scx/scene/simple_list.h"
 #include "scx/scene/style.h"
 #include "scx/scene/texture_manager.h"
 #include "scx/scene/texture_map.h"
 #include "scx/scene/texture_object.h"
 #include "scx/scene/user_property_list.h"
+#include "scx/scene/view.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_priority_queue.h"
 #include "scx/w3d/block_writer.h"
@@ -57,7 +61,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXGroup", &clsid::CSCXGroup, 0, &CreateGroup},
     {"CSCXLight", &clsid::CSCXLight, 0, &CreateLight},
     {"CSCXModel", &clsid::CSCXModel, 0, &CreateModel},
-    {"CSCXView", &clsid::CSCXView, 0, &UnsupportedComponentFactory},
+    {"CSCXView", &clsid::CSCXView, 0, &CreateView},
     {"CSCXLightResource", &clsid::CSCXLightResource, 0, &CreateLightResource},
     {"CSCXMaterialResource", &clsid::CSCXMaterialResource, 0, &CreateMaterialResource},
     {"CSCXModelResource", &clsid::CSCXModelResource, 0, &CreateModelResource},
@@ -67,8 +71,8 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXShaderData", &clsid::CSCXShaderData, 0, &CreateShaderData},
     {"CSCXStyle", &clsid::CSCXStyle, 0, &CreateStyle},
     {"CSCXUserPropertyList", &clsid::CSCXUserPropertyList, 0, &CreateUserPropertyList},
-    {"CSCXDevice", &clsid::CSCXDevice, 0, &UnsupportedComponentFactory},
-    {"CSCXPickObject", &clsid::CSCXPickObject, 0, &UnsupportedComponentFactory},
+    {"CSCXDevice", &clsid::CSCXDevice, 0, &CreateDevice},
+    {"CSCXPickObject", &clsid::CSCXPickObject, 0, &CreatePickObject},
     {"CSCXModelGroup", &clsid::CSCXModelGroup, 0, &UnsupportedComponentFactory},
     {"CSCXModelPair", &clsid::CSCXModelPair, 0, &UnsupportedComponentFactory},
     {"CSCXModelPairList", &clsid::CSCXModelPairList, 0, &UnsupportedComponentFactory},
@@ -166,7 +170,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXShaderPainter", &clsid::CSCXShaderPainter, 0, &UnsupportedComponentFactory},
     {"CSCXShaderPainterDecoder", &clsid::CSCXShaderPainterDecoder, 0, &UnsupportedComponentFactory},
     {"CSCXShaderParticleDecoder", &clsid::CSCXShaderParticleDecoder, 0, &UnsupportedComponentFactory},
-    {"CSCXSimpleList", &clsid::CSCXSimpleList, 0, &UnsupportedComponentFactory},
+    {"CSCXSimpleList", &clsid::CSCXSimpleList, 0, &CreateSimpleList},
     {"CSCXSphereGenerator", &clsid::CSCXSphereGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXStatusTask", &clsid::CSCXStatusTask, 0, &UnsupportedComponentFactory},
     {"CSCXStdioReadBuffer", &clsid::CSCXStdioReadBuffer, 0, &UnsupportedComponentFactory},

@@ -92,7 +92,7 @@ void CSCXLight::SetUpLight(SCXRenderLayer& layer, uint32_t n, LightResourceInter
     layer.SetLightColor(n, kColorSpecular, (light.GetAttributes() & kLightSpecular) ? &color.x : kBlack);
 }
 
-ResultCode CSCXLight::DrawDebug(SCXRenderLayer* layer) {
+ResultCode CSCXLight::DrawDebug(SCXRenderLayer* layer, uint32_t, LightNodeInterface* const*, SCXView*) {
     if (!layer) return ResultInvalidPointer;
     const uint32_t flags = DebugFlags(node_.SceneGraph());
     ResultCode result = ResultOk;

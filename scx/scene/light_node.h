@@ -36,7 +36,8 @@ public:
     ResultCode Stamp() override;
     void SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowerOnly) override;
     // By the debug flags: bounding sphere, axes, and the light's shape and range.
-    ResultCode DrawDebug(SCXRenderLayer* layer) override;
+    ResultCode DrawDebug(SCXRenderLayer* layer, uint32_t lightCount, LightNodeInterface* const* lights,
+                         SCXView* view) override;
 
     ResultCode GetLightResource(LightResourceInterface** out) override;
     ResultCode GetResourceIndex(uint32_t* out) override { return CopyOut(out, resourceIndex_); }

@@ -8,6 +8,7 @@
 #include "scx/scene/node_globals.h"
 #include "scx/scene/palette_item.h"
 #include "scx/scene/scx_mesh.h"
+#include "scx/scene/view_interface.h"
 
 namespace scx {
 
@@ -27,11 +28,23 @@ void CSCXModel::SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowe
 
 ResultCode CSCXModel::CollectRenderables(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
                                          NodeInterface** next) {
-    // Adding the model to the view's draw list needs the view's operations, which the view adds;
-    // the models below are still collected.
-    CollectChildRenderables(node_, layer, first, second, view);
+    if (view) view->AddToDrawList(this);
+    const ResultCode result = CollectChildRenderables(node_, layer, first, second, view);
     LeaveNextSibling(node_, next);
-    return ResultUnsupported;
+    return view ? result : ResultInvalidPointer;
+}
+
+ResultCode CSCXModel::CollectVisible(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
+                                     NodeInterface** next) {
+    LeaveNextSibling(node_, next);
+    if (!view) return ResultInvalidPointer;
+    UpdateWorld(1);
+    const uint32_t visibility = TestNodeSphere(node_, *view);
+    if (visibility == 0) return ResultOk;
+    NodeInterface* firstChild = nullptr;
+    node_.GetFirstChild(&firstChild);
+    if (visibility == 2 || !firstChild || view->TestSphere(&modelSphere_) != 0) view->AddToDrawList(this);
+    return CollectChildRenderables(node_, layer, first, second, view, visibility == 1);
 }
 
 ResultCode CSCXModel::CollectModels() {
@@ -67,7 +80,7 @@ ResultCode CSCXModel::GetBoundingSphere(Vector4* out) {
     return node_.GetBoundingSphere(out);
 }
 
-ResultCode CSCXModel::DrawDebug(SCXRenderLayer* layer) {
+ResultCode CSCXModel::DrawDebug(SCXRenderLayer* layer, uint32_t, LightNodeInterface* const*, SCXView*) {
     if (!node_.SceneGraph()) return ResultNotInitialized;
     if (!layer) return ResultInvalidPointer;
     // Drawing the model's meshes needs the shaders' drawing, which comes with them; the overlays

@@ -78,12 +78,15 @@ public:
     // The model forms of the walks.
     ResultCode CollectRenderables(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
                                   NodeInterface** next) override;
+    ResultCode CollectVisible(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
+                              NodeInterface** next) override;
     ResultCode CollectModels() override;
     ResultCode CollectFlaggedModels() override;
     ResultCode Visit(uint32_t code, uint32_t* accumulator) override;
     // Recomputes the bounds first while the sphere is marked invalid.
     ResultCode GetBoundingSphere(Vector4* out) override;
-    ResultCode DrawDebug(SCXRenderLayer* layer) override;
+    ResultCode DrawDebug(SCXRenderLayer* layer, uint32_t lightCount, LightNodeInterface* const* lights,
+                         SCXView* view) override;
     // The model sphere, grown by the children's spheres.
     ResultCode RecomputeBounds() override;
 

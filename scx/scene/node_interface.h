@@ -12,6 +12,7 @@
 
 namespace scx {
 
+class LightNodeInterface;
 class ModelGroupInterface;
 class SCXRenderLayer;
 class SCXView;
@@ -80,7 +81,9 @@ public:
                             float directionY, float directionZ, float directionW, ComponentBase** outList) = 0;
     // Unlinks the node from its parent and siblings; the world matrix is left as it is.
     virtual ResultCode Detach() = 0;
-    virtual ResultCode DrawDebug(SCXRenderLayer* layer) = 0;
+    // Draws the node with the lights chosen for it (none for the overlays of a view's layers).
+    virtual ResultCode DrawDebug(SCXRenderLayer* layer, uint32_t lightCount, LightNodeInterface* const* lights,
+                                 SCXView* view) = 0;
     // Rebuilds the spheres of the subtree from the leaves up.
     virtual ResultCode RecomputeBounds() = 0;
     // Plain link replacements (the counted ones adjust the counts); no relinking of neighbours.

@@ -6,6 +6,7 @@
 #include "scx/scene/debug_overlay.h"
 #include "scx/scene/node_globals.h"
 #include "scx/scene/palette.h"
+#include "scx/scene/view_interface.h"
 
 namespace scx {
 namespace {
@@ -16,14 +17,27 @@ constexpr ComponentGuid kResultListInterfaceId = MakeGuid("9DFF3966-DEA7-4310-A4
 }  // namespace
 
 ResultCode CollectChildRenderables(const SceneNodeBase& node, SCXRenderLayer* layer, uint32_t first,
-                                   uint32_t second, SCXView* view) {
+                                   uint32_t second, SCXView* view, bool visibleOnly) {
     ResultCode result = ResultOk;
     ForEachChild(node, [&](NodeInterface& child) {
-        const ResultCode collected = child.CollectRenderables(layer, first, second, view, nullptr);
+        const ResultCode collected = visibleOnly ? child.CollectVisible(layer, first, second, view, nullptr)
+                                                 : child.CollectRenderables(layer, first, second, view, nullptr);
         if (Succeeded(result)) result = collected;
         return ResultOk;
     });
     return result;
+}
+
+uint32_t TestNodeSphere(SceneNodeBase& node, SCXView& view) { return view.TestSphere(&node.BoundingSphere()); }
+
+ResultCode CollectVisibleGroup(NodeInterface& self, SceneNodeBase& node, SCXRenderLayer* layer, uint32_t first,
+                               uint32_t second, SCXView* view) {
+    if (!view) return ResultInvalidPointer;
+    const uint32_t visibility = TestNodeSphere(node, *view);
+    if (visibility == 0) return ResultOk;
+    ResultCode result = CollectChildRenderables(node, layer, first, second, view, visibility == 1);
+    const ResultCode drawn = DrawGroupOverlay(self, node, layer);
+    return Failed(result) ? result : drawn;
 }
 
 ResultCode CollectChildModels(const SceneNodeBase& node, bool flaggedOnly) {

@@ -32,9 +32,16 @@ ResultCode ForEachChild(const SceneNodeBase& node, Visit visit) {
     return ResultOk;
 }
 
-// Every child's CollectRenderables, in order; the first failure is answered after all have run.
+// Every child's CollectRenderables (or CollectVisible), in order; the first failure is answered
+// after all have run.
 ResultCode CollectChildRenderables(const SceneNodeBase& node, SCXRenderLayer* layer, uint32_t first,
-                                   uint32_t second, SCXView* view);
+                                   uint32_t second, SCXView* view, bool visibleOnly = false);
+// The view's test of the node's bounding sphere: 0 outside, 1 partly inside, 2 wholly inside.
+uint32_t TestNodeSphere(SceneNodeBase& node, SCXView& view);
+// The group form of CollectVisible: the children of a node partly inside the view are tested in
+// turn, those of a node wholly inside are collected without tests; then the overlay.
+ResultCode CollectVisibleGroup(NodeInterface& self, SceneNodeBase& node, SCXRenderLayer* layer, uint32_t first,
+                               uint32_t second, SCXView* view);
 // Every child's CollectModels (or CollectFlaggedModels), then the traversal cursor is left at the
 // node's next sibling.
 ResultCode CollectChildModels(const SceneNodeBase& node, bool flaggedOnly);
@@ -70,10 +77,12 @@ public:
         LeaveNextSibling(this->node_, next);
         return result;
     }
-    // Needs the view's sphere test, which the view adds.
-    ResultCode CollectVisible(SCXRenderLayer*, uint32_t, uint32_t, SCXView*, NodeInterface** next) override {
+    ResultCode CollectVisible(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
+                              NodeInterface** next) override {
+        this->UpdateWorld(1);
+        const ResultCode result = CollectVisibleGroup(*this, this->node_, layer, first, second, view);
         LeaveNextSibling(this->node_, next);
-        return ResultUnsupported;
+        return result;
     }
     ResultCode CollectModels() override { return CollectChildModels(this->node_, false); }
     ResultCode CollectFlaggedModels() override { return CollectChildModels(this->node_, true); }
@@ -83,7 +92,7 @@ public:
     ResultCode Pick(float, float, float, float, float, float, float, float, ComponentBase** outList) override {
         return PickModels(this->node_, outList);
     }
-    ResultCode DrawDebug(SCXRenderLayer* layer) override {
+    ResultCode DrawDebug(SCXRenderLayer* layer, uint32_t, LightNodeInterface* const*, SCXView*) override {
         if (!layer) return ResultInvalidPointer;
         return DrawGroupOverlay(*this, this->node_, layer);
     }

@@ -168,10 +168,10 @@ TEST_F(LightNodeTest, DebugDrawingFollowsTheDebugFlags) {
         SCOPED_TRACE(c.flags);
         scene->debugFlags = c.flags;
         layer->ClearCalls();
-        node->DrawDebug(layer);
+        node->DrawDebug(layer, 0, nullptr, nullptr);
         EXPECT_EQ(layer->CallTexts(), c.calls);
     }
-    EXPECT_EQ(node->DrawDebug(nullptr), ResultInvalidPointer);
+    EXPECT_EQ(node->DrawDebug(nullptr, 0, nullptr, nullptr), ResultInvalidPointer);
 }
 
 }  // namespace

@@ -274,12 +274,12 @@ TEST_F(ModelNodeTest, DebugDrawingShowsTheSpheresAndAxes) {
         model->SetHighlight(c.highlight);
         scene->debugFlags = c.flags;
         layer->ClearCalls();
-        model->DrawDebug(layer);
+        model->DrawDebug(layer, 0, nullptr, nullptr);
         EXPECT_EQ(layer->CallTexts(), c.calls);
     }
     ModelNodeInterface* loose = nullptr;
     ASSERT_EQ(CreateComponent(clsid::CSCXModel, &loose), ResultOk);
-    EXPECT_EQ(loose->DrawDebug(layer), ResultNotInitialized);
+    EXPECT_EQ(loose->DrawDebug(layer, 0, nullptr, nullptr), ResultNotInitialized);
     loose->Release();
 }
 

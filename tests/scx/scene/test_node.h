@@ -40,7 +40,10 @@ public:
     scx::ResultCode Pick(float, float, float, float, float, float, float, float, scx::ComponentBase**) override {
         return scx::ResultNotDefined;
     }
-    scx::ResultCode DrawDebug(scx::SCXRenderLayer*) override { return scx::ResultNotDefined; }
+    scx::ResultCode DrawDebug(scx::SCXRenderLayer*, uint32_t, scx::LightNodeInterface* const*,
+                              scx::SCXView*) override {
+        return scx::ResultNotDefined;
+    }
     scx::ResultCode GetFlaggedModelGroup(scx::ModelGroupInterface**) override { return scx::ResultNotDefined; }
 
     scx::ResultCode RecomputeBounds() override {

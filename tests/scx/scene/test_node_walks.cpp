@@ -130,7 +130,7 @@ TEST_F(NodeWalkTest, RenderCollectionDrawsTheGroupOverlaysBelowAndLeavesTheNextS
     lamp->SetLocalMatrix(&at);
     scene->debugFlags = 0x2;
     NodeInterface* next = nullptr;
-    EXPECT_EQ(lamp->CollectRenderables(layer, 0, 0, nullptr, &next), ResultUnsupported);  // b needs the view
+    EXPECT_EQ(lamp->CollectRenderables(layer, 0, 0, nullptr, &next), ResultInvalidPointer);  // b needs the view
     EXPECT_EQ(next, g);
     const std::vector<std::string> calls = layer->CallTexts();
     ASSERT_FALSE(calls.empty());
@@ -145,8 +145,8 @@ TEST_F(NodeWalkTest, RenderCollectionDrawsTheGroupOverlaysBelowAndLeavesTheNextS
     EXPECT_EQ(next, nullptr);
     EXPECT_EQ(layer->CountOf("DrawSphere"), 0u);  // its sphere is not valid
     EXPECT_EQ(layer->CountOf("DrawLines"), 3u);
-    EXPECT_EQ(leaf->DrawDebug(nullptr), ResultInvalidPointer);
-    EXPECT_EQ(leaf->CollectVisible(layer, 0, 0, nullptr, &next), ResultUnsupported);
+    EXPECT_EQ(leaf->DrawDebug(nullptr, 0, nullptr, nullptr), ResultInvalidPointer);
+    EXPECT_EQ(leaf->CollectVisible(layer, 0, 0, nullptr, &next), ResultInvalidPointer);
 }
 
 }  // namespace
