@@ -164,7 +164,9 @@ TEST_F(RenderPassTest, TheNearestLightsTakeTheLayersSlots) {
         EXPECT_NE(applied[i].find(", " + std::to_string(i + 1) + ", 0, -10, 1)"), std::string::npos) << applied[i];
     EXPECT_EQ(layer->CountOf("SetLightType"), 8u);
     EXPECT_EQ(CallsNamed("Disable").front(), "Disable(4, 0)");
-    EXPECT_EQ(std::count(layer->CallTexts().begin(), layer->CallTexts().end(), "Disable(1, 7)"), 1);
+    const std::vector<std::string> texts = layer->CallTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Disable(1, 7)"), 1);  // every slot is cleared first
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Disable(1, 8)"), 0);
 }
 
 TEST_F(RenderPassTest, LightsAreCollectedOncePerFrameAndRoot) {
@@ -187,8 +189,8 @@ TEST_F(RenderPassTest, OrthographicViewOfItsOwnHeightIsShiftedToPixelCentres) {
     PlaceEye(view, 5.0f, 0.0f, 0.0f);
     ASSERT_EQ(view->Render(layer, 0, 0), ResultOk);
     const std::vector<std::string> set = CallsNamed("SetViewMatrix");
-    ASSERT_FALSE(set.empty());
-    EXPECT_EQ(set.back(), "SetViewMatrix((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -5.1, -0.1, 0, 1))");
+    ASSERT_EQ(set.size(), 3u);  // backdrops, scene, overlays
+    EXPECT_EQ(set[1], "SetViewMatrix((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -5.1, -0.1, 0, 1))");
     EXPECT_EQ(CallsNamed("SetProjectionMode").back(), "SetProjectionMode(1)");
 }
 
