@@ -219,8 +219,9 @@ TEST_F(TovraParametersTest, OtherMessagesAndTheEnvironmentChannel) {
     EXPECT_EQ(SettingsOf(block).environmentChannel->notified, (std::vector<int32_t>{112004}));
 
     ShaderInstanceData empty{};
-    EXPECT_EQ(Send(empty, 112000, container), 1);
+    for (const int32_t message : {112000, 112001, 112003}) EXPECT_EQ(Send(empty, message, container), 1);
     EXPECT_EQ(Send(empty, 112004, container), 0);
+    EXPECT_EQ(Values(container).size(), 1u) << "nothing put without a record";
 }
 
 }  // namespace
