@@ -23,6 +23,8 @@
 #include "scx/scene/primitive_generator.h"
 #include "scx/scene/scene_graph.h"
 #include "scx/scene/shader_data.h"
+#include "scx/scene/shader_lit_texture.h"
+#include "scx/scene/shader_particle.h"
 #include "scx/scene/style.h"
 #include "scx/scene/texture_manager.h"
 #include "scx/scene/texture_map.h"
@@ -72,8 +74,8 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXTextureObject", &clsid::CSCXTextureObject, 0, &CreateTextureObject},
     {"CSCXTextureMap", &clsid::CSCXTextureMap, 0, &CreateTextureMap},
     {"CSCXTextureManager", &clsid::CSCXTextureManager, 0, &CreateTextureManager},
-    {"CSCXShaderLitTexture", &clsid::CSCXShaderLitTexture, 0, &UnsupportedComponentFactory},
-    {"CSCXShaderParticle", &clsid::CSCXShaderParticle, 0, &UnsupportedComponentFactory},
+    {"CSCXShaderLitTexture", &clsid::CSCXShaderLitTexture, 0, &CreateShaderLitTexture},
+    {"CSCXShaderParticle", &clsid::CSCXShaderParticle, 0, &CreateShaderParticle},
     {"CSCXUVGenerator", &clsid::CSCXUVGenerator, 0, &CreateUVGenerator},
     {"CSCXUVMapperPlanar", &clsid::CSCXUVMapperPlanar, 0, &CreateUVMapperPlanar},
     {"CSCXUVMapperSpherical", &clsid::CSCXUVMapperSpherical, 0, &CreateUVMapperSpherical},
