@@ -16,30 +16,45 @@ float SquaredSpeed(const float* particle) {
     return particle[3] * particle[3] + particle[4] * particle[4] + particle[5] * particle[5];
 }
 
-// Where each particle stands between the start and end values: its age over the life time, or its
-// squared speed between the slowest and the fastest particle.
-void Progress(const ParticleSource& source, float* t) {
-    const uint32_t count = source.particleCount;
-    if (source.flag) {
-        for (uint32_t i = 0; i < count; ++i)
-            t[i] = source.lifeTime == 0.0f ? 0.0f : source.particles[kParticleStride * i + 6] / source.lifeTime;
-        return;
+// Where each particle stands between the start and end values.
+class Progress {
+public:
+    explicit Progress(const ParticleSource& source) : source_(source) {
+        if (source.flag) return;
+        for (uint32_t i = 0; i < source.particleCount; ++i) {
+            const float speed = SquaredSpeed(Particle(i));
+            if (speed < slowest_) slowest_ = speed;
+            if (speed > fastest_) fastest_ = speed;
+        }
     }
-    float slowest = 1e8f;
-    float fastest = 0.0f;
-    for (uint32_t i = 0; i < count; ++i) {
-        const float speed = SquaredSpeed(&source.particles[kParticleStride * i]);
-        if (speed < slowest) slowest = speed;
-        if (speed > fastest) fastest = speed;
+
+    float At(uint32_t i) const {
+        if (source_.flag) return source_.lifeTime == 0.0f ? 0.0f : Particle(i)[6] / source_.lifeTime;
+        const float range = fastest_ - slowest_;
+        return range > 0.0f ? (SquaredSpeed(Particle(i)) - slowest_) / range : 0.0f;
     }
-    const float range = fastest - slowest;
-    for (uint32_t i = 0; i < count; ++i)
-        t[i] = range > 0.0f ? (SquaredSpeed(&source.particles[kParticleStride * i]) - slowest) / range : 0.0f;
-}
+
+private:
+    const float* Particle(uint32_t i) const { return &source_.particles[kParticleStride * i]; }
+
+    const ParticleSource& source_;
+    float slowest_ = 1e8f;
+    float fastest_ = 0.0f;
+};
 
 bool SameColour(const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3]; }
 
 }  // namespace
+
+void FillParticleAppearance(const ParticleSource& source, float* sizes, float* colours) {
+    const Progress progress(source);
+    for (uint32_t i = 0; i < source.particleCount; ++i) {
+        const float t = progress.At(i);
+        if (sizes) sizes[i] = source.startSize + (source.endSize - source.startSize) * t;
+        for (uint32_t c = 0; colours && c < 4; ++c)
+            colours[4 * i + c] = source.startColour[c] + (source.endColour[c] - source.startColour[c]) * t;
+    }
+}
 
 void* CSCXShaderParticle::ExtraFace(const ComponentGuid& id) {
     if (ComponentGuid::Equals(id, kParticleShaderIid)) return static_cast<ShaderInterface*>(this);
@@ -74,19 +89,12 @@ ResultCode CSCXShaderParticle::DrawParticles(SCXRenderLayer& layer) {
     const uint32_t count = source->particleCount;
     const bool perSize = source->startSize != source->endSize;
     const bool perColour = !SameColour(source->startColour, source->endColour);
-    HostArray<float> progress, sizes, colours;
+    HostArray<float> sizes, colours;
     ResultCode result = ResultOk;
-    if ((perSize || perColour) && (!progress.Allocate(count) || (perSize && !sizes.Allocate(count)) ||
-                                   (perColour && !colours.Allocate(4 * count)))) {
+    if ((perSize && !sizes.Allocate(count)) || (perColour && !colours.Allocate(4 * uint64_t(count))))
         result = ResultOutOfMemory;
-    }
     if (Succeeded(result)) {
-        if (perSize || perColour) Progress(*source, progress.Data());
-        for (uint32_t i = 0; perSize && i < count; ++i)
-            sizes[i] = source->startSize + (source->endSize - source->startSize) * progress[i];
-        for (uint32_t i = 0; perColour && i < count; ++i)
-            for (uint32_t c = 0; c < 4; ++c)
-                colours[4 * i + c] = source->startColour[c] + (source->endColour[c] - source->startColour[c]) * progress[i];
+        FillParticleAppearance(*source, sizes.Data(), colours.Data());
         result = layer.DrawParticles(count, source->particles, perSize ? sizes.Data() : &source->startSize,
                                      perColour ? colours.Data() : source->startColour, kParticleStride, 0,
                                      perSize ? 1 : 0, perColour ? 1 : 0);

@@ -6,6 +6,13 @@
 
 namespace scx {
 
+struct ParticleSource;
+
+// Each particle's size and colour between the source's start and end values, by its age over the
+// life time (flag set) or by its squared speed between the slowest and the fastest particle. `sizes`
+// takes one float and `colours` four per particle; either may be null.
+void FillParticleAppearance(const ParticleSource& source, float* sizes, float* colours);
+
 class CSCXShaderParticle final : public Component<CSCXShaderParticle, ShaderBase<ShaderInterface>> {
 public:
     // The particle shader's own id; its interface is ShaderInterface alone.
