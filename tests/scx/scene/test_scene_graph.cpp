@@ -5,6 +5,8 @@
 #include "scx/scene/mesh_factory.h"
 #include "scx/scene/motion.h"
 #include "scx/scene/motion_resource.h"
+#include "scx/scene/shader_lit_texture.h"
+#include "scx/scene/shader_particle.h"
 
 namespace {
 
@@ -107,7 +109,42 @@ TEST_F(SceneGraphTest, InitializeNamesEveryDefaultAndFillsWhatCanBeMade) {
     if (!Buildable(clsid::CSCXShaderParticle)) {
         EXPECT_EQ(initialized_, ResultUnsupported);
         EXPECT_EQ(scene_->GetPalette(kNodePalette, &palette), ResultNotInitialized);
+        return;
     }
+    // Defaults that cannot be made stay empty; the particle shader completes the scene.
+    EXPECT_EQ(initialized_, ResultOk);
+    ShaderInterface* particle = nullptr;
+    ASSERT_EQ(scene_->GetParticleShader(&ShaderInterface::kIid, reinterpret_cast<void**>(&particle)), ResultOk);
+    EXPECT_EQ(particle->IsEnabled(), 1u);
+    particle->Release();
+    LitTextureShaderInterface* shader = nullptr;
+    ASSERT_EQ(Palette(kShaderPalette).GetResourcePtr(0, &LitTextureShaderInterface::kIid, reinterpret_cast<void**>(&shader)),
+              ResultOk);
+    EXPECT_EQ(shader->GetChannels(), 0x10003u);
+    shader->Release();
+}
+
+// The core services come up completely over the real registry: every service, the scene graph with
+// the defaults that exist, its particle shader and mesh factory.
+TEST_F(SceneGraphTest, CoreServicesInitialiseWithTheRealSceneGraph) {
+    CoreServicesInterface* core = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXCoreServices, &core), ResultOk);
+    ASSERT_EQ(core->Initialize(), ResultOk);
+    SceneGraphInterface* scene = nullptr;
+    ASSERT_EQ(core->GetSceneGraph(&SceneGraphInterface::kIid, reinterpret_cast<void**>(&scene)), ResultOk);
+    void* particle = nullptr;
+    EXPECT_EQ(scene->GetParticleShader(&ShaderInterface::kIid, &particle), ResultOk);
+    static_cast<ShaderInterface*>(particle)->Release();
+    MeshFactory* factory = nullptr;
+    EXPECT_EQ(scene->GetMeshFactory(&factory), ResultOk);
+    PaletteInterface* shaders = nullptr;
+    ASSERT_EQ(scene->GetPalette(kShaderPalette, &shaders), ResultOk);
+    ShaderInterface* defaultShader = nullptr;
+    EXPECT_EQ(shaders->GetResourcePtr(0, &ShaderInterface::kIid, reinterpret_cast<void**>(&defaultShader)), ResultOk);
+    defaultShader->Release();
+    shaders->Release();
+    scene->Release();
+    core->Release();
 }
 
 TEST_F(SceneGraphTest, NewSceneStartsAtStampOneWithNothingSet) {
