@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "scx/scene/material_resource.h"
 #include "scx/scene/shader_lit_texture.h"
 #include "shader_fixture.h"
 #include "uv_testing.h"
@@ -325,6 +326,95 @@ TEST_F(LitTextureShaderTest, RefusedTextureModeKeepsTheLayersMapping) {
     EXPECT_EQ(layer->CountOf("SetTextureRepeat"), 2u);
     for (const auto& call : layer->Calls())
         if (call.name == "SetTextureRepeat") EXPECT_EQ(call.arguments.back(), "0");
+}
+
+// The shader drawing with a material of the material palette.
+class MaterialShaderTest : public LitTextureShaderTest {
+protected:
+    void SetUp() override {
+        LitTextureShaderTest::SetUp();
+        ASSERT_EQ(CreateComponent(clsid::CSCXMaterialResource, &material), ResultOk);
+        material->SetEmission(0.125f, 0, 0, 0);
+        material->SetAmbient(0, 0.25f, 0, 0);
+        material->SetDiffuse(0, 0, 0.5f, 0);
+        material->SetSpecular(1, 1, 0, 0);
+        material->SetReflectivity(0.75f);
+        materialId = Add(kMaterialPalette, material, "Glass");
+        shader->SetMaterialId(materialId);
+    }
+    void TearDown() override {
+        ReleaseAndClear(material);
+        LitTextureShaderTest::TearDown();
+    }
+
+    MaterialResourceInterface* material = nullptr;
+    uint32_t materialId = 0;
+};
+
+TEST_F(MaterialShaderTest, MaterialLightsTheMeshAndTransparencyTurnsDepthWritesOff) {
+    uint32_t id = 0;
+    AddTexture(3, "brick", &id);
+    shader->SetTextureIdByLayer(0, id);
+    material->SetOpacity(0.5f);
+    ASSERT_EQ(Render(), ResultOk);
+
+    std::vector<std::string> expected = {"SetMaterial(5632, (0.125, 0, 0, 1))", "SetMaterial(4608, (0, 0.25, 0, 1))",
+                                         "SetMaterial(4609, (0, 0, 0.5, 0.5))", "SetMaterial(4610, (1, 1, 0, 1))",
+                                         "SetMaterialShine(0.75)",  "Enable(2, 0)",
+                                         "Disable(3, 0)",           "Enable(3, 0)",
+                                         "SetTextureFunc(0, 2)",    "SetTextureBlendSource(0, 1)",
+                                         "SetTextureBlendConstant(0, 0.5)", "SetTextureRepeat(0, 0, 1)",
+                                         "SetTextureRepeat(0, 1, 1)"};
+    for (const std::string& call : Disables(1, 7)) expected.push_back(call);
+    expected.push_back("Enable(8, 0)");
+    expected.push_back("SetMaterial(4609, (1, 1, 1, 0.5))");
+    expected.push_back("SetModelMatrix(" + RecordingRenderLayer::Text(world) + ")");
+    expected.push_back("DrawPolygons(" + RecordingRenderLayer::Text(mesh.get()) + ")");
+    for (const std::string& call : Disables(0, 7)) expected.push_back(call);
+    expected.push_back("Disable(8, 0)");
+    EXPECT_EQ(layer->CallTexts(), expected);
+    uint32_t spare = 0;
+    data->GetSpare(&spare);
+    EXPECT_EQ(spare, materialId);
+}
+
+TEST_F(MaterialShaderTest, BlendingNeedsATransparentMaterialThatLetsLightThrough) {
+    const struct {
+        const char* name;
+        uint32_t transparent;
+        float opacity;
+        uint32_t channels;
+        uint32_t alphaLayers;
+        uint32_t blending;
+    } cases[] = {
+        {"see-through", 1, 0.5f, 0x10003, 0, 1},
+        {"opaque", 1, 1.0f, 0x10003, 0, 0},
+        {"drawn layer with alpha", 1, 1.0f, 0x10003, LayerBit(0), 1},
+        {"alpha in a layer not drawn", 1, 1.0f, 0x10003, LayerBit(1), 0},
+        {"not transparent", 0, 0.5f, 0x10003, LayerBit(0), 0},
+    };
+    for (const auto& c : cases) {
+        material->SetTransparent(c.transparent);
+        material->SetOpacity(c.opacity);
+        shader->SetChannels(c.channels);
+        shader->SetAlphaLayers(c.alphaLayers);
+        EXPECT_EQ(shader->NeedsBlending(), c.blending) << c.name;
+    }
+    // A material id that names no material never blends, though drawing falls back to entry 0.
+    material->SetOpacity(0.5f);
+    shader->SetMaterialId(40);
+    EXPECT_EQ(shader->NeedsBlending(), 0u);
+    scene->palettes[kMaterialPalette]->SetDefaultResourcePtr(material);
+    ASSERT_EQ(Render(), ResultOk);
+    EXPECT_EQ(layer->CountOf("SetMaterialShine"), 1u);
+    EXPECT_EQ(layer->CountOf("Enable"), 1u);  // lighting; no blending
+}
+
+TEST_F(MaterialShaderTest, MaterialChannelOffSwitchesLightingOff) {
+    shader->SetChannels(kChannelBase);
+    ASSERT_EQ(Render(), ResultOk);
+    EXPECT_EQ(layer->CallTexts()[0], "Disable(2, 0)");
+    EXPECT_EQ(layer->CountOf("SetMaterialShine"), 0u);
 }
 
 }  // namespace
