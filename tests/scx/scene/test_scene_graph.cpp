@@ -1,12 +1,16 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene_fixture.h"
 #include "scx/scene/mesh_factory.h"
 #include "scx/scene/motion.h"
 #include "scx/scene/motion_resource.h"
+#include "scx/scene/plane_generator.h"
+#include "scx/scene/property_table.h"
 #include "scx/scene/shader_lit_texture.h"
 #include "scx/scene/shader_particle.h"
+#include "scx/scene/style.h"
 
 namespace {
 
@@ -311,6 +315,38 @@ TEST_F(SceneGraphTest, CompleteInitializationFillsEveryDefault) {
     ComponentBase* manager = nullptr;
     ASSERT_EQ(scene_->GetTextureManager(&manager), ResultOk);
     manager->Release();
+
+    // The default texture: 2 x 2 white and pink pixels, mipmapped and animated.
+    PropertyListInterface* texture = nullptr;
+    ASSERT_EQ(Palette(kTexturePalette).GetResourcePtr(0, &PropertyListInterface::kIid, reinterpret_cast<void**>(&texture)),
+              ResultOk);
+    for (const auto& [name, expected] : {std::pair<const char*, uint32_t>{"animated", 1}, {"mipmode", 1},
+                                         {"minmode", 0}, {"magmode", 0}, {"width", 2}, {"height", 2}}) {
+        uint32_t key = 0, value = 99;
+        texture->GetKeysByName(&name, 1, &key);
+        EXPECT_EQ(texture->GetProperty(key, 4, &value), ResultOk) << name;
+        EXPECT_EQ(value, expected) << name;
+    }
+    texture->Release();
+
+    // The default plane shows its front and draws with the default shader.
+    ModifierInterface* plane = nullptr;
+    ASSERT_EQ(Palette(kModelPalette).GetResourcePtr(0, &ModifierInterface::kIid, reinterpret_cast<void**>(&plane)), ResultOk);
+    PrimitiveParameterInterface* sides = nullptr;
+    ASSERT_EQ(plane->QueryInterface(&PrimitiveParameterInterface::kIid, reinterpret_cast<void**>(&sides)), ResultOk);
+    uint32_t shown = 9;
+    sides->GetSides(&shown);
+    EXPECT_EQ(shown, 0u);
+    sides->Release();
+    ModelDataInterface* modelData = plane->GetModelData();
+    StyleInterface* style = nullptr;
+    ASSERT_EQ(modelData->GetStyle(0, &style), ResultOk);
+    TextString shaderName;
+    EXPECT_EQ(style->GetShaderName(0, &shaderName), ResultOk);
+    EXPECT_STREQ(shaderName.Text(), "DefaultShader");
+    style->Release();
+    modelData->Release();
+    plane->Release();
 
     ASSERT_EQ(scene_->Stamp(), ResultOk);
     ASSERT_EQ(scene_->AdvanceStamp(), ResultOk);
