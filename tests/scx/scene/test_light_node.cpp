@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "node_scene_fixture.h"
+#include "overlay_calls.h"
 
 using namespace scx;
-using scene_testing::NodeSceneTest;
+using namespace scene_testing;
 
 namespace {
 
@@ -91,9 +92,9 @@ TEST_F(LightNodeTest, RenderLightSetsTheFixedFunctionLightUpByType) {
                                               "SetLightColor(2, 4610, (1, 0.5, 0.25, 1))", "Enable(1, 2)"};
     const std::vector<std::string> attenuation = {"SetLightAttribute(2, 4615, (1))", "SetLightAttribute(2, 4616, (0))",
                                                   "SetLightAttribute(2, 4617, (0))"};
-    const auto join = [](std::vector<std::vector<std::string>> parts) {
-        std::vector<std::string> all;
-        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    const auto join = [](const std::vector<CallTexts>& parts) {
+        CallTexts all;
+        for (const CallTexts& part : parts) all = Then(all, part);
         return all;
     };
     const struct {
@@ -152,31 +153,15 @@ TEST_F(LightNodeTest, DebugDrawingFollowsTheDebugFlags) {
     LightNodeInterface* node = PlacedLight(kLightTypeDirectional);
     const Vector4 sphere{0.0f, 0.0f, 0.0f, 2.0f};
     node->MergeBoundingSphere(&sphere);
-    const std::vector<std::string> unlit = {"Disable(2, 0)", "Disable(3, 0)"};
-    const std::vector<std::string> lit = {"Enable(3, 0)", "Enable(2, 0)"};
-    const auto bracket = [&](std::vector<std::string> drawn) {
-        std::vector<std::string> calls = unlit;
-        calls.insert(calls.end(), drawn.begin(), drawn.end());
-        calls.insert(calls.end(), lit.begin(), lit.end());
-        return calls;
-    };
-    const auto then = [](std::vector<std::string> a, const std::vector<std::string>& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
-    const std::string identity = "SetModelMatrix((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1))";
     const struct {
         uint32_t flags;
         std::vector<std::string> calls;
     } cases[] = {
         {0, {}},
         {0x2 | 0x40 | 0x80, {}},  // bits of other node kinds
-        {0x100, then({identity}, bracket({"SetCurrentColor((0.5, 0.5, 0.5, 1))", "GetModelMatrix(out)", identity,
-                                           "DrawSphere(2, 10, 10)", identity}))},
-        {0x10, then({kAtNode}, bracket({"SetCurrentColor((1, 0, 0, 1))", "DrawLines((0, 0, 0)-(100, 0, 0))",
-                                        "SetCurrentColor((0, 1, 0, 1))", "DrawLines((0, 0, 0)-(0, 100, 0))",
-                                        "SetCurrentColor((0, 0, 1, 1))", "DrawLines((0, 0, 0)-(0, 0, 100))"}))},
-        {0x4, then({kAtNode}, bracket({"SetCurrentColor((1, 0.5, 0.25, 1))", "DrawLines((0, 0, 0)-(0, 0, -100))"}))},
+        {0x100, OriginSphere("2")},
+        {0x10, Axes(kAtNode)},
+        {0x4, Then({kAtNode}, Unlit({"SetCurrentColor((1, 0.5, 0.25, 1))", "DrawLines((0, 0, 0)-(0, 0, -100))"}))},
         {0x8, {kAtNode}},  // a directional light has no range sphere
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "node_scene_fixture.h"
+#include "overlay_calls.h"
 #include "scx/scene/palette.h"
 #include "scx/scene/style.h"
 
@@ -254,21 +255,6 @@ TEST_F(ModelNodeTest, BoundsOfAModelWithoutResourceAreInvalid) {
 
 TEST_F(ModelNodeTest, DebugDrawingShowsTheSpheresAndAxes) {
     ModelNodeInterface* model = Model("crate");
-    const std::string identity = "SetModelMatrix((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1))";
-    const auto sphereAt = [&](const std::string& radius) {
-        return std::vector<std::string>{identity, "Disable(2, 0)", "Disable(3, 0)",
-                                        "SetCurrentColor((0.5, 0.5, 0.5, 1))", "GetModelMatrix(out)", identity,
-                                        "DrawSphere(" + radius + ", 10, 10)", identity, "Enable(3, 0)", "Enable(2, 0)"};
-    };
-    const auto axes = std::vector<std::string>{identity, "Disable(2, 0)", "Disable(3, 0)",
-                                               "SetCurrentColor((1, 0, 0, 1))", "DrawLines((0, 0, 0)-(100, 0, 0))",
-                                               "SetCurrentColor((0, 1, 0, 1))", "DrawLines((0, 0, 0)-(0, 100, 0))",
-                                               "SetCurrentColor((0, 0, 1, 1))", "DrawLines((0, 0, 0)-(0, 0, 100))",
-                                               "Enable(3, 0)", "Enable(2, 0)"};
-    const auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
     const Vector4 bounds{0.0f, 0.0f, 0.0f, 4.0f};
     model->MergeBoundingSphere(&bounds);
     const struct {
@@ -277,11 +263,11 @@ TEST_F(ModelNodeTest, DebugDrawingShowsTheSpheresAndAxes) {
         std::vector<std::string> calls;
     } cases[] = {
         {0, 0, {}},
-        {0, 0x40, sphereAt("1")},
-        {0, 0x100, sphereAt("4")},
-        {0, 0x80, axes},
-        {1, 0, join(sphereAt("1"), axes)},
-        {0, 0x1C0, join(join(sphereAt("1"), sphereAt("4")), axes)},
+        {0, 0x40, OriginSphere("1")},
+        {0, 0x100, OriginSphere("4")},
+        {0, 0x80, Axes(kIdentityModelMatrix)},
+        {1, 0, Then(OriginSphere("1"), Axes(kIdentityModelMatrix))},
+        {0, 0x1C0, Then(Then(OriginSphere("1"), OriginSphere("4")), Axes(kIdentityModelMatrix))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);

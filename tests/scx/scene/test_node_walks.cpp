@@ -28,7 +28,8 @@ protected:
         g = Node<NodeInterface>(clsid::CSCXGroup, "g");
         ASSERT_EQ(g->SetParent(root), ResultOk);
         c = ModelUnder(g, "c", 3);
-        for (ModelNodeInterface* flagged : {b, c}) flagged->SetProximityParameters(reinterpret_cast<ProximityParameters*>(this));
+        auto* parameters = reinterpret_cast<ProximityParameters*>(this);  // held as a plain pointer
+        for (ModelNodeInterface* flagged : {b, c}) flagged->SetProximityParameters(parameters);
     }
 
     ModelNodeInterface* ModelUnder(NodeInterface* parent, const char* name, uint32_t cubes) {

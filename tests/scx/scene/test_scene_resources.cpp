@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "node_scene_fixture.h"
+#include "overlay_calls.h"
 #include "scx/scene/light_resource.h"
 #include "scx/scene/material_resource.h"
 
 using namespace scx;
-using scene_testing::NodeSceneTest;
+using namespace scene_testing;
 
 namespace {
 
@@ -138,8 +139,6 @@ TEST_F(SceneResourceTest, MaterialKeepsColoursWithoutAlphaAndRefusesFractionsOut
 }
 
 TEST_F(SceneResourceTest, ShapeAndRangeAreDrawnUnlitInTheLightColour) {
-    const std::string unlitOff[] = {"Disable(2, 0)", "Disable(3, 0)"};
-    const std::string unlitOn[] = {"Enable(3, 0)", "Enable(2, 0)"};
     const struct {
         uint32_t type;
         std::vector<std::string> shape;
@@ -159,20 +158,12 @@ TEST_F(SceneResourceTest, ShapeAndRangeAreDrawnUnlitInTheLightColour) {
         LightResourceInterface* light = Light();
         light->SetType(c.type);
         light->SetColor(1.0f, 0.5f, 0.25f, 1.0f);
-        const auto bracket = [&](const std::vector<std::string>& drawn, bool always) {
-            std::vector<std::string> calls;
-            if (drawn.empty() && !always) return calls;
-            calls.assign(std::begin(unlitOff), std::end(unlitOff));
-            calls.insert(calls.end(), drawn.begin(), drawn.end());
-            calls.insert(calls.end(), std::begin(unlitOn), std::end(unlitOn));
-            return calls;
-        };
         layer->ClearCalls();
         light->DrawShape(layer);
-        EXPECT_EQ(layer->CallTexts(), bracket(c.shape, true));
+        EXPECT_EQ(layer->CallTexts(), Unlit(c.shape));
         layer->ClearCalls();
         light->DrawRange(layer);
-        EXPECT_EQ(layer->CallTexts(), bracket(c.range, false));
+        EXPECT_EQ(layer->CallTexts(), c.range.empty() ? CallTexts{} : Unlit(c.range));
     }
     EXPECT_EQ(Light()->DrawShape(nullptr), ResultInvalidPointer);
 }
