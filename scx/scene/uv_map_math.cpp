@@ -38,12 +38,10 @@ void Extent::Include(const Vector3& p) {
     }
 }
 
-float Extent::Factor(int axis, float numerator) const {
+float Extent::Scaled(int axis, float value, float numerator) const {
     const float extent = Axis(max, axis) - Axis(min, axis);
-    return extent == 0.0f ? 0.0f : numerator / extent;
+    return extent == 0.0f ? 0.0f : (value - Axis(min, axis)) * numerator / extent;
 }
-
-float Extent::Low(int axis) const { return Axis(min, axis); }
 
 void TextureTransform::Write(float* uv, float u, float v) const {
     const Matrix4& m = inverse_;

@@ -36,9 +36,9 @@ struct Extent {
     Vector3 max{-1e30f, -1e30f, -1e30f};
 
     void Include(const Vector3& p);
-    // numerator / (max - min) along the axis; 0 when the points have no extent along it.
-    float Factor(int axis, float numerator) const;
-    float Low(int axis) const;
+    // (value - min) x numerator / (max - min) along the axis; 0 when the points have no extent
+    // along it.
+    float Scaled(int axis, float value, float numerator) const;
 };
 
 // Stores (u, v) through the inverse of the layer's texture matrix.

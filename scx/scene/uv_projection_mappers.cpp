@@ -48,7 +48,7 @@ ResultCode CSCXUVMapper<kUVModePlanar>::Map(SCXMesh* mesh, UVMapParams* params) 
     return MapProjection(mesh, params, [](const Projection& projection, uint32_t i, float* uv, const TextureTransform& texture) {
         const Extent& e = projection.Bounds();
         const Vector3 p = projection.At(i);
-        texture.Write(uv, (p.x - e.Low(0)) * e.Factor(0, 0.98f) + 0.01f, (p.y - e.Low(1)) * e.Factor(1, 0.98f) + 0.01f);
+        texture.Write(uv, e.Scaled(0, p.x, 0.98f) + 0.01f, e.Scaled(1, p.y, 0.98f) + 0.01f);
     });
 }
 
@@ -57,8 +57,7 @@ ResultCode CSCXUVMapper<kUVModeSpherical>::Map(SCXMesh* mesh, UVMapParams* param
     return MapProjection(mesh, params, [](const Projection& projection, uint32_t i, float* uv, const TextureTransform& texture) {
         const Extent& e = projection.Bounds();
         const Vector3 p = projection.At(i);
-        const Vector3 q = Normalized({(p.x - e.Low(0)) * e.Factor(0, 1.0f) - 0.5f, (p.y - e.Low(1)) * e.Factor(1, 1.0f) - 0.5f,
-                                      (p.z - e.Low(2)) * e.Factor(2, 1.0f) - 0.5f});
+        const Vector3 q = Normalized({e.Scaled(0, p.x, 1.0f) - 0.5f, e.Scaled(1, p.y, 1.0f) - 0.5f, e.Scaled(2, p.z, 1.0f) - 0.5f});
         texture.Write(uv, 1.0f - std::atan2(q.x, q.y) / kUVTwoPi, std::asin(q.z) / kUVTwoPi + 0.5f);
     });
 }
@@ -68,9 +67,9 @@ ResultCode CSCXUVMapper<kUVModeCylindrical>::Map(SCXMesh* mesh, UVMapParams* par
     return MapProjection(mesh, params, [](const Projection& projection, uint32_t i, float* uv, const TextureTransform& texture) {
         const Extent& e = projection.Bounds();
         const Vector3 p = projection.At(i);
-        const float a = (p.x - e.Low(0)) * e.Factor(0, 1.0f);
-        const float b = (p.y - e.Low(1)) * e.Factor(1, 1.0f);
-        const float v = (p.z - e.Low(2)) * e.Factor(2, 0.98f) + 0.01f;
+        const float a = e.Scaled(0, p.x, 1.0f);
+        const float b = e.Scaled(1, p.y, 1.0f);
+        const float v = e.Scaled(2, p.z, 0.98f) + 0.01f;
         texture.Write(uv, 1.0f - (std::atan2(a - 0.5f, b - 0.5f) / kUVTwoPi + 0.5f), v);
     });
 }

@@ -180,6 +180,28 @@ TEST_F(UVGeneratorTest, AddedLayersCopyLayerZeroAndAMissingFactoryIsMadeOnce) {
         ExpectCoordinates(Layer(*out, layer), {{0.25f, 0.75f}, {0.5f, 0.125f}}, "copied layer");
 }
 
+// Every allocation of an enlargement may fail: the failure is answered, nothing leaks, and a copy
+// made before the failure still comes back to take the mesh's place.
+TEST_F(UVGeneratorTest, EnlargingWithoutMemoryFailsCleanly) {
+    SCXMesh* mesh = Mesh({{{0, 0, 0}}, {{2, 0, 0}}}, 0);
+    params_.mode = kUVModePlanar;
+    params_.targetLayer = 1;
+    SCXMesh* warmUp = Mesh({{{0, 0, 0}}}, 2);
+    ASSERT_EQ(Generate(warmUp), ResultOk);  // the mapper is made
+    ResultCode result = ResultOutOfMemory;
+    for (uint32_t n = 1; result == ResultOutOfMemory; ++n) {
+        cache_.Reset();
+        host().FailNthAllocation(n);
+        SCXMesh* out = nullptr;
+        result = generator_->Generate(mesh, &out, &params_);
+        host().FailNthAllocation(0);
+        if (out && out != mesh) meshes_.emplace_back(out);
+        if (result == ResultOutOfMemory) EXPECT_EQ(cache_.mappedVertexCount, 0u) << "allocation " << n;
+    }
+    EXPECT_EQ(result, ResultOk);
+    ExpectCoordinates(Layer(*meshes_.back(), 1), {{0.01f, 0.01f}, {0.99f, 0.01f}}, "after the failures");
+}
+
 TEST_F(UVGeneratorTest, MapsAgainOnlyWhenTheCacheIsStale) {
     SCXMesh* mesh = Mesh({{{0, 0, 0}}, {{1, 1, 0}}}, 1);
     cache_.mesh = mesh;
