@@ -438,10 +438,7 @@ float DocumentTime(const Element& document) {
     return time.denominator != 0 ? time.numerator / time.denominator : 0;
 }
 
-void SetDocumentTime(Element& document, float seconds) {
-    const TimeValue time{seconds * 1000, 1000};
-    Containers().Get<container::WriteTime>()(&document.settings, kDocumentCurrentTime, &time);
-}
+void SetDocumentTime(Element& document, float seconds) { WriteTime(document.settings, kDocumentCurrentTime, seconds); }
 
 Matrix3x4 MatrixFromKey(const TransformKey& key) {
     Matrix3x4 matrix = MatrixFromQuaternion(key.rotation);
@@ -459,17 +456,32 @@ void EvaluateTracks(Element& object, float seconds, bool siblings) {
     }
 }
 
-void WriteReal(Element& element, int32_t id, float value) {
-    Containers().Get<container::WriteReal>()(&element.settings, id, value);
+void WriteReal(ContainerStorage& settings, int32_t id, float value) {
+    Containers().Get<container::WriteReal>()(&settings, id, value);
 }
-void WriteLong(Element& element, int32_t id, int32_t value) {
-    Containers().Get<container::WriteLong>()(&element.settings, id, value);
+void WriteLong(ContainerStorage& settings, int32_t id, int32_t value) {
+    Containers().Get<container::WriteLong>()(&settings, id, value);
 }
-void WriteBool(Element& element, int32_t id, bool value) {
-    Containers().Get<container::WriteBool>()(&element.settings, id, value);
+void WriteBool(ContainerStorage& settings, int32_t id, bool value) {
+    Containers().Get<container::WriteBool>()(&settings, id, value);
 }
-void WriteVector(Element& element, int32_t id, Vector3Value value) { WriteContainerVector(&element.settings, id, value); }
-void WriteText(Element& element, int32_t id, std::string_view utf8) { WriteContainerString(&element.settings, id, utf8); }
+void WriteVector(ContainerStorage& settings, int32_t id, Vector3Value value) {
+    WriteContainerVector(&settings, id, value);
+}
+void WriteText(ContainerStorage& settings, int32_t id, std::string_view utf8) {
+    WriteContainerString(&settings, id, utf8);
+}
+void WriteTime(ContainerStorage& settings, int32_t id, float seconds) {
+    const TimeValue time{seconds * 1000, 1000};
+    Containers().Get<container::WriteTime>()(&settings, id, &time);
+}
+
+void SetDocumentTiming(Element& document, int32_t framesPerSecond, float start, float end) {
+    WriteLong(document.settings, kDocumentFrameRate, framesPerSecond);
+    WriteTime(document.settings, kDocumentStartTime, start);
+    WriteTime(document.settings, kDocumentEndTime, end);
+    WriteTime(document.settings, kDocumentCurrentTime, start);
+}
 
 bool Has(const ContainerStorage& settings, int32_t id) {
     return Containers().Get<container::IndexOfId>()(&settings, id) >= 0;

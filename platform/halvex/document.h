@@ -162,15 +162,23 @@ void EvaluateTracks(Element& object, float seconds, bool siblings);
 Matrix3x4 MatrixFromKey(const TransformKey& key);
 
 // Settings containers of elements.
-void WriteReal(Element& element, int32_t id, float value);
-void WriteLong(Element& element, int32_t id, int32_t value);
-void WriteBool(Element& element, int32_t id, bool value);
-void WriteVector(Element& element, int32_t id, Vector3Value value);
-void WriteText(Element& element, int32_t id, std::string_view utf8);
+void WriteReal(ContainerStorage& settings, int32_t id, float value);
+void WriteLong(ContainerStorage& settings, int32_t id, int32_t value);
+void WriteBool(ContainerStorage& settings, int32_t id, bool value);
+void WriteVector(ContainerStorage& settings, int32_t id, Vector3Value value);
+void WriteText(ContainerStorage& settings, int32_t id, std::string_view utf8);
+void WriteTime(ContainerStorage& settings, int32_t id, float seconds);
+inline void WriteReal(Element& element, int32_t id, float value) { WriteReal(element.settings, id, value); }
+inline void WriteLong(Element& element, int32_t id, int32_t value) { WriteLong(element.settings, id, value); }
+inline void WriteBool(Element& element, int32_t id, bool value) { WriteBool(element.settings, id, value); }
+inline void WriteVector(Element& element, int32_t id, Vector3Value value) { WriteVector(element.settings, id, value); }
 float ReadReal(const ContainerStorage& settings, int32_t id, float fallback);
 int32_t ReadLong(const ContainerStorage& settings, int32_t id, int32_t fallback);
 Vector3Value ReadVector(const ContainerStorage& settings, int32_t id, Vector3Value fallback);
 bool Has(const ContainerStorage& settings, int32_t id);
+
+// The document's frame rate and its time range, with the current time at the start.
+void SetDocumentTiming(Element& document, int32_t framesPerSecond, float start, float end);
 
 // Selection of objects.
 void SelectObject(Element& object, bool selected);

@@ -2,11 +2,10 @@
 // stand-in samples a channel as its colour times its brightness.
 #include "document.h"
 #include "host_scene.h"
+#include "scene_ids.h"
 
 namespace halvex {
 namespace {
-
-enum ChannelSettingsId : int32_t { kChannelColor = 1000, kChannelBrightness = 1001 };
 
 const ContainerFunctions& Containers() { return *Host::Instance().Block7950()->Container(); }
 
@@ -53,7 +52,7 @@ void Sample(Vector3Value* result, HostChannel* self, int32_t, const Vector3Value
             const Vector3Value*, int32_t, int32_t, int32_t, float) {
     const Channel* channel = Live(self);
     if (!channel || !result) return;
-    const Vector3Value color = ReadVector(channel->settings, kChannelColor, {0.8f, 0.8f, 0.8f});
+    const Vector3Value color = ReadVector(channel->settings, kChannelColorValue, {0.8f, 0.8f, 0.8f});
     const float brightness = ReadReal(channel->settings, kChannelBrightness, 1);
     *result = {color.x * brightness, color.y * brightness, color.z * brightness};
 }

@@ -2,36 +2,9 @@
 // Geometry the host makes on request: primitive polygon objects and projected texture coordinates.
 
 #include "document.h"
+#include "scene_ids.h"
 
 namespace halvex {
-
-// Settings of the primitives.
-enum PrimitiveSettingsId : int32_t {
-    kSphereRadius = 1110,
-    kSphereSegments = 1111,
-    kPlaneWidth = 1230,
-    kPlaneHeight = 1231,
-    kPlaneWidthSegments = 1232,
-    kPlaneHeightSegments = 1233,
-};
-
-// Texture-tag settings.
-enum TextureTagSettingsId : int32_t {
-    kTextureOffsetU = 1000,
-    kTextureOffsetV = 1001,
-    kTextureLengthU = 1002,
-    kTextureLengthV = 1003,
-    kTextureProjection = 1004,
-    kTextureRestriction = 1006,
-    kTextureTile = 1007,
-};
-enum TextureProjection : int32_t {
-    kProjectionSpherical = 0,
-    kProjectionCylindrical = 1,
-    kProjectionFlat = 2,
-    kProjectionCubic = 3,
-    kProjectionUvw = 6,
-};
 
 // A polygon object of the primitive type (plane or sphere) from the settings, every length times
 // `scale`; null for another type, for settings out of range, or when memory is short.
