@@ -52,7 +52,10 @@ Matrix3x4 LookingAlong(Vector3Value position, Vector3Value forward, Vector3Value
 
 class SceneReader {
 public:
-    SceneReader(const aiScene& scene, Element& document) : scene_(scene), document_(document) {}
+    // The meshes of an incomplete scene are the reader's own stand-ins for a missing geometry
+    // (a skeleton of its nodes); they are left out.
+    SceneReader(const aiScene& scene, Element& document)
+        : scene_(scene), document_(document), meshes_((scene.mFlags & AI_SCENE_FLAGS_INCOMPLETE) ? 0 : scene.mNumMeshes) {}
 
     bool Read() {
         CollectBoneNames();
@@ -67,7 +70,7 @@ public:
 
 private:
     void CollectBoneNames() {
-        for (unsigned m = 0; m < scene_.mNumMeshes; ++m) {
+        for (unsigned m = 0; m < meshes_; ++m) {
             const aiMesh& mesh = *scene_.mMeshes[m];
             for (unsigned b = 0; b < mesh.mNumBones; ++b) boneNames_.insert(mesh.mBones[b]->mName.C_Str());
         }
@@ -142,7 +145,8 @@ private:
         if (boneNames_.contains(node.mName.C_Str())) return MakeBone(node, local);
         if (const aiCamera* camera = CameraNamed(node.mName)) return MakeCamera(*camera, node, local);
         if (const aiLight* light = LightNamed(node.mName)) return MakeLight(*light, node, local);
-        if (node.mNumMeshes == 1) {
+        const unsigned meshes = meshes_ > 0 ? node.mNumMeshes : 0;
+        if (meshes == 1) {
             Element* object = MakePolygonObject(*scene_.mMeshes[node.mMeshes[0]], Name(node.mName));
             if (object) object->local = local;
             return object;
@@ -150,7 +154,7 @@ private:
         Element* group = NewObject(kTypeNullObject, Name(node.mName));
         if (!group) return nullptr;
         group->local = local;
-        for (unsigned i = 0; i < node.mNumMeshes && node.mNumMeshes > 1; ++i) {
+        for (unsigned i = 0; i < meshes && meshes > 1; ++i) {
             const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[i]];
             Element* part = MakePolygonObject(mesh, mesh.mName.length ? Name(mesh.mName) : Name(node.mName));
             if (!part) {
@@ -354,6 +358,7 @@ private:
 
     const aiScene& scene_;
     Element& document_;
+    const unsigned meshes_;
     std::set<std::string> boneNames_;
     std::vector<Element*> materials_;
     std::map<std::string, Element*> objects_;
@@ -365,7 +370,8 @@ private:
 Element* ImportScene(const std::string& path, std::string& error) {
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, kImportSteps);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+    // A scene without meshes (cameras and lights only) is marked incomplete and read all the same.
+    if (!scene || !scene->mRootNode) {
         error = "cannot read the scene file " + path + ": " + importer.GetErrorString();
         return nullptr;
     }
