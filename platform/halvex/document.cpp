@@ -44,11 +44,19 @@ public:
         std::lock_guard lock(mutex_);
         return live_.contains(element);
     }
-    Element* active_ = nullptr;
+    void SetActive(Element* document) {
+        std::lock_guard lock(mutex_);
+        active_ = document;
+    }
+    Element* Active() {
+        std::lock_guard lock(mutex_);
+        return active_;
+    }
 
 private:
     std::mutex mutex_;
     std::unordered_set<const Element*> live_;
+    Element* active_ = nullptr;
 };
 
 ElementRegistry& Registry() {
@@ -533,7 +541,7 @@ bool Undo(Element& document) {
     return true;
 }
 
-void SetActiveDocument(Element* document) { Registry().active_ = document; }
-Element* ActiveDocument() { return Registry().active_; }
+void SetActiveDocument(Element* document) { Registry().SetActive(document); }
+Element* ActiveDocument() { return Registry().Active(); }
 
 }  // namespace halvex

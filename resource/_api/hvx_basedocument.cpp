@@ -18,8 +18,6 @@ BaseContainer DocumentSettings(const HostElement* document) {
 
 BaseTime ReadTime(const HostElement* document, int32_t id) { return DocumentSettings(document).ReadTime(id, BaseTime{}); }
 
-halvex::TimeValue ToHost(const BaseTime& time) { return {time.numerator, time.denominator}; }
-
 }  // namespace
 
 namespace BaseDocument {
@@ -53,7 +51,7 @@ void Evaluate(HostElement* document, int32_t a, int32_t b, int32_t c) {
 }
 
 void EvaluateObjectAt(HostElement* document, HostElement* object, const BaseTime& time, int32_t flags) {
-    const halvex::TimeValue value = ToHost(time);
+    const halvex::TimeValue value{time.numerator, time.denominator};
     Documents().Get<slot::EvaluateObjectAt>()(document, object, &value, flags);
 }
 
