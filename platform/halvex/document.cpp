@@ -14,12 +14,10 @@
 namespace halvex {
 namespace {
 
-const ContainerFunctions& Containers() { return *Host::Instance().Block7950()->Container(); }
-
-void ConstructSettings(ContainerStorage& settings) { Containers().Get<container::Construct>()(&settings, -1); }
-void DestructSettings(ContainerStorage& settings) { Containers().Get<container::Destruct>()(&settings); }
+void ConstructSettings(ContainerStorage& settings) { HostContainers().Get<container::Construct>()(&settings, -1); }
+void DestructSettings(ContainerStorage& settings) { HostContainers().Get<container::Destruct>()(&settings); }
 void CopySettings(const ContainerStorage& source, ContainerStorage& destination) {
-    Containers().Get<container::CopyInto>()(&source, &destination, 0);
+    HostContainers().Get<container::CopyInto>()(&source, &destination, 0);
 }
 
 class ElementRegistry {
@@ -442,7 +440,7 @@ Matrix3x4 GlobalMatrix(const Element& object) {
 float DocumentTime(const Element& document) {
     TimeValue time{0, 1};
     if (Has(document.settings, kDocumentCurrentTime))
-        Containers().Get<container::ReadTime>()(&time, &document.settings, kDocumentCurrentTime);
+        HostContainers().Get<container::ReadTime>()(&time, &document.settings, kDocumentCurrentTime);
     return time.denominator != 0 ? time.numerator / time.denominator : 0;
 }
 
@@ -465,13 +463,13 @@ void EvaluateTracks(Element& object, float seconds, bool siblings) {
 }
 
 void WriteReal(ContainerStorage& settings, int32_t id, float value) {
-    Containers().Get<container::WriteReal>()(&settings, id, value);
+    HostContainers().Get<container::WriteReal>()(&settings, id, value);
 }
 void WriteLong(ContainerStorage& settings, int32_t id, int32_t value) {
-    Containers().Get<container::WriteLong>()(&settings, id, value);
+    HostContainers().Get<container::WriteLong>()(&settings, id, value);
 }
 void WriteBool(ContainerStorage& settings, int32_t id, bool value) {
-    Containers().Get<container::WriteBool>()(&settings, id, value);
+    HostContainers().Get<container::WriteBool>()(&settings, id, value);
 }
 void WriteVector(ContainerStorage& settings, int32_t id, Vector3Value value) {
     WriteContainerVector(&settings, id, value);
@@ -481,7 +479,7 @@ void WriteText(ContainerStorage& settings, int32_t id, std::string_view utf8) {
 }
 void WriteTime(ContainerStorage& settings, int32_t id, float seconds) {
     const TimeValue time{seconds * 1000, 1000};
-    Containers().Get<container::WriteTime>()(&settings, id, &time);
+    HostContainers().Get<container::WriteTime>()(&settings, id, &time);
 }
 
 void SetDocumentTiming(Element& document, int32_t framesPerSecond, float start, float end) {
@@ -492,17 +490,17 @@ void SetDocumentTiming(Element& document, int32_t framesPerSecond, float start, 
 }
 
 bool Has(const ContainerStorage& settings, int32_t id) {
-    return Containers().Get<container::IndexOfId>()(&settings, id) >= 0;
+    return HostContainers().Get<container::IndexOfId>()(&settings, id) >= 0;
 }
 float ReadReal(const ContainerStorage& settings, int32_t id, float fallback) {
-    return Has(settings, id) ? Containers().Get<container::ReadReal>()(&settings, id) : fallback;
+    return Has(settings, id) ? HostContainers().Get<container::ReadReal>()(&settings, id) : fallback;
 }
 int32_t ReadLong(const ContainerStorage& settings, int32_t id, int32_t fallback) {
-    return Has(settings, id) ? Containers().Get<container::ReadLong>()(&settings, id) : fallback;
+    return Has(settings, id) ? HostContainers().Get<container::ReadLong>()(&settings, id) : fallback;
 }
 Vector3Value ReadVector(const ContainerStorage& settings, int32_t id, Vector3Value fallback) {
     if (!Has(settings, id)) return fallback;
-    Containers().Get<container::ReadVector>()(&fallback, &settings, id);
+    HostContainers().Get<container::ReadVector>()(&fallback, &settings, id);
     return fallback;
 }
 

@@ -116,6 +116,8 @@ void WriteContainerFilePath(HostContainer* container, int32_t id, std::string pa
     Put(container, id, std::move(path));
 }
 
+const ContainerFunctions& HostContainers() { return *Host::Instance().Block7950()->Container(); }
+
 void MergeContainer(const HostContainer* source, HostContainer* destination) {
     const Values values = ContainerOf(source).values;
     for (const auto& [id, value] : values) std::visit([&, id = id](const auto& typed) { Put(destination, id, typed); }, value);

@@ -17,8 +17,6 @@ Element* Document(HostElement* handle) {
     return const_cast<Element*>(Document(static_cast<const HostElement*>(handle)));
 }
 
-const ContainerFunctions& Containers() { return *Host::Instance().Block7950()->Container(); }
-
 ContainerStorage* SettingsOfKind(const Element* document, int32_t kind) {
     if (!document) return nullptr;
     auto* self = const_cast<Element*>(document);
@@ -29,7 +27,7 @@ ContainerStorage* SettingsOfKind(const Element* document, int32_t kind) {
 
 void ReadSettings(const HostElement* self, int32_t kind, HostContainer* into) {
     if (const ContainerStorage* settings = SettingsOfKind(Document(self), kind); settings && into)
-        Containers().Get<container::CopyInto>()(settings, into, 0);
+        HostContainers().Get<container::CopyInto>()(settings, into, 0);
 }
 
 void WriteSettings(HostElement* self, int32_t kind, const HostContainer* values) {
@@ -110,7 +108,7 @@ void ShowProgress(int32_t percent) { g_progress = percent; }
 void Broadcast(int32_t id, intptr_t a, intptr_t b) { g_messages.push_back({id, a, b}); }
 
 std::string DocumentFolder(const Element& document) {
-    HostFilePath* path = Containers().Get<container::ReadFilePath>()(&document.settings, kDocumentPath);
+    HostFilePath* path = HostContainers().Get<container::ReadFilePath>()(&document.settings, kDocumentPath);
     if (!path) return {};
     std::string folder = std::filesystem::path(FilePathText(path)).parent_path();
     Host::Instance().Block7950()->FilePath()->Get<filepath::ReleaseStorage>()(path);

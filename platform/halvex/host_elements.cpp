@@ -11,8 +11,6 @@
 namespace halvex {
 namespace {
 
-const ContainerFunctions& Containers() { return *Host::Instance().Block7950()->Container(); }
-
 // List-node services.
 
 HostElement* Clone(const HostElement* self, int32_t, void*) {
@@ -105,7 +103,7 @@ void Free(HostElement* self) {
 
 void ReadElementSettings(const HostElement* self, HostContainer* into) {
     const Element* element = AsElement(self);
-    if (element && into) Containers().Get<container::CopyInto>()(&element->settings, into, 0);
+    if (element && into) HostContainers().Get<container::CopyInto>()(&element->settings, into, 0);
 }
 
 HostContainer* ElementSettings(HostElement* self) {

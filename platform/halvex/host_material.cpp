@@ -2,12 +2,11 @@
 // stand-in samples a channel as its colour times its brightness.
 #include "document.h"
 #include "host_scene.h"
+#include "host_values.h"
 #include "scene_ids.h"
 
 namespace halvex {
 namespace {
-
-const ContainerFunctions& Containers() { return *Host::Instance().Block7950()->Container(); }
 
 Channel* ChannelOf(const HostElement* material, int32_t number) {
     const Element* element = AsElement(material);
@@ -59,7 +58,7 @@ void Sample(Vector3Value* result, HostChannel* self, int32_t, const Vector3Value
 
 void ReadData(const HostChannel* self, HostContainer* into) {
     const Channel* channel = Live(self);
-    if (channel && into) Containers().Get<container::CopyInto>()(&channel->settings, into, 0);
+    if (channel && into) HostContainers().Get<container::CopyInto>()(&channel->settings, into, 0);
 }
 
 int32_t IsUsable(const HostChannel* self) {

@@ -21,6 +21,9 @@ const std::string& FilePathText(const HostFilePath* path);
 // A path handle the receiver frees with file-path slot 12; null when the host is out of memory.
 HostFilePath* NewFilePathHandle(std::string path);
 
+// The container family, for host code that keeps containers of its own.
+const ContainerFunctions& HostContainers();
+
 // The container values plug-ins read but have no slot to write.
 void WriteContainerString(HostContainer* container, int32_t id, std::string_view utf8);
 void WriteContainerVector(HostContainer* container, int32_t id, Vector3Value vector);

@@ -70,4 +70,14 @@ void SceneBuilder::AddTrack(Element& object, std::initializer_list<std::pair<flo
     for (const auto& [time, offset] : keys) object.track.push_back({time, offset, {}, {1, 1, 1}});
 }
 
+void SceneTest::SetUp() {
+    HostTest::SetUp();
+    scene_.emplace();
+}
+
+void SceneTest::TearDown() {
+    scene_.reset();
+    HostTest::TearDown();
+}
+
 }  // namespace testing_support

@@ -3,10 +3,12 @@
 // objects, materials, bones, weights and tracks to it.
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document.h"
+#include "support/host_fixture.h"
 
 namespace testing_support {
 
@@ -42,6 +44,17 @@ public:
 
 private:
     Element* document_;
+};
+
+// A host test with a scene that is freed before the host is checked.
+class SceneTest : public HostTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    SceneBuilder& scene() { return *scene_; }
+
+private:
+    std::optional<SceneBuilder> scene_;
 };
 
 }  // namespace testing_support

@@ -1,7 +1,6 @@
 // The stand-in's documents as plug-ins reach them through the scene families.
 #include <gtest/gtest.h>
 
-#include <optional>
 
 #include "document.h"
 #include "host_values.h"
@@ -15,17 +14,8 @@ using halvex::AsHandle;
 using halvex::Element;
 using halvex::HostElement;
 
-class Documents : public testing_support::HostTest {
+class Documents : public testing_support::SceneTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        scene_.emplace();
-    }
-    void TearDown() override {
-        scene_.reset();
-        HostTest::TearDown();
-    }
-    testing_support::SceneBuilder& scene() { return *scene_; }
     const halvex::ListNodeFunctions& nodes() { return *host().Block7950()->ListNode(); }
     const halvex::DocumentFunctions& documents() { return *host().Block7950()->Document(); }
 
@@ -34,9 +24,6 @@ protected:
         for (const Element* e = first; e; e = e->next) names += e->name + u" ";
         return names;
     }
-
-private:
-    std::optional<testing_support::SceneBuilder> scene_;
 };
 
 TEST_F(Documents, HierarchyThroughTheListNodeServices) {

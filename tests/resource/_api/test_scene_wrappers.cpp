@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <optional>
 
 #include "host_scene.h"
 #include "host_values.h"
@@ -31,21 +30,7 @@ void ExpectVector(const Vector3Value& actual, const Vector3Value& expected, floa
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-class SceneWrappers : public testing_support::HostTest {
-protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        scene_.emplace();
-    }
-    void TearDown() override {
-        scene_.reset();
-        HostTest::TearDown();
-    }
-    testing_support::SceneBuilder& scene() { return *scene_; }
-
-private:
-    std::optional<testing_support::SceneBuilder> scene_;
-};
+using SceneWrappers = testing_support::SceneTest;
 
 TEST_F(SceneWrappers, DocumentSettingsReadTheirDefaultsWhenAbsent) {
     Element* bare = halvex::NewDocument();
