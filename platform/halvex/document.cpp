@@ -360,11 +360,11 @@ Element* NewTag(int32_t type, int32_t count) {
     return tag;
 }
 
-Element& TagOf(Element& object, int32_t type) {
-    if (Element* tag = FindTag(object, type)) return *tag;
+Element* TagOf(Element& object, int32_t type) {
+    if (Element* tag = FindTag(object, type)) return tag;
     Element* tag = NewTag(type);
-    AttachTag(object, *tag);
-    return *tag;
+    if (tag) AttachTag(object, *tag);
+    return tag;
 }
 
 void* TagData(Element& tag) {

@@ -138,8 +138,8 @@ Element* FirstMaterial(const Element& document);
 // Tags of an object.
 void AttachTag(Element& object, Element& tag, const Element* predecessor = nullptr);
 Element* FindTag(const Element& object, int32_t type, int32_t index = 0);
-// The tag of the type, made and attached when the object has none.
-Element& TagOf(Element& object, int32_t type);
+// The tag of the type, made and attached when the object has none; null when memory is short.
+Element* TagOf(Element& object, int32_t type);
 Element* NewTag(int32_t type, int32_t count = 0);
 void* TagData(Element& tag);
 int32_t TagDataCount(const Element& tag);

@@ -32,9 +32,7 @@ Element* MakePlane(const ContainerStorage& settings, float scale) {
     for (int32_t i = 0; i < columns; ++i) {
         for (int32_t j = 0; j < rows; ++j) polygons.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)});
     }
-    Element* plane = NewObject(kTypePolygonObject, u"Plane");
-    if (plane) SetMesh(*plane, std::move(points), std::move(polygons));
-    return plane;
+    return NewMeshObject(u"Plane", std::move(points), std::move(polygons));
 }
 
 // Rings of quads between two poles, with triangles around the poles; faces point outwards.
@@ -63,9 +61,7 @@ Element* MakeSphere(const ContainerStorage& settings, float scale) {
     for (int32_t j = 0; j < segments; ++j) {
         polygons.push_back({1, at(rings - 1, j + 1), at(rings - 1, j), at(rings - 1, j)});
     }
-    Element* sphere = NewObject(kTypePolygonObject, u"Sphere");
-    if (sphere) SetMesh(*sphere, std::move(points), std::move(polygons));
-    return sphere;
+    return NewMeshObject(u"Sphere", std::move(points), std::move(polygons));
 }
 
 struct Bounds {
@@ -119,9 +115,22 @@ Vector3Value Project(int32_t projection, Vector3Value d, const Bounds& bounds, V
 
 }  // namespace
 
-void SetMesh(Element& object, std::vector<Vector3Value> points, std::vector<PolygonRecord> polygons) {
-    TagOf(object, kTypePointTag).points = std::move(points);
-    TagOf(object, kTypePolygonTag).polygons = std::move(polygons);
+bool SetMesh(Element& object, std::vector<Vector3Value> points, std::vector<PolygonRecord> polygons) {
+    Element* pointTag = TagOf(object, kTypePointTag);
+    Element* polygonTag = TagOf(object, kTypePolygonTag);
+    if (!pointTag || !polygonTag) return false;
+    pointTag->points = std::move(points);
+    polygonTag->polygons = std::move(polygons);
+    return true;
+}
+
+Element* NewMeshObject(std::u16string name, std::vector<Vector3Value> points, std::vector<PolygonRecord> polygons) {
+    Element* object = NewObject(kTypePolygonObject, std::move(name));
+    if (object && !SetMesh(*object, std::move(points), std::move(polygons))) {
+        FreeElement(object);
+        return nullptr;
+    }
+    return object;
 }
 
 Element* GeneratePrimitive(int32_t type, const ContainerStorage& settings, float scale) {

@@ -10,8 +10,11 @@ namespace halvex {
 // `scale`; null for another type, for settings out of range, or when memory is short.
 Element* GeneratePrimitive(int32_t type, const ContainerStorage& settings, float scale);
 
-// Puts points and polygons into a polygon object (making its tags).
-void SetMesh(Element& object, std::vector<Vector3Value> points, std::vector<PolygonRecord> polygons);
+// Puts points and polygons into a polygon object (making its tags); false when memory is short.
+bool SetMesh(Element& object, std::vector<Vector3Value> points, std::vector<PolygonRecord> polygons);
+
+// A new polygon object holding them; null when memory is short.
+Element* NewMeshObject(std::u16string name, std::vector<Vector3Value> points, std::vector<PolygonRecord> polygons);
 
 // A new UVW tag (not attached) holding the texture tag's projection of the object's polygons,
 // with the object in the space given by its matrix and the tag in the space of its matrix.

@@ -62,8 +62,7 @@ public:
         for (unsigned i = 0; i < scene_.mNumMaterials; ++i) {
             if (!ReadMaterial(*scene_.mMaterials[i])) return false;
         }
-        if (!ReadNode(*scene_.mRootNode, nullptr)) return false;
-        ApplyWeights();
+        if (!ReadNode(*scene_.mRootNode, nullptr) || !ApplyWeights()) return false;
         ReadAnimation();
         return true;
     }
@@ -239,8 +238,6 @@ private:
     }
 
     Element* MakePolygonObject(const aiMesh& mesh, std::u16string name) {
-        Element* object = NewObject(kTypePolygonObject, std::move(name));
-        if (!object) return nullptr;
         std::vector<Vector3Value> points;
         for (unsigned i = 0; i < mesh.mNumVertices; ++i) points.push_back(ToVector(mesh.mVertices[i]));
         std::vector<PolygonRecord> polygons;
@@ -264,25 +261,46 @@ private:
                 normals.push_back(corners(mesh.mNormals));
             }
         }
-        SetMesh(*object, std::move(points), std::move(polygons));
-        if (mesh.mNormals) TagOf(*object, kTypeNormalTag).corners = std::move(normals);
-        if (mesh.mTextureCoords[0]) TagOf(*object, kTypeUvwTag).corners = std::move(coordinates);
-        if (mesh.mMaterialIndex < materials_.size()) {
-            Element& texture = TagOf(*object, kTypeTextureTag);
-            texture.link = materials_[mesh.mMaterialIndex];
-            WriteLong(texture, kTextureProjection, kProjectionUvw);
-            WriteBool(texture, kTextureTile, true);
-            WriteReal(texture, kTextureLengthU, 1);
-            WriteReal(texture, kTextureLengthV, 1);
+        Element* object = NewMeshObject(std::move(name), std::move(points), std::move(polygons));
+        if (object && !AddSurfaceTags(*object, mesh, std::move(coordinates), std::move(normals))) {
+            FreeElement(object);
+            return nullptr;
         }
-        if (mesh.mNumBones > 0) skinned_.emplace_back(&mesh, object);
+        if (object && mesh.mNumBones > 0) skinned_.emplace_back(&mesh, object);
         return object;
     }
 
+    // Normals and texture coordinates per polygon corner, and the texture tag of the material.
+    bool AddSurfaceTags(Element& object, const aiMesh& mesh, std::vector<UvwPolygon> coordinates,
+                        std::vector<UvwPolygon> normals) {
+        if (mesh.mNormals) {
+            Element* tag = TagOf(object, kTypeNormalTag);
+            if (!tag) return false;
+            tag->corners = std::move(normals);
+        }
+        if (mesh.mTextureCoords[0]) {
+            Element* tag = TagOf(object, kTypeUvwTag);
+            if (!tag) return false;
+            tag->corners = std::move(coordinates);
+        }
+        if (mesh.mMaterialIndex < materials_.size()) {
+            Element* texture = TagOf(object, kTypeTextureTag);
+            if (!texture) return false;
+            texture->link = materials_[mesh.mMaterialIndex];
+            WriteLong(*texture, kTextureProjection, kProjectionUvw);
+            WriteBool(*texture, kTextureTile, true);
+            WriteReal(*texture, kTextureLengthU, 1);
+            WriteReal(*texture, kTextureLengthV, 1);
+        }
+        return true;
+    }
+
     // Weight tags of the skinned objects, each point's weights scaled to sum to one.
-    void ApplyWeights() {
+    bool ApplyWeights() {
         for (const auto& [mesh, object] : skinned_) {
-            Element& tag = TagOf(*object, kTypeWeightTag);
+            Element* weightTag = TagOf(*object, kTypeWeightTag);
+            if (!weightTag) return false;
+            Element& tag = *weightTag;
             std::vector<float> sums(mesh->mNumVertices, 0.0f);
             for (unsigned b = 0; b < mesh->mNumBones; ++b) {
                 const aiBone& source = *mesh->mBones[b];
@@ -303,6 +321,7 @@ private:
                 }
             }
         }
+        return true;
     }
 
     template <typename Key>

@@ -63,7 +63,7 @@ Element& SceneBuilder::AddBone(const std::u16string& name, Element& parent, Vect
 }
 
 void SceneBuilder::SetWeights(Element& object, Element& bone, std::vector<float> weights) {
-    TagOf(object, kTypeWeightTag).boneWeights.push_back({&bone, std::move(weights)});
+    TagOf(object, kTypeWeightTag)->boneWeights.push_back({&bone, std::move(weights)});
 }
 
 void SceneBuilder::AddTrack(Element& object, std::initializer_list<std::pair<float, Vector3Value>> keys) {

@@ -127,6 +127,28 @@ TEST_F(SceneImport, CamerasAndLights) {
     }
 }
 
+TEST_F(SceneImport, ShortMemoryLeavesNoPartialDocument) {
+    IMPORT_OR_SKIP("glTF2/simple_skin/simple_skin.gltf");
+    halvex::FreeElement(document_);
+    document_ = nullptr;
+    const std::string path = (kModels / "glTF2/simple_skin/simple_skin.gltf").string();
+    const int64_t objects = host().LiveObjects();
+    const std::size_t blocks = host().LiveBlocks();
+    for (uint64_t n = 1;; ++n) {
+        host().FailNthAllocation(n);
+        std::string error;
+        Element* imported = halvex::ImportScene(path, error);
+        host().FailNthAllocation(0);
+        if (imported) {
+            halvex::FreeElement(imported);
+            break;
+        }
+        EXPECT_NE(error.find("memory"), std::string::npos) << n << ": " << error;
+        EXPECT_EQ(host().LiveObjects(), objects) << n;
+        EXPECT_EQ(host().LiveBlocks(), blocks) << n;
+    }
+}
+
 TEST_F(SceneImport, UnreadableFilesGiveAnErrorAndNoDocument) {
     testing_support::TempFolder folder;
     folder.Write("broken.gltf", "{ \"asset\": { \"version\": \"2.0\" }, \"nodes\": [ { \"mesh\": 7 } ] ");
