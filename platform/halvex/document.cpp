@@ -119,7 +119,9 @@ void Destroy(Element* element, std::unordered_set<const Element*>& gone) {
         for (Element* part : {element->objects, element->materials, element->renderSettings, element->view}) {
             if (part) Destroy(part, gone);
         }
-        for (Element* step : element->undoSteps) Destroy(step, gone);
+        for (Element* step : element->undoSteps) {
+            if (step) Destroy(step, gone);
+        }
     }
     if (element->editorCamera) Destroy(element->editorCamera, gone);
     gone.insert(element);
@@ -514,7 +516,8 @@ void SetActiveObject(Element& document, Element* object) {
 void BeginUndo(Element& document) {
     if (document.undoDepth++ > 0) return;
     document.undoRecords.clear();
-    if (Element* snapshot = CloneElement(document)) document.undoSteps.push_back(snapshot);
+    // A step whose copy could not be made stays in its place and undoes nothing.
+    document.undoSteps.push_back(CloneElement(document));
 }
 
 void AddUndo(Element& document, int32_t kind, Element* element) { document.undoRecords.emplace_back(kind, element); }
@@ -525,6 +528,7 @@ bool Undo(Element& document) {
     if (document.undoSteps.empty()) return false;
     Element* snapshot = document.undoSteps.back();
     document.undoSteps.pop_back();
+    if (!snapshot) return false;
     std::swap(document.objects, snapshot->objects);
     std::swap(document.materials, snapshot->materials);
     std::swap(document.renderSettings, snapshot->renderSettings);

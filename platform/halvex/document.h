@@ -100,7 +100,8 @@ struct Element {
     Element* view = nullptr;
     Element* activeObject = nullptr;
     ContainerStorage pluginSettings{};
-    std::vector<Element*> undoSteps;  // snapshots, the last one first to undo
+    // Copies of the document, the last one first to undo; null for a step whose copy could not be made.
+    std::vector<Element*> undoSteps;
     std::vector<std::pair<int32_t, Element*>> undoRecords;
     int32_t undoDepth = 0;
 
@@ -184,7 +185,8 @@ void SetDocumentTiming(Element& document, int32_t framesPerSecond, float start, 
 void SelectObject(Element& object, bool selected);
 void SetActiveObject(Element& document, Element* object);
 
-// Undo: a step keeps the document as it was when the step began; Undo puts it back.
+// Undo: a step keeps the document as it was when the step began; Undo puts the last step's copy
+// back and answers false when there is none (or it could not be made).
 void BeginUndo(Element& document);
 void AddUndo(Element& document, int32_t kind, Element* element);
 void EndUndo(Element& document);

@@ -152,6 +152,15 @@ TEST_F(Documents, UndoPutsTheDocumentBackAsTheStepFoundIt) {
     EXPECT_EQ(halvex::ReadLong(scene().Document().settings, halvex::kDocumentFrameRate, 0), 30);
     EXPECT_EQ(halvex::PointCount(*first), 8);
     EXPECT_FALSE(halvex::Undo(scene().Document())) << "one step was recorded";
+
+    halvex::BeginUndo(scene().Document());
+    halvex::EndUndo(scene().Document());
+    host().FailNthAllocation(1);
+    halvex::BeginUndo(scene().Document());
+    host().FailNthAllocation(0);
+    halvex::EndUndo(scene().Document());
+    EXPECT_FALSE(halvex::Undo(scene().Document())) << "a step without its copy undoes nothing";
+    EXPECT_TRUE(halvex::Undo(scene().Document())) << "the step before it is still there";
 }
 
 TEST_F(Documents, ElementsThatCannotBeMadeLeaveNothingBehind) {
