@@ -115,7 +115,7 @@ std::string DocumentFolder(const Element& document) {
     return folder;
 }
 
-// The name as it is, then beside the document and in its "tex" folder.
+// A full path as it is, then the file name beside the document and in its "tex" folder.
 int32_t LocateTexture(const HostElement* self, const HostFilePath* name, HostFilePath* found) {
     const Element* document = Document(self);
     if (!document || !name || !found) return 0;
@@ -125,7 +125,7 @@ int32_t LocateTexture(const HostElement* self, const HostFilePath* name, HostFil
     const fs::path folder = DocumentFolder(*document);
     std::error_code error;
     for (const fs::path& candidate : {file, folder / file.filename(), folder / "tex" / file.filename()}) {
-        if (fs::is_regular_file(candidate, error)) {
+        if (candidate.is_absolute() && fs::is_regular_file(candidate, error)) {
             SetFilePathText(found, candidate.string());
             return 1;
         }

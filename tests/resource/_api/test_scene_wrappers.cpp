@@ -300,11 +300,14 @@ TEST_F(SceneWrappers, ProjectedCoordinatesCoverTheObjectOnceAndAreFreedByTheCall
 TEST_F(SceneWrappers, TextureFilesAreFoundBesideTheDocument) {
     testing_support::TempFolder folder;
     folder.Write("wood.png", "x");
+    folder.Write("tex/stone.png", "x");
     halvex::WriteContainerFilePath(&scene().Document().settings, halvex::kDocumentPath, folder.File("scene.w3d"));
     hvx::FilePath found;
     EXPECT_TRUE(hvx::LocateTextureFile(scene().Handle(), hvx::FilePath(hvx::String("/elsewhere/wood.png")), &found));
     EXPECT_EQ(halvex::FilePathText(found.Storage()), folder.File("wood.png"));
-    EXPECT_FALSE(hvx::LocateTextureFile(scene().Handle(), hvx::FilePath(hvx::String("stone.png")), &found));
+    EXPECT_TRUE(hvx::LocateTextureFile(scene().Handle(), hvx::FilePath(hvx::String("stone.png")), &found));
+    EXPECT_EQ(halvex::FilePathText(found.Storage()), folder.File("tex/stone.png"));
+    EXPECT_FALSE(hvx::LocateTextureFile(scene().Handle(), hvx::FilePath(hvx::String("marble.png")), &found));
 }
 
 TEST_F(SceneWrappers, ProgressAndCoreMessagesReachTheHost) {
