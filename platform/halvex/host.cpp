@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host_scene.h"
 #include "host_v7.h"
 
 namespace halvex {
@@ -48,6 +49,11 @@ void Host::BuildBlock7950() {
     InstallPluginFunctions(general_);
     InstallBitmapFunctions(bitmap_);
     InstallResourceFunctions(resource_);
+    InstallObjectFunctions(object_);
+    InstallDocumentFunctions(document_);
+    InstallElementFunctions(baseList_, listNode_, tag_, textureTag_, selection_, view_);
+    InstallMaterialFunctions(material_, channel_);
+    InstallSceneGeneralFunctions(general_);
     block7950_.words[0] = kEditionVersion7950;
     block7950_.SetFamily(HostFunctionTables::kDialog, &dialog_);
     block7950_.SetFamily(HostFunctionTables::kUserArea, &userArea_);
@@ -58,6 +64,16 @@ void Host::BuildBlock7950() {
     block7950_.SetFamily(HostFunctionTables::kDataValue, &dataValue_);
     block7950_.SetFamily(HostFunctionTables::kBitmap, &bitmap_);
     block7950_.SetFamily(HostFunctionTables::kResource, &resource_);
+    block7950_.SetFamily(HostFunctionTables::kObject, &object_);
+    block7950_.SetFamily(HostFunctionTables::kDocument, &document_);
+    block7950_.SetFamily(HostFunctionTables::kBaseList, &baseList_);
+    block7950_.SetFamily(HostFunctionTables::kListNode, &listNode_);
+    block7950_.SetFamily(HostFunctionTables::kTag, &tag_);
+    block7950_.SetFamily(HostFunctionTables::kTextureTag, &textureTag_);
+    block7950_.SetFamily(HostFunctionTables::kMaterial, &material_);
+    block7950_.SetFamily(HostFunctionTables::kChannel, &channel_);
+    block7950_.SetFamily(HostFunctionTables::kSelection, &selection_);
+    block7950_.SetFamily(HostFunctionTables::kView, &view_);
     built7950_ = true;
 }
 

@@ -72,6 +72,16 @@ private:
     DataValueFunctions dataValue_;
     BitmapFunctions bitmap_;
     ResourceFunctions resource_;
+    ObjectFunctions object_;
+    DocumentFunctions document_;
+    BaseListFunctions baseList_;
+    ListNodeFunctions listNode_;
+    TagFunctions tag_;
+    TextureTagFunctions textureTag_;
+    MaterialFunctions material_;
+    ChannelFunctions channel_;
+    SelectionFunctions selection_;
+    ViewFunctions view_;
 };
 
 // Each family fills its table with the host's services.

@@ -116,6 +116,27 @@ void WriteContainerFilePath(HostContainer* container, int32_t id, std::string pa
     Put(container, id, std::move(path));
 }
 
+const ContainerFunctions& HostContainers() { return *Host::Instance().Block7950()->Container(); }
+
+void MergeContainer(const HostContainer* source, HostContainer* destination) {
+    const Values values = ContainerOf(source).values;
+    for (const auto& [id, value] : values) std::visit([&, id = id](const auto& typed) { Put(destination, id, typed); }, value);
+}
+
+bool FillDataValueFromContainer(const HostContainer* container, int32_t id, DataValueStorage* value) {
+    const Value* stored = Find(container, id);
+    if (const auto* vector = std::get_if<Vector3Value>(stored)) {
+        FillDataValue(value, *vector);
+    } else if (const auto* real = std::get_if<float>(stored)) {
+        FillDataValue(value, *real);
+    } else if (stored && (std::holds_alternative<int32_t>(*stored) || std::holds_alternative<bool>(*stored))) {
+        FillDataValue(value, Number<int32_t>(container, id));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void InstallContainerFunctions(ContainerFunctions& table) {
     table.Set<container::Destruct>(&Destruct);
     table.Set<container::GetId>(&GetId);

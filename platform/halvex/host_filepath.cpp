@@ -63,6 +63,8 @@ void CopyInto(const HostFilePath* source, HostFilePath* destination) { PathOf(de
 
 }  // namespace
 
+void SetFilePathText(HostFilePath* path, std::string text) { PathOf(path) = std::move(text); }
+
 const std::string& FilePathText(const HostFilePath* path) { return PathOf(path); }
 
 HostFilePath* NewFilePathHandle(std::string path) { return g_records.NewHandle<HostFilePath>(std::move(path)); }

@@ -1,6 +1,7 @@
 // General family: registration and lookup of plug-ins, and the description library.
 #include "host.h"
 #include "host_dialog.h"
+#include "host_scene.h"
 #include "plugin_registry.h"
 
 namespace halvex {
@@ -30,10 +31,11 @@ int32_t RegisterDescription(int32_t pluginId, const HostString* name, HostResour
     return PluginRegistry::Instance().RegisterDescription(pluginId, name, resource) ? 1 : 0;
 }
 
-struct DescriptionLibrary : FunctionTable<3> {
+struct DescriptionLibrary : FunctionTable<26> {
     DescriptionLibrary() {
         entries[1] = reinterpret_cast<void*>(static_cast<intptr_t>(4 * kEntries));
         Set<description::Register>(&RegisterDescription);
+        InstallParameterIdEntries(*this);
     }
 };
 

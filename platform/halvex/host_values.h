@@ -21,10 +21,19 @@ const std::string& FilePathText(const HostFilePath* path);
 // A path handle the receiver frees with file-path slot 12; null when the host is out of memory.
 HostFilePath* NewFilePathHandle(std::string path);
 
+// The container family, for host code that keeps containers of its own.
+const ContainerFunctions& HostContainers();
+
 // The container values plug-ins read but have no slot to write.
 void WriteContainerString(HostContainer* container, int32_t id, std::string_view utf8);
 void WriteContainerVector(HostContainer* container, int32_t id, Vector3Value vector);
 void WriteContainerFilePath(HostContainer* container, int32_t id, std::string path);
+// Every value of the source replaces or joins the destination's.
+void MergeContainer(const HostContainer* source, HostContainer* destination);
+// The number or vector stored under the id, put into the value; false when there is none.
+bool FillDataValueFromContainer(const HostContainer* container, int32_t id, DataValueStorage* value);
+// Replaces the path a constructed file path holds.
+void SetFilePathText(HostFilePath* path, std::string text);
 
 // What a parameter read puts into a plug-in's value, replacing what it held.
 void FillDataValue(DataValueStorage* value, int32_t number);

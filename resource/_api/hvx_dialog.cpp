@@ -1,5 +1,6 @@
 #include "hvx_dialog.h"
 
+#include "hvx_general.h"
 #include "hvx_resource.h"
 #include "hvx_tables.h"
 
@@ -77,7 +78,7 @@ int32_t GuiDialog::OnMessage(const BaseContainer& message, BaseContainer&) {
             built_ = 0;
             return 0;
         case message::kInta:
-            HostTables()->General()->Get<halvex::general::Call112>()();
+            GeneralCall112();
             return 0;
         default:
             return 0;

@@ -30,12 +30,15 @@
 #include "scx/scene/primitive_generator.h"
 #include "scx/scene/scene_graph.h"
 #include "scx/scene/shader_data.h"
+#include "scx/scene/shader_lit_texture.h"
+#include "scx/scene/shader_particle.h"
 #include "scx/scene/simple_list.h"
 #include "scx/scene/style.h"
 #include "scx/scene/texture_manager.h"
 #include "scx/scene/texture_map.h"
 #include "scx/scene/texture_object.h"
 #include "scx/scene/user_property_list.h"
+#include "scx/scene/uv_generator.h"
 #include "scx/scene/view.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_priority_queue.h"
@@ -80,16 +83,16 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXTextureObject", &clsid::CSCXTextureObject, 0, &CreateTextureObject},
     {"CSCXTextureMap", &clsid::CSCXTextureMap, 0, &CreateTextureMap},
     {"CSCXTextureManager", &clsid::CSCXTextureManager, 0, &CreateTextureManager},
-    {"CSCXShaderLitTexture", &clsid::CSCXShaderLitTexture, 0, &UnsupportedComponentFactory},
-    {"CSCXShaderParticle", &clsid::CSCXShaderParticle, 0, &UnsupportedComponentFactory},
-    {"CSCXUVGenerator", &clsid::CSCXUVGenerator, 0, &UnsupportedComponentFactory},
-    {"CSCXUVMapperPlanar", &clsid::CSCXUVMapperPlanar, 0, &UnsupportedComponentFactory},
-    {"CSCXUVMapperSpherical", &clsid::CSCXUVMapperSpherical, 0, &UnsupportedComponentFactory},
-    {"CSCXUVMapperCylindrical", &clsid::CSCXUVMapperCylindrical, 0, &UnsupportedComponentFactory},
-    {"CSCXUVMapperReflection", &clsid::CSCXUVMapperReflection, 0, &UnsupportedComponentFactory},
-    {"CSCXUVMapperDiffuse", &clsid::CSCXUVMapperDiffuse, 0, &UnsupportedComponentFactory},
-    {"CSCXUVMapperSpecular", &clsid::CSCXUVMapperSpecular, 0, &UnsupportedComponentFactory},
-    {"CSCXUVMapperNone", &clsid::CSCXUVMapperNone, 0, &UnsupportedComponentFactory},
+    {"CSCXShaderLitTexture", &clsid::CSCXShaderLitTexture, 0, &CreateShaderLitTexture},
+    {"CSCXShaderParticle", &clsid::CSCXShaderParticle, 0, &CreateShaderParticle},
+    {"CSCXUVGenerator", &clsid::CSCXUVGenerator, 0, &CreateUVGenerator},
+    {"CSCXUVMapperPlanar", &clsid::CSCXUVMapperPlanar, 0, &CreateUVMapperPlanar},
+    {"CSCXUVMapperSpherical", &clsid::CSCXUVMapperSpherical, 0, &CreateUVMapperSpherical},
+    {"CSCXUVMapperCylindrical", &clsid::CSCXUVMapperCylindrical, 0, &CreateUVMapperCylindrical},
+    {"CSCXUVMapperReflection", &clsid::CSCXUVMapperReflection, 0, &CreateUVMapperReflection},
+    {"CSCXUVMapperDiffuse", &clsid::CSCXUVMapperDiffuse, 0, &CreateUVMapperDiffuse},
+    {"CSCXUVMapperSpecular", &clsid::CSCXUVMapperSpecular, 0, &CreateUVMapperSpecular},
+    {"CSCXUVMapperNone", &clsid::CSCXUVMapperNone, 0, &CreateUVMapperNone},
     {"CSCXPlaneGenerator", &clsid::CSCXPlaneGenerator, 0, &CreatePlaneGenerator},
     {"CSCXPrimitiveGenerator", &clsid::CSCXPrimitiveGenerator, 0, &CreatePrimitiveGenerator},
     {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &CreateAuthorMesh},

@@ -2,14 +2,9 @@
 
 #include "scx/scene/mesh_factory.h"
 #include "scx/scene/node_globals.h"
+#include "scx/scene/shader_interface.h"
 
 namespace scx {
-namespace {
-
-// The interface every shader answers; the particle shader is handed out under it.
-constexpr ComponentGuid kShaderInterfaceId = MakeGuid("C1E433C9-F19E-45CB-8FFA-741C37D94CA7");
-
-}  // namespace
 
 CSCXSceneGraph::CSCXSceneGraph() : meshFactory_(new MeshFactory(0)) { stampBase_.Initialize(this); }
 
@@ -98,7 +93,7 @@ ResultCode CSCXSceneGraph::GetParticleShader(const ComponentGuid* interfaceId, v
     if (!interfaceId) return ResultInvalidPointer;
     const bool answered = ComponentGuid::Equals(*interfaceId, IID_ComponentBase) ||
                           ComponentGuid::Equals(*interfaceId, SceneGraphInterface::kIid) ||
-                          ComponentGuid::Equals(*interfaceId, kShaderInterfaceId) ||
+                          ComponentGuid::Equals(*interfaceId, ShaderInterface::kIid) ||
                           ComponentGuid::Equals(*interfaceId, SceneResourceInterface::kIid);
     if (!answered) return ResultUnsupported;
     particleShader_->AddRef();

@@ -43,8 +43,9 @@ public:
 private:
     // Fresh palettes for every id; the first failure ends the making.
     ResultCode MakePalettes();
-    // Names entry 0 of every palette and stores the default items that can be made.
-    void MakeDefaultEntries();
+    // Names entry 0 of every palette and stores the default items that can be made; answers the
+    // failure of the default model's style chain, if any.
+    ResultCode MakeDefaultEntries();
     void MakeDefaultTexture();
     ResultCode MakeParticleShader();
     // Calls `visit`(item) for every palette item that answers the stamp interface; answers the

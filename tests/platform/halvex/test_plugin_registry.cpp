@@ -107,7 +107,7 @@ TEST_F(PluginRegistryTest, BothLookupSlotsFindRegisteredPluginsAndHostLibraries)
                                                                                  halvex::kPluginKindLibrary);
     ASSERT_EQ(table(library, &words[0], &words[1], &words[2]), 1);
     const auto entries = static_cast<halvex::HostLibraryTable>(words[2]);
-    EXPECT_EQ(halvex::LibraryTableSize(entries), 12);
+    EXPECT_EQ(halvex::LibraryTableSize(entries), 104);
     EXPECT_NE(halvex::LibraryEntry<halvex::description::Register>(entries), nullptr);
 
     words[2] = nullptr;

@@ -273,7 +273,7 @@ TEST_F(Registering, HostLibraryIsLookedUpOnceAndCheckedOnEveryUse) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(cache, table);
     EXPECT_EQ(hvx::FindHostLibrary(halvex::kDescriptionLibraryId, 8, cache), table);
-    for (const int32_t beyond : {12, 92, 4000}) {
+    for (const int32_t beyond : {104, 4000}) {
         EXPECT_EQ(hvx::FindHostLibrary(halvex::kDescriptionLibraryId, beyond, cache), nullptr) << beyond;
         EXPECT_EQ(cache, table) << "the cache stays for entries the table has";
     }

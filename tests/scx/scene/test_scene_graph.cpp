@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scene_fixture.h"
@@ -7,6 +8,11 @@
 #include "scx/scene/mesh_factory.h"
 #include "scx/scene/motion.h"
 #include "scx/scene/motion_resource.h"
+#include "scx/scene/plane_generator.h"
+#include "scx/scene/property_table.h"
+#include "scx/scene/shader_lit_texture.h"
+#include "scx/scene/shader_particle.h"
+#include "scx/scene/style.h"
 
 namespace {
 
@@ -109,7 +115,42 @@ TEST_F(SceneGraphTest, InitializeNamesEveryDefaultAndFillsWhatCanBeMade) {
     if (!Buildable(clsid::CSCXShaderParticle)) {
         EXPECT_EQ(initialized_, ResultUnsupported);
         EXPECT_EQ(scene_->GetPalette(kNodePalette, &palette), ResultNotInitialized);
+        return;
     }
+    // Defaults that cannot be made stay empty; the particle shader completes the scene.
+    EXPECT_EQ(initialized_, ResultOk);
+    ShaderInterface* particle = nullptr;
+    ASSERT_EQ(scene_->GetParticleShader(&ShaderInterface::kIid, reinterpret_cast<void**>(&particle)), ResultOk);
+    EXPECT_EQ(particle->IsEnabled(), 1u);
+    particle->Release();
+    LitTextureShaderInterface* shader = nullptr;
+    ASSERT_EQ(Palette(kShaderPalette).GetResourcePtr(0, &LitTextureShaderInterface::kIid, reinterpret_cast<void**>(&shader)),
+              ResultOk);
+    EXPECT_EQ(shader->GetChannels(), 0x10003u);
+    shader->Release();
+}
+
+// The core services come up completely over the real registry: every service, the scene graph with
+// the defaults that exist, its particle shader and mesh factory.
+TEST_F(SceneGraphTest, CoreServicesInitialiseWithTheRealSceneGraph) {
+    CoreServicesInterface* core = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXCoreServices, &core), ResultOk);
+    ASSERT_EQ(core->Initialize(), ResultOk);
+    SceneGraphInterface* scene = nullptr;
+    ASSERT_EQ(core->GetSceneGraph(&SceneGraphInterface::kIid, reinterpret_cast<void**>(&scene)), ResultOk);
+    void* particle = nullptr;
+    EXPECT_EQ(scene->GetParticleShader(&ShaderInterface::kIid, &particle), ResultOk);
+    static_cast<ShaderInterface*>(particle)->Release();
+    MeshFactory* factory = nullptr;
+    EXPECT_EQ(scene->GetMeshFactory(&factory), ResultOk);
+    PaletteInterface* shaders = nullptr;
+    ASSERT_EQ(scene->GetPalette(kShaderPalette, &shaders), ResultOk);
+    ShaderInterface* defaultShader = nullptr;
+    EXPECT_EQ(shaders->GetResourcePtr(0, &ShaderInterface::kIid, reinterpret_cast<void**>(&defaultShader)), ResultOk);
+    defaultShader->Release();
+    shaders->Release();
+    scene->Release();
+    core->Release();
 }
 
 TEST_F(SceneGraphTest, DefaultLightMaterialAndWorldAreReadyForUse) {
@@ -301,6 +342,38 @@ TEST_F(SceneGraphTest, CompleteInitializationFillsEveryDefault) {
     ComponentBase* manager = nullptr;
     ASSERT_EQ(scene_->GetTextureManager(&manager), ResultOk);
     manager->Release();
+
+    // The default texture: 2 x 2 white and pink pixels, mipmapped and animated.
+    PropertyListInterface* texture = nullptr;
+    ASSERT_EQ(Palette(kTexturePalette).GetResourcePtr(0, &PropertyListInterface::kIid, reinterpret_cast<void**>(&texture)),
+              ResultOk);
+    for (const auto& [name, expected] : {std::pair<const char*, uint32_t>{"animated", 1}, {"mipmode", 1},
+                                         {"minmode", 0}, {"magmode", 0}, {"width", 2}, {"height", 2}}) {
+        uint32_t key = 0, value = 99;
+        texture->GetKeysByName(&name, 1, &key);
+        EXPECT_EQ(texture->GetProperty(key, 4, &value), ResultOk) << name;
+        EXPECT_EQ(value, expected) << name;
+    }
+    texture->Release();
+
+    // The default plane shows its front and draws with the default shader.
+    ModifierInterface* plane = nullptr;
+    ASSERT_EQ(Palette(kModelPalette).GetResourcePtr(0, &ModifierInterface::kIid, reinterpret_cast<void**>(&plane)), ResultOk);
+    PrimitiveParameterInterface* sides = nullptr;
+    ASSERT_EQ(plane->QueryInterface(&PrimitiveParameterInterface::kIid, reinterpret_cast<void**>(&sides)), ResultOk);
+    uint32_t shown = 9;
+    sides->GetSides(&shown);
+    EXPECT_EQ(shown, 0u);
+    sides->Release();
+    ModelDataInterface* modelData = plane->GetModelData();
+    StyleInterface* style = nullptr;
+    ASSERT_EQ(modelData->GetStyle(0, &style), ResultOk);
+    TextString shaderName;
+    EXPECT_EQ(style->GetShaderName(0, &shaderName), ResultOk);
+    EXPECT_STREQ(shaderName.Text(), "DefaultShader");
+    style->Release();
+    modelData->Release();
+    plane->Release();
 
     ASSERT_EQ(scene_->Stamp(), ResultOk);
     ASSERT_EQ(scene_->AdvanceStamp(), ResultOk);

@@ -7,6 +7,7 @@
 
 #include "halvex/families.h"
 #include "halvex/gui.h"
+#include "halvex/scene.h"
 
 namespace halvex {
 
@@ -54,6 +55,16 @@ struct HostFunctionTables {
     DataValueFunctions* DataValue() const { return Family<DataValueFunctions>(kDataValue); }
     BitmapFunctions* Bitmap() const { return Family<BitmapFunctions>(kBitmap); }
     ResourceFunctions* Resource() const { return Family<ResourceFunctions>(kResource); }
+    ObjectFunctions* Object() const { return Family<ObjectFunctions>(kObject); }
+    DocumentFunctions* Document() const { return Family<DocumentFunctions>(kDocument); }
+    BaseListFunctions* BaseList() const { return Family<BaseListFunctions>(kBaseList); }
+    ListNodeFunctions* ListNode() const { return Family<ListNodeFunctions>(kListNode); }
+    TagFunctions* Tag() const { return Family<TagFunctions>(kTag); }
+    TextureTagFunctions* TextureTag() const { return Family<TextureTagFunctions>(kTextureTag); }
+    MaterialFunctions* Material() const { return Family<MaterialFunctions>(kMaterial); }
+    ChannelFunctions* Channel() const { return Family<ChannelFunctions>(kChannel); }
+    SelectionFunctions* Selection() const { return Family<SelectionFunctions>(kSelection); }
+    ViewFunctions* View() const { return Family<ViewFunctions>(kView); }
 };
 
 }  // namespace halvex

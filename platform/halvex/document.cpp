@@ -1,0 +1,549 @@
+#include "document.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "host.h"
+#include "host_text.h"
+#include "host_values.h"
+#include "scene_math.h"
+
+namespace halvex {
+namespace {
+
+void ConstructSettings(ContainerStorage& settings) { HostContainers().Get<container::Construct>()(&settings, -1); }
+void DestructSettings(ContainerStorage& settings) { HostContainers().Get<container::Destruct>()(&settings); }
+void CopySettings(const ContainerStorage& source, ContainerStorage& destination) {
+    HostContainers().Get<container::CopyInto>()(&source, &destination, 0);
+}
+
+class ElementRegistry {
+public:
+    ElementRegistry() {
+        Host::Instance().OnReset([this] {
+            std::lock_guard lock(mutex_);
+            live_.clear();
+            active_ = nullptr;
+        });
+    }
+    void Add(const Element* element) {
+        std::lock_guard lock(mutex_);
+        live_.insert(element);
+    }
+    void Drop(const Element* element) {
+        std::lock_guard lock(mutex_);
+        live_.erase(element);
+        if (active_ == element) active_ = nullptr;
+    }
+    bool Knows(const Element* element) {
+        std::lock_guard lock(mutex_);
+        return live_.contains(element);
+    }
+    void SetActive(Element* document) {
+        std::lock_guard lock(mutex_);
+        active_ = document;
+    }
+    Element* Active() {
+        std::lock_guard lock(mutex_);
+        return active_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_set<const Element*> live_;
+    Element* active_ = nullptr;
+};
+
+ElementRegistry& Registry() {
+    static ElementRegistry registry;
+    return registry;
+}
+
+// Host memory for the element, so that failure injection reaches element creation too.
+Element* Allocate(ElementKind kind, int32_t type, std::u16string name) {
+    void* block = Host::Instance().Allocate(sizeof(Element));
+    if (!block) return nullptr;
+    auto* element = new (block) Element();
+    element->kind = kind;
+    element->type = type;
+    element->name = std::move(name);
+    ConstructSettings(element->settings);
+    Registry().Add(element);
+    Host::Instance().CountObject(1);
+    return element;
+}
+
+void Release(Element* element) {
+    for (auto& channel : element->channels) DestructSettings(channel->settings);
+    if (element->kind == ElementKind::kDocument) DestructSettings(element->pluginSettings);
+    DestructSettings(element->settings);
+    Registry().Drop(element);
+    Host::Instance().CountObject(-1);
+    element->~Element();
+    Host::Instance().Free(element);
+}
+
+template <typename Visit>
+void ForEachInTree(Element* first, const Visit& visit) {
+    for (Element* element = first; element; element = element->next) {
+        visit(*element);
+        for (Element* tag : element->tags) visit(*tag);
+        ForEachInTree(element->firstChild, visit);
+    }
+}
+
+// Every object, tag and material of the document, and the lists, settings and view it owns.
+template <typename Visit>
+void ForEachOwned(Element& document, const Visit& visit) {
+    for (Element* part : {document.objects, document.materials, document.renderSettings, document.view}) {
+        if (!part) continue;
+        visit(*part);
+        ForEachInTree(part->firstChild, visit);
+    }
+    if (document.view && document.view->editorCamera) visit(*document.view->editorCamera);
+}
+
+// Frees the element and everything it owns; `gone` collects them.
+void Destroy(Element* element, std::unordered_set<const Element*>& gone) {
+    while (element->firstChild) {
+        Element* child = element->firstChild;
+        Remove(*child);
+        Destroy(child, gone);
+    }
+    for (Element* tag : element->tags) Destroy(tag, gone);
+    element->tags.clear();
+    if (element->kind == ElementKind::kDocument) {
+        for (Element* part : {element->objects, element->materials, element->renderSettings, element->view}) {
+            if (part) Destroy(part, gone);
+        }
+        for (Element* step : element->undoSteps) {
+            if (step) Destroy(step, gone);
+        }
+    }
+    if (element->editorCamera) Destroy(element->editorCamera, gone);
+    gone.insert(element);
+    Release(element);
+}
+
+void ForgetReferences(Element& document, const std::unordered_set<const Element*>& gone) {
+    const auto forget = [&](Element*& reference) {
+        if (gone.contains(reference)) reference = nullptr;
+    };
+    forget(document.activeObject);
+    ForEachOwned(document, [&](Element& element) {
+        forget(element.link);
+        forget(element.sceneCamera);
+        std::erase_if(element.boneWeights, [&](const BoneWeights& map) { return gone.contains(map.bone); });
+    });
+    std::erase_if(document.undoRecords, [&](const auto& record) { return gone.contains(record.second); });
+}
+
+Element* Copy(const Element& source, std::unordered_map<const Element*, Element*>& copies);
+
+// Copies the source's sibling list from `first` on under `parent`; false when memory is short.
+bool CopyChildren(const Element* first, Element& parent, std::unordered_map<const Element*, Element*>& copies) {
+    for (const Element* child = first; child; child = child->next) {
+        Element* copy = Copy(*child, copies);
+        if (!copy) return false;
+        InsertUnder(*copy, parent, true);
+    }
+    return true;
+}
+
+Element* CopyPart(const Element* part, std::unordered_map<const Element*, Element*>& copies, bool& complete) {
+    if (!part || !complete) return nullptr;
+    Element* copy = Copy(*part, copies);
+    complete = copy != nullptr;
+    return copy;
+}
+
+Element* Copy(const Element& source, std::unordered_map<const Element*, Element*>& copies) {
+    Element* copy = Allocate(source.kind, source.type, source.name);
+    if (!copy) return nullptr;
+    copies[&source] = copy;
+    CopySettings(source.settings, copy->settings);
+    copy->document = source.document;
+    copy->origin = &source;
+    copy->local = source.local;
+    copy->editorMode = source.editorMode;
+    copy->modeTwo = source.modeTwo;
+    copy->visibility = source.visibility;
+    copy->selected = source.selected;
+    copy->track = source.track;
+    copy->camera = source.camera;
+    copy->points = source.points;
+    copy->polygons = source.polygons;
+    copy->corners = source.corners;
+    copy->values = source.values;
+    copy->boneWeights = source.boneWeights;
+    copy->selection = source.selection;
+    copy->link = source.link;
+    copy->sceneCamera = source.sceneCamera;
+    copy->activeObject = source.activeObject;
+    for (const auto& channel : source.channels) {
+        Channel& copied = MaterialChannel(*copy, static_cast<int32_t>(&channel - source.channels.data()));
+        copied.enabled = channel->enabled;
+        CopySettings(channel->settings, copied.settings);
+    }
+    bool complete = true;
+    for (const Element* tag : source.tags) {
+        Element* copiedTag = CopyPart(tag, copies, complete);
+        if (copiedTag) AttachTag(*copy, *copiedTag);
+    }
+    if (source.kind == ElementKind::kDocument) {
+        ConstructSettings(copy->pluginSettings);
+        CopySettings(source.pluginSettings, copy->pluginSettings);
+        copy->objects = CopyPart(source.objects, copies, complete);
+        copy->materials = CopyPart(source.materials, copies, complete);
+        copy->renderSettings = CopyPart(source.renderSettings, copies, complete);
+        copy->view = CopyPart(source.view, copies, complete);
+    }
+    if (source.editorCamera) copy->editorCamera = CopyPart(source.editorCamera, copies, complete);
+    if (!complete || !CopyChildren(source.firstChild, *copy, copies)) {
+        FreeElement(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+template <typename T>
+void Relink(T*& reference, const std::unordered_map<const Element*, Element*>& copies) {
+    const auto found = copies.find(reference);
+    if (found != copies.end()) reference = found->second;
+}
+
+void SetDocument(Element& document, Element* owner) {
+    ForEachOwned(document, [owner](Element& element) { element.document = owner; });
+}
+
+// Finds the segment of the track around the time and blends its two keys.
+TransformKey KeyAt(const std::vector<TransformKey>& track, float seconds) {
+    if (seconds <= track.front().time) return track.front();
+    if (seconds >= track.back().time) return track.back();
+    const auto after = std::upper_bound(track.begin(), track.end(), seconds,
+                                        [](float time, const TransformKey& key) { return time < key.time; });
+    const TransformKey& a = *(after - 1);
+    const TransformKey& b = *after;
+    const float t = (seconds - a.time) / (b.time - a.time);
+    const auto lerp = [t](Vector3Value p, Vector3Value q) { return Add(Scale(p, 1 - t), Scale(q, t)); };
+    return {seconds, lerp(a.position, b.position), Slerp(a.rotation, b.rotation, t), lerp(a.scale, b.scale)};
+}
+
+}  // namespace
+
+Element* NewElement(ElementKind kind, int32_t type, std::u16string name) {
+    Element* element = Allocate(kind, type, std::move(name));
+    if (!element || kind != ElementKind::kDocument) return element;
+    ConstructSettings(element->pluginSettings);
+    element->document = element;
+    element->objects = Allocate(ElementKind::kList, 0, {});
+    element->materials = Allocate(ElementKind::kList, 0, {});
+    element->renderSettings = Allocate(ElementKind::kRenderSettings, kTypeRenderSettings, u"Render Settings");
+    element->view = Allocate(ElementKind::kView, kTypeView, u"Editor View");
+    if (element->view) element->view->editorCamera = Allocate(ElementKind::kObject, kTypeCamera, u"Editor Camera");
+    if (!element->objects || !element->materials || !element->renderSettings || !element->view ||
+        !element->view->editorCamera) {
+        FreeElement(element);
+        return nullptr;
+    }
+    SetDocument(*element, element);
+    return element;
+}
+
+void FreeElement(Element* element) {
+    if (!element) return;
+    Element* document = element->kind == ElementKind::kDocument ? nullptr : element->document;
+    if (element->owner) std::erase(element->owner->tags, element);
+    Remove(*element);
+    std::unordered_set<const Element*> gone;
+    Destroy(element, gone);
+    if (document && IsLive(document)) ForgetReferences(*document, gone);
+}
+
+bool IsLive(const Element* element) {
+    if (element && Registry().Knows(element)) return true;
+    Host::Instance().RecordFault("call with a handle that is not a live host element");
+    return false;
+}
+
+const Element* AsElement(const HostElement* handle) {
+    const auto* element = reinterpret_cast<const Element*>(handle);
+    return IsLive(element) ? element : nullptr;
+}
+
+Element* AsElement(HostElement* handle) {
+    auto* element = reinterpret_cast<Element*>(handle);
+    return IsLive(element) ? element : nullptr;
+}
+
+void Remove(Element& element) {
+    if (element.previous) element.previous->next = element.next;
+    else if (element.parent) element.parent->firstChild = element.next;
+    if (element.next) element.next->previous = element.previous;
+    element.parent = element.next = element.previous = nullptr;
+}
+
+void InsertUnder(Element& element, Element& parent, bool last) {
+    Remove(element);
+    element.parent = &parent;
+    Element* after = nullptr;
+    if (last) {
+        for (after = parent.firstChild; after && after->next;) after = after->next;
+    }
+    element.previous = after;
+    element.next = after ? after->next : parent.firstChild;
+    if (after) after->next = &element;
+    else parent.firstChild = &element;
+    if (element.next) element.next->previous = &element;
+    if (parent.document) element.document = parent.document;
+}
+
+void InsertAfter(Element& element, Element& previous) {
+    if (&element == &previous) return;
+    Remove(element);
+    element.parent = previous.parent;
+    element.previous = &previous;
+    element.next = previous.next;
+    if (previous.next) previous.next->previous = &element;
+    previous.next = &element;
+    if (previous.document) element.document = previous.document;
+}
+
+void InsertObject(Element& document, Element& object, Element* parent, Element* previous) {
+    if (previous) InsertAfter(object, *previous);
+    else InsertUnder(object, parent ? *parent : *document.objects, true);
+    ForEachInTree(&object, [&](Element& element) { element.document = &document; });
+}
+
+void InsertMaterial(Element& document, Element& material) {
+    InsertUnder(material, *document.materials, true);
+    material.document = &document;
+}
+
+Element* VisibleParent(const Element& element) {
+    return element.parent && element.parent->kind != ElementKind::kList ? element.parent : nullptr;
+}
+
+Element* FirstObject(const Element& document) { return document.objects ? document.objects->firstChild : nullptr; }
+Element* FirstMaterial(const Element& document) {
+    return document.materials ? document.materials->firstChild : nullptr;
+}
+
+void AttachTag(Element& object, Element& tag, const Element* predecessor) {
+    if (tag.owner) std::erase(tag.owner->tags, &tag);
+    const auto at = std::find(object.tags.begin(), object.tags.end(), predecessor);
+    object.tags.insert(at == object.tags.end() ? object.tags.end() : at + 1, &tag);
+    tag.owner = &object;
+    tag.document = object.document;
+}
+
+Element* FindTag(const Element& object, int32_t type, int32_t index) {
+    for (Element* tag : object.tags) {
+        if (tag->type == type && index-- == 0) return tag;
+    }
+    return nullptr;
+}
+
+Element* NewTag(int32_t type, int32_t count) {
+    Element* tag = NewElement(ElementKind::kTag, type);
+    if (!tag || count <= 0) return tag;
+    const auto size = static_cast<std::size_t>(count);
+    switch (type) {
+    case kTypePointTag: tag->points.resize(size); break;
+    case kTypePolygonTag: tag->polygons.resize(size); break;
+    case kTypeUvwTag:
+    case kTypeNormalTag: tag->corners.resize(size); break;
+    case kTypeVertexMapTag: tag->values.resize(size); break;
+    default: break;
+    }
+    return tag;
+}
+
+Element* TagOf(Element& object, int32_t type) {
+    if (Element* tag = FindTag(object, type)) return tag;
+    Element* tag = NewTag(type);
+    if (tag) AttachTag(object, *tag);
+    return tag;
+}
+
+void* TagData(Element& tag) {
+    switch (tag.type) {
+    case kTypePointTag: return tag.points.data();
+    case kTypePolygonTag: return tag.polygons.data();
+    case kTypeUvwTag:
+    case kTypeNormalTag: return tag.corners.data();
+    case kTypeVertexMapTag: return tag.values.data();
+    default: return nullptr;
+    }
+}
+
+int32_t TagDataCount(const Element& tag) {
+    switch (tag.type) {
+    case kTypePointTag: return static_cast<int32_t>(tag.points.size());
+    case kTypePolygonTag: return static_cast<int32_t>(tag.polygons.size());
+    case kTypeUvwTag:
+    case kTypeNormalTag: return static_cast<int32_t>(tag.corners.size());
+    case kTypeVertexMapTag: return static_cast<int32_t>(tag.values.size());
+    default: return 0;
+    }
+}
+
+int32_t PointCount(const Element& object) {
+    const Element* points = FindTag(object, kTypePointTag);
+    return points ? TagDataCount(*points) : 0;
+}
+
+Channel& MaterialChannel(Element& material, int32_t channel) {
+    auto& channels = material.channels;
+    while (channels.size() <= static_cast<std::size_t>(channel)) {
+        channels.push_back(std::make_unique<Channel>());
+        channels.back()->material = &material;
+        ConstructSettings(channels.back()->settings);
+    }
+    return *channels[static_cast<std::size_t>(channel)];
+}
+
+Channel* FindChannel(const Element& material, int32_t channel) {
+    if (channel < 0 || static_cast<std::size_t>(channel) >= material.channels.size()) return nullptr;
+    return material.channels[static_cast<std::size_t>(channel)].get();
+}
+
+Element* CloneElement(const Element& element) {
+    std::unordered_map<const Element*, Element*> copies;
+    Element* copy = Copy(element, copies);
+    if (!copy) return nullptr;
+    const auto relink = [&](Element& copied) {
+        Relink(copied.link, copies);
+        Relink(copied.sceneCamera, copies);
+        Relink(copied.activeObject, copies);
+        for (BoneWeights& map : copied.boneWeights) Relink(map.bone, copies);
+    };
+    if (copy->kind == ElementKind::kDocument) {
+        copy->document = copy;
+        SetDocument(*copy, copy);
+        relink(*copy);
+        ForEachOwned(*copy, relink);
+    } else {
+        relink(*copy);
+        for (Element* tag : copy->tags) relink(*tag);
+        ForEachInTree(copy->firstChild, relink);
+    }
+    return copy;
+}
+
+Matrix3x4 GlobalMatrix(const Element& object) {
+    const Element* parent = VisibleParent(object);
+    return parent ? Multiply(GlobalMatrix(*parent), object.local) : object.local;
+}
+
+float DocumentTime(const Element& document) {
+    TimeValue time{0, 1};
+    if (Has(document.settings, kDocumentCurrentTime))
+        HostContainers().Get<container::ReadTime>()(&time, &document.settings, kDocumentCurrentTime);
+    return time.denominator != 0 ? time.numerator / time.denominator : 0;
+}
+
+void SetDocumentTime(Element& document, float seconds) { WriteTime(document.settings, kDocumentCurrentTime, seconds); }
+
+Matrix3x4 MatrixFromKey(const TransformKey& key) {
+    Matrix3x4 matrix = MatrixFromQuaternion(key.rotation);
+    matrix.offset = key.position;
+    matrix.xAxis = Scale(matrix.xAxis, key.scale.x);
+    matrix.yAxis = Scale(matrix.yAxis, key.scale.y);
+    matrix.zAxis = Scale(matrix.zAxis, key.scale.z);
+    return matrix;
+}
+
+void EvaluateTracks(Element& object, float seconds, bool siblings) {
+    for (Element* element = &object; element; element = siblings ? element->next : nullptr) {
+        if (!element->track.empty()) element->local = MatrixFromKey(KeyAt(element->track, seconds));
+        if (element->firstChild) EvaluateTracks(*element->firstChild, seconds, true);
+    }
+}
+
+void WriteReal(ContainerStorage& settings, int32_t id, float value) {
+    HostContainers().Get<container::WriteReal>()(&settings, id, value);
+}
+void WriteLong(ContainerStorage& settings, int32_t id, int32_t value) {
+    HostContainers().Get<container::WriteLong>()(&settings, id, value);
+}
+void WriteBool(ContainerStorage& settings, int32_t id, bool value) {
+    HostContainers().Get<container::WriteBool>()(&settings, id, value);
+}
+void WriteVector(ContainerStorage& settings, int32_t id, Vector3Value value) {
+    WriteContainerVector(&settings, id, value);
+}
+void WriteText(ContainerStorage& settings, int32_t id, std::string_view utf8) {
+    WriteContainerString(&settings, id, utf8);
+}
+void WriteTime(ContainerStorage& settings, int32_t id, float seconds) {
+    const TimeValue time{seconds * 1000, 1000};
+    HostContainers().Get<container::WriteTime>()(&settings, id, &time);
+}
+
+void SetDocumentTiming(Element& document, int32_t framesPerSecond, float start, float end) {
+    WriteLong(document.settings, kDocumentFrameRate, framesPerSecond);
+    WriteTime(document.settings, kDocumentStartTime, start);
+    WriteTime(document.settings, kDocumentEndTime, end);
+    WriteTime(document.settings, kDocumentCurrentTime, start);
+}
+
+bool Has(const ContainerStorage& settings, int32_t id) {
+    return HostContainers().Get<container::IndexOfId>()(&settings, id) >= 0;
+}
+float ReadReal(const ContainerStorage& settings, int32_t id, float fallback) {
+    return Has(settings, id) ? HostContainers().Get<container::ReadReal>()(&settings, id) : fallback;
+}
+int32_t ReadLong(const ContainerStorage& settings, int32_t id, int32_t fallback) {
+    return Has(settings, id) ? HostContainers().Get<container::ReadLong>()(&settings, id) : fallback;
+}
+Vector3Value ReadVector(const ContainerStorage& settings, int32_t id, Vector3Value fallback) {
+    if (!Has(settings, id)) return fallback;
+    HostContainers().Get<container::ReadVector>()(&fallback, &settings, id);
+    return fallback;
+}
+
+void SelectObject(Element& object, bool selected) { object.selected = selected; }
+
+void SetActiveObject(Element& document, Element* object) {
+    document.activeObject = object;
+    if (object) object->selected = true;
+}
+
+void BeginUndo(Element& document) {
+    if (document.undoDepth++ > 0) return;
+    document.undoRecords.clear();
+    // A step whose copy could not be made stays in its place and undoes nothing.
+    document.undoSteps.push_back(CloneElement(document));
+}
+
+void AddUndo(Element& document, int32_t kind, Element* element) { document.undoRecords.emplace_back(kind, element); }
+
+void EndUndo(Element& document) { document.undoDepth = std::max(0, document.undoDepth - 1); }
+
+bool Undo(Element& document) {
+    if (document.undoSteps.empty()) return false;
+    Element* snapshot = document.undoSteps.back();
+    document.undoSteps.pop_back();
+    if (!snapshot) return false;
+    std::swap(document.objects, snapshot->objects);
+    std::swap(document.materials, snapshot->materials);
+    std::swap(document.renderSettings, snapshot->renderSettings);
+    std::swap(document.view, snapshot->view);
+    std::swap(document.activeObject, snapshot->activeObject);
+    std::swap(document.settings, snapshot->settings);
+    std::swap(document.pluginSettings, snapshot->pluginSettings);
+    SetDocument(document, &document);
+    SetDocument(*snapshot, snapshot);
+    document.undoRecords.clear();
+    FreeElement(snapshot);
+    return true;
+}
+
+void SetActiveDocument(Element* document) { Registry().SetActive(document); }
+Element* ActiveDocument() { return Registry().Active(); }
+
+}  // namespace halvex

@@ -1,0 +1,199 @@
+#pragma once
+// The stand-in host's documents: typed elements with names and settings containers in hierarchies
+// (objects, materials), tags with their data, key-frame tracks, the editor view and the render
+// settings. Host code and tests build and read them here; plug-ins reach them through the scene
+// families (host_scene.h) with Element pointers as their HostElement handles.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "halvex/scene.h"
+
+namespace halvex {
+
+enum class ElementKind { kDocument, kObject, kTag, kMaterial, kRenderSettings, kView, kList };
+
+struct Quaternion {
+    float w = 1, x = 0, y = 0, z = 0;
+};
+
+// One key of an object's transform; the track is evaluated per time into the local matrix.
+struct TransformKey {
+    float time = 0;
+    Vector3Value position{};
+    Quaternion rotation;
+    Vector3Value scale{1, 1, 1};
+};
+
+struct CameraValues {
+    int32_t projection = 0;  // 0 perspective, 1 parallel, 2 to 13 fixed side views
+    float focalLength = 36;
+    float apertureWidth = 36;
+    float zoom = 1;
+    Vector3Value offset{};
+};
+
+struct Element;
+
+// The weights of the points of a polygon object for one bone.
+struct BoneWeights {
+    Element* bone = nullptr;
+    std::vector<float> weights;
+};
+
+struct Selection {
+    std::set<int32_t> indices;
+};
+
+struct Channel {
+    Element* material = nullptr;
+    bool enabled = false;
+    int32_t samplings = 0;  // BeginSampling calls not yet ended
+    ContainerStorage settings{};
+};
+
+struct Element {
+    ElementKind kind = ElementKind::kObject;
+    int32_t type = 0;
+    std::u16string name;
+    ContainerStorage settings{};
+    Element* document = nullptr;
+    // Hierarchy: objects under objects; top-level objects and materials under the document's lists.
+    Element* parent = nullptr;
+    Element* next = nullptr;
+    Element* previous = nullptr;
+    Element* firstChild = nullptr;
+    // A copy remembers what it was copied from, so that links to the original still find it.
+    const Element* origin = nullptr;
+
+    // Objects.
+    Matrix3x4 local{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::vector<Element*> tags;
+    int32_t editorMode = kModeInherit;
+    int32_t modeTwo = 0;
+    float visibility = 1;
+    bool selected = false;
+    std::vector<TransformKey> track;
+    CameraValues camera;
+
+    // Tags.
+    Element* owner = nullptr;
+    std::vector<Vector3Value> points;     // point tag
+    std::vector<PolygonRecord> polygons;  // polygon tag
+    std::vector<UvwPolygon> corners;      // UVW tag: coordinates; normal tag: normals
+    std::vector<float> values;            // vertex map
+    std::vector<BoneWeights> boneWeights; // weight tag
+    Selection selection;                  // selection tags
+    Element* link = nullptr;              // texture tag: its material
+
+    // Materials.
+    std::vector<std::unique_ptr<Channel>> channels;
+
+    // Documents.
+    Element* objects = nullptr;    // list holder of the top-level objects
+    Element* materials = nullptr;  // list holder of the materials
+    Element* renderSettings = nullptr;
+    Element* view = nullptr;
+    Element* activeObject = nullptr;
+    ContainerStorage pluginSettings{};
+    // Copies of the document, the last one first to undo; null for a step whose copy could not be made.
+    std::vector<Element*> undoSteps;
+    std::vector<std::pair<int32_t, Element*>> undoRecords;
+    int32_t undoDepth = 0;
+
+    // Views: the editor camera it owns, and the scene camera it may look through.
+    Element* editorCamera = nullptr;
+    Element* sceneCamera = nullptr;
+};
+
+// A new element with an empty settings container; documents get their lists, render settings and
+// an editor view. The host counts every element as a live object until it is freed.
+Element* NewElement(ElementKind kind, int32_t type, std::u16string name = {});
+inline Element* NewObject(int32_t type, std::u16string name = {}) {
+    return NewElement(ElementKind::kObject, type, std::move(name));
+}
+inline Element* NewDocument() { return NewElement(ElementKind::kDocument, kTypeDocument); }
+// Takes the element out of its list and frees it with everything it holds.
+void FreeElement(Element* element);
+// True for an element the host made and has not freed; any other pointer is recorded as a fault.
+bool IsLive(const Element* element);
+const Element* AsElement(const HostElement* handle);
+Element* AsElement(HostElement* handle);
+inline HostElement* AsHandle(Element* element) { return reinterpret_cast<HostElement*>(element); }
+
+// Hierarchy. The element is taken from where it was first.
+void Remove(Element& element);
+void InsertUnder(Element& element, Element& parent, bool last);
+void InsertAfter(Element& element, Element& previous);
+void InsertObject(Element& document, Element& object, Element* parent = nullptr, Element* previous = nullptr);
+void InsertMaterial(Element& document, Element& material);
+// The parent a plug-in sees: null for a top-level object or material.
+Element* VisibleParent(const Element& element);
+Element* FirstObject(const Element& document);
+Element* FirstMaterial(const Element& document);
+
+// Tags of an object.
+void AttachTag(Element& object, Element& tag, const Element* predecessor = nullptr);
+Element* FindTag(const Element& object, int32_t type, int32_t index = 0);
+// The tag of the type, made and attached when the object has none; null when memory is short.
+Element* TagOf(Element& object, int32_t type);
+Element* NewTag(int32_t type, int32_t count = 0);
+void* TagData(Element& tag);
+int32_t TagDataCount(const Element& tag);
+int32_t PointCount(const Element& object);
+
+Channel& MaterialChannel(Element& material, int32_t channel);
+Channel* FindChannel(const Element& material, int32_t channel);
+
+// A copy of the element with its tags and, for objects, its children; links into the copied part
+// point to the copies. Null when memory is short.
+Element* CloneElement(const Element& element);
+
+// Matrices and time.
+Matrix3x4 GlobalMatrix(const Element& object);
+float DocumentTime(const Element& document);
+void SetDocumentTime(Element& document, float seconds);
+// Puts every track below and including the object (and its following siblings when asked) at
+// the time into the local matrices.
+void EvaluateTracks(Element& object, float seconds, bool siblings);
+Matrix3x4 MatrixFromKey(const TransformKey& key);
+
+// Settings containers of elements.
+void WriteReal(ContainerStorage& settings, int32_t id, float value);
+void WriteLong(ContainerStorage& settings, int32_t id, int32_t value);
+void WriteBool(ContainerStorage& settings, int32_t id, bool value);
+void WriteVector(ContainerStorage& settings, int32_t id, Vector3Value value);
+void WriteText(ContainerStorage& settings, int32_t id, std::string_view utf8);
+void WriteTime(ContainerStorage& settings, int32_t id, float seconds);
+inline void WriteReal(Element& element, int32_t id, float value) { WriteReal(element.settings, id, value); }
+inline void WriteLong(Element& element, int32_t id, int32_t value) { WriteLong(element.settings, id, value); }
+inline void WriteBool(Element& element, int32_t id, bool value) { WriteBool(element.settings, id, value); }
+inline void WriteVector(Element& element, int32_t id, Vector3Value value) { WriteVector(element.settings, id, value); }
+float ReadReal(const ContainerStorage& settings, int32_t id, float fallback);
+int32_t ReadLong(const ContainerStorage& settings, int32_t id, int32_t fallback);
+Vector3Value ReadVector(const ContainerStorage& settings, int32_t id, Vector3Value fallback);
+bool Has(const ContainerStorage& settings, int32_t id);
+
+// The document's frame rate and its time range, with the current time at the start.
+void SetDocumentTiming(Element& document, int32_t framesPerSecond, float start, float end);
+
+// Selection of objects.
+void SelectObject(Element& object, bool selected);
+void SetActiveObject(Element& document, Element* object);
+
+// Undo: a step keeps the document as it was when the step began; Undo puts the last step's copy
+// back and answers false when there is none (or it could not be made).
+void BeginUndo(Element& document);
+void AddUndo(Element& document, int32_t kind, Element* element);
+void EndUndo(Element& document);
+bool Undo(Element& document);
+
+// The document plug-ins see as the active one.
+void SetActiveDocument(Element* document);
+Element* ActiveDocument();
+
+}  // namespace halvex

@@ -1,0 +1,152 @@
+// Object family: objects of a document with their matrices, modes, tags, camera values, weight
+// maps and the geometry the host generates for them.
+#include <algorithm>
+#include <cstring>
+
+#include "document.h"
+#include "host_scene.h"
+#include "scene_geometry.h"
+
+namespace halvex {
+namespace {
+
+const Element* Object(const HostElement* handle) {
+    const Element* element = AsElement(handle);
+    return element && element->kind == ElementKind::kObject ? element : nullptr;
+}
+Element* Object(HostElement* handle) { return const_cast<Element*>(Object(static_cast<const HostElement*>(handle))); }
+
+HostElement* Allocate(int32_t type, int32_t) { return AsHandle(NewObject(type)); }
+
+float Visibility(const HostElement* self, float parentValue) {
+    const Element* object = Object(self);
+    return object ? object->visibility * parentValue : parentValue;
+}
+
+void LocalMatrix(Matrix3x4* result, const HostElement* self) {
+    if (const Element* object = Object(self)) *result = object->local;
+}
+
+void SetLocalMatrix(HostElement* self, const Matrix3x4* matrix) {
+    if (Element* object = Object(self); object && matrix) object->local = *matrix;
+}
+
+void Global(Matrix3x4* result, const HostElement* self) {
+    if (const Element* object = Object(self)) *result = GlobalMatrix(*object);
+}
+
+int32_t ReadMode(const HostElement* self, int32_t selector) {
+    const Element* object = Object(self);
+    if (!object) return 0;
+    return selector == kModeTwo ? object->modeTwo : object->editorMode;
+}
+
+void WriteMode(HostElement* self, int32_t selector, int32_t value) {
+    if (Element* object = Object(self)) (selector == kModeTwo ? object->modeTwo : object->editorMode) = value;
+}
+
+HostElement* FirstTag(const HostElement* self) {
+    const Element* object = Object(self);
+    return object && !object->tags.empty() ? AsHandle(object->tags.front()) : nullptr;
+}
+
+HostElement* FindTagOf(const HostElement* self, int32_t type, int32_t index) {
+    const Element* object = Object(self);
+    return object ? AsHandle(FindTag(*object, type, index)) : nullptr;
+}
+
+void* TagDataOf(const HostElement* self, int32_t type, int32_t index) {
+    const Element* object = Object(self);
+    Element* tag = object ? FindTag(*object, type, index) : nullptr;
+    return tag ? TagData(*tag) : nullptr;
+}
+
+int32_t TagCount(const HostElement* self, int32_t type) {
+    const Element* object = Object(self);
+    const Element* tag = object ? FindTag(*object, type) : nullptr;
+    return tag ? TagDataCount(*tag) : 0;
+}
+
+void InsertTag(HostElement* self, HostElement* tagHandle, HostElement* predecessor) {
+    Element* object = Object(self);
+    Element* tag = AsElement(tagHandle);
+    if (!object || !tag || tag->kind != ElementKind::kTag) return;
+    AttachTag(*object, *tag, predecessor ? AsElement(predecessor) : nullptr);
+}
+
+// An object is active when it has a track of its own: its local matrix changes with time.
+int32_t IsActive(const HostElement* self) {
+    const Element* object = Object(self);
+    return object && !object->track.empty() ? 1 : 0;
+}
+
+HostElement* Generate(HostElement*, int32_t type, const HostContainer* settings, float scale, int32_t, int32_t) {
+    return settings ? AsHandle(GeneratePrimitive(type, *settings, scale)) : nullptr;
+}
+
+bool SameBone(const Element* held, const Element* asked) {
+    return held == asked || held->origin == asked || asked->origin == held;
+}
+
+// One float per point of the object, in host memory the caller frees.
+float* BoneWeightMap(const HostElement* self, const HostElement* boneHandle) {
+    const Element* object = Object(self);
+    const Element* bone = AsElement(boneHandle);
+    const Element* tag = object && bone ? FindTag(*object, kTypeWeightTag) : nullptr;
+    if (!tag) return nullptr;
+    const auto map = std::find_if(tag->boneWeights.begin(), tag->boneWeights.end(),
+                                  [&](const BoneWeights& weights) { return SameBone(weights.bone, bone); });
+    const auto count = static_cast<std::size_t>(PointCount(*object));
+    if (map == tag->boneWeights.end() || count == 0) return nullptr;
+    auto* weights = static_cast<float*>(Host::Instance().Allocate(count * sizeof(float)));
+    if (weights) std::memcpy(weights, map->weights.data(), std::min(count, map->weights.size()) * sizeof(float));
+    return weights;
+}
+
+const CameraValues* Camera(const HostElement* self) {
+    const Element* object = Object(self);
+    return object ? &object->camera : nullptr;
+}
+int32_t CameraProjection(const HostElement* self) { return Camera(self) ? Camera(self)->projection : 0; }
+float CameraFocalLength(const HostElement* self) { return Camera(self) ? Camera(self)->focalLength : 0; }
+float CameraZoom(const HostElement* self) { return Camera(self) ? Camera(self)->zoom : 0; }
+float CameraApertureWidth(const HostElement* self) { return Camera(self) ? Camera(self)->apertureWidth : 0; }
+void CameraOffset(Vector3Value* result, const HostElement* self) {
+    if (const CameraValues* camera = Camera(self)) *result = camera->offset;
+}
+
+HostElement* Project(const HostElement* textureTag, const Matrix3x4* tagMatrix, const HostElement* object,
+                     const Matrix3x4* objectMatrix, int32_t) {
+    const Element* tag = AsElement(textureTag);
+    const Element* target = Object(object);
+    if (!tag || !target || !tagMatrix || !objectMatrix) return nullptr;
+    return AsHandle(ProjectTextureCoordinates(*tag, *tagMatrix, *target, *objectMatrix));
+}
+
+}  // namespace
+
+void InstallObjectFunctions(ObjectFunctions& table) {
+    table.Set<object::Allocate>(&Allocate);
+    table.Set<object::Visibility>(&Visibility);
+    table.Set<object::LocalMatrix>(&LocalMatrix);
+    table.Set<object::SetLocalMatrix>(&SetLocalMatrix);
+    table.Set<object::GlobalMatrix>(&Global);
+    table.Set<object::ReadMode>(&ReadMode);
+    table.Set<object::WriteMode>(&WriteMode);
+    table.Set<object::FirstTag>(&FirstTag);
+    table.Set<object::FindTag>(&FindTagOf);
+    table.Set<object::TagData>(&TagDataOf);
+    table.Set<object::TagDataCount>(&TagCount);
+    table.Set<object::InsertTag>(&InsertTag);
+    table.Set<object::IsActive>(&IsActive);
+    table.Set<object::GeneratePrimitive>(&Generate);
+    table.Set<object::RelatedElement>(&BoneWeightMap);
+    table.Set<object::CameraProjection>(&CameraProjection);
+    table.Set<object::CameraFocalLength>(&CameraFocalLength);
+    table.Set<object::CameraZoom>(&CameraZoom);
+    table.Set<object::CameraOffset>(&CameraOffset);
+    table.Set<object::CameraApertureWidth>(&CameraApertureWidth);
+    table.Set<object::ProjectTextureCoordinates>(&Project);
+}
+
+}  // namespace halvex

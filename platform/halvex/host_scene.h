@@ -1,0 +1,31 @@
+#pragma once
+// Scene families of the later edition over the stand-in's documents (document.h), and what tests
+// can see of the general services they call.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "halvex/scene.h"
+#include "host.h"
+
+namespace halvex {
+
+void InstallObjectFunctions(ObjectFunctions& table);
+void InstallDocumentFunctions(DocumentFunctions& table);
+void InstallElementFunctions(BaseListFunctions& baseList, ListNodeFunctions& listNode, TagFunctions& tags,
+                             TextureTagFunctions& textureTags, SelectionFunctions& selections, ViewFunctions& views);
+void InstallMaterialFunctions(MaterialFunctions& materials, ChannelFunctions& channels);
+void InstallSceneGeneralFunctions(GeneralFunctions& table);
+// The description library's entries for parameter ids.
+void InstallParameterIdEntries(FunctionTable<26>& library);
+
+struct CoreMessage {
+    int32_t id;
+    intptr_t a, b;
+};
+// What plug-ins reported through the general family since the last reset.
+int32_t LastProgressPercent();
+const std::vector<CoreMessage>& CoreMessages();
+
+}  // namespace halvex

@@ -1,0 +1,69 @@
+#pragma once
+// Ids of the settings and parameters the stand-in's elements hold.
+
+#include <cstdint>
+
+namespace halvex {
+
+// Settings of the primitives.
+enum PrimitiveSettingsId : int32_t {
+    kSphereRadius = 1110,
+    kSphereSegments = 1111,
+    kPlaneWidth = 1230,
+    kPlaneHeight = 1231,
+    kPlaneWidthSegments = 1232,
+    kPlaneHeightSegments = 1233,
+};
+
+// Texture-tag settings.
+enum TextureTagSettingsId : int32_t {
+    kTextureOffsetU = 1000,
+    kTextureOffsetV = 1001,
+    kTextureLengthU = 1002,
+    kTextureLengthV = 1003,
+    kTextureProjection = 1004,
+    kTextureRestriction = 1006,
+    kTextureTile = 1007,
+};
+enum TextureProjection : int32_t {
+    kProjectionSpherical = 0,
+    kProjectionCylindrical = 1,
+    kProjectionFlat = 2,
+    kProjectionCubic = 3,
+    kProjectionUvw = 6,
+};
+
+// Bone settings.
+enum BoneSettingsId : int32_t {
+    kBonePosition = 1007,
+    kBoneScale = 1008,
+    kBoneRotation = 1009,
+    kBoneLength = 1010,
+};
+
+// Light and environment parameters.
+enum LightParameterId : int32_t {
+    kLightColor = 90000,
+    kLightBrightness = 90001,
+    kLightKind = 90002,
+    kLightConeAngle = 90011,
+    kLightFalloff = 90014,
+    kLightNoSpecular = 90017,
+    kLightFalloffDistance = 90025,
+    kEnvironmentColor = 1000,
+    kEnvironmentStrength = 1001,
+};
+enum LightKind : int32_t { kLightPoint = 0, kLightSpot = 1, kLightDistant = 3 };
+enum LightFalloff : int32_t { kFalloffNone = 0, kFalloffLinear = 1, kFalloffSquare = 3 };
+
+// Material channels and their settings.
+enum MaterialChannelNumber : int32_t { kChannelColor = 0, kChannelEmission = 1, kChannelTransparency = 2 };
+enum ChannelSettingsId : int32_t {
+    kChannelColorValue = 1000,
+    kChannelBrightness = 1001,
+    kChannelTexture = 1002,
+    kChannelMixMode = 1006,
+    kChannelMixStrength = 1007,
+};
+
+}  // namespace halvex

@@ -1,0 +1,412 @@
+#include "scene_import.h"
+
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <assimp/Importer.hpp>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "host_text.h"
+#include "host_values.h"
+#include "scene_geometry.h"
+#include "scene_math.h"
+
+namespace halvex {
+namespace {
+
+// The host works left-handed with textures from the top row down, as after this conversion.
+constexpr unsigned kImportSteps = aiProcess_ConvertToLeftHanded | aiProcess_JoinIdenticalVertices |
+                                  aiProcess_GenSmoothNormals | aiProcess_ValidateDataStructure |
+                                  aiProcess_SortByPType;
+
+constexpr float kFilmWidth = 36;
+
+Vector3Value ToVector(const aiVector3D& v) { return {v.x, v.y, v.z}; }
+Vector3Value ToVector(const aiColor3D& c) { return {c.r, c.g, c.b}; }
+Quaternion ToQuaternion(const aiQuaternion& q) { return {q.w, q.x, q.y, q.z}; }
+std::u16string Name(const aiString& name) { return Utf16FromUtf8(std::string_view(name.data, name.length)); }
+
+// The columns of the node transform are its axes and offset.
+Matrix3x4 ToMatrix(const aiMatrix4x4& m) {
+    return {{m.a4, m.b4, m.c4}, {m.a1, m.b1, m.c1}, {m.a2, m.b2, m.c2}, {m.a3, m.b3, m.c3}};
+}
+
+TransformKey RestKey(const aiMatrix4x4& transform) {
+    aiVector3D scale, position;
+    aiQuaternion rotation;
+    transform.Decompose(scale, rotation, position);
+    return {0, ToVector(position), ToQuaternion(rotation), ToVector(scale)};
+}
+
+// A frame whose z axis looks along `forward` with `up` as near its y axis as it can be.
+Matrix3x4 LookingAlong(Vector3Value position, Vector3Value forward, Vector3Value up) {
+    const Vector3Value z = Normalized(forward);
+    Vector3Value x = Normalized(Cross(up, z));
+    if (Length(x) == 0) x = Normalized(Cross({0, 1, 0}, z));
+    if (Length(x) == 0) x = {1, 0, 0};
+    return {position, x, Cross(z, x), z};
+}
+
+class SceneReader {
+public:
+    // The meshes of an incomplete scene are the reader's own stand-ins for a missing geometry
+    // (a skeleton of its nodes); they are left out.
+    SceneReader(const aiScene& scene, Element& document)
+        : scene_(scene), document_(document), meshes_((scene.mFlags & AI_SCENE_FLAGS_INCOMPLETE) ? 0 : scene.mNumMeshes) {}
+
+    bool Read() {
+        CollectBoneNames();
+        for (unsigned i = 0; i < scene_.mNumMaterials; ++i) {
+            if (!ReadMaterial(*scene_.mMaterials[i])) return false;
+        }
+        if (!ReadNode(*scene_.mRootNode, nullptr) || !ApplyWeights()) return false;
+        ReadAnimation();
+        return true;
+    }
+
+private:
+    void CollectBoneNames() {
+        for (unsigned m = 0; m < meshes_; ++m) {
+            const aiMesh& mesh = *scene_.mMeshes[m];
+            for (unsigned b = 0; b < mesh.mNumBones; ++b) boneNames_.insert(mesh.mBones[b]->mName.C_Str());
+        }
+    }
+
+    bool ReadMaterial(const aiMaterial& source) {
+        aiString name;
+        source.Get(AI_MATKEY_NAME, name);
+        Element* material = NewElement(ElementKind::kMaterial, kTypeStandardMaterial, Name(name));
+        if (!material) return false;
+        InsertMaterial(document_, *material);
+        materials_.push_back(material);
+
+        aiColor3D diffuse(0.8f, 0.8f, 0.8f);
+        source.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
+        Channel& color = AddChannel(*material, kChannelColor, ToVector(diffuse));
+        aiString texture;
+        if (source.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS) {
+            WriteText(color.settings, kChannelTexture, texture.C_Str());
+        }
+        aiColor3D emissive(0, 0, 0);
+        if (source.Get(AI_MATKEY_COLOR_EMISSIVE, emissive) == AI_SUCCESS && !emissive.IsBlack()) {
+            AddChannel(*material, kChannelEmission, ToVector(emissive));
+        }
+        float opacity = 1;
+        if (source.Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS && opacity < 1) {
+            const float clear = 1 - std::clamp(opacity, 0.0f, 1.0f);
+            AddChannel(*material, kChannelTransparency, {clear, clear, clear});
+        }
+        return true;
+    }
+
+    static Channel& AddChannel(Element& material, int32_t number, Vector3Value color) {
+        Channel& channel = MaterialChannel(material, number);
+        channel.enabled = true;
+        WriteVector(channel.settings, kChannelColorValue, color);
+        WriteReal(channel.settings, kChannelBrightness, 1);
+        WriteLong(channel.settings, kChannelMixMode, 0);
+        WriteReal(channel.settings, kChannelMixStrength, 1);
+        return channel;
+    }
+
+    const aiCamera* CameraNamed(const aiString& name) const {
+        for (unsigned i = 0; i < scene_.mNumCameras; ++i) {
+            if (scene_.mCameras[i]->mName == name) return scene_.mCameras[i];
+        }
+        return nullptr;
+    }
+
+    const aiLight* LightNamed(const aiString& name) const {
+        for (unsigned i = 0; i < scene_.mNumLights; ++i) {
+            if (scene_.mLights[i]->mName == name) return scene_.mLights[i];
+        }
+        return nullptr;
+    }
+
+    // The node becomes an object of the kind of what it carries, under `parent`.
+    bool ReadNode(const aiNode& node, Element* parent) {
+        Element* object = MakeObject(node);
+        if (!object) return false;
+        InsertObject(document_, *object, parent);
+        objects_[node.mName.C_Str()] = object;
+        for (unsigned i = 0; i < node.mNumChildren; ++i) {
+            if (!ReadNode(*node.mChildren[i], object)) return false;
+        }
+        if (object->type == kTypeBone) SetBoneLength(*object);
+        return true;
+    }
+
+    Element* MakeObject(const aiNode& node) {
+        const Matrix3x4 local = ToMatrix(node.mTransformation);
+        if (boneNames_.contains(node.mName.C_Str())) return MakeBone(node, local);
+        if (const aiCamera* camera = CameraNamed(node.mName)) return MakeCamera(*camera, node, local);
+        if (const aiLight* light = LightNamed(node.mName)) return MakeLight(*light, node, local);
+        const unsigned meshes = meshes_ > 0 ? node.mNumMeshes : 0;
+        if (meshes == 1) {
+            Element* object = MakePolygonObject(*scene_.mMeshes[node.mMeshes[0]], Name(node.mName));
+            if (object) object->local = local;
+            return object;
+        }
+        Element* group = NewObject(kTypeNullObject, Name(node.mName));
+        if (!group) return nullptr;
+        group->local = local;
+        for (unsigned i = 0; i < meshes && meshes > 1; ++i) {
+            const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[i]];
+            Element* part = MakePolygonObject(mesh, mesh.mName.length ? Name(mesh.mName) : Name(node.mName));
+            if (!part) {
+                FreeElement(group);
+                return nullptr;
+            }
+            InsertUnder(*part, *group, true);
+        }
+        return group;
+    }
+
+    Element* MakeBone(const aiNode& node, const Matrix3x4& local) {
+        Element* bone = NewObject(kTypeBone, Name(node.mName));
+        if (!bone) return nullptr;
+        bone->local = local;
+        WriteVector(*bone, kBonePosition, local.offset);
+        WriteVector(*bone, kBoneScale, {Length(local.xAxis), Length(local.yAxis), Length(local.zAxis)});
+        WriteVector(*bone, kBoneRotation, AnglesFromMatrix(local));
+        return bone;
+    }
+
+    // A bone reaches to its first child bone; a bone without one is as long as its parent bone.
+    static void SetBoneLength(Element& bone) {
+        float length = 0;
+        for (const Element* child = bone.firstChild; child && length == 0; child = child->next) {
+            if (child->type == kTypeBone) length = Length(child->local.offset);
+        }
+        const Element* parent = VisibleParent(bone);
+        if (length == 0 && parent && parent->type == kTypeBone) length = ReadReal(parent->settings, kBoneLength, 0);
+        WriteReal(bone, kBoneLength, length > 0 ? length : 1);
+    }
+
+    Element* MakeCamera(const aiCamera& source, const aiNode& node, const Matrix3x4& local) {
+        Element* camera = NewObject(kTypeCamera, Name(node.mName));
+        if (!camera) return nullptr;
+        camera->local = Multiply(local, LookingAlong(ToVector(source.mPosition), ToVector(source.mLookAt),
+                                                     ToVector(source.mUp)));
+        camera->camera.projection = source.mOrthographicWidth > 0 ? 1 : 0;
+        camera->camera.apertureWidth = kFilmWidth;
+        const float halfAngle = std::clamp(source.mHorizontalFOV / 2, 0.001f, 1.57f);
+        camera->camera.focalLength = kFilmWidth / 2 / std::tan(halfAngle);
+        if (!document_.view->sceneCamera) document_.view->sceneCamera = camera;
+        return camera;
+    }
+
+    Element* MakeLight(const aiLight& source, const aiNode& node, const Matrix3x4& local) {
+        const Vector3Value color = ToVector(source.mColorDiffuse);
+        const float brightness = std::max({color.x, color.y, color.z});
+        const Vector3Value hue = brightness > 0 ? Scale(color, 1 / brightness) : Vector3Value{1, 1, 1};
+        if (source.mType == aiLightSource_AMBIENT) {
+            Element* environment = NewObject(kTypeEnvironment, Name(node.mName));
+            if (!environment) return nullptr;
+            environment->local = local;
+            WriteVector(*environment, kEnvironmentColor, hue);
+            WriteReal(*environment, kEnvironmentStrength, brightness);
+            return environment;
+        }
+        Element* light = NewObject(kTypeLight, Name(node.mName));
+        if (!light) return nullptr;
+        const bool directed = source.mType != aiLightSource_POINT;
+        light->local = Multiply(local, LookingAlong(ToVector(source.mPosition),
+                                                    directed ? ToVector(source.mDirection) : Vector3Value{0, 0, 1},
+                                                    ToVector(source.mUp)));
+        WriteVector(*light, kLightColor, hue);
+        WriteReal(*light, kLightBrightness, brightness);
+        WriteLong(*light, kLightKind, source.mType == aiLightSource_SPOT         ? kLightSpot
+                                      : source.mType == aiLightSource_DIRECTIONAL ? kLightDistant
+                                                                                  : kLightPoint);
+        WriteReal(*light, kLightConeAngle, source.mAngleOuterCone);
+        WriteLong(*light, kLightNoSpecular, 0);
+        // The falloff distance is where the attenuation reaches a tenth.
+        if (source.mAttenuationQuadratic > 0) {
+            WriteLong(*light, kLightFalloff, kFalloffSquare);
+            WriteReal(*light, kLightFalloffDistance, std::sqrt(9 / source.mAttenuationQuadratic));
+        } else if (source.mAttenuationLinear > 0) {
+            WriteLong(*light, kLightFalloff, kFalloffLinear);
+            WriteReal(*light, kLightFalloffDistance, 9 / source.mAttenuationLinear);
+        } else {
+            WriteLong(*light, kLightFalloff, kFalloffNone);
+        }
+        return light;
+    }
+
+    Element* MakePolygonObject(const aiMesh& mesh, std::u16string name) {
+        std::vector<Vector3Value> points;
+        for (unsigned i = 0; i < mesh.mNumVertices; ++i) points.push_back(ToVector(mesh.mVertices[i]));
+        std::vector<PolygonRecord> polygons;
+        std::vector<UvwPolygon> coordinates, normals;
+        const auto corner = [](const aiVector3D* values, unsigned index) {
+            return values ? ToVector(values[index]) : Vector3Value{};
+        };
+        for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+            const aiFace& face = mesh.mFaces[f];
+            // Faces of more than four corners become a fan of quads and triangles.
+            for (unsigned first = 1; first + 1 < face.mNumIndices; first += 2) {
+                const unsigned* index = face.mIndices;
+                const unsigned d = first + 2 < face.mNumIndices ? first + 2 : first + 1;
+                polygons.push_back({static_cast<int32_t>(index[0]), static_cast<int32_t>(index[first]),
+                                    static_cast<int32_t>(index[first + 1]), static_cast<int32_t>(index[d])});
+                const auto corners = [&](const aiVector3D* values) {
+                    return UvwPolygon{corner(values, index[0]), corner(values, index[first]),
+                                      corner(values, index[first + 1]), corner(values, index[d])};
+                };
+                coordinates.push_back(corners(mesh.mTextureCoords[0]));
+                normals.push_back(corners(mesh.mNormals));
+            }
+        }
+        Element* object = NewMeshObject(std::move(name), std::move(points), std::move(polygons));
+        if (object && !AddSurfaceTags(*object, mesh, std::move(coordinates), std::move(normals))) {
+            FreeElement(object);
+            return nullptr;
+        }
+        if (object && mesh.mNumBones > 0) skinned_.emplace_back(&mesh, object);
+        return object;
+    }
+
+    // Normals and texture coordinates per polygon corner, and the texture tag of the material.
+    bool AddSurfaceTags(Element& object, const aiMesh& mesh, std::vector<UvwPolygon> coordinates,
+                        std::vector<UvwPolygon> normals) {
+        if (mesh.mNormals) {
+            Element* tag = TagOf(object, kTypeNormalTag);
+            if (!tag) return false;
+            tag->corners = std::move(normals);
+        }
+        if (mesh.mTextureCoords[0]) {
+            Element* tag = TagOf(object, kTypeUvwTag);
+            if (!tag) return false;
+            tag->corners = std::move(coordinates);
+        }
+        if (mesh.mMaterialIndex < materials_.size()) {
+            Element* texture = TagOf(object, kTypeTextureTag);
+            if (!texture) return false;
+            texture->link = materials_[mesh.mMaterialIndex];
+            WriteLong(*texture, kTextureProjection, kProjectionUvw);
+            WriteBool(*texture, kTextureTile, true);
+            WriteReal(*texture, kTextureLengthU, 1);
+            WriteReal(*texture, kTextureLengthV, 1);
+        }
+        return true;
+    }
+
+    // Weight tags of the skinned objects, each point's weights scaled to sum to one.
+    bool ApplyWeights() {
+        for (const auto& [mesh, object] : skinned_) {
+            Element* weightTag = TagOf(*object, kTypeWeightTag);
+            if (!weightTag) return false;
+            Element& tag = *weightTag;
+            std::vector<float> sums(mesh->mNumVertices, 0.0f);
+            for (unsigned b = 0; b < mesh->mNumBones; ++b) {
+                const aiBone& source = *mesh->mBones[b];
+                const auto bone = objects_.find(source.mName.C_Str());
+                if (bone == objects_.end()) continue;
+                BoneWeights map{bone->second, std::vector<float>(mesh->mNumVertices, 0.0f)};
+                for (unsigned w = 0; w < source.mNumWeights; ++w) {
+                    const aiVertexWeight& weight = source.mWeights[w];
+                    if (weight.mVertexId >= mesh->mNumVertices) continue;
+                    map.weights[weight.mVertexId] += weight.mWeight;
+                    sums[weight.mVertexId] += weight.mWeight;
+                }
+                tag.boneWeights.push_back(std::move(map));
+            }
+            for (BoneWeights& map : tag.boneWeights) {
+                for (std::size_t i = 0; i < sums.size(); ++i) {
+                    if (sums[i] > 0) map.weights[i] /= sums[i];
+                }
+            }
+        }
+        return true;
+    }
+
+    template <typename Key>
+    static auto Sample(const Key* keys, unsigned count, double time, decltype(Key::mValue) fallback) {
+        if (count == 0) return fallback;
+        if (time <= keys[0].mTime) return keys[0].mValue;
+        for (unsigned i = 1; i < count; ++i) {
+            if (time <= keys[i].mTime) {
+                const float t = static_cast<float>((time - keys[i - 1].mTime) / (keys[i].mTime - keys[i - 1].mTime));
+                if constexpr (std::is_same_v<Key, aiQuatKey>) {
+                    aiQuaternion blended;
+                    aiQuaternion::Interpolate(blended, keys[i - 1].mValue, keys[i].mValue, t);
+                    return blended.Normalize();
+                } else {
+                    return keys[i - 1].mValue + (keys[i].mValue - keys[i - 1].mValue) * t;
+                }
+            }
+        }
+        return keys[count - 1].mValue;
+    }
+
+    // The first animation as tracks: a key at every time any channel of a node has one.
+    void ReadAnimation() {
+        if (scene_.mNumAnimations == 0) return;
+        const aiAnimation& animation = *scene_.mAnimations[0];
+        const double ticks = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
+        double end = 0;
+        for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+            const aiNodeAnim& channel = *animation.mChannels[c];
+            const auto object = objects_.find(channel.mNodeName.C_Str());
+            if (object == objects_.end()) continue;
+            std::set<double> times;
+            for (unsigned i = 0; i < channel.mNumPositionKeys; ++i) times.insert(channel.mPositionKeys[i].mTime);
+            for (unsigned i = 0; i < channel.mNumRotationKeys; ++i) times.insert(channel.mRotationKeys[i].mTime);
+            for (unsigned i = 0; i < channel.mNumScalingKeys; ++i) times.insert(channel.mScalingKeys[i].mTime);
+            const aiNode* node = scene_.mRootNode->FindNode(channel.mNodeName);
+            const TransformKey rest = RestKey(node ? node->mTransformation : aiMatrix4x4());
+            for (const double time : times) {
+                const aiVector3D position = Sample(channel.mPositionKeys, channel.mNumPositionKeys, time,
+                                                   aiVector3D(rest.position.x, rest.position.y, rest.position.z));
+                const aiQuaternion rotation =
+                    Sample(channel.mRotationKeys, channel.mNumRotationKeys, time,
+                           aiQuaternion(rest.rotation.w, rest.rotation.x, rest.rotation.y, rest.rotation.z));
+                const aiVector3D scale = Sample(channel.mScalingKeys, channel.mNumScalingKeys, time,
+                                                aiVector3D(rest.scale.x, rest.scale.y, rest.scale.z));
+                object->second->track.push_back({static_cast<float>(time / ticks), ToVector(position),
+                                                 ToQuaternion(rotation), ToVector(scale)});
+            }
+            end = std::max(end, times.empty() ? 0.0 : *times.rbegin() / ticks);
+        }
+        WriteTime(document_.settings, kDocumentEndTime, static_cast<float>(end));
+    }
+
+    const aiScene& scene_;
+    Element& document_;
+    const unsigned meshes_;
+    std::set<std::string> boneNames_;
+    std::vector<Element*> materials_;
+    std::map<std::string, Element*> objects_;
+    std::vector<std::pair<const aiMesh*, Element*>> skinned_;
+};
+
+}  // namespace
+
+Element* ImportScene(const std::string& path, std::string& error) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, kImportSteps);
+    // A scene without meshes (cameras and lights only) is marked incomplete and read all the same.
+    if (!scene || !scene->mRootNode) {
+        error = "cannot read the scene file " + path + ": " + importer.GetErrorString();
+        return nullptr;
+    }
+    Element* document = NewDocument();
+    if (!document) {
+        error = "out of memory for the document of " + path;
+        return nullptr;
+    }
+    WriteContainerFilePath(&document->settings, kDocumentPath, path);
+    SetDocumentTiming(*document, kImportFrameRate, 0, 0);
+    if (!SceneReader(*scene, *document).Read()) {
+        FreeElement(document);
+        error = "out of memory while reading " + path;
+        return nullptr;
+    }
+    return document;
+}
+
+}  // namespace halvex

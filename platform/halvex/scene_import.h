@@ -1,0 +1,20 @@
+#pragma once
+// Scene files (glTF, Collada, FBX, OBJ, X and the other formats assimp reads) as documents:
+// polygon objects with normals and texture coordinates, the node hierarchy, materials with their
+// texture files, cameras, lights, bones with their weights and key-framed animation.
+
+#include <string>
+
+#include "document.h"
+#include "scene_ids.h"
+
+namespace halvex {
+
+// Frames per second of imported documents.
+inline constexpr int32_t kImportFrameRate = 30;
+
+// A new document holding the file's scene, with the file as its path; null with the reason in
+// `error` when the file cannot be read. A file that fails leaves no document behind.
+Element* ImportScene(const std::string& path, std::string& error);
+
+}  // namespace halvex

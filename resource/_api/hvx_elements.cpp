@@ -1,0 +1,70 @@
+#include "hvx_elements.h"
+
+#include "hvx_hostlibrary.h"
+#include "hvx_tables.h"
+
+namespace hvx {
+namespace {
+
+template <typename Entry>
+typename Entry::Function DescriptionEntry() {
+    const HostLibraryTable library = DescriptionLibrary(static_cast<int32_t>(Entry::kByteOffset));
+    return library ? halvex::LibraryEntry<Entry>(library) : nullptr;
+}
+
+template <typename Entry, typename... Args>
+void CallDescription(Args... args) {
+    if (const auto entry = DescriptionEntry<Entry>()) entry(args...);
+}
+
+}  // namespace
+
+void FreeElement(HostElement*& element) {
+    HostTables()->BaseList()->Get<halvex::baselist::Free>()(element);
+    element = nullptr;
+}
+
+uint8_t* BaseSelect::ToFlagArray(const HostSelection* selection, int32_t elementCount) {
+    return HostTables()->Selection()->Get<halvex::selection::ToFlagArray>()(selection, elementCount);
+}
+
+HostSelection* BaseTag::ReadSelection(const HostElement* tag) {
+    return HostTables()->Tag()->Get<halvex::tag::ReadSelection>()(tag);
+}
+
+HostElement* TextureTag::Material(const HostElement* tag) {
+    return HostTables()->TextureTag()->Get<halvex::texturetag::Material>()(tag);
+}
+
+int32_t BaseChannel::BeginSampling(HostChannel* channel, const void* parameters) {
+    return HostTables()->Channel()->Get<halvex::channel::BeginSampling>()(channel, parameters);
+}
+
+void BaseChannel::EndSampling(HostChannel* channel) {
+    HostTables()->Channel()->Get<halvex::channel::EndSampling>()(channel);
+}
+
+void BaseChannel::ReadData(const HostChannel* channel, BaseContainer* into) {
+    BaseContainer data;
+    HostTables()->Channel()->Get<halvex::channel::ReadData>()(channel, data.Storage());
+    *into = data;
+}
+
+int32_t BaseChannel::IsUsable(const HostChannel* channel) {
+    return HostTables()->Channel()->Get<halvex::channel::IsUsable>()(channel);
+}
+
+ParameterId::ParameterId(int32_t id) {
+    CallDescription<halvex::description::ConstructId>(&storage_);
+    AddLevel(id);
+}
+
+ParameterId::~ParameterId() { CallDescription<halvex::description::DestructId>(&storage_); }
+
+void ParameterId::AddLevel(int32_t id) { CallDescription<halvex::description::AddIdLevel>(&storage_, id); }
+
+int32_t ReadParameter(const HostElement* element, const ParameterId& id, DataValue* value) {
+    return HostTables()->ListNode()->Get<halvex::listnode::ReadParameter>()(element, id.Storage(), value->Storage(), 0);
+}
+
+}  // namespace hvx

@@ -1,0 +1,60 @@
+#pragma once
+// Elements of host documents: freeing them, tags, selections, material channels and the parameter
+// reads of the description library.
+
+#include <cstdint>
+
+#include "halvex/scene.h"
+#include "hvx_basecontainer.h"
+#include "hvx_datavalue.h"
+
+namespace hvx {
+
+using halvex::HostChannel;
+using halvex::HostElement;
+using halvex::HostSelection;
+
+// Frees the element with everything below it; the variable becomes null.
+void FreeElement(HostElement*& element);
+
+namespace BaseSelect {
+// One flag byte per element; the caller frees the array with MemFreeAndClear.
+uint8_t* ToFlagArray(const HostSelection* selection, int32_t elementCount);
+}  // namespace BaseSelect
+
+namespace BaseTag {
+HostSelection* ReadSelection(const HostElement* tag);
+}  // namespace BaseTag
+
+namespace TextureTag {
+HostElement* Material(const HostElement* tag);
+}  // namespace TextureTag
+
+namespace BaseChannel {
+// 0 means ready to be sampled.
+int32_t BeginSampling(HostChannel* channel, const void* parameters);
+void EndSampling(HostChannel* channel);
+// The channel's settings, copied into the container.
+void ReadData(const HostChannel* channel, BaseContainer* into);
+int32_t IsUsable(const HostChannel* channel);
+}  // namespace BaseChannel
+
+// A parameter identifier of the description library; without the library it stays empty.
+class ParameterId {
+public:
+    explicit ParameterId(int32_t id);
+    ~ParameterId();
+    ParameterId(const ParameterId&) = delete;
+    ParameterId& operator=(const ParameterId&) = delete;
+
+    void AddLevel(int32_t id);
+    const halvex::ParameterIdStorage* Storage() const { return &storage_; }
+
+private:
+    halvex::ParameterIdStorage storage_{};
+};
+
+// The element's parameter into the value; the host's answer.
+int32_t ReadParameter(const HostElement* element, const ParameterId& id, DataValue* value);
+
+}  // namespace hvx

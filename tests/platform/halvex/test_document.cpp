@@ -1,0 +1,188 @@
+// The stand-in's documents as plug-ins reach them through the scene families.
+#include <gtest/gtest.h>
+
+
+#include "document.h"
+#include "host_values.h"
+#include "scene_math.h"
+#include "support/host_fixture.h"
+#include "support/scene_builder.h"
+
+namespace {
+
+using halvex::AsHandle;
+using halvex::Element;
+using halvex::HostElement;
+
+class Documents : public testing_support::SceneTest {
+protected:
+    const halvex::ListNodeFunctions& nodes() { return *host().Block7950()->ListNode(); }
+    const halvex::DocumentFunctions& documents() { return *host().Block7950()->Document(); }
+
+    std::u16string Names(const Element* first) {
+        std::u16string names;
+        for (const Element* e = first; e; e = e->next) names += e->name + u" ";
+        return names;
+    }
+};
+
+TEST_F(Documents, HierarchyThroughTheListNodeServices) {
+    Element& a = scene().AddCube(u"a");
+    Element& b = scene().AddCube(u"b");
+    Element& c = scene().AddCube(u"c");
+    EXPECT_EQ(nodes().Get<halvex::listnode::Parent>()(AsHandle(&a)), nullptr) << "top-level objects have no parent";
+    EXPECT_EQ(nodes().Get<halvex::listnode::Previous>()(AsHandle(&b)), AsHandle(&a));
+
+    nodes().Get<halvex::listnode::InsertUnder>()(AsHandle(&c), AsHandle(&a));
+    nodes().Get<halvex::listnode::InsertUnderLast>()(AsHandle(&b), AsHandle(&a));
+    EXPECT_EQ(Names(halvex::FirstObject(scene().Document())), u"a ");
+    EXPECT_EQ(Names(a.firstChild), u"c b ");
+    EXPECT_EQ(nodes().Get<halvex::listnode::Parent>()(AsHandle(&b)), AsHandle(&a));
+
+    nodes().Get<halvex::listnode::Remove>()(AsHandle(&c));
+    nodes().Get<halvex::listnode::InsertAfter>()(AsHandle(&c), AsHandle(&a));
+    EXPECT_EQ(Names(halvex::FirstObject(scene().Document())), u"a c ");
+    EXPECT_EQ(Names(a.firstChild), u"b ");
+
+    nodes().Get<halvex::listnode::InsertUnder>()(AsHandle(&a), AsHandle(&b));
+    EXPECT_EQ(halvex::VisibleParent(a), nullptr) << "an object never goes below itself";
+    EXPECT_EQ(b.parent, &a);
+    EXPECT_EQ(nodes().Get<halvex::listnode::Document>()(AsHandle(&b)), scene().Handle());
+
+    halvex::HostString* name = nodes().Get<halvex::listnode::Name>()(AsHandle(&b));
+    nodes().Get<halvex::listnode::SetName>()(AsHandle(&c), name);
+    host().Block7950()->String()->Get<halvex::string::FreeHandle>()(name);
+    EXPECT_EQ(c.name, u"b");
+}
+
+TEST_F(Documents, GlobalMatricesComposeTheParents) {
+    Element& parent = scene().Add(halvex::kTypeNullObject, u"parent", nullptr, {10, 0, 0});
+    parent.local.xAxis = {0, 1, 0};  // turned a quarter about z
+    parent.local.yAxis = {-1, 0, 0};
+    Element& child = scene().Add(halvex::kTypeNullObject, u"child", &parent, {1, 0, 0});
+    halvex::Matrix3x4 global{};
+    host().Block7950()->Object()->Get<halvex::object::GlobalMatrix>()(&global, AsHandle(&child));
+    EXPECT_FLOAT_EQ(global.offset.x, 10);
+    EXPECT_FLOAT_EQ(global.offset.y, 1);
+    EXPECT_FLOAT_EQ(global.xAxis.y, 1);
+    const halvex::Matrix3x4 back = halvex::Multiply(halvex::Inverse(global), global);
+    EXPECT_NEAR(back.offset.y, 0, 1e-6f);
+    EXPECT_NEAR(back.xAxis.x, 1, 1e-6f);
+}
+
+TEST_F(Documents, TracksAreHeldAtTheirEndsAndBlendedBetweenKeys) {
+    Element& box = scene().AddCube(u"box");
+    scene().AddTrack(box, {{1.0f, {0, 0, 0}}, {2.0f, {4, 0, 0}}, {4.0f, {4, 8, 0}}});
+    const struct {
+        float time;
+        halvex::Vector3Value offset;
+    } cases[] = {{0, {0, 0, 0}}, {1.5f, {2, 0, 0}}, {2, {4, 0, 0}}, {3, {4, 4, 0}}, {9, {4, 8, 0}}};
+    for (const auto& c : cases) {
+        const halvex::TimeValue time{c.time, 1};
+        documents().Get<halvex::document::EvaluateObjectAt>()(scene().Handle(), AsHandle(&box), &time, 0);
+        EXPECT_FLOAT_EQ(box.local.offset.x, c.offset.x) << c.time;
+        EXPECT_FLOAT_EQ(box.local.offset.y, c.offset.y) << c.time;
+    }
+}
+
+TEST_F(Documents, AnglesOfARotationComeBackFromItsMatrix) {
+    for (const halvex::Vector3Value angles : {halvex::Vector3Value{0.3f, -0.4f, 1.2f}, {-2.5f, 1.0f, 0.1f}}) {
+        const halvex::Vector3Value back = halvex::AnglesFromMatrix(halvex::MatrixFromAngles(angles));
+        EXPECT_NEAR(back.x, angles.x, 1e-5f);
+        EXPECT_NEAR(back.y, angles.y, 1e-5f);
+        EXPECT_NEAR(back.z, angles.z, 1e-5f);
+    }
+}
+
+TEST_F(Documents, CopiesKeepWeightMapsFindableByTheSourceBones) {
+    Element& body = scene().AddCube(u"body");
+    Element& bone = scene().AddBone(u"bone", body, {0, 0, 0}, 2);
+    scene().SetWeights(body, bone, std::vector<float>(8, 0.25f));
+    HostElement* copy = nodes().Get<halvex::listnode::Clone>()(AsHandle(&body), 0, nullptr);
+    ASSERT_NE(copy, nullptr);
+    const Element* copied = halvex::AsElement(copy);
+    EXPECT_EQ(copied->firstChild->origin, &bone);
+    EXPECT_EQ(halvex::FindTag(*copied, halvex::kTypeWeightTag)->boneWeights.front().bone, copied->firstChild)
+        << "links inside the copy point into the copy";
+    const auto related = host().Block7950()->Object()->Get<halvex::object::RelatedElement>();
+    float* map = related(copy, AsHandle(&bone));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map[7], 0.25f);
+    host().Free(map);
+    host().Block7950()->BaseList()->Get<halvex::baselist::Free>()(copy);
+}
+
+TEST_F(Documents, FreeingAnElementClearsWhatReferredToIt) {
+    Element& box = scene().AddCube(u"box");
+    Element& material = scene().AddMaterial(u"red", {1, 0, 0});
+    Element& texture = scene().AddTextureTag(box, material);
+    Element& camera = scene().Add(halvex::kTypeCamera, u"camera", &box);
+    scene().Document().view->sceneCamera = &camera;
+    halvex::SetActiveObject(scene().Document(), &camera);
+
+    halvex::FreeElement(&material);
+    EXPECT_EQ(texture.link, nullptr);
+    halvex::FreeElement(&box);
+    EXPECT_EQ(scene().Document().activeObject, nullptr);
+    EXPECT_EQ(scene().Document().view->sceneCamera, nullptr);
+    EXPECT_EQ(halvex::FirstObject(scene().Document()), nullptr);
+}
+
+TEST_F(Documents, UndoPutsTheDocumentBackAsTheStepFoundIt) {
+    Element& box = scene().AddCube(u"box");
+    halvex::SetActiveObject(scene().Document(), &box);
+    HostElement* document = scene().Handle();
+    documents().Get<halvex::document::BeginUndo>()(document);
+    documents().Get<halvex::document::BeginUndo>()(document);  // nested steps make one
+    HostElement* added = host().Block7950()->Object()->Get<halvex::object::Allocate>()(halvex::kTypeNullObject, 0);
+    documents().Get<halvex::document::InsertObject>()(document, added, nullptr, AsHandle(&box), 0);
+    documents().Get<halvex::document::AddUndo>()(document, 44, added);
+    box.name = u"renamed";
+    halvex::WriteLong(scene().Document().settings, halvex::kDocumentFrameRate, 24);
+    documents().Get<halvex::document::EndUndo>()(document);
+    documents().Get<halvex::document::EndUndo>()(document);
+    ASSERT_EQ(scene().Document().undoRecords.size(), 1u);
+    EXPECT_EQ(scene().Document().undoRecords.front().first, 44);
+    EXPECT_EQ(Names(halvex::FirstObject(scene().Document())), u"renamed  ");
+
+    ASSERT_TRUE(halvex::Undo(scene().Document()));
+    const Element* first = halvex::FirstObject(scene().Document());
+    EXPECT_EQ(Names(first), u"box ");
+    EXPECT_EQ(documents().Get<halvex::document::ActiveObject>()(document), AsHandle(const_cast<Element*>(first)));
+    EXPECT_EQ(halvex::ReadLong(scene().Document().settings, halvex::kDocumentFrameRate, 0), 30);
+    EXPECT_EQ(halvex::PointCount(*first), 8);
+    EXPECT_FALSE(halvex::Undo(scene().Document())) << "one step was recorded";
+
+    halvex::BeginUndo(scene().Document());
+    halvex::EndUndo(scene().Document());
+    host().FailNthAllocation(1);
+    halvex::BeginUndo(scene().Document());
+    host().FailNthAllocation(0);
+    halvex::EndUndo(scene().Document());
+    EXPECT_FALSE(halvex::Undo(scene().Document())) << "a step without its copy undoes nothing";
+    EXPECT_TRUE(halvex::Undo(scene().Document())) << "the step before it is still there";
+}
+
+TEST_F(Documents, ElementsThatCannotBeMadeLeaveNothingBehind) {
+    for (uint64_t n = 1; n <= 6; ++n) {
+        host().FailNthAllocation(n);
+        Element* document = halvex::NewDocument();
+        host().FailNthAllocation(0);
+        EXPECT_EQ(document, nullptr) << n;
+    }
+    Element& parent = scene().AddCube(u"parent");
+    scene().AddCube(u"child", &parent);
+    host().FailNthAllocation(3);
+    EXPECT_EQ(halvex::CloneElement(parent), nullptr);
+    host().FailNthAllocation(0);
+}
+
+TEST(DocumentHandles, HandlesTheHostNeverGaveOutAreFaults) {
+    halvex::Host& host = halvex::Host::Instance();
+    Element stray;
+    EXPECT_EQ(host.Block7950()->ListNode()->Get<halvex::listnode::Type>()(AsHandle(&stray)), 0);
+    EXPECT_EQ(host.Faults(), 1u);
+    host.Reset();  // the fault was the point
+}
+
+}  // namespace
