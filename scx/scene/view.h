@@ -11,6 +11,7 @@
 namespace scx {
 
 struct LayerRecord;
+class LitTextureShaderInterface;
 class ModelDataInterface;
 class StyleInterface;
 
@@ -106,7 +107,11 @@ public:
     ResultCode SetFogEnd(float end) override;
 
 private:
-    struct FoundLayer;
+    // A layer found by list and position: its record and model node (no reference held).
+    struct FoundLayer {
+        LayerRecord* record = nullptr;
+        ModelNodeInterface* node = nullptr;
+    };
     // What the sphere tests share: the extents of a sphere against the planes and the depth range.
     struct SphereExtents;
 
@@ -129,6 +134,8 @@ private:
     ResultCode SetCamera(SCXRenderLayer& layer);
     ResultCode SetFogAndClip(SCXRenderLayer& layer);
     void ClipToScene(SCXRenderLayer& layer);
+    // Whether a shader of the model's meshes draws blended (side modes above 3 are not tested).
+    bool ShadersBlend(ModelNodeInterface& node);
     // Sorts the draw list into the opaque list and the transparent chain.
     ResultCode SplitDrawList();
     // Switches on the lights nearest the model, up to the layer's limit, and keeps every scene
@@ -152,9 +159,11 @@ private:
     // Gives the layer's node the plane and a lit-texture shader showing `texture`.
     ResultCode DressLayer(uint32_t list, ModelNodeInterface& node, uint32_t texture);
     ResultCode SetLayerShaderTextures(SceneResourceInterface& shader, uint32_t texture);
+    // The lit-texture shader of a layer's node (its style's shader of mesh 0), with a reference.
+    ResultCode LayerShader(ModelNodeInterface& node, LitTextureShaderInterface** out);
     void ReleaseLayerShader(ModelNodeInterface& node);
-    // The model data and style of a layer's node, each with a reference.
-    ResultCode LayerStyle(ModelNodeInterface& node, ModelDataInterface** modelData, StyleInterface** style);
+    // The model data and style of a model node, each with a reference.
+    ResultCode ModelStyle(ModelNodeInterface& node, ModelDataInterface** modelData, StyleInterface** style);
     // The pixel size of the layer's texture (1 where unknown) and the model data, with a reference.
     ResultCode LayerTextureSize(ModelNodeInterface& node, ModelDataInterface** modelData, float* width,
                                 float* height);

@@ -19,7 +19,7 @@ constexpr float kPi = 3.1415927f;
 
 }  // namespace
 
-ResultCode CSCXView::LayerStyle(ModelNodeInterface& node, ModelDataInterface** modelData, StyleInterface** style) {
+ResultCode CSCXView::ModelStyle(ModelNodeInterface& node, ModelDataInterface** modelData, StyleInterface** style) {
     *modelData = nullptr;
     *style = nullptr;
     int32_t resourceIndex = -1;
@@ -66,7 +66,7 @@ ResultCode CSCXView::DressLayer(uint32_t list, ModelNodeInterface& node, uint32_
     if (Succeeded(result)) result = node.SetResourceIndex(0);
     ModelDataInterface* modelData = nullptr;
     StyleInterface* style = nullptr;
-    if (Succeeded(result) && Succeeded(LayerStyle(node, &modelData, &style))) {
+    if (Succeeded(result) && Succeeded(ModelStyle(node, &modelData, &style))) {
         SCXMeshGroup* meshes = nullptr;
         const uint32_t meshCount = Succeeded(modelData->GetMeshGroup(&meshes)) && meshes ? meshes->count : 1;
         for (uint32_t mesh = 0; mesh < meshCount && Succeeded(result); ++mesh)
@@ -83,7 +83,8 @@ void CSCXView::ReleaseLayerShader(ModelNodeInterface& node) {
     ModelDataInterface* modelData = nullptr;
     StyleInterface* style = nullptr;
     uint32_t shaderIndex = 0;
-    if (Succeeded(LayerStyle(node, &modelData, &style)) && Succeeded(style->GetShaderID(0, &shaderIndex))) {
+    if (Succeeded(ModelStyle(node, &modelData, &style)) && Succeeded(style->GetShaderID(0, &shaderIndex)) &&
+        shaderIndex != 0) {
         PaletteInterface* shaders = nullptr;
         if (Succeeded(node_.SceneGraph()->GetPalette(kShaderPalette, &shaders))) {
             shaders->ReleaseEntry(shaderIndex);

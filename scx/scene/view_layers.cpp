@@ -37,12 +37,6 @@ void FreeLayerRecords(LayerRecord** head) {
     }
 }
 
-// A layer found by list and position: its record and model node (no reference held).
-struct CSCXView::FoundLayer {
-    LayerRecord* record = nullptr;
-    ModelNodeInterface* node = nullptr;
-};
-
 template <typename Change>
 ResultCode CSCXView::ChangeLayer(uint32_t list, uint32_t position, Change change) {
     FoundLayer layer;

@@ -12,6 +12,9 @@
 #include "scx/scene/modifier_base.h"
 #include "scx/scene/palette_item.h"
 #include "scx/scene/render_layer.h"
+#include "scx/scene/scx_mesh.h"
+#include "scx/scene/shader_interface.h"
+#include "scx/scene/style.h"
 #include "scx/scene/view.h"
 #include "scx/scene/view_render_lists.h"
 
@@ -132,6 +135,29 @@ void CSCXView::ClipToScene(SCXRenderLayer& layer) {
     layer.SetClipFar(farDistance);
 }
 
+bool CSCXView::ShadersBlend(ModelNodeInterface& node) {
+    if (node.GetSideMode() > kSideBoth) return false;
+    ModelDataInterface* modelData = nullptr;
+    StyleInterface* style = nullptr;
+    bool blends = false;
+    if (Succeeded(ModelStyle(node, &modelData, &style))) {
+        SCXMeshGroup* meshes = nullptr;
+        const uint32_t meshCount = Succeeded(modelData->GetMeshGroup(&meshes)) && meshes ? meshes->count : 0;
+        for (uint32_t mesh = 0; mesh < meshCount && !blends; ++mesh) {
+            uint32_t shaderIndex = 0;
+            ShaderInterface* shader = nullptr;
+            if (Failed(style->GetShaderID(mesh, &shaderIndex)) ||
+                Failed(GetPaletteItem(node_.SceneGraph(), kShaderPalette, shaderIndex, &shader)))
+                continue;
+            blends = shader->NeedsBlending() != 0;
+            shader->Release();
+        }
+    }
+    if (style) style->Release();
+    if (modelData) modelData->Release();
+    return blends;
+}
+
 ResultCode CSCXView::SplitDrawList() {
     RenderLists& lists = SharedRenderLists();
     const Vector3 eye = world_.translation.XYZ();
@@ -145,7 +171,7 @@ ResultCode CSCXView::SplitDrawList() {
             if (IsMissingEntry(found)) continue;
             return found;
         }
-        const bool transparent = DrawsTransparently(*resource);
+        const bool transparent = ShadersBlend(node) || DrawsTransparently(*resource);
         resource->Release();
         bool stored;
         if (transparent) {
