@@ -4,6 +4,9 @@
 #include <cfloat>
 #include <string>
 
+#include "scx/scene/material_resource.h"
+#include "scx/scene/shader_lit_texture.h"
+#include "scx/scene/style.h"
 #include "scx/scene/view_render_lists.h"
 #include "view_fixture.h"
 
@@ -32,8 +35,8 @@ protected:
         ViewTest::TearDown();
     }
 
-    ModelNodeInterface* Ball(float x, float y, float z, NodeInterface* parent = nullptr) {
-        auto* model = Node<ModelNodeInterface>(clsid::CSCXModel);
+    ModelNodeInterface* Ball(float x, float y, float z, NodeInterface* parent = nullptr, const char* name = nullptr) {
+        auto* model = Node<ModelNodeInterface>(clsid::CSCXModel, name);
         EXPECT_EQ(model->SetResourceIndex(ball), ResultOk);
         EXPECT_EQ(model->SetParent(parent ? parent : root), ResultOk);
         Matrix4 at;
@@ -144,6 +147,38 @@ TEST_F(RenderPassTest, VisibleModelsSetTheClipRangeAndAreDrawnInOrder) {
     ASSERT_EQ(view->Render(layer, 0, 0), ResultOk);
     EXPECT_EQ(CallsNamed("SetClipNear"), (std::vector<std::string>{"SetClipNear(49)", "SetClipNear(1)", "SetClipNear(49)"}));
     EXPECT_EQ(layer->CountOf("Clear"), 0u);
+}
+
+TEST_F(RenderPassTest, OpaqueModelsDrawFirstThenBlendedOnesFromTheFarthest) {
+    auto* glassMaterial = Make<MaterialResourceInterface>(clsid::CSCXMaterialResource);
+    glassMaterial->SetTransparent(1);
+    glassMaterial->SetOpacity(0.5f);
+    const uint32_t materialIndex = Place(kMaterialPalette, "glass", glassMaterial);
+    auto* shader = Make<LitTextureShaderInterface>(clsid::CSCXShaderLitTexture);
+    shader->SetMaterialId(materialIndex);
+    const uint32_t shaderIndex = Place(kShaderPalette, "glass", shader);
+    ModelResourceInterface* glassResource = nullptr;
+    const int32_t glass = PlaceModel("glass", {scene_testing::Cube(-0.5f)}, &glassResource);
+
+    const auto placeGlass = [&](float z, const char* name) {
+        ModelNodeInterface* model = Ball(0.0f, 0.0f, z, nullptr, name);
+        model->SetResourceIndex(glass);
+        int32_t styleIndex = -1;
+        model->GetStyleID(&styleIndex);
+        StyleInterface* style = nullptr;
+        ASSERT_EQ(glassResource->GetStyle(uint32_t(styleIndex), &style), ResultOk);
+        style->SetShaderID(0, shaderIndex);
+        style->Release();
+    };
+    placeGlass(-12.0f, "near pane");
+    Ball(0.0f, 0.0f, -15.0f);
+    placeGlass(-18.0f, "far pane");
+    ASSERT_EQ(view->Render(layer, 0, 0), ResultOk);
+    const std::vector<std::string> drawn = MatricesBefore("DrawSphere");
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_NE(drawn[0].find("0, 0, -15, 1)"), std::string::npos) << drawn[0];
+    EXPECT_NE(drawn[1].find("0, 0, -18, 1)"), std::string::npos) << drawn[1];
+    EXPECT_NE(drawn[2].find("0, 0, -12, 1)"), std::string::npos) << drawn[2];
 }
 
 TEST_F(RenderPassTest, NothingVisibleLeavesThePassClipRange) {
