@@ -206,9 +206,16 @@ void UpdateBlockCoder::EncodeNormal(float* normal) {
     const double x = local[0], y = local[1], z = local[2];
     const uint8_t signs = uint8_t((x < 0.0) | (y < 0.0) << 1 | (z < 0.0) << 2);
     const double inverseStep = inverse_.normal;
-    const uint32_t component = RoundMagnitude(std::fabs(z) * inverseStep);
+    uint32_t component = RoundMagnitude(std::fabs(z) * inverseStep);
+    // A reader puts the normal on the axis only where component x step reaches 1. When the top
+    // rounded component falls short of that, a normal nearer the axis than to the top circle takes
+    // one step more.
+    const uint32_t top = RoundMagnitude(inverseStep);
+    const double topAlong = double(top) * double(steps_.normal);
+    if (component >= top && topAlong < 1.0 && std::fabs(z) > (topAlong + 1.0) / 2.0) component = top + 1;
+    const double along = std::min(1.0, double(component) * double(steps_.normal));
     uint32_t azimuth = 0;
-    if (component < RoundMagnitude(inverseStep)) {
+    if (along < 1.0) {
         double w = std::sqrt(std::max(0.0, (1.0 - z) * (1.0 + z)));
         if (w < std::fabs(x)) w = std::fabs(x);
         if (w > 0.0) azimuth = RoundMagnitude(std::acos(std::fabs(x) / w) * w * double(inverse_.normalArc));
@@ -217,7 +224,6 @@ void UpdateBlockCoder::EncodeNormal(float* normal) {
     if (predictor.value) out_.Coded(context::kNormalIndex, predictor.index);
     out_.Coded8(context::kNormalSigns, signs);
     out_.Coded(context::kNormalComponent, component);
-    const double along = std::min(1.0, double(component) * double(steps_.normal));
     const double across = std::sqrt((1.0 - along) * (1.0 + along));
     const uint32_t range = RoundMagnitude(std::acos(0.0) * inverseStep * across);
     out_.Uniform(range + 1, azimuth);

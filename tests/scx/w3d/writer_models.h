@@ -1,0 +1,38 @@
+#pragma once
+// Models for the writer tests: progressive meshes with positions, normals and texture coordinates
+// made by the scene tests' collapse generator, handed to a model resource with its controllers,
+// and an untouched twin of the same geometry to compare against.
+
+#include <cstdint>
+#include <memory>
+
+#include "progressive_model.h"
+#include "scx/scene/model_resource.h"
+#include "scx/scene/resolution_controller.h"
+
+namespace w3d_test {
+
+struct WriterModelSpec {
+    scene_testing::MeshData surface;
+    uint32_t meshCount = 1;
+    bool neighbourData = false;
+    double farCollapses = 0.0;
+    uint32_t seed = 1;
+};
+
+// The geometry as compiled, with a controller that moves its meshes update by update.
+struct ReferenceModel {
+    explicit ReferenceModel(const WriterModelSpec& spec);
+    ~ReferenceModel();
+    scene_testing::ProgressiveModel model;
+    scx::ResolutionController* controller = nullptr;
+};
+
+// Gives the progressive model positions, normals and one texture layer in every mesh.
+void AddAttributes(scx::SCXMeshGroup& group);
+
+// A model resource of the scene graph holding the geometry, at full resolution; with neighbour
+// data the group carries its adjacency and the resource an adjacency controller.
+scx::ModelResourceInterface* MakeModelResource(scx::SceneGraphInterface* sceneGraph, const WriterModelSpec& spec);
+
+}  // namespace w3d_test
