@@ -38,6 +38,7 @@ CSCXWriteManager::~CSCXWriteManager() {
 
 ResultCode CSCXWriteManager::Initialize(CoreServicesInterface* coreServices) {
     if (coreServices_) return ResultAlreadyInitialized;
+    if (!coreServices) return ResultInvalidPointer;
     RoundToNearest rounding;
     coreServices->AddRef();
     coreServices_ = coreServices;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "model_testing.h"
 #include "scx/foundation/class_ids.h"
@@ -87,6 +88,61 @@ ModelResourceInterface* MakeModelResource(SceneGraphInterface* sceneGraph, const
         EXPECT_EQ(rings->Initialize(group, controller, adjacency, set, &model.map), ResultOk);
     }
     EXPECT_EQ(resource->SetModelDataAndControllers(data, controller, rings), ResultOk);
+    data->Release();
+    return resource;
+}
+
+ModelResourceInterface* MakeHandModel(SceneGraphInterface* sceneGraph, uint32_t attributes,
+                                     const std::function<void(uint32_t mesh, uint32_t v, HandVertex&)>& edit) {
+    struct HandMesh {
+        std::vector<MeshFace> faces;
+        std::vector<ResolutionUpdate> updates;
+        std::vector<uint32_t> table;
+        uint32_t vertices;
+    };
+    const HandMesh meshes[2] = {
+        {{{0, 1, 2}, {1, 3, 2}, {3, 4, 2}}, {{3, 1, 0}, {1, 1, 0}, {1, 1, 0}, {0, 0, 0}}, {0, 1, 2, 5}, 5},
+        {{{0, 1, 2}}, {{3, 1, 0}}, {3}, 3},
+    };
+    auto* group = new SCXMeshGroup();
+    auto* set = new RenderUpdateSet();
+    EXPECT_EQ(group->Allocate(2), ResultOk);
+    EXPECT_EQ(set->Allocate(2), ResultOk);
+    set->maxResolution = set->finalResolution = 6;
+    for (uint32_t j = 0; j < 2; ++j) {
+        const HandMesh& hand = meshes[j];
+        auto* mesh = new SCXMesh();
+        EXPECT_EQ(mesh->Allocate(attributes, hand.vertices, uint32_t(hand.faces.size())), ResultOk);
+        VertexDescriptor vertices;
+        mesh->GetVertexDescriptor(&vertices);
+        for (uint32_t v = 0; v < hand.vertices; ++v) {
+            HandVertex vertex{{float(v), float(v * v % 3), float(j)}, {0.0f, 0.6f, 0.8f}, {0.1f * v, 0.2f * j}};
+            if (edit) edit(j, v, vertex);
+            uint8_t* at = vertices.vertexData + v * vertices.stride;
+            std::copy(vertex.position, vertex.position + 3, reinterpret_cast<float*>(at + vertices.layout.positionOffset));
+            std::copy(vertex.normal, vertex.normal + 3, reinterpret_cast<float*>(at + vertices.layout.normalOffset));
+            std::copy(vertex.texCoord, vertex.texCoord + 2, reinterpret_cast<float*>(at + vertices.layout.texCoordOffset));
+        }
+        MeshAttributeIterator faces;
+        mesh->GetFaceIterator(&faces);
+        for (uint32_t f = 0; f < hand.faces.size(); ++f) *faces.At<MeshFace>(f) = hand.faces[f];
+        mesh->SetVertexCount(0);
+        mesh->SetFaceCount(0);
+        group->SetMesh(j, mesh);
+        auto* list = new MeshUpdateList();
+        EXPECT_EQ(list->Allocate(uint32_t(hand.updates.size()), 0), ResultOk);
+        std::copy(hand.updates.begin(), hand.updates.end(), list->steps);
+        set->updateLists[j] = list;
+        EXPECT_EQ(set->AllocateResolutionTable(j, uint32_t(hand.table.size())), ResultOk);
+        std::copy(hand.table.begin(), hand.table.end(), set->resolutionTables[j]);
+    }
+    ModelResourceInterface* resource = nullptr;
+    EXPECT_EQ(CreateComponent(clsid::CSCXModelResource, &resource), ResultOk);
+    EXPECT_EQ(resource->Initialize(sceneGraph), ResultOk);
+    ModelDataInterface* data = resource->GetModelData();
+    EXPECT_EQ(data->SetUpdateRecords(set), ResultOk);
+    EXPECT_EQ(data->SetMeshGroup(group, sceneGraph), ResultOk);
+    resource->SetModelData(data);
     data->Release();
     return resource;
 }

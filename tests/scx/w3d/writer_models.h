@@ -4,6 +4,7 @@
 // and an untouched twin of the same geometry to compare against.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "progressive_model.h"
@@ -34,5 +35,16 @@ void AddAttributes(scx::SCXMeshGroup& group);
 // A model resource of the scene graph holding the geometry, at full resolution; with neighbour
 // data the group carries its adjacency and the resource an adjacency controller.
 scx::ModelResourceInterface* MakeModelResource(scx::SceneGraphInterface* sceneGraph, const WriterModelSpec& spec);
+
+// A small model made by hand, at resolution 0: mesh 0 has updates at resolution indices 0, 1, 2
+// and 5 (five vertices, three faces), mesh 1 one update at index 3 (one face). The callback may
+// change the vertices (positions, normals, texture coordinates) before the model is made.
+struct HandVertex {
+    float position[3];
+    float normal[3];
+    float texCoord[2];
+};
+scx::ModelResourceInterface* MakeHandModel(scx::SceneGraphInterface* sceneGraph, uint32_t attributes,
+                                           const std::function<void(uint32_t mesh, uint32_t v, HandVertex&)>& edit = {});
 
 }  // namespace w3d_test
