@@ -138,7 +138,7 @@ bool ModelDecoder::ReadUpdates(BitStreamInterface* stream) {
         const uint32_t step = stepsDecoded++;
         for (DecodedMesh& mesh : meshes) {
             if (mesh.updatesApplied >= mesh.updateCount || mesh.resolutionTable[mesh.updatesApplied] > step + 1) continue;
-            if (!ReadUpdate(stream, mesh)) return false;
+            if (!ReadUpdate(stream, mesh, step)) return false;
         }
         if (afterStep) afterStep(step);
     }
@@ -147,7 +147,7 @@ bool ModelDecoder::ReadUpdates(BitStreamInterface* stream) {
     return in.ok;
 }
 
-bool ModelDecoder::ReadUpdate(BitStreamInterface* stream, DecodedMesh& mesh) {
+bool ModelDecoder::ReadUpdate(BitStreamInterface* stream, DecodedMesh& mesh, uint32_t step) {
     Reader in(stream);
     const uint32_t verticesAdded = in.Coded(1), faceUpdates = in.Coded(3), facesAdded = in.Coded(2);
     const uint32_t faceCount = uint32_t(mesh.faces.size());
@@ -247,18 +247,27 @@ bool ModelDecoder::ReadUpdate(BitStreamInterface* stream, DecodedMesh& mesh) {
             }
         }
         if (flags & 2) {
-            in.Coded8(29);
-            for (uint32_t c = 0; c < 3; ++c) in.Coded8(30);
-            for (uint32_t c = 0; c < 3; ++c) {
-                const uint32_t kind = in.Coded8(31);
-                if (kind < 4) {
-                    in.Coded(34), in.Coded(35);
+            NeighbourReference references[3];
+            const uint8_t faceFlags = in.Coded8(29);
+            for (NeighbourReference& reference : references) {
+                reference.faceFlags = faceFlags;
+                reference.cornerFlags = in.Coded8(30);
+            }
+            const uint32_t faceIndex = uint32_t(mesh.faces.size());
+            for (NeighbourReference& reference : references) {
+                reference.kind = in.Coded8(31);
+                if (reference.kind < 4) {
+                    reference.walkEntry = in.Coded(34);
+                    reference.walkSteps = in.Coded(35);
                     continue;
                 }
-                in.Coded(32);
-                if (kind == 4) in.Uniform(uint32_t(mesh.faces.size()));
-                else in.Coded(kind == 5 ? 33 : 36);
+                reference.mesh = in.Coded(32);
+                if (reference.kind == 4) reference.face = in.Uniform(faceIndex);
+                else if (reference.kind == 5) reference.face = faceIndex + in.Coded(33);
+                else reference.face = list.at(reference.kind - 6) + in.Coded(36);
             }
+            for (uint32_t c = 0; c < 3 && onNeighbour; ++c)
+                onNeighbour(step, uint32_t(&mesh - meshes.data()), faceIndex, c, list, references[c]);
         }
         mesh.faces.push_back(face);
     }

@@ -32,10 +32,27 @@ struct DecodedStyle {
     std::vector<std::string> shaderNames;
 };
 
+// The neighbour of one corner of a new face, as read: a face named outright, or a ring walk of
+// `walkSteps` steps from corner `kind` of face-list entry `walkEntry`.
+struct NeighbourReference {
+    uint32_t kind = 0;
+    uint32_t mesh = 0;
+    uint32_t face = 0;
+    uint32_t walkEntry = 0;
+    uint32_t walkSteps = 0;
+    uint8_t faceFlags = 0;
+    uint8_t cornerFlags = 0;
+};
+
 class ModelDecoder {
 public:
     // Called after each resolution step has been applied.
     std::function<void(uint32_t step)> afterStep;
+    // Called for each corner of a new face of a model with neighbour data, with the step being
+    // read, the face's mesh, index and corner, and the update's face list.
+    std::function<void(uint32_t step, uint32_t mesh, uint32_t face, uint32_t corner, const std::vector<uint32_t>& faceList,
+                       const NeighbourReference&)>
+        onNeighbour;
 
     // Reads one block of the model; blocks of other types are refused. Failures are reported
     // through gtest and answered false.
@@ -58,7 +75,7 @@ private:
     bool ReadIndexTable(scx::BitStreamInterface* stream);
     bool ReadAdjacency(scx::BitStreamInterface* stream);
     bool ReadUpdates(scx::BitStreamInterface* stream);
-    bool ReadUpdate(scx::BitStreamInterface* stream, DecodedMesh& mesh);
+    bool ReadUpdate(scx::BitStreamInterface* stream, DecodedMesh& mesh, uint32_t step);
 };
 
 }  // namespace w3d_test

@@ -95,6 +95,32 @@ TEST_P(ModelRoundTrip, DecodesToTheCompiledMeshAtEveryResolution) {
         }
         ++stepsChecked;
     };
+    // Each neighbour read names the face the record of that corner names, in the adjacency of the
+    // step being read.
+    uint32_t neighboursChecked = 0;
+    decoder.onNeighbour = [&](uint32_t step, uint32_t j, uint32_t face, uint32_t c, const std::vector<uint32_t>& list,
+                              const NeighbourReference& read) {
+        FaceAdjacency& adjacency = *reference.model.group.adjacency;
+        reference.rings->SetResolution(step);
+        const AdjacencyRecord* record = adjacency.Record(j, face);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(read.faceFlags, record->faceFlags);
+        EXPECT_EQ(read.cornerFlags, record->cornerFlags[c]);
+        uint32_t mesh = read.mesh, target = read.face;
+        if (read.kind < 4) {
+            uint32_t corner = read.kind;
+            mesh = j, target = list.at(read.walkEntry);
+            for (uint32_t l = 0; l < read.walkSteps; ++l) {
+                const AdjacencyRecord* at = adjacency.Record(mesh, target);
+                ASSERT_NE(at, nullptr);
+                mesh = at->neighbourMesh[corner], target = at->neighbourFace[corner];
+                corner = at->cornerFlags[corner] & corner_flag::kCornerMask;
+            }
+        }
+        EXPECT_EQ(mesh, record->neighbourMesh[c]) << "step " << step << " face " << face << " corner " << c;
+        EXPECT_EQ(target, record->neighbourFace[c]) << "step " << step << " face " << face << " corner " << c;
+        ++neighboursChecked;
+    };
     for (;;) {
         Held<DataBlockInterface> block;
         const ResultCode result = encoder->GetNextBlock(block.Out());
@@ -108,6 +134,7 @@ TEST_P(ModelRoundTrip, DecodesToTheCompiledMeshAtEveryResolution) {
     EXPECT_EQ(decoder.adjacencyChangeCounts.size(), c.spec.neighbourData ? decoder.resolutionCount : 0u);
     EXPECT_EQ(decoder.resolutionCount, reference.model.set.maxResolution);
     EXPECT_EQ(stepsChecked, decoder.resolutionCount);
+    EXPECT_EQ(neighboursChecked > 0, c.spec.neighbourData);
     for (const DecodedMesh& mesh : decoder.meshes) EXPECT_EQ(mesh.updatesApplied, mesh.updateCount);
     // Update blocks carry 255, 255, 511, 1023, then 2047 steps.
     uint32_t remaining = decoder.resolutionCount;

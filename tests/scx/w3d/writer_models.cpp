@@ -61,9 +61,19 @@ ReferenceModel::ReferenceModel(const WriterModelSpec& spec) {
     BuildModel(model, spec);
     controller = ResolutionController::Create();
     EXPECT_EQ(controller->Initialize(&model.group, &model.set), ResultOk);
+    if (!spec.neighbourData) return;
+    auto* adjacency = new FaceAdjacency();
+    EXPECT_EQ(adjacency->Allocate(&model.group), ResultOk);
+    EXPECT_EQ(FaceAdjacency::Build(adjacency, &model.group, &model.map), ResultOk);
+    model.group.SetAdjacency(adjacency);
+    rings = AdjacencyResolutionController::Create();
+    EXPECT_EQ(rings->Initialize(&model.group, controller, adjacency, &model.set, &model.map), ResultOk);
 }
 
-ReferenceModel::~ReferenceModel() { ResolutionController::Destroy(controller); }
+ReferenceModel::~ReferenceModel() {
+    AdjacencyResolutionController::Destroy(rings);
+    ResolutionController::Destroy(controller);
+}
 
 ModelResourceInterface* MakeModelResource(SceneGraphInterface* sceneGraph, const WriterModelSpec& spec) {
     ProgressiveModel model;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "progressive_model.h"
+#include "scx/scene/adjacency_resolution_controller.h"
 #include "scx/scene/model_resource.h"
 #include "scx/scene/resolution_controller.h"
 
@@ -21,12 +22,14 @@ struct WriterModelSpec {
     uint32_t seed = 1;
 };
 
-// The geometry as compiled, with a controller that moves its meshes update by update.
+// The geometry as compiled, with a controller that moves its meshes update by update and, with
+// neighbour data, the adjacency and its controller.
 struct ReferenceModel {
     explicit ReferenceModel(const WriterModelSpec& spec);
     ~ReferenceModel();
     scene_testing::ProgressiveModel model;
     scx::ResolutionController* controller = nullptr;
+    scx::AdjacencyResolutionController* rings = nullptr;
 };
 
 // Gives the progressive model positions, normals and one texture layer in every mesh.
