@@ -46,6 +46,8 @@ ResultCode CSCXModifierEncoder::WriteModelResourceBlock(ModelResourceInterface* 
 
     StreamWriter out(inputs.stream);
     out.Keep(WriteName(inputs.stream));
+    meshGroup_ = nullptr;
+    updateRecords_ = nullptr;
     modelData.GetMeshGroup(&meshGroup_);
     uint32_t flags = meshGroup_ && meshGroup_->adjacency ? model_flag::kNeighbourData : 0;
     if (modelData.GetHierarchyDirty()) flags |= model_flag::kHierarchyDirty;
