@@ -20,7 +20,7 @@ using scene_testing::Torus;
 
 struct RoundTripCase {
     std::string label;
-    WriterModelSpec spec;
+    ModelRecipe recipe;
     uint32_t precisionFactor;
 };
 
@@ -70,8 +70,8 @@ void ExpectWrittenBack(const DecodedMesh& decoded, SCXMesh* mesh) {
 
 TEST_P(ModelRoundTrip, DecodesToTheCompiledMeshAtEveryResolution) {
     const RoundTripCase& c = GetParam();
-    ReferenceModel reference(c.spec);
-    Held<ModelResourceInterface> resource(MakeModelResource(scene_.get(), c.spec));
+    ReferenceModel reference(c.recipe);
+    Held<ModelResourceInterface> resource(MakeModelResource(scene_.get(), c.recipe));
     Held<ModifierEncoderInterface> encoder = Create<ModifierEncoderInterface>(clsid::CSCXModifierEncoder);
     const TextString name("model");
     ASSERT_EQ(encoder->SetModifierChain(resource.get(), &name), ResultOk);
@@ -129,12 +129,12 @@ TEST_P(ModelRoundTrip, DecodesToTheCompiledMeshAtEveryResolution) {
         if (result == ResultLastBlock) break;
     }
     EXPECT_EQ(decoder.name, "model");
-    EXPECT_EQ(decoder.meshes.size(), c.spec.meshCount);
-    EXPECT_EQ(decoder.flags & 2, c.spec.neighbourData ? 2u : 0u);
-    EXPECT_EQ(decoder.adjacencyChangeCounts.size(), c.spec.neighbourData ? decoder.resolutionCount : 0u);
+    EXPECT_EQ(decoder.meshes.size(), c.recipe.meshCount);
+    EXPECT_EQ(decoder.flags & 2, c.recipe.neighbourData ? 2u : 0u);
+    EXPECT_EQ(decoder.adjacencyChangeCounts.size(), c.recipe.neighbourData ? decoder.resolutionCount : 0u);
     EXPECT_EQ(decoder.resolutionCount, reference.model.set.maxResolution);
     EXPECT_EQ(stepsChecked, decoder.resolutionCount);
-    EXPECT_EQ(neighboursChecked > 0, c.spec.neighbourData);
+    EXPECT_EQ(neighboursChecked > 0, c.recipe.neighbourData);
     for (const DecodedMesh& mesh : decoder.meshes) EXPECT_EQ(mesh.updatesApplied, mesh.updateCount);
     // Update blocks carry 255, 255, 511, 1023, then 2047 steps.
     uint32_t remaining = decoder.resolutionCount;

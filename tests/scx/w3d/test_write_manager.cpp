@@ -90,9 +90,9 @@ TEST_F(WriteManagerTest, EmptyMaskWritesHeaderPriorityAndLanguage) {
 
 // Only stamped entries other than the default reach the file; the model then decodes whole.
 TEST_F(WriteManagerTest, WritesStampedModelsThatDecodeWhole) {
-    const WriterModelSpec spec{scene_testing::Torus(8, 6), 2, true, 0.0, 3};
-    Held<ModelResourceInterface> stamped(MakeModelResource(scene_.get(), spec));
-    Held<ModelResourceInterface> unstamped(MakeModelResource(scene_.get(), spec));
+    const ModelRecipe recipe{scene_testing::Torus(8, 6), 2, true, 0.0, 3};
+    Held<ModelResourceInterface> stamped(MakeModelResource(scene_.get(), recipe));
+    Held<ModelResourceInterface> unstamped(MakeModelResource(scene_.get(), recipe));
     AddModel("written", stamped.get(), true);
     AddModel("skipped", unstamped.get(), false);
     ASSERT_EQ(manager_->Initialize(core_.get()), ResultOk);

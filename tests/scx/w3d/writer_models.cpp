@@ -19,13 +19,13 @@ namespace {
 
 constexpr uint32_t kAttributes = mesh_attribute::kPosition | mesh_attribute::kNormal | 0x10;
 
-void BuildModel(ProgressiveModel& model, const WriterModelSpec& spec) {
+void BuildModel(ProgressiveModel& model, const ModelRecipe& recipe) {
     ProgressiveOptions options;
-    options.meshCount = spec.meshCount;
-    options.seed = spec.seed;
-    options.farCollapses = spec.farCollapses;
-    options.keepManifold = spec.farCollapses == 0.0;
-    BuildProgressive(model, spec.surface, options);
+    options.meshCount = recipe.meshCount;
+    options.seed = recipe.seed;
+    options.farCollapses = recipe.farCollapses;
+    options.keepManifold = recipe.farCollapses == 0.0;
+    BuildProgressive(model, recipe.surface, options);
     AddAttributes(model.group);
 }
 
@@ -57,11 +57,11 @@ void AddAttributes(SCXMeshGroup& group) {
     }
 }
 
-ReferenceModel::ReferenceModel(const WriterModelSpec& spec) {
-    BuildModel(model, spec);
+ReferenceModel::ReferenceModel(const ModelRecipe& recipe) {
+    BuildModel(model, recipe);
     controller = ResolutionController::Create();
     EXPECT_EQ(controller->Initialize(&model.group, &model.set), ResultOk);
-    if (!spec.neighbourData) return;
+    if (!recipe.neighbourData) return;
     auto* adjacency = new FaceAdjacency();
     EXPECT_EQ(adjacency->Allocate(&model.group), ResultOk);
     EXPECT_EQ(FaceAdjacency::Build(adjacency, &model.group, &model.map), ResultOk);
@@ -75,9 +75,9 @@ ReferenceModel::~ReferenceModel() {
     ResolutionController::Destroy(controller);
 }
 
-ModelResourceInterface* MakeModelResource(SceneGraphInterface* sceneGraph, const WriterModelSpec& spec) {
+ModelResourceInterface* MakeModelResource(SceneGraphInterface* sceneGraph, const ModelRecipe& recipe) {
     ProgressiveModel model;
-    BuildModel(model, spec);
+    BuildModel(model, recipe);
     SCXMeshGroup* group = TakeGroup(model.group);
     RenderUpdateSet* set = TakeSet(model.set);
     ModelResourceInterface* resource = nullptr;
@@ -89,7 +89,7 @@ ModelResourceInterface* MakeModelResource(SceneGraphInterface* sceneGraph, const
     ResolutionController* controller = ResolutionController::Create();
     EXPECT_EQ(controller->Initialize(group, set), ResultOk);
     AdjacencyResolutionController* rings = nullptr;
-    if (spec.neighbourData) {
+    if (recipe.neighbourData) {
         auto* adjacency = new FaceAdjacency();
         EXPECT_EQ(adjacency->Allocate(group), ResultOk);
         EXPECT_EQ(FaceAdjacency::Build(adjacency, group, &model.map), ResultOk);

@@ -14,7 +14,7 @@
 
 namespace w3d_test {
 
-struct WriterModelSpec {
+struct ModelRecipe {
     scene_testing::MeshData surface;
     uint32_t meshCount = 1;
     bool neighbourData = false;
@@ -25,7 +25,7 @@ struct WriterModelSpec {
 // The geometry as compiled, with a controller that moves its meshes update by update and, with
 // neighbour data, the adjacency and its controller.
 struct ReferenceModel {
-    explicit ReferenceModel(const WriterModelSpec& spec);
+    explicit ReferenceModel(const ModelRecipe& recipe);
     ~ReferenceModel();
     scene_testing::ProgressiveModel model;
     scx::ResolutionController* controller = nullptr;
@@ -37,7 +37,7 @@ void AddAttributes(scx::SCXMeshGroup& group);
 
 // A model resource of the scene graph holding the geometry, at full resolution; with neighbour
 // data the group carries its adjacency and the resource an adjacency controller.
-scx::ModelResourceInterface* MakeModelResource(scx::SceneGraphInterface* sceneGraph, const WriterModelSpec& spec);
+scx::ModelResourceInterface* MakeModelResource(scx::SceneGraphInterface* sceneGraph, const ModelRecipe& recipe);
 
 // A small model made by hand, at resolution 0: mesh 0 has updates at resolution indices 0, 1, 2
 // and 5 (five vertices, three faces), mesh 1 one update at index 3 (one face). The callback may
