@@ -93,18 +93,27 @@ TEST_F(WriteManagerTest, WritesStampedModelsThatDecodeWhole) {
     const ModelRecipe recipe{scene_testing::Torus(8, 6), 2, true, 0.0, 3};
     Held<ModelResourceInterface> stamped(MakeModelResource(scene_.get(), recipe));
     Held<ModelResourceInterface> unstamped(MakeModelResource(scene_.get(), recipe));
+    Held<ModelResourceInterface> standard(MakeModelResource(scene_.get(), recipe));
     AddModel("written", stamped.get(), true);
     AddModel("skipped", unstamped.get(), false);
+    PaletteInterface* models = nullptr;
+    ASSERT_EQ(scene_->GetPalette(kModelPalette, &models), ResultOk);
+    ASSERT_EQ(models->SetDefaultResourcePtr(standard.get()), ResultOk);
+    models->Release();
+    ASSERT_EQ(standard->Stamp(), ResultOk);
     ASSERT_EQ(manager_->Initialize(core_.get()), ResultOk);
     ASSERT_EQ(manager_->SetPrecisionFactor(1000, write_mask::kModels | write_mask::kMotions), ResultOk);
     ASSERT_EQ(Write(write_mask::kModels), ResultOk);
 
     ModelDecoder decoder;
+    uint32_t declarations = 0;
     for (const Record& record : RecordsOf(BytesOf(file_.get()))) {
         if (record.type < block_type::ModelResourceBlock || record.type > block_type::ModelUpdateBlock) continue;
+        declarations += record.type == block_type::ModelResourceBlock;
         Held<DataBlockInterface> block = BlockOf(record.data, record.type);
         ASSERT_TRUE(decoder.Read(block.get()));
     }
+    EXPECT_EQ(declarations, 1u);
     EXPECT_EQ(decoder.name, "written");
     EXPECT_EQ(decoder.steps.texCoord, 1.0f / 16384.0f);
     EXPECT_EQ(decoder.stepsDecoded, decoder.resolutionCount);
