@@ -1,6 +1,7 @@
 // The model update block: a run of resolution steps. At each step every mesh whose next update is
 // due sends it; the encoder's meshes always hold exactly the updates already sent, so every
-// prediction starts from what a reader has rebuilt at that point.
+// prediction starts from what a reader has rebuilt at that point. The meshes stay there from one
+// block to the next and go back to resolution 0 after the last.
 
 #include <algorithm>
 
@@ -14,27 +15,12 @@
 namespace scx {
 namespace {
 
-// The meshes of a group moved update by update, and back to nothing when it goes.
-class MeshMover {
-public:
-    ~MeshMover() {
-        if (!controller_) return;
-        for (uint32_t j = 0; MeshUpdater* updater = controller_->GetMeshUpdater(j); ++j) updater->SetStep(0);
-        ResolutionController::Destroy(controller_);
-    }
-    // The meshes must be empty, at resolution 0: ResultNotDefined otherwise.
-    ResultCode Bind(SCXMeshGroup* group, RenderUpdateSet* set) {
-        for (uint32_t j = 0; j < group->count; ++j)
-            if (VerticesInUse(group->GetMesh(j)) || FacesInUse(group->GetMesh(j))) return ResultNotDefined;
-        controller_ = ResolutionController::Create();
-        return controller_ ? controller_->InitializeAtZero(group, set) : ResultOutOfMemory;
-    }
-    // Mesh j with exactly its first `updates` updates applied.
-    void MoveTo(uint32_t j, uint32_t updates) { controller_->GetMeshUpdater(j)->SetStep(updates); }
-
-private:
-    ResolutionController* controller_ = nullptr;
-};
+// The meshes must be empty, at resolution 0, when the update blocks begin.
+bool AtResolutionZero(const SCXMeshGroup& group) {
+    for (uint32_t j = 0; j < group.count; ++j)
+        if (VerticesInUse(group.GetMesh(j)) || FacesInUse(group.GetMesh(j))) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -57,22 +43,23 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
     const uint32_t resolutionCount = updateRecords_->maxResolution;
     const uint32_t stepCount = std::min(maxSteps, resolutionCount - std::min(resolutionStep_, resolutionCount));
     out.U32(stepCount);
-    {
-        MeshMover meshes;
-        out.Keep(meshes.Bind(meshGroup_, updateRecords_));
-        UpdateBlockCoder coder(steps_, stream, adjacency);
-        for (uint32_t n = 0; n < stepCount && out.Ok(); ++n) {
-            const uint32_t step = resolutionStep_++;
-            if (rings) rings->SetResolution(step);
-            for (uint32_t j = 0; j < meshCount_ && out.Ok(); ++j) {
-                MeshEncodingCursor& cursor = cursors_[j];
-                if (!cursor.updates || cursor.update >= cursor.updates->stepCount) continue;
-                if (cursor.resolutionTable[cursor.update] > step + 1) continue;
-                meshes.MoveTo(j, cursor.update);
-                out.Keep(coder.EncodeUpdate(*meshGroup_, j, cursor));
-            }
+    if (!sentMeshes_) {
+        sentMeshes_ = ResolutionController::Create();
+        if (!sentMeshes_) out.Keep(ResultOutOfMemory);
+        else if (!AtResolutionZero(*meshGroup_)) out.Keep(ResultNotDefined);
+        else out.Keep(sentMeshes_->InitializeAtZero(meshGroup_, updateRecords_));
+    }
+    UpdateBlockCoder coder(steps_, stream, adjacency);
+    for (uint32_t n = 0; n < stepCount && out.Ok(); ++n) {
+        const uint32_t step = resolutionStep_++;
+        if (rings) rings->SetResolution(step);
+        for (uint32_t j = 0; j < meshCount_ && out.Ok(); ++j) {
+            MeshEncodingCursor& cursor = cursors_[j];
+            if (!cursor.updates || cursor.update >= cursor.updates->stepCount) continue;
+            if (cursor.resolutionTable[cursor.update] > step + 1) continue;
+            sentMeshes_->GetMeshUpdater(j)->SetStep(cursor.update);
+            out.Keep(coder.EncodeUpdate(*meshGroup_, j, cursor));
         }
-        if (rings) rings->SetResolution(0);
     }
     out.U32(0);
     out.Keep(stream->AlignToNibble());
@@ -80,6 +67,16 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
     stream->Release();
     if (!out.Ok()) return out.Result();
     return resolutionStep_ >= resolutionCount ? ResultLastBlock : ResultOk;
+}
+
+void CSCXModifierEncoder::EndUpdateBlocks(ModelResourceInterface* resource) {
+    if (sentMeshes_) {
+        for (uint32_t j = 0; MeshUpdater* updater = sentMeshes_->GetMeshUpdater(j); ++j) updater->SetStep(0);
+        ResolutionController::Destroy(sentMeshes_);
+        sentMeshes_ = nullptr;
+    }
+    AdjacencyResolutionController* rings = nullptr;
+    if (meshGroup_ && meshGroup_->adjacency && Succeeded(resource->GetAdjacencyController(&rings))) rings->SetResolution(0);
 }
 
 }  // namespace scx

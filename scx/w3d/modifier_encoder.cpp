@@ -49,6 +49,7 @@ ResultCode FindKind(ModifierInterface* modifier, uint32_t* blockType) {
 }  // namespace
 
 CSCXModifierEncoder::~CSCXModifierEncoder() {
+    ResolutionController::Destroy(sentMeshes_);
     ReleaseAndClear(chain_);
     if (queue_) queue_->Clear();
     ReleaseAndClear(queue_);
@@ -132,6 +133,7 @@ ResultCode CSCXModifierEncoder::EncodeModelResource(ModifierInterface* modifier)
         const uint32_t steps = kUpdateStepSizes[k - 1 < 4 ? k - 1 : 4];
         result = WriteUpdateBlock(resource, k * basePriority, steps);
     }
+    EndUpdateBlocks(resource);
     if (Succeeded(result)) result = resource->SetResolutionFraction(resolution);
     resource->Release();
     return result;

@@ -81,6 +81,8 @@ private:
     ResultCode WriteIndexTableBlock(ModelResourceInterface* resource);
     ResultCode WriteAdjacencyBlock(ModelResourceInterface* resource);
     ResultCode WriteUpdateBlock(ModelResourceInterface* resource, uint32_t priority, uint32_t maxSteps);
+    // Brings the meshes (and the adjacency) the update blocks moved back to resolution 0.
+    void EndUpdateBlocks(ModelResourceInterface* resource);
 
     uint32_t finished_ = 1;
     uint32_t encoded_ = 0;
@@ -97,6 +99,9 @@ private:
     RenderUpdateSet* updateRecords_ = nullptr;
     uint32_t resolutionStep_ = 0;
     HostArray<MeshEncodingCursor> cursors_;
+    // Moves the meshes update by update while the update blocks are written; between blocks the
+    // meshes stay where the last one left them.
+    ResolutionController* sentMeshes_ = nullptr;
 };
 
 // Registry factory of CSCXModifierEncoder.
