@@ -96,6 +96,24 @@ float ObjectFractalEx(const void* object, float x, float y, float z, float octav
                        : 0.0f;
 }
 
+// A Catmull-Rom spline through the values at positions k / (count - 1), the end values repeated
+// beyond the ends; positions are limited to 0..1, and one not a number counts as 0.
+float CurveSpline(float position, const float* values, int32_t count) {
+    if (!values || count < 1) {
+        Host::Instance().RecordFault("curve spline without values");
+        return 0.0f;
+    }
+    if (count == 1) return values[0];
+    const double limited = position > 0.0f ? std::min(double{position}, 1.0) : 0.0;
+    const double scaled = limited * (count - 1);
+    const int32_t segment = std::min(static_cast<int32_t>(scaled), count - 2);
+    const double t = scaled - segment;
+    const auto knot = [&](int32_t k) { return double{values[std::clamp(k, 0, count - 1)]}; };
+    const double p0 = knot(segment - 1), p1 = knot(segment), p2 = knot(segment + 1), p3 = knot(segment + 2);
+    return static_cast<float>(
+        p1 + 0.5 * t * ((p2 - p0) + t * ((2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) + t * (3.0 * (p1 - p2) + p3 - p0))));
+}
+
 }  // namespace
 
 void SetRenderThreadIndex(int32_t index) { t_renderThreadIndex = index; }
@@ -112,6 +130,7 @@ void InstallShadingFunctions(FamilyTable& table) {
     table.Set<shading::ObjectFractal2D>(&ObjectFractal2D);
     table.Set<shading::ObjectFractal>(&ObjectFractal);
     table.Set<shading::ObjectFractalEx>(&ObjectFractalEx);
+    table.Set<shading::CurveSpline>(&CurveSpline);
     table.Set<shading::ThreadIndex>(&ThreadIndex);
     table.Set<shading::Illuminate>(&Illuminate);
     table.Set<shading::NewTextureSpace>(&NewTextureSpace);

@@ -2,11 +2,13 @@
 
 #include <array>
 
+#include "TOVRA_Main.h"
+
 namespace vaporel {
 
 // A shader joins the table, at its place in the order, once it is built.
 std::span<const ShaderRegistration> ShaderRegistrations() {
-    static constexpr std::array<ShaderRegistration, 0> kRegistrations{};
+    static constexpr std::array<ShaderRegistration, 1> kRegistrations{&tovra::RegisterTovraShader};
     return kRegistrations;
 }
 

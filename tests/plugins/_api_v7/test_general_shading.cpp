@@ -118,4 +118,16 @@ TEST_F(GeneralTest, IlluminationIsDeterministicAcrossThreads) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// The size-curve spline passes through its values, runs smoothly between them and holds its ends.
+TEST_F(GeneralTest, CurveSplineThroughEvenlySpacedValues) {
+    const auto spline = hvx7::HostSlot<shading::CurveSpline>();
+    const float values[5] = {0.0f, 1.0f, 4.0f, 9.0f, 16.0f};  // k squared at position k / 4
+    const struct {
+        float position, expected;
+    } cases[] = {{0.0f, 0.0f}, {0.25f, 1.0f}, {0.75f, 9.0f}, {1.0f, 16.0f}, {0.375f, 2.25f},
+                 {-3.0f, 0.0f}, {7.0f, 16.0f}, {std::nanf(""), 0.0f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(spline(c.position, values, 5), c.expected) << c.position;
+    EXPECT_EQ(spline(0.6f, values, 1), 0.0f) << "a single value everywhere";
+}
+
 }  // namespace

@@ -89,6 +89,8 @@ using ObjectFractal2D = S<float(const void* object, float x, float y, float time
 using ObjectFractal = S<float(const void* object, float x, float y, float z, float time, float octaves), 44>;
 using ObjectFractalEx = S<float(const void* object, float x, float y, float z, float octaves, float offset,
                                    float gain), 48>;
+// The curve through `count` values spaced evenly over positions 0 to 1, at the position.
+using CurveSpline = S<float(float position, const float* values, int32_t count), 52>;
 using Illuminate = S<void(void* reserved, HostLight* light, float* scratch, float exponent,
                              const float* direction, float facing, const float* point, const float* normal,
                              float* first, float* second), 76>;

@@ -1,0 +1,22 @@
+#include "TOVRA_Main.h"
+
+#include "TOVRA_Parameters.h"
+#include "TOVRA_Settings.h"
+#include "TOVRA_Stored.h"
+
+namespace vaporel::tovra {
+
+int32_t RegisterTovraShader() {
+    ShaderCallbackTable callbacks{};
+    callbacks.AllocSettings = &AllocSettings;
+    callbacks.FreeSettings = &FreeSettings;
+    callbacks.CopySettings = &CopySettings;
+    callbacks.CompareSettings = &CompareSettings;
+    callbacks.ReadSettings = &ReadSettings;
+    callbacks.WriteSettings = &WriteSettings;
+    callbacks.GetShaderFlags = &GetShaderFlags;
+    callbacks.HandleSettingsMessage = &HandleSettingsMessage;
+    return RegisterShader(TOVRA_SHADER_ID, "TOVRA", callbacks);
+}
+
+}  // namespace vaporel::tovra

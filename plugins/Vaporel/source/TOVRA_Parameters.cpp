@@ -1,0 +1,205 @@
+#include "TOVRA_Parameters.h"
+
+#include <array>
+
+#include "TOVRA_Fields.h"
+
+namespace vaporel::tovra {
+namespace {
+
+using S = TovraSettings;
+
+constexpr int32_t kIntegerKind = 1;
+constexpr int32_t kRealKind = 2;
+
+struct Parameter {
+    int32_t id;
+    Field field;
+    int32_t kind;
+};
+
+constexpr int32_t KindOf(const Field& field) {
+    return std::holds_alternative<int32_t S::*>(field.member) ? kIntegerKind : kRealKind;
+}
+constexpr Parameter P(int32_t id, Field field) { return {id, field, KindOf(field)}; }
+
+// In output order: the puts of 112001 and 112003 follow it.
+constexpr Parameter kParameters[] = {
+    P(1000001, Long(&S::diffuseEnabled)),
+    P(1000002, Long(&S::specular1Enabled)),
+    P(1000003, Long(&S::specular2Enabled)),
+    P(1000004, Long(&S::specular3Enabled)),
+    P(1000005, Long(&S::transparencyEnabled)),
+    P(1000006, Long(&S::reflectionEnabled)),
+    P(1000007, Long(&S::environmentEnabled)),
+    P(1000008, Long(&S::bumpEnabled)),
+    P(1000009, Long(&S::facingColorEnabled)),
+    P(1000010, Long(&S::modulationEnabled)),
+    P(1000012, Bool(&S::generalSwitch2)),
+    P(1000013, Long(&S::generalMode)),
+
+    P(1000062, Vec(&S::diffuseColor)),
+    P(1000063, Real(&S::diffuseIntensity)),
+    P(1000065, Long(&S::diffuseOption)),
+    P(1000066, Real(&S::diffuseRoughness)),
+    P(1000067, Real(&S::diffuseStrength)),
+    P(1000068, Real(&S::diffuseBalance)),
+    P(1000072, Vec(&S::diffuse2Color)),
+    P(1000073, Real(&S::diffuse2Intensity)),
+    P(1000075, Long(&S::diffuse2Option)),
+    P(1000076, Real(&S::diffuse2Roughness)),
+    P(1000077, Real(&S::diffuse2Strength)),
+    P(1000078, Real(&S::diffuse2Balance)),
+
+    P(1000014, Long(&S::specular1Mode)),
+    P(1000015, Vec(&S::specular1Color)),
+    P(1000016, Real(&S::specular1Intensity)),
+    P(1000018, Real(&S::specular1StrengthA)),
+    P(1000019, Real(&S::specular1Size)),
+    P(1000020, Real(&S::specular1Balance)),
+    P(1000021, Real(&S::specular1Param)),
+    P(1000022, Real(&S::specular1StrengthB)),
+    P(1000023, Real(&S::specular1Falloff)),
+    P(1000030, Long(&S::specular2Mode)),
+    P(1000031, Vec(&S::specular2Color)),
+    P(1000032, Real(&S::specular2Intensity)),
+    P(1000034, Real(&S::specular2StrengthA)),
+    P(1000035, Real(&S::specular2Size)),
+    P(1000036, Real(&S::specular2Balance)),
+    P(1000037, Real(&S::specular2Param)),
+    P(1000038, Real(&S::specular2StrengthB)),
+    P(1000039, Real(&S::specular2Falloff)),
+    P(1000046, Long(&S::specular3Mode)),
+    P(1000047, Vec(&S::specular3Color)),
+    P(1000048, Real(&S::specular3Intensity)),
+    P(1000050, Real(&S::specular3StrengthA)),
+    P(1000051, Real(&S::specular3Size)),
+    P(1000052, Real(&S::specular3Balance)),
+    P(1000053, Real(&S::specular3Param)),
+    P(1000054, Real(&S::specular3StrengthB)),
+    P(1000055, Real(&S::specular3Falloff)),
+
+    P(1000083, Real(&S::transparencyAmount)),
+    P(1000082, Long(&S::transparencyMode)),
+    P(1000084, Real(&S::surfaceOpacity)),
+    P(1000085, Real(&S::transparencyParam2)),
+    P(1000086, Real(&S::refractionIndex)),
+    P(1000087, Real(&S::edgeOpacity)),
+    P(1000088, Bool(&S::transparencySwitch)),
+    P(1000089, Real(&S::transparencyParam5)),
+    P(1000090, Real(&S::transparencyParam6)),
+    P(1000091, Vec(&S::transparencyColor)),
+    P(1000092, Real(&S::transparencyColorIntensity)),
+    P(1000093, Vec(&S::transparencyColorScaled)),
+
+    P(1000095, Vec(&S::reflectionColor)),
+    P(1000096, Real(&S::reflectionIntensity)),
+    P(1000098, Real(&S::reflectionStrength)),
+    P(1000099, Vec(&S::reflectionEdgeColor)),
+    P(1000100, Real(&S::reflectionEdgeIntensity)),
+    P(1000102, Real(&S::reflectionEdgeStrength)),
+    P(1000103, Real(&S::reflectionParam1)),
+    P(1000104, Real(&S::reflectionParam2)),
+    P(1000105, Long(&S::reflectionTraceMode)),
+    P(1000106, Real(&S::reflectionParam3)),
+    P(1000107, Real(&S::reflectionDistance)),
+    P(1000108, Real(&S::reflectionParam4)),
+
+    P(1000112, Vec(&S::facingColor)),
+    P(1000113, Real(&S::facingIntensity)),
+    P(1000114, Real(&S::facingStrength)),
+    P(1000115, Vec(&S::facingEdgeColor)),
+    P(1000116, Real(&S::facingEdgeIntensity)),
+    P(1000117, Real(&S::facingEdgeStrength)),
+    P(1000118, Real(&S::facingParam)),
+
+    P(1000120, Long(&S::noiseType)),
+    P(1000121, Long(&S::noiseOption)),
+    P(1000122, Real(&S::noiseDetail)),
+    P(1000123, Real(&S::noiseParam1)),
+    P(1000124, Real(&S::bumpStrength)),
+    P(1000125, Real(&S::noiseParam2)),
+    P(1000126, Vec(&S::noiseTintColor)),
+    P(1000127, Real(&S::noiseTintIntensity)),
+    P(1000128, Real(&S::noiseTintStrength)),
+    P(1000129, Long(&S::bumpMode)),
+    P(1000131, Real(&S::renderScale)),
+    P(1000132, Real(&S::bumpRangeLow)),
+    P(1000133, Real(&S::bumpRangeHigh)),
+    P(1000135, Real(&S::noiseRangeLow)),
+    P(1000136, Real(&S::noiseRangeHigh)),
+
+    P(1000138, Vec(&S::environmentColor)),
+    P(1000139, Real(&S::environmentIntensity)),
+    P(1000144, Real(&S::environmentStrength)),
+    P(1000145, Real(&S::environmentParam3)),
+    P(1000146, Vec(&S::environmentEdgeColor)),
+    P(1000147, Real(&S::environmentEdgeIntensity)),
+    P(1000149, Real(&S::environmentEdgeStrength)),
+    P(1000150, Real(&S::environmentParam4)),
+    P(1000151, Long(&S::environmentTraceMode)),
+    P(1000152, Real(&S::environmentJitterParam)),
+    {1000153, Long(&S::jitterSteps), kRealKind},  // an integer the host is told is a real
+    P(1000154, Real(&S::jitterStepSize)),
+    P(1000155, Real(&S::jitterAmount)),
+
+    P(1000158, Long(&S::modulationMode)),
+    P(1000159, Real(&S::modulationParam1)),
+    P(1000160, Real(&S::anisotropyRoughnessU)),
+    P(1000161, Real(&S::anisotropyRoughnessV)),
+    P(1000163, Long(&S::modulationOption)),
+    P(1000164, Real(&S::modulationAmount)),
+    P(1000165, Real(&S::modulationScale1)),
+    P(1000166, Real(&S::modulationScale2)),
+    P(1000167, Real(&S::modulationParam4)),
+    P(1000169, Long(&S::modulationSwitch1)),
+    P(1000170, Long(&S::modulationSwitch2)),
+    P(1000171, Long(&S::modulationSwitch3)),
+};
+
+constexpr int32_t kFirstId = 1000001;
+constexpr int32_t kLastId = 1000171;
+constexpr int kNoParameter = -1;
+
+// The row of each id of the range, or kNoParameter.
+constexpr auto kRowOfId = [] {
+    std::array<int, kLastId - kFirstId + 1> rows{};
+    rows.fill(kNoParameter);
+    for (int row = 0; row < static_cast<int>(std::size(kParameters)); ++row) rows[kParameters[row].id - kFirstId] = row;
+    return rows;
+}();
+
+const Parameter* ParameterOf(int32_t id) {
+    if (id < kFirstId || id > kLastId) return nullptr;
+    const int row = kRowOfId[id - kFirstId];
+    return row == kNoParameter ? nullptr : &kParameters[row];
+}
+
+// Walks the container, not the table: values apply in the container's order, other ids pass.
+void SetParameters(S& settings, const hvx7::BaseContainer& values) {
+    for (int32_t index = 0;; ++index) {
+        const int32_t id = values.IdAtIndex(index);
+        if (id == -1) return;
+        if (const Parameter* parameter = ParameterOf(id)) SetFromContainer(settings, parameter->field, values, id);
+    }
+}
+
+void PutValues(const S& settings, hvx7::BaseContainer& values) {
+    for (const Parameter& parameter : kParameters) PutIntoContainer(settings, parameter.field, values, parameter.id);
+}
+
+void PutKinds(hvx7::BaseContainer& kinds) {
+    for (const Parameter& parameter : kParameters) kinds.WriteLong(parameter.id, parameter.kind);
+}
+
+v7::ChannelObject* EnvironmentChannel(const S& settings) { return settings.environmentChannel; }
+
+constexpr ParameterExchange<S> kExchange = {&SetParameters, &PutValues, &PutKinds, &EnvironmentChannel};
+
+}  // namespace
+
+int32_t HandleSettingsMessage(ShaderInstanceData* block, int32_t message, v7::ContainerObject* container) {
+    return vaporel::HandleSettingsMessage(block, message, container, kExchange);
+}
+
+}  // namespace vaporel::tovra
