@@ -135,7 +135,7 @@ TEST_F(TovraLightingTest, AnisotropicHighlightsRunAlongTheTangent) {
     EXPECT_GT(entry_.specularResult, 0.0f);
 }
 
-TEST(TovraRingPattern, PicksTheNearerCentre) {
+TEST_F(TovraLightingTest, RingPatternPicksTheNearerCentre) {
     const struct Case {
         double a, b;
         double x, y;
