@@ -14,8 +14,13 @@
 #include "scx/foundation/performance_timer.h"
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
+#include "scx/scene/group_node.h"
+#include "scx/scene/light_node.h"
+#include "scx/scene/light_resource.h"
+#include "scx/scene/material_resource.h"
 #include "scx/scene/mixer_construct.h"
 #include "scx/scene/model_data.h"
+#include "scx/scene/model_node.h"
 #include "scx/scene/model_resource.h"
 #include "scx/scene/motion_resource.h"
 #include "scx/scene/palette.h"
@@ -49,12 +54,12 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXTextureIdManager", &clsid::CSCXTextureIdManager, 0, &CreateTextureIdManager},
     {"CSCXSceneGraph", &clsid::CSCXSceneGraph, 0, &CreateSceneGraph},
     {"CSCXPalette", &clsid::CSCXPalette, 0, &CreatePalette},
-    {"CSCXGroup", &clsid::CSCXGroup, 0, &UnsupportedComponentFactory},
-    {"CSCXLight", &clsid::CSCXLight, 0, &UnsupportedComponentFactory},
-    {"CSCXModel", &clsid::CSCXModel, 0, &UnsupportedComponentFactory},
+    {"CSCXGroup", &clsid::CSCXGroup, 0, &CreateGroup},
+    {"CSCXLight", &clsid::CSCXLight, 0, &CreateLight},
+    {"CSCXModel", &clsid::CSCXModel, 0, &CreateModel},
     {"CSCXView", &clsid::CSCXView, 0, &UnsupportedComponentFactory},
-    {"CSCXLightResource", &clsid::CSCXLightResource, 0, &UnsupportedComponentFactory},
-    {"CSCXMaterialResource", &clsid::CSCXMaterialResource, 0, &UnsupportedComponentFactory},
+    {"CSCXLightResource", &clsid::CSCXLightResource, 0, &CreateLightResource},
+    {"CSCXMaterialResource", &clsid::CSCXMaterialResource, 0, &CreateMaterialResource},
     {"CSCXModelResource", &clsid::CSCXModelResource, 0, &CreateModelResource},
     {"CSCXModelData", &clsid::CSCXModelData, 0, &CreateModelData},
     {"CSCXMotionResource", &clsid::CSCXMotionResource, 0, &CreateMotionResource},

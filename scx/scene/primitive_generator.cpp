@@ -1,5 +1,7 @@
 #include "scx/scene/primitive_generator.h"
 
+#include "scx/scene/revolution.h"
+
 namespace scx {
 
 namespace {
@@ -15,6 +17,22 @@ constexpr uint32_t kDirectOrder[] = {
     mesh_slot::kBackTopCap, mesh_slot::kBackBottomCap, mesh_slot::kFurther2,       mesh_slot::kFrontEndWall,
     mesh_slot::kFurther4,  mesh_slot::kFrontStartWall, mesh_slot::kFrontTopCap,    mesh_slot::kFrontBottomCap};
 
+bool IsDirect(uint32_t kind) { return kind == primitive_kind::kDirect || kind == primitive_kind::kPlane; }
+
+// Forgets the previous output, which belongs to whoever took it.
+void ClearOutput(PrimitiveShape& shape) {
+    for (SCXMesh*& mesh : shape.meshes) mesh = nullptr;
+    shape.group = nullptr;
+}
+
+// Deletes the meshes built so far, before a group took them.
+void DiscardMeshes(PrimitiveShape& shape) {
+    for (SCXMesh*& mesh : shape.meshes) {
+        delete mesh;
+        mesh = nullptr;
+    }
+}
+
 template <uint32_t N>
 ResultCode Assemble(PrimitiveShape& shape, const uint32_t (&order)[N]) {
     uint32_t count = 0;
@@ -23,10 +41,7 @@ ResultCode Assemble(PrimitiveShape& shape, const uint32_t (&order)[N]) {
     SCXMeshGroup* group = new SCXMeshGroup();
     if (!group || Failed(group->Allocate(count))) {
         delete group;
-        for (SCXMesh*& mesh : shape.meshes) {
-            delete mesh;
-            mesh = nullptr;
-        }
+        DiscardMeshes(shape);
         return ResultOutOfMemory;
     }
     uint32_t entry = 0;
@@ -41,60 +56,105 @@ ResultCode AssembleMeshGroup(PrimitiveShape& shape) {
     return shape.kind == primitive_kind::kDirect ? Assemble(shape, kDirectOrder) : Assemble(shape, kShapeOrder);
 }
 
-// Applies `turn` to the position and normal of every vertex in use of every mesh of the group.
-template <typename Turn>
-void TurnVertices(SCXMeshGroup& group, Turn turn) {
-    for (uint32_t m = 0; m < group.count; ++m) {
-        SCXMesh* mesh = group.GetMesh(m);
+// Up to three turns applied in order: about x (cosine c1, sine s1), then x and z scaled by c2,
+// then x and y scaled by c3.
+struct Orientation {
+    float c1, s1, c2, c3;
+
+    bool IsIdentity() const { return c1 == 1.0f && s1 == 0.0f && c2 == 1.0f && c3 == 1.0f; }
+    void Apply(float* p) const {
+        const float y = c1 * p[1] - s1 * p[2];
+        const float z = c1 * p[2] + s1 * p[1];
+        p[0] = c3 * (c2 * p[0]);
+        p[1] = c3 * y;
+        p[2] = c2 * z;
+    }
+};
+
+constexpr Orientation kUnchanged{1, 0, 1, 1};
+
+// Direct shapes are built as orientations 0 and 1 show them, profiles stand along z and are laid
+// along y; 2 turns half about y; 3 stands a plane up facing the other way and leaves profiles as
+// built. Other codes leave the shape as built.
+Orientation OrientationOf(const PrimitiveShape& shape) {
+    if (IsDirect(shape.kind)) {
+        if (shape.orientation == 2) return {1, 0, -1, 1};
+        if (shape.orientation == 3 && shape.kind == primitive_kind::kPlane) return {0, 1, 1, -1};
+        return kUnchanged;
+    }
+    if (shape.orientation <= 1) return {0, -1, 1, 1};
+    if (shape.orientation == 2) return {0, -1, -1, 1};
+    return kUnchanged;
+}
+
+// Turns the position and normal of every vertex in use of every mesh of the group.
+void Orient(PrimitiveShape& shape) {
+    const Orientation orientation = OrientationOf(shape);
+    if (!shape.group || orientation.IsIdentity()) return;
+    for (uint32_t m = 0; m < shape.group->count; ++m) {
+        SCXMesh* mesh = shape.group->GetMesh(m);
         if (!mesh) continue;
         MeshAttributeIterator positions, normals;
         mesh->GetPositionIterator(&positions);
         mesh->GetNormalIterator(&normals);
         for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v) {
-            turn(positions.At<float>(v));
-            turn(normals.At<float>(v));
+            orientation.Apply(positions.At<float>(v));
+            orientation.Apply(normals.At<float>(v));
         }
     }
 }
 
-// Direct shapes are built in the orientation 0 and 1 show; 2 turns half about Y, 3 (planes only)
-// stands the plane up facing the other way.
-void Orient(PrimitiveShape& shape) {
-    if (!shape.group) return;
-    if (shape.orientation == 2) {
-        TurnVertices(*shape.group, [](float* p) {
-            p[0] = -p[0];
-            p[2] = -p[2];
-        });
-    } else if (shape.orientation == 3 && shape.kind == primitive_kind::kPlane) {
-        TurnVertices(*shape.group, [](float* p) {
-            const float y = p[1];
-            p[0] = -p[0];
-            p[1] = p[2];
-            p[2] = y;
-        });
+// A two-sided plane is built back, then front; kind 0 builds whatever its sides ask for at once.
+ResultCode BuildDirect(PrimitiveShape& shape) {
+    if (shape.kind != primitive_kind::kPlane || shape.sides != primitive_sides::kBoth) return shape.BuildMeshes();
+    shape.sides = primitive_sides::kBack;
+    const ResultCode back = shape.BuildMeshes();
+    shape.sides = primitive_sides::kFront;
+    const ResultCode front = shape.BuildMeshes();
+    shape.sides = primitive_sides::kBoth;
+    return Failed(back) ? back : front;
+}
+
+ResultCode ProfileAndRevolve(PrimitiveShape& shape) {
+    const ResultCode profiled = shape.BuildProfile();
+    return Failed(profiled) ? profiled : RevolveProfiles(shape);
+}
+
+// Both sides are built front, then back, each from its own profile (the normals differ).
+ResultCode BuildProfiled(PrimitiveShape& shape) {
+    if (shape.sides != primitive_sides::kBoth) return ProfileAndRevolve(shape);
+    shape.sides = primitive_sides::kFront;
+    ResultCode result = ProfileAndRevolve(shape);
+    if (Succeeded(result)) {
+        shape.sides = primitive_sides::kBack;
+        shape.FreeProfile();
+        result = ProfileAndRevolve(shape);
     }
+    shape.sides = primitive_sides::kBoth;
+    return result;
 }
 
 }  // namespace
 
+ResultCode CSCXPrimitiveGenerator::BuildRevolvedMeshes(PrimitiveShape* shape) {
+    if (!shape) return ResultInvalidPointer;
+    ClearOutput(*shape);
+    const ResultCode result = RevolveProfiles(*shape);
+    if (Failed(result)) {
+        DiscardMeshes(*shape);
+        return result;
+    }
+    return AssembleMeshGroup(*shape);
+}
+
 ResultCode CSCXPrimitiveGenerator::Generate(PrimitiveShape* shape) {
     if (!shape) return ResultInvalidPointer;
-    if (shape->kind != primitive_kind::kDirect && shape->kind != primitive_kind::kPlane) return ResultUnsupported;
-    for (SCXMesh*& mesh : shape->meshes) mesh = nullptr;
-    shape->group = nullptr;
-
-    ResultCode result = ResultOk;
-    if (shape->kind == primitive_kind::kPlane && shape->sides == primitive_sides::kBoth) {
-        shape->sides = primitive_sides::kBack;
-        result = shape->BuildMeshes();
-        shape->sides = primitive_sides::kFront;
-        const ResultCode front = shape->BuildMeshes();
-        if (Succeeded(result)) result = front;
-        shape->sides = primitive_sides::kBoth;
-    } else {
-        result = shape->BuildMeshes();
-        if (Failed(result) && shape->kind == primitive_kind::kDirect) return result;
+    ClearOutput(*shape);
+    const bool direct = IsDirect(shape->kind);
+    const ResultCode result = direct ? BuildDirect(*shape) : BuildProfiled(*shape);
+    if (Failed(result) && shape->kind != primitive_kind::kPlane) {
+        DiscardMeshes(*shape);
+        return result;
     }
     const ResultCode assembled = AssembleMeshGroup(*shape);
     if (Failed(assembled)) return assembled;

@@ -10,9 +10,12 @@ class PrimitiveGeneratorInterface : public ComponentBase {
 public:
     static constexpr ComponentGuid kIid = MakeGuid("624DE985-600F-4AAA-A2E7-B2CEEA298C99");
 
+    // Revolves the profiles the shape holds for its sides into a new shape->group, as they are
+    // (no orientation). The group belongs to the caller; on failure no mesh is kept.
+    virtual ResultCode BuildRevolvedMeshes(PrimitiveShape* shape) = 0;
     // Builds the shape's meshes into shape->group (null when none was built) and turns them to the
-    // shape's orientation. The group belongs to the caller. Answers the first failing build step;
-    // kinds other than the direct ones answer ResultUnsupported.
+    // shape's orientation. The group belongs to the caller. Planes (kind 5) answer the first failing
+    // side and keep the other; other kinds keep no mesh when a step fails and answer its code.
     virtual ResultCode Generate(PrimitiveShape* shape) = 0;
 
 protected:
@@ -21,6 +24,7 @@ protected:
 
 class CSCXPrimitiveGenerator final : public Component<CSCXPrimitiveGenerator, PrimitiveGeneratorInterface> {
 public:
+    ResultCode BuildRevolvedMeshes(PrimitiveShape* shape) override;
     ResultCode Generate(PrimitiveShape* shape) override;
 };
 

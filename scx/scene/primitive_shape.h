@@ -1,13 +1,17 @@
 #pragma once
 // Shape records that the primitive generator turns into mesh groups: PrimitiveShape, the base with
-// the output slots, and PlaneShape, a flat grid built directly.
+// the profiles and the output slots; PlaneShape, a flat grid built directly; SphereShape, a profile
+// revolved about the z axis.
 
 #include <cstdint>
 
 #include "scx/foundation/memory.h"
 #include "scx/foundation/result_code.h"
+#include "scx/foundation/vector.h"
+#include "scx/scene/host_array.h"
 #include "scx/scene/mesh_factory.h"
 #include "scx/scene/mesh_group.h"
+#include "scx/scene/primitive_mesh.h"
 
 namespace scx {
 
@@ -42,19 +46,48 @@ inline constexpr uint32_t kFrontEndWall = 13;
 inline constexpr uint32_t kCount = 14;
 }  // namespace mesh_slot
 
-// Generated meshes carry positions, normals and one texture layer.
-inline constexpr uint32_t kPrimitiveAttributes = 0x13;
+// A curve in the x = 0 half-plane: segments + 1 points and their normals.
+struct ShapeProfile {
+    uint32_t segments = 0;
+    HostArray<Vector3> points;
+    HostArray<Vector3> normals;
+
+    void Free() {
+        points.Free();
+        normals.Free();
+    }
+};
 
 struct PrimitiveShape : HostAllocated {
+    PrimitiveShape() = default;
+    PrimitiveShape(const PrimitiveShape&) = delete;
+    PrimitiveShape& operator=(const PrimitiveShape&) = delete;
+    // Frees the profiles; the meshes and the group belong to whoever took them.
     virtual ~PrimitiveShape() = default;
     // Makes the profile that a profile kind revolves.
     virtual ResultCode BuildProfile() { return ResultUnsupported; }
     // Makes the meshes of a direct kind.
     virtual ResultCode BuildMeshes() { return ResultUnsupported; }
 
+    // Frees the side and cap profiles; the side keeps its segment count, the caps are gone.
+    void FreeProfile() {
+        profile.Free();
+        topCapProfile.Free();
+        bottomCapProfile.Free();
+        topCapProfile.segments = bottomCapProfile.segments = 0;
+    }
+
     uint32_t kind = primitive_kind::kSphere;
     MeshFactory* factory = nullptr;
     uint8_t sides = primitive_sides::kFront;
+    uint8_t topCap = 0;     // close the start of the profile with a flat cap
+    uint8_t bottomCap = 0;  // close its end
+    ShapeProfile profile{1, {}, {}};
+    ShapeProfile topCapProfile;     // one segment from the axis out, when made
+    ShapeProfile bottomCapProfile;  // one segment in to the axis, when made
+    uint32_t revolutionSegments = 1;
+    float revolutionStart = 0.0f;  // radians
+    float revolutionEnd = 0.0f;
     SCXMesh* meshes[mesh_slot::kCount] = {};
     SCXMeshGroup* group = nullptr;  // the last output; belongs to whoever took it
     uint32_t orientation = 0;
@@ -73,6 +106,24 @@ struct PlaneShape final : PrimitiveShape {
     float length = 1.0f;
     uint32_t widthVertices = 2;
     uint32_t lengthVertices = 2;
+};
+
+// Angles of half and a full turn as the shapes compare them.
+namespace primitive_angle {
+inline constexpr float kHalfTurn = 3.1415927f;
+inline constexpr float kFullTurn = 6.2831855f;
+}  // namespace primitive_angle
+
+struct SphereShape final : PrimitiveShape {
+    // Arc of `profile.segments` segments on the circle of `radius` in the x = 0 plane, from angle
+    // profileStart to profileEnd measured from +z towards +y, with outward normals for the front,
+    // inward for the back (zero for both). Caps close the ends on request where they are open.
+    // No segments, zero radius or start after end: ResultOutOfRange.
+    ResultCode BuildProfile() override;
+
+    float radius = 1.0f;
+    float profileStart = 0.0f;
+    float profileEnd = primitive_angle::kHalfTurn;
 };
 
 }  // namespace scx

@@ -150,12 +150,6 @@ ResultCode RenderLayerBase::Reserved31(uint32_t, uint32_t) { return ResultUnsupp
 ResultCode RenderLayerBase::Reserved32() { return ResultOk; }
 ResultCode RenderLayerBase::Reserved33(uint32_t) { return ResultOk; }
 
-// Spheres are drawn through the primitive generator, which this library does not provide yet.
-ResultCode RenderLayerBase::DrawSphere(float, uint32_t, uint32_t) {
-    if (const ResultCode ready = Ready(); Failed(ready)) return ready;
-    return ResultUnsupported;
-}
-
 ResultCode RenderLayerBase::GetCullMode(uint32_t* mode) {
     if (!mode) return ResultInvalidPointer;
     if (const ResultCode ready = Ready(); Failed(ready)) return ready;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "scx/foundation/text_string.h"
+#include "scx/scene/mesh_factory.h"
 #include "scx/scene/render_layer.h"
 #include "scx/scene/render_layer_state.h"
 #include "scx/scene/texture_table.h"
@@ -90,6 +91,9 @@ public:
     // Operations of the base.
     ResultCode Reserved1(uint32_t) override;
     ResultCode Reserved2(uint32_t) override;
+    // A wire sphere about the model origin, drawn in lines through the layer's DrawPolygons; the
+    // polygon mode is restored. A sphere the generator refuses (no steps, zero radius) draws nothing
+    // and answers the refusal.
     ResultCode DrawSphere(float radius, uint32_t profileSteps, uint32_t revolutionSteps) override;
     ResultCode Reserved3(uint32_t, uint32_t) override;
     ResultCode GetAuxiliaryColor(float* color) override;
@@ -224,6 +228,7 @@ private:
     TextureTable textures_;
     TextureIdManagerInterface* textureIds_ = nullptr;
     LayerRegistry* registry_ = nullptr;
+    MeshFactory sphereMeshes_;  // makes the meshes of DrawSphere
 };
 
 }  // namespace scx

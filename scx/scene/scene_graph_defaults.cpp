@@ -2,12 +2,20 @@
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/scene/material_resource.h"
 #include "scx/scene/motion.h"
 #include "scx/scene/motion_resource.h"
 #include "scx/scene/scene_graph.h"
 
 namespace scx {
 namespace {
+
+void MakeTransparent(SceneResourceInterface& item) {
+    MaterialResourceInterface* material = nullptr;
+    if (Failed(item.QueryInterface(&MaterialResourceInterface::kIid, reinterpret_cast<void**>(&material)))) return;
+    material->SetTransparent(1);
+    material->Release();
+}
 
 void NameDefaultMotion(SceneResourceInterface& item) {
     MotionResourceInterface* resource = nullptr;
@@ -26,7 +34,7 @@ struct DefaultEntry {
 // In the order the defaults are made.
 constexpr DefaultEntry kDefaultEntries[] = {
     {kLightPalette, "DefaultLight", &clsid::CSCXLightResource, nullptr},
-    {kMaterialPalette, "DefaultMaterial", &clsid::CSCXMaterialResource, nullptr},
+    {kMaterialPalette, "DefaultMaterial", &clsid::CSCXMaterialResource, &MakeTransparent},
     {kModelPalette, "DefaultModel", &clsid::CSCXPlaneGenerator, nullptr},
     {kShaderPalette, "DefaultShader", &clsid::CSCXShaderLitTexture, nullptr},
     {kMotionPalette, "DefaultSCXMotion", &clsid::CSCXMotionResource, &NameDefaultMotion},

@@ -83,6 +83,8 @@ public:
     // For the node kinds.
     SceneGraphInterface* SceneGraph() const { return stampBase_.SceneGraph(); }
     Vector4& BoundingSphere() { return boundingSphere_; }
+    // Whether the node's model group could be made at construction.
+    bool HoldsModelGroup() const { return modelGroup_ != nullptr; }
 
 private:
     struct TaskEntry;

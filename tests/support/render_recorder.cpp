@@ -205,7 +205,11 @@ ResultCode RecordingRenderLayer::DrawParticles(uint32_t count, const float* posi
     RECORD_BASE(DrawParticles, count, positions, sizes, colors, positionStride, screenSpace,
                                                perParticleSize, perParticleColor);
 }
-ResultCode RecordingRenderLayer::DrawPolygons(scx::SCXMesh* mesh) { RECORD_BASE(DrawPolygons, mesh); }
+ResultCode RecordingRenderLayer::DrawPolygons(scx::SCXMesh* mesh) {
+    auto call = Record("DrawPolygons", mesh);
+    if (onDrawPolygons) onDrawPolygons(mesh);
+    return call(RenderLayerBase::DrawPolygons(mesh));
+}
 ResultCode RecordingRenderLayer::DrawSphere(float radius, uint32_t profileSteps, uint32_t revolutionSteps) {
     RECORD_BASE(DrawSphere, radius, profileSteps, revolutionSteps);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A render layer for tests. It keeps the base's state as a real layer would and logs every call made
 // to it from outside, with the arguments it was given ("out" for outputs) and what it answered. Calls
-// the layer makes to itself while serving a call are not logged.
+// the layer makes to itself while serving a call are logged only when a test asks for them.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ public:
     scx::RenderLayerCapabilities capabilities = DefaultCapabilities();
     // The host's client area at SetViewport; the window rectangle while unset.
     std::optional<scx::LayerRect> hostClientRect;
+    // When set, the calls the layer makes to itself while serving a call are logged as well.
+    bool logOwnCalls = false;
+    // Sees every mesh DrawPolygons is given, while it is being drawn.
+    std::function<void(scx::SCXMesh*)> onDrawPolygons;
 
     const std::vector<RenderCall>& Calls() const { return calls_; }
     std::vector<std::string> CallTexts() const;
@@ -207,25 +212,29 @@ private:
     // open are the layer's own and are not logged.
     class CallScope {
     public:
-        CallScope(RecordingRenderLayer& layer, bool logged) : layer_(layer), logged_(logged) { ++layer_.depth_; }
+        CallScope(RecordingRenderLayer& layer, bool logged)
+            : layer_(layer), logged_(logged), entry_(logged ? layer.calls_.size() - 1 : 0) {
+            ++layer_.depth_;
+        }
         ~CallScope() { --layer_.depth_; }
         CallScope(const CallScope&) = delete;
         CallScope& operator=(const CallScope&) = delete;
 
         template <typename Answer>
         Answer operator()(Answer answer) {
-            if (logged_) layer_.calls_.back().result = static_cast<scx::ResultCode>(answer);
+            if (logged_) layer_.calls_[entry_].result = static_cast<scx::ResultCode>(answer);
             return answer;
         }
 
     private:
         RecordingRenderLayer& layer_;
         bool logged_;
+        std::size_t entry_;  // the call's place in the log when logged
     };
 
     template <typename... Arguments>
     CallScope Record(const char* name, const Arguments&... arguments) {
-        const bool logged = depth_ == 0;
+        const bool logged = depth_ == 0 || logOwnCalls;
         if (logged) calls_.push_back({nextSequence_++, name, {Text(arguments)...}, scx::ResultOk});
         return CallScope(*this, logged);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A scene graph for components under test: its stamp stays where the test puts it (1 at first) and
-// it hands out only the palettes the test gives it; every other operation answers ResultNotDefined.
+// it hands out only the palettes the test gives it and keeps debug flags; every other operation
+// answers ResultNotDefined.
 
 #include "scx/foundation/component.h"
 #include "scx/foundation/scene_resource.h"
@@ -23,8 +24,11 @@ public:
         return scx::ResultOk;
     }
     uint32_t GetCurrentStamp() override { return currentStamp; }
-    scx::ResultCode GetDebugFlags(uint32_t*) override { return scx::ResultNotDefined; }
-    scx::ResultCode SetDebugFlags(uint32_t) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetDebugFlags(uint32_t* out) override { return scx::CopyOut(out, debugFlags); }
+    scx::ResultCode SetDebugFlags(uint32_t flags) override {
+        debugFlags = flags;
+        return scx::ResultOk;
+    }
     scx::ResultCode AdvanceStamp() override { return scx::ResultNotDefined; }
     scx::ResultCode GetMeshFactory(scx::MeshFactory**) override { return scx::ResultNotDefined; }
     using WithStampBase::Initialize;
@@ -36,6 +40,7 @@ public:
     scx::ResultCode SetSceneFlag(uint32_t) override { return scx::ResultNotDefined; }
 
     uint32_t currentStamp = 1;
+    uint32_t debugFlags = 0;
     scx::PaletteInterface* palettes[scx::kPaletteCount] = {};  // held: released with the scene
 };
 

@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "scene_fixture.h"
+#include "scx/scene/light_resource.h"
+#include "scx/scene/material_resource.h"
 #include "scx/scene/mesh_factory.h"
 #include "scx/scene/motion.h"
 #include "scx/scene/motion_resource.h"
@@ -108,6 +110,31 @@ TEST_F(SceneGraphTest, InitializeNamesEveryDefaultAndFillsWhatCanBeMade) {
         EXPECT_EQ(initialized_, ResultUnsupported);
         EXPECT_EQ(scene_->GetPalette(kNodePalette, &palette), ResultNotInitialized);
     }
+}
+
+TEST_F(SceneGraphTest, DefaultLightMaterialAndWorldAreReadyForUse) {
+    LightResourceInterface* light = nullptr;
+    ASSERT_EQ(Palette(kLightPalette).GetResourcePtr(0, &LightResourceInterface::kIid, reinterpret_cast<void**>(&light)),
+              ResultOk);
+    EXPECT_EQ(light->GetType(), uint32_t(kLightTypePoint));
+    EXPECT_EQ(light->GetRange(), 1.0e9f);
+    light->Release();
+    MaterialResourceInterface* material = nullptr;
+    ASSERT_EQ(Palette(kMaterialPalette)
+                  .GetResourcePtr(0, &MaterialResourceInterface::kIid, reinterpret_cast<void**>(&material)),
+              ResultOk);
+    uint32_t transparent = 0;
+    material->GetTransparent(&transparent);
+    EXPECT_EQ(transparent, 1u);
+    material->Release();
+    NodeInterface* world = nullptr;
+    ASSERT_EQ(Palette(kNodePalette).GetResourcePtr(0, &NodeInterface::kIid, reinterpret_cast<void**>(&world)),
+              ResultOk);
+    SceneGraphInterface* scene = nullptr;
+    ASSERT_EQ(world->GetSceneGraph(&scene), ResultOk);  // registered with the scene
+    EXPECT_EQ(scene, scene_);
+    scene->Release();
+    world->Release();
 }
 
 TEST_F(SceneGraphTest, NewSceneStartsAtStampOneWithNothingSet) {

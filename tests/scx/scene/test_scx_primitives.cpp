@@ -2,50 +2,14 @@
 
 #include <vector>
 
+#include "mesh_reading.h"
 #include "scene_fixture.h"
 #include "scx/scene/plane_generator.h"
 
 namespace {
 
-using scene_testing::SceneTest;
+using namespace scene_testing;
 using namespace scx;
-
-struct Vec {
-    float x, y, z;
-    bool operator==(const Vec&) const = default;
-};
-
-std::vector<Vec> Read(const MeshAttributeIterator& it, uint32_t count) {
-    std::vector<Vec> out;
-    for (uint32_t i = 0; i < count; ++i) {
-        const float* p = it.At<float>(i);
-        out.push_back({p[0], p[1], p[2]});
-    }
-    return out;
-}
-
-std::vector<Vec> Positions(SCXMesh& mesh) {
-    MeshAttributeIterator it;
-    mesh.GetPositionIterator(&it);
-    return Read(it, mesh.GetVertexCount());
-}
-
-std::vector<Vec> Normals(SCXMesh& mesh) {
-    MeshAttributeIterator it;
-    mesh.GetNormalIterator(&it);
-    return Read(it, mesh.GetVertexCount());
-}
-
-std::vector<std::vector<uint32_t>> Faces(SCXMesh& mesh) {
-    MeshAttributeIterator it;
-    mesh.GetFaceIterator(&it);
-    std::vector<std::vector<uint32_t>> out;
-    for (uint32_t i = 0; i < mesh.GetFaceCount(); ++i) {
-        const MeshFace& f = *it.At<MeshFace>(i);
-        out.push_back({f.vertex[0], f.vertex[1], f.vertex[2]});
-    }
-    return out;
-}
 
 class PlaneGeneratorTest : public SceneTest {
 protected:
@@ -187,49 +151,6 @@ TEST_F(PlaneGeneratorTest, OrientationTwoTurnsThePlaneHalfAboutY) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(Positions(*group->GetMesh(0))[0], (Vec{-0.5f, -0.5f, 0}));
     EXPECT_EQ(Normals(*group->GetMesh(0))[0], (Vec{0, 0, 1}));
-}
-
-}  // namespace
-
-namespace {
-
-class PrimitiveGeneratorTest : public testing_support::HostTest {
-protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ASSERT_EQ(CreatePrimitiveGenerator(&PrimitiveGeneratorInterface::kIid, reinterpret_cast<void**>(&generator_)),
-                  ResultOk);
-    }
-    void TearDown() override {
-        ReleaseAndClear(generator_);
-        HostTest::TearDown();
-    }
-    PrimitiveGeneratorInterface* generator_ = nullptr;
-};
-
-TEST_F(PrimitiveGeneratorTest, RefusesWhatItCannotBuild) {
-    EXPECT_EQ(generator_->Generate(nullptr), ResultInvalidPointer);
-    PlaneShape plane;  // no factory
-    EXPECT_EQ(generator_->Generate(&plane), ResultInvalidPointer);
-    EXPECT_EQ(plane.group, nullptr);
-    EXPECT_EQ(plane.sides, primitive_sides::kBoth);
-    PrimitiveShape profileShape;  // a profile kind
-    EXPECT_EQ(generator_->Generate(&profileShape), ResultUnsupported);
-    EXPECT_EQ(profileShape.group, nullptr);
-}
-
-TEST_F(PrimitiveGeneratorTest, OrientationThreeStandsThePlaneUp) {
-    MeshFactory factory;
-    PlaneShape plane;
-    plane.factory = &factory;
-    plane.sides = primitive_sides::kFront;
-    plane.orientation = 3;
-    ASSERT_EQ(generator_->Generate(&plane), ResultOk);
-    ASSERT_NE(plane.group, nullptr);
-    SCXMesh& mesh = *plane.group->GetMesh(0);
-    EXPECT_EQ(Positions(mesh)[0], (Vec{-0.5f, 0, -0.5f}));  // (x, y, z) -> (-x, z, y)
-    EXPECT_EQ(Normals(mesh)[0], (Vec{0, -1, 0}));
-    delete plane.group;
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// The size report: how a written W3D file's bytes divide among the kinds of scene data, read back
+// block by block and printed beside the file as "<file>.Stats.txt".
+
+#include <cstdint>
+
+#include "scx/foundation/result_code.h"
+
+inline constexpr int kBlockCategoryCount = 8;  // category 0 is Unknown
+
+struct BlockStatistics {
+    uint32_t totalLength = 0;  // from the file header block
+    uint32_t blockCount = 0;
+    uint32_t fileVersion = 0;
+    struct Category {
+        uint32_t size = 0;   // data sizes plus 8 per block; Unknown also holds all padding
+        uint32_t count = 0;
+    } categories[kBlockCategoryCount];
+    Category priorityZero;   // blocks read while the current priority is 0
+    uint64_t bytesRead = 0;  // the file's own length
+};
+
+// 0 for Unknown; 1 to 7 Geometry, Shader, Texture, Material, Light, Animation, Nodes.
+int BlockCategory(uint32_t blockType);
+
+scx::ResultCode ReadBlockStatistics(const char* path, BlockStatistics* statistics);
+scx::ResultCode WriteSizeReport(const char* path);

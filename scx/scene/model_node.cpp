@@ -1,0 +1,163 @@
+#include "scx/scene/model_node.h"
+
+#include <algorithm>
+
+#include "scx/foundation/matrix4.h"
+#include "scx/scene/debug_overlay.h"
+#include "scx/scene/modifier_base.h"
+#include "scx/scene/node_globals.h"
+#include "scx/scene/palette_item.h"
+#include "scx/scene/scx_mesh.h"
+
+namespace scx {
+
+ResultCode CSCXModel::Stamp() {
+    if (!node_.SceneGraph()) return ResultNotInitialized;
+    const ResultCode stamped = node_.Stamp();
+    const ResultCode resource = StampPaletteItem(node_.SceneGraph(), kModelPalette, uint32_t(resourceIndex_));
+    return Failed(stamped) ? stamped : resource;
+}
+
+void CSCXModel::SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowerOnly) {
+    if (!node_.SceneGraph()) return;
+    node_.SetPriority(priority, recursive, lowerOnly);
+    if (recursive == 1 && resourceIndex_ != -1)
+        SetPaletteItemPriority(node_.SceneGraph(), kModelPalette, uint32_t(resourceIndex_), priority, lowerOnly);
+}
+
+ResultCode CSCXModel::CollectRenderables(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
+                                         NodeInterface** next) {
+    // Adding the model to the view's draw list needs the view's operations, which the view adds;
+    // the models below are still collected.
+    CollectChildRenderables(node_, layer, first, second, view);
+    LeaveNextSibling(node_, next);
+    return ResultUnsupported;
+}
+
+ResultCode CSCXModel::CollectModels() {
+    const ResultCode collected = CollectChildModels(node_, false);
+    return Failed(collected) ? collected : AppendModel(this);
+}
+
+ResultCode CSCXModel::CollectFlaggedModels() {
+    const ResultCode collected = CollectChildModels(node_, true);
+    if (Failed(collected) || !proximity_) return collected;
+    return AppendModel(this);
+}
+
+ResultCode CSCXModel::Visit(uint32_t code, uint32_t* accumulator) {
+    if (!node_.SceneGraph()) return ResultNotInitialized;
+    if (!accumulator) return ResultOk;
+    ModelDataInterface* modelData = nullptr;
+    if (code == kVisitFaceCount && Succeeded(GetModelData(resourceIndex_, &modelData))) {
+        SCXMeshGroup* group = nullptr;
+        if (Succeeded(modelData->GetMeshGroup(&group)) && group) {
+            for (uint32_t i = 0; i < group->count; ++i) {
+                if (const SCXMesh* mesh = group->GetMesh(i)) *accumulator += mesh->GetFaceCount();
+            }
+        }
+        modelData->Release();
+    }
+    return VisitOnward(node_, code, accumulator);
+}
+
+ResultCode CSCXModel::GetBoundingSphere(Vector4* out) {
+    if (!out) return ResultInvalidPointer;
+    if (node_.BoundingSphere().w < 0.0f) RecomputeBounds();
+    return node_.GetBoundingSphere(out);
+}
+
+ResultCode CSCXModel::DrawDebug(SCXRenderLayer* layer) {
+    if (!node_.SceneGraph()) return ResultNotInitialized;
+    if (!layer) return ResultInvalidPointer;
+    // Drawing the model's meshes needs the shaders' drawing, which comes with them; the overlays
+    // follow.
+    const uint32_t flags = DebugFlags(node_.SceneGraph());
+    ResultCode result = ResultOk;
+    const auto keep = [&result](ResultCode drawn) {
+        if (Succeeded(result)) result = drawn;
+    };
+    if (highlight_ || (flags & kDebugModelSphere)) keep(DrawWorldSphere(*layer, modelSphere_));
+    if (flags & kDebugNodeSphere) keep(DrawWorldSphere(*layer, node_.BoundingSphere()));
+    if (highlight_ || (flags & kDebugModelAxes)) keep(DrawNodeAxes(*this, *layer));
+    return result;
+}
+
+ResultCode CSCXModel::RecomputeBounds() {
+    if (node_.SceneGraph()) {
+        ModifierInterface* resource = nullptr;
+        bool placed = Succeeded(GetPaletteItem(node_.SceneGraph(), kModelPalette, uint32_t(resourceIndex_), &resource));
+        if (placed) {
+            ModifierParamInterface* chain = GetParameterChain();
+            placed = Succeeded(resource->Update(this, chain));
+            if (chain) chain->Release();
+        }
+        if (placed) {
+            ModelDataInterface* modelData = resource->GetModelData();
+            placed = Succeeded(ComputeModelSphere(modelData));
+            if (modelData) modelData->Release();
+        }
+        if (resource) resource->Release();
+        node_.BoundingSphere() = modelSphere_;
+        if (!placed) node_.BoundingSphere().w = -1.0f;
+        ForEachChild(node_, [](NodeInterface& child) { return child.RecomputeBounds(); });
+        NodeInterface* parent = nullptr;
+        GetParent(&parent);
+        if (parent) parent->MergeBoundingSphere(&node_.BoundingSphere());
+    }
+    node_.GetNextSibling(&TraversalCursor());
+    return ResultOk;
+}
+
+ResultCode CSCXModel::ComputeModelSphere(ModelDataInterface* modelData) {
+    if (!modelData) return ResultInvalidPointer;
+    UpdateWorld(1);
+    float sphere[4] = {};
+    const ResultCode found = modelData->GetBoundingSphere(sphere);
+    if (Failed(found)) return found;
+    Matrix4 world;
+    GetWorldMatrix(&world);
+    modelSphere_ = world.TransformVector4({sphere[0], sphere[1], sphere[2], 1.0f});
+    const float scale = std::max({world.xAxis.XYZ().Length(), world.yAxis.XYZ().Length(), world.zAxis.XYZ().Length()});
+    modelSphere_.w = sphere[3] * scale;
+    return ResultOk;
+}
+
+ResultCode CSCXModel::SetShaderIndex(uint32_t index) {
+    shaderIndex_ = index;
+    return ResultOk;
+}
+
+ResultCode CSCXModel::GetResourceIndex(int32_t* out) {
+    return out ? CopyOut(out, resourceIndex_) : ResultNotDefined;
+}
+
+ResultCode CSCXModel::SetResourceIndex(int32_t index) {
+    if (index == resourceIndex_) return ResultOk;
+    SetParameterChain(nullptr);
+    proximity_ = nullptr;
+    const ResultCode bound = BindStyle(resourceIndex_, index);
+    resourceIndex_ = index;
+    return bound;
+}
+
+ResultCode CSCXModel::SetProximityParameters(ProximityParameters* parameters) {
+    proximity_ = parameters;
+    return ResultOk;
+}
+
+ResultCode CSCXModel::GetModelData(int32_t index, ModelDataInterface** out) {
+    *out = nullptr;
+    ModifierInterface* resource = nullptr;
+    const ResultCode found = GetPaletteItem(node_.SceneGraph(), kModelPalette, uint32_t(index), &resource);
+    if (Failed(found)) return found;
+    *out = resource->GetModelData();
+    resource->Release();
+    return *out ? ResultOk : ResultNotInitialized;
+}
+
+ResultCode CreateModel(const ComponentGuid* interfaceId, void** out) {
+    return CreateComponentInstance<CSCXModel>(interfaceId, out);
+}
+
+}  // namespace scx

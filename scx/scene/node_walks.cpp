@@ -1,0 +1,110 @@
+#include "scx/scene/node_walks.h"
+
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
+#include "scx/foundation/matrix4.h"
+#include "scx/scene/debug_overlay.h"
+#include "scx/scene/node_globals.h"
+#include "scx/scene/palette.h"
+
+namespace scx {
+namespace {
+
+// The interface Pick asks of its result list.
+constexpr ComponentGuid kResultListInterfaceId = MakeGuid("9DFF3966-DEA7-4310-A483-BB8C468328E1");
+
+}  // namespace
+
+ResultCode CollectChildRenderables(const SceneNodeBase& node, SCXRenderLayer* layer, uint32_t first,
+                                   uint32_t second, SCXView* view) {
+    ResultCode result = ResultOk;
+    ForEachChild(node, [&](NodeInterface& child) {
+        const ResultCode collected = child.CollectRenderables(layer, first, second, view, nullptr);
+        if (Succeeded(result)) result = collected;
+        return ResultOk;
+    });
+    return result;
+}
+
+ResultCode CollectChildModels(const SceneNodeBase& node, bool flaggedOnly) {
+    const ResultCode result = ForEachChild(node, [&](NodeInterface& child) {
+        return flaggedOnly ? child.CollectFlaggedModels() : child.CollectModels();
+    });
+    node.GetNextSibling(&TraversalCursor());
+    return result;
+}
+
+ResultCode AppendModel(NodeInterface* model) {
+    return AppendScratchModel(model) ? ResultOk : ResultOutOfMemory;
+}
+
+ResultCode VisitOnward(const SceneNodeBase& node, uint32_t code, uint32_t* accumulator) {
+    if (!accumulator) return ResultOk;
+    NodeInterface* firstChild = nullptr;
+    node.GetFirstChild(&firstChild);
+    const ResultCode children = firstChild ? firstChild->Visit(code, accumulator) : ResultOk;
+    NodeInterface* nextSibling = nullptr;
+    node.GetNextSibling(&nextSibling);
+    const ResultCode siblings = nextSibling ? nextSibling->Visit(code, accumulator) : ResultOk;
+    return Failed(children) ? children : siblings;
+}
+
+void LeaveNextSibling(const SceneNodeBase& node, NodeInterface** next) {
+    if (next) node.GetNextSibling(next);
+}
+
+ResultCode DrawWorldSphere(SCXRenderLayer& layer, const Vector4& sphere) {
+    layer.SetModelMatrix(kIdentityMatrix);
+    return DrawSphereOverlay(layer, sphere);
+}
+
+ResultCode DrawNodeAxes(NodeInterface& self, SCXRenderLayer& layer) {
+    Matrix4 world;
+    self.GetWorldMatrix(&world);
+    layer.SetModelMatrix(world);
+    return DrawAxesOverlay(layer);
+}
+
+ResultCode DrawGroupOverlay(NodeInterface& self, SceneNodeBase& node, SCXRenderLayer* layer) {
+    const uint32_t flags = DebugFlags(node.SceneGraph());
+    if (!(flags & (kDebugNodeSphere | kDebugGroupAxes))) return ResultOk;
+    if (!layer) return ResultInvalidPointer;
+    ResultCode result = ResultOk;
+    if (flags & kDebugNodeSphere) result = DrawWorldSphere(*layer, node.BoundingSphere());
+    if (flags & kDebugGroupAxes) {
+        const ResultCode drawn = DrawNodeAxes(self, *layer);
+        if (Succeeded(result)) result = drawn;
+    }
+    return result;
+}
+
+ResultCode FillFlaggedModelGroup(SceneNodeBase& node, ModelGroupInterface** out) {
+    if (!out) return ResultInvalidPointer;
+    EmptyScratchModels();
+    const ResultCode collected = CollectChildModels(node, true);
+    if (Failed(collected)) return collected;
+    if (!node.HoldsModelGroup()) return ResultNotInitialized;
+    if (ScratchModelCount() == 0) return ResultNoFlaggedModels;
+    // Handing the models over needs the model group's interface, which comes with that component.
+    return ResultUnsupported;
+}
+
+ResultCode PickModels(SceneNodeBase& node, ComponentBase** outList) {
+    if (!outList) return ResultInvalidPointer;
+    PaletteInterface* models = nullptr;
+    SceneGraphInterface* sceneGraph = node.SceneGraph();
+    if (!sceneGraph || Failed(sceneGraph->GetPalette(kModelPalette, &models))) return ResultNotInitialized;
+    models->Release();
+    EmptyScratchModels();
+    const ResultCode collected = CollectChildModels(node, false);
+    if (Failed(collected)) return collected;
+    if (ScratchModelCount() == 0) return ResultOk;
+    void* list = nullptr;
+    const ResultCode created = CreateComponentFromRegistry(&clsid::CSCXSimpleList, &kResultListInterfaceId, &list);
+    if (Failed(created)) return created;
+    // Testing the models needs the pick object and the hierarchy's ray query, which come with them.
+    static_cast<ComponentBase*>(list)->Release();
+    return ResultUnsupported;
+}
+
+}  // namespace scx
