@@ -171,3 +171,24 @@ TEST_F(TovraRenderTest, TransparencyWithoutShading) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t g_countQuestions = 0;
+// A host whose thread count grows each time it is asked.
+int32_t GrowingThreadCount(const halvex::v7::HostRenderContext*) { return ++g_countQuestions; }
+
+TEST_F(TovraRenderTest, PreparationAsksTheThreadCountOnceAndFillsThatMany) {
+    auto& shading = *halvex::v7::Edition7().Block()->Table(halvex::v7::Family::kShading);
+    const auto original = shading.Get<halvex::v7::shading::ThreadCount>();
+    shading.Set<halvex::v7::shading::ThreadCount>(&GrowingThreadCount);
+    g_countQuestions = 0;
+    ShaderInstanceData& block = NewInstance();
+    const int32_t answer = Prepare(block);
+    shading.Set<halvex::v7::shading::ThreadCount>(original);
+    ASSERT_EQ(answer, 1);
+    EXPECT_EQ(g_countQuestions, 1);
+    EXPECT_EQ(block.threadCount, 1);
+}
+
+}  // namespace

@@ -162,3 +162,25 @@ TEST_F(TovraRenderTest, SampleFlagsStopTracesAndRefraction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TovraRenderTest, BlurredEnvironmentWithFewJitterSteps) {
+    for (int32_t steps : {0, 1, 2, 10}) {
+        ShaderInstanceData& block = NewInstance();
+        TovraSettings& s = SettingsOf(block);
+        s.environmentEnabled = s.modulationEnabled = 1;
+        s.environmentTraceMode = 1;
+        s.jitterSteps = steps;
+        s.environmentChannel->settings->Store(1000, halvex::Vector3Value{0.5f, 0.5f, 0.5f});
+        ASSERT_EQ(Prepare(block), 1);
+        sample_.color = {};
+        transmission_.mediumIndex = 1.0f;
+        Shade(block);
+        EXPECT_TRUE(std::isfinite(sample_.color.x)) << steps;
+        EXPECT_EQ(sample_.color.x > 0.0f, steps != 0) << steps << ": no lookup without steps";
+        EXPECT_EQ(Thread(block).jitterCursor, steps >= 2 ? steps : 0) << steps;
+    }
+}
+
+}  // namespace
