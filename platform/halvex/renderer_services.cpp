@@ -89,10 +89,13 @@ void IlluminateWithModel(HostSample* sample, Vector3Value* diffuse, Vector3Value
     const auto* lights = LightsOf(sample, state);
     if (!lights || !callback || !sample->lightingData) return;
     const Frame& frame = *Frame::Current();
+    // The callback gets copies of the lights' records: it cannot change the scene.
+    std::vector<HostLight> records(lights->size());
     std::vector<HostLightEntry> entries(lights->size());
     std::vector<HostLightEntry*> pointers(lights->size());
     for (std::size_t i = 0; i < lights->size(); ++i) {
-        entries[i].light = const_cast<HostLight*>(&frame.Scene().lights[i].record);
+        records[i] = frame.Scene().lights[i].record;
+        entries[i].light = &records[i];
         entries[i].color = ToValue((*lights)[i].color);
         entries[i].toLight = ToValue((*lights)[i].toLight);
         pointers[i] = &entries[i];
