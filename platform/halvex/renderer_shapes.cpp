@@ -12,7 +12,7 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 constexpr double kCubeHalf = 0.75;
-constexpr double kPlaneHalf = 1.2;
+constexpr double kPlaneHalf = 1.0;
 constexpr double kCylinderRadius = 0.6;
 constexpr double kCylinderHalfHeight = 0.8;
 constexpr double kTorusMajor = 0.75;
