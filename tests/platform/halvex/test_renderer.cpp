@@ -31,6 +31,7 @@ struct Probe {
     float transparency = 0.0f;              // what the probe answers for shadows
     int32_t traceAnswer = -1;
     halvex::Vector3Value traced{};
+    halvex::Vector3Value lambert{}, ambient{}, environment{};
 };
 Probe* g_probe = nullptr;
 
@@ -65,6 +66,14 @@ void LitSurface(v7::ShaderInstanceData*, v7::HostSample* sample) {
     halvex::Vector3Value diffuse{}, specular{};
     Service<v7::shading::IlluminateWithModel>()(sample, &diffuse, &specular, &Lambert, nullptr);
     g_probe->diffuse = diffuse.x;
+}
+
+// The host's own colours at the sample.
+void HostColours(v7::ShaderInstanceData*, v7::HostSample* sample) {
+    halvex::Vector3Value scratch{};
+    Service<v7::shading::DefaultIllumination>()(sample, &g_probe->lambert, &scratch, 0.5f);
+    Service<v7::shading::ColorAtPoint>()(&g_probe->ambient, sample, &sample->position, 0);
+    Service<v7::shading::ColorAtPoint>()(&g_probe->environment, sample, &sample->position, 1);
 }
 
 void Shadowing(v7::ShaderInstanceData*, v7::HostSample* sample) {
@@ -275,6 +284,20 @@ TEST_F(RendererTest, LightIsShadowedByWhatStandsBetween) {
         ASSERT_EQ(Render(scene, {.width = 1, .height = 1}, picture).status, RenderStatus::kFinished) << c.what;
         EXPECT_NEAR(probe_.diffuse, c.diffuse, 1e-6) << c.what;
     }
+}
+
+TEST_F(RendererTest, HostColoursAtASample) {
+    const v7::ShaderCallbackTable shader = Material(&HostColours);
+    RenderScene scene = FloorScene(&shader);
+    scene.lights.push_back(MakeLight(LightKind::kOmni, {0.8, 0.6, 0.4}, {0, 5, 0}, {0, -1, 0}));
+    scene.ambient = {0.1, 0.2, 0.3};
+    scene.background = {0.5, 0.25, 1.0};
+    halvex::Image picture;
+    ASSERT_EQ(Render(scene, {.width = 1, .height = 1}, picture).status, RenderStatus::kFinished);
+    EXPECT_FLOAT_EQ(probe_.lambert.x, 0.4f) << "light straight above, times the factor";
+    EXPECT_FLOAT_EQ(probe_.lambert.z, 0.2f);
+    EXPECT_FLOAT_EQ(probe_.ambient.y, 0.2f);
+    EXPECT_FLOAT_EQ(probe_.environment.z, 1.0f);
 }
 
 TEST_F(RendererTest, TracesStopAtTheDepthLimit) {
