@@ -4,7 +4,6 @@
 
 #include "_api_v7/hvx_channel.h"
 #include "_api_v7/hvx_memory.h"
-#include "shader_Random.h"
 #include "shader_SizeCurve.h"
 
 namespace vaporel::tovra {
@@ -73,12 +72,6 @@ TovraSettings& ConstructTovraSettings(void* memory) {
     auto& settings = *new (memory) TovraSettings;
     DeriveConstructionValues(settings);
     return settings;
-}
-
-void FillJitterTable(float (&table)[kJitterTableSize], float a, float b) {
-    RandomGenerator generator;
-    generator.Seed(kJitterSeed);
-    for (float& entry : table) entry = static_cast<float>(generator.Signed() * a * b * 0.5);
 }
 
 int32_t AllocSettings(ShaderInstanceData* block) {

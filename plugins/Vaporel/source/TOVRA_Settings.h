@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "shader_Jitter.h"
 #include "shader_Protocol.h"
 
 namespace vaporel::tovra {
@@ -11,8 +12,6 @@ namespace vaporel::tovra {
 inline constexpr int32_t TOVRA_SHADER_ID = 1001272;
 // The settings version this build writes; older stored versions are converted on reading.
 inline constexpr int32_t kTovraSettingsVersion = 123174;
-inline constexpr int kJitterTableSize = 128;
-inline constexpr int32_t kJitterSeed = 341;
 
 // Fields marked "derived" are computed from the parameters at construction and by the render
 // preparation. Fields without a stated default start at zero.
@@ -263,9 +262,6 @@ static_assert(ShaderSettingsHeader<TovraSettings>);
 // Builds a record in the memory (sizeof(TovraSettings) bytes, zeroed first) with its defaults and
 // the values derived from them. The environment channel stays none.
 TovraSettings& ConstructTovraSettings(void* memory);
-
-// table[i] = RandomGenerator::Signed x a x b x 0.5, from a generator seeded with 341.
-void FillJitterTable(float (&table)[kJitterTableSize], float a, float b);
 
 // Slot 1: a record with its defaults in word 0 of the block and its environment channel; 1 when
 // both exist. Without memory for the record word 0 becomes null; without a channel the record stays

@@ -294,7 +294,9 @@ int32_t CopyTovraSettings(const S& source, S& destination) {
         hvx7::ShowMessage(hvx7::String("No Environment Base Channel"), 0);
         return 0;
     }
-    for (const StoredField& stored : kStoredFields) CopyField(source, destination, stored.field);
+    if (&source != &destination) {
+        for (const StoredField& stored : kStoredFields) CopyField(source, destination, stored.field);
+    }
     hvx7::BaseChannel::ReleaseHandle(&destination.environmentChannel);
     destination.environmentChannel = channel;
     return 1;

@@ -79,7 +79,9 @@ protected:
             std::memcpy(&real, &first, 4);
             const double number = kind == 'r' || kind == 'v' ? double{real} : static_cast<int32_t>(first);
             const std::size_t size = kind == 'v' ? 12 : kind == 'C' ? 8 : 4;
-            if (kind == 'C') EXPECT_EQ(word(at + 5), 0u) << "an empty channel";
+            if (kind == 'C') {
+                EXPECT_EQ(word(at + 5), 0u) << "an empty channel";
+            }
             at += 1 + size;
             values.push_back({kind, at, number});
         }
@@ -300,6 +302,10 @@ TEST_F(TovraStoredTest, CopyTakesEveryStoredFieldAndACloneOfTheChannel) {
     EXPECT_EQ(to.reflectionParam4, 0.0f);
     EXPECT_NE(to.environmentChannel, from.environmentChannel) << "a clone";
     EXPECT_EQ(std::ranges::count(edition().LiveOf<ChannelObject>(), oldChannel), 0) << "the old channel released";
+
+    ASSERT_EQ(tovra::CopySettings(&source, &source), 1) << "onto itself";
+    EXPECT_EQ(from.reflectionMode, 44102);
+    EXPECT_EQ(from.jitterTable[127], 3.0f);
 }
 
 TEST_F(TovraStoredTest, CopyWithoutCloneLeavesTheDestinationAsItWas) {

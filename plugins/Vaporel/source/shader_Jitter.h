@@ -1,0 +1,14 @@
+#pragma once
+// The jitter tables of the blurred lookups: fixed pseudo-random offsets, the same in every record.
+
+#include <cstdint>
+
+namespace vaporel {
+
+inline constexpr int kJitterTableSize = 128;
+inline constexpr int32_t kJitterSeed = 341;
+
+// table[i] = RandomGenerator::Signed x a x b x 0.5, from a new generator seeded with 341.
+void FillJitterTable(float (&table)[kJitterTableSize], float a, float b);
+
+}  // namespace vaporel
