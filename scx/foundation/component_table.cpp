@@ -3,6 +3,7 @@
 #include "scx/authoring/author_mesh_group.h"
 #include "scx/authoring/author_update_records.h"
 #include "scx/authoring/mesh_compiler.h"
+#include "scx/authoring/prm_author.h"
 #include "scx/authoring/vertex_resolver.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
@@ -90,7 +91,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &CreateAuthorBones},
     {"CSCXAuthorVertexResolver", &clsid::CSCXAuthorVertexResolver, 0, &CreateAuthorVertexResolver},
     {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &CreateMeshCompiler},
-    {"CSCXPRMAuthor", &clsid::CSCXPRMAuthor, 0, &UnsupportedComponentFactory},
+    {"CSCXPRMAuthor", &clsid::CSCXPRMAuthor, 0, &CreatePRMAuthor},
     {"CSCXWriteManager", &clsid::CSCXWriteManager, 0, &UnsupportedComponentFactory},
     {"CSCXWriterLight", &clsid::CSCXWriterLight, 0, &UnsupportedComponentFactory},
     {"CSCXWriterMaterial", &clsid::CSCXWriterMaterial, 0, &UnsupportedComponentFactory},
