@@ -1,5 +1,6 @@
 #include "scx/authoring/prm_mesh_slot.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace scx {
@@ -40,12 +41,30 @@ void PRMMeshSlot::Destroy(PRMMeshSlot* slot) {
     IMESH::Free(slot->mesh, nullptr, 0, false);
     MemFreeAndClear(&slot->faceMap);
     MemFreeAndClear(&slot->vertexMap);
-    if (slot->recordBase) {
-        for (uint32_t i = 0; i < slot->recordCapacity; ++i) MemFreeAndClear(&slot->recordBase[i].faceUpdates);
+    while (PRMFaceUpdateChunk* chunk = slot->faceUpdateChunks) {
+        slot->faceUpdateChunks = chunk->next;
+        MemFree(chunk);
     }
     MemFreeAndClear(&slot->recordBase);
     MemFreeAndClear(&slot->updateSet);
     MemFree(slot);
+}
+
+PRMFaceUpdate* PRMMeshSlot::TakeFaceUpdates(uint32_t n) {
+    constexpr uint32_t kChunkUpdates = 65536;
+    PRMFaceUpdateChunk* chunk = faceUpdateChunks;
+    if (!chunk || chunk->capacity - chunk->used < n) {
+        const uint32_t capacity = n > kChunkUpdates ? n : kChunkUpdates;
+        const uint64_t bytes = offsetof(PRMFaceUpdateChunk, updates) + uint64_t(capacity) * sizeof(PRMFaceUpdate);
+        if (bytes > UINT32_MAX) return nullptr;
+        chunk = static_cast<PRMFaceUpdateChunk*>(MemAlloc(uint32_t(bytes)));
+        if (!chunk) return nullptr;
+        *chunk = {faceUpdateChunks, capacity, 0, {}};
+        faceUpdateChunks = chunk;
+    }
+    PRMFaceUpdate* taken = chunk->updates + chunk->used;
+    chunk->used += n;
+    return taken;
 }
 
 }  // namespace scx

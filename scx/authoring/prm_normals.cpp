@@ -48,33 +48,37 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
         nTheta_ = 3;
     }
     const uint32_t bins = nPhi_ * nTheta_;
-    if (!angles_.Allocate(count) || !binStart_.AllocateZeroed(uint64_t(bins) + 1) || !binned_.Allocate(count))
-        return ResultOutOfMemory;
+    HostArray<Angles> angles;
     HostArray<uint32_t> binOf;
-    if (!binOf.Allocate(count)) return ResultOutOfMemory;
+    if (!angles_.Allocate(count) || !binStart_.AllocateZeroed(uint64_t(bins) + 1) || !binned_.Allocate(count) ||
+        !angles.Allocate(count) || !binOf.Allocate(count))
+        return ResultOutOfMemory;
     uint32_t iTheta = 0, iPhi = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        angles_[i] = AnglesOf(ToVec(normals[i]));
-        binOf[i] = BinOf(angles_[i], &iTheta, &iPhi);
+        angles[i] = AnglesOf(ToVec(normals[i]));
+        binOf[i] = BinOf(angles[i], &iTheta, &iPhi);
         ++binStart_[binOf[i] + 1];
     }
     for (uint32_t b = 0; b < bins; ++b) binStart_[b + 1] += binStart_[b];
     HostArray<uint32_t> fill;
     if (!fill.Allocate(bins)) return ResultOutOfMemory;
     for (uint32_t b = 0; b < bins; ++b) fill[b] = binStart_[b];
-    for (uint32_t i = 0; i < count; ++i) binned_[fill[binOf[i]]++] = i;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = fill[binOf[i]]++;
+        binned_[at] = i;
+        angles_[at] = angles[i];
+    }
     return ResultOk;
 }
 
 void NormalDirectionGrid::Search(Angles angles, uint32_t bin, uint32_t* best, float* bestDistance) const {
     for (uint32_t at = binStart_[bin]; at < binStart_[bin + 1]; ++at) {
-        const uint32_t f = binned_[at];
-        const float dt = angles.theta - angles_[f].theta;
-        const float dp = angles.phi - angles_[f].phi;
+        const float dt = angles.theta - angles_[at].theta;
+        const float dp = angles.phi - angles_[at].phi;
         const float d = dt * dt + dp * dp;
         if (d < *bestDistance) {
             *bestDistance = d;
-            *best = f;
+            *best = binned_[at];
         }
     }
 }

@@ -37,9 +37,9 @@ private:
 
     uint32_t nPhi_ = 0;
     uint32_t nTheta_ = 0;
-    HostArray<Angles> angles_;     // per normal
-    HostArray<uint32_t> binStart_;  // per bin + 1: its normals in binned_
-    HostArray<uint32_t> binned_;
+    HostArray<uint32_t> binStart_;  // per bin + 1: where its normals start in binned_
+    HostArray<uint32_t> binned_;    // normal indices, bin by bin in index order
+    HostArray<Angles> angles_;      // the angles of binned_'s normals
 };
 
 // Receives each face update the regrouping makes.

@@ -141,7 +141,7 @@ ResultCode PRMRecorder::FinishRecord(uint32_t k, const IndexList& otherFaces) {
     if (scratchCount_ > kRecordCountLimit) return ResultOutOfRange;
     current_->faceUpdateCount = uint16_t(scratchCount_);
     if (scratchCount_ == 0) return ResultOk;
-    current_->faceUpdates = static_cast<PRMFaceUpdate*>(MemAlloc(scratchCount_ * sizeof(PRMFaceUpdate)));
+    current_->faceUpdates = slot_->TakeFaceUpdates(scratchCount_);
     if (!current_->faceUpdates) return ResultOutOfMemory;
     std::memcpy(current_->faceUpdates, scratch_.Data(), scratchCount_ * sizeof(PRMFaceUpdate));
     return ResultOk;

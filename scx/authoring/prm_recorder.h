@@ -58,7 +58,6 @@ private:
     uint32_t scratchCount_ = 0;
     IndexList neighbours_;
     IndexList faces_;
-    HostArray<uint32_t> inputFaces_;
 };
 
 }  // namespace scx
