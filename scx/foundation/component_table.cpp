@@ -1,6 +1,7 @@
 #include "scx/authoring/author_bones.h"
 #include "scx/authoring/author_mesh.h"
 #include "scx/authoring/author_mesh_group.h"
+#include "scx/authoring/geom_compiler.h"
 #include "scx/authoring/author_update_records.h"
 #include "scx/authoring/mesh_compiler.h"
 #include "scx/authoring/prm_author.h"
@@ -87,7 +88,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &CreateAuthorMesh},
     {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &CreateAuthorMeshGroup},
     {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &CreateAuthorUpdateRecordGroup},
-    {"CSCXAuthorGeomCompiler", &clsid::CSCXAuthorGeomCompiler, 0, &UnsupportedComponentFactory},
+    {"CSCXAuthorGeomCompiler", &clsid::CSCXAuthorGeomCompiler, 0, &CreateAuthorGeomCompiler},
     {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &CreateAuthorBones},
     {"CSCXAuthorVertexResolver", &clsid::CSCXAuthorVertexResolver, 0, &CreateAuthorVertexResolver},
     {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &CreateMeshCompiler},

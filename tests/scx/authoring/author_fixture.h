@@ -30,6 +30,7 @@ struct TestMesh {
     std::vector<scx::Vector3> normals;
     std::vector<std::pair<float, float>> texCoords;  // one layer; none when empty
     std::vector<TestFace> faces;
+    std::vector<uint32_t> flaggedVertices;  // the mesh has vertex flags when any is listed
 };
 
 // A new author mesh holding `source` (reference for the caller).
