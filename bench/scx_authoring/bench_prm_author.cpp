@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <malloc.h>
 #include <meshoptimizer.h>
 
 #include "host.h"
@@ -76,7 +77,15 @@ IMESH* TorusIMESH() {
     return mesh;
 }
 
+// Keeps freed memory in the process, so that repeated runs are timed without the cost of fresh
+// pages (on a virtual machine a page fault can take tens of microseconds).
+void KeepHeap() {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 void BM_PRMCompleteContraction(benchmark::State& state) {
+    KeepHeap();
     hvx::StoreHostTables(halvex::Host::Instance().Block7950());
     IMESH* mesh = TorusIMESH();
     for (auto _ : state) {
@@ -96,9 +105,10 @@ void BM_PRMCompleteContraction(benchmark::State& state) {
     state.counters["triangles"] = double(mesh->faceCount);
     IMESH::Free(mesh, nullptr, 0, false);
 }
-BENCHMARK(BM_PRMCompleteContraction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PRMCompleteContraction)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 void BM_MeshoptimizerSimplifyToOnePercent(benchmark::State& state) {
+    KeepHeap();
     const Surface& s = Torus();
     std::vector<uint32_t> destination(s.indices.size());
     size_t kept = 0;

@@ -91,9 +91,10 @@ void PRMGenerator::ClassifySeam(uint32_t pair) {
 }
 
 void PRMGenerator::BuildPairQuadric(uint32_t pair) {
-    pairQuadric_.SetZero();
-    pairQuadric_.Add(vertices_[pairs_[pair].a].quadric);
-    pairQuadric_.Add(vertices_[pairs_[pair].b].quadric);
+    // Q(A) + Q(B): the same values as adding both to a zeroed matrix.
+    const float* a = vertices_[pairs_[pair].a].quadric.m;
+    const float* b = vertices_[pairs_[pair].b].quadric.m;
+    for (int i = 0; i < 16; ++i) pairQuadric_.m[i] = a[i] + b[i];
 }
 
 void PRMGenerator::Evaluate(uint32_t pair) {

@@ -39,7 +39,7 @@ void PRMCostQueue::RemoveAt(uint32_t at) {
     place_[heap_[at].pair] = kNotQueued;
     const Entry last = heap_[--size_];
     if (at == size_) return;
-    if (at > 0 && Before(last, heap_[(at - 1) / 2]))
+    if (at > 0 && Before(last, heap_[(at - 1) / kArity]))
         SiftUp(at, last);
     else
         SiftDown(at, last);
@@ -47,7 +47,7 @@ void PRMCostQueue::RemoveAt(uint32_t at) {
 
 void PRMCostQueue::SiftUp(uint32_t at, Entry entry) {
     while (at > 0) {
-        const uint32_t parent = (at - 1) / 2;
+        const uint32_t parent = (at - 1) / kArity;
         if (!Before(entry, heap_[parent])) break;
         Put(at, heap_[parent]);
         at = parent;
@@ -57,9 +57,12 @@ void PRMCostQueue::SiftUp(uint32_t at, Entry entry) {
 
 void PRMCostQueue::SiftDown(uint32_t at, Entry entry) {
     for (;;) {
-        uint32_t child = 2 * at + 1;
-        if (child >= size_) break;
-        if (child + 1 < size_ && Before(heap_[child + 1], heap_[child])) ++child;
+        const uint32_t first = kArity * at + 1;
+        if (first >= size_) break;
+        const uint32_t end = first + kArity < size_ ? first + kArity : size_;
+        uint32_t child = first;
+        for (uint32_t other = first + 1; other < end; ++other)
+            if (Before(heap_[other], heap_[child])) child = other;
         if (!Before(heap_[child], entry)) break;
         Put(at, heap_[child]);
         at = child;

@@ -1,6 +1,6 @@
 #pragma once
 // The contraction cost queue: pairs ordered by ascending cost, equal costs in the order they were
-// inserted. A binary heap keyed by (cost, insertion number) that knows every queued pair's place.
+// inserted. A four-way heap keyed by (cost, insertion number) that knows every queued pair's place.
 
 #include <cstdint>
 
@@ -28,6 +28,8 @@ public:
     bool Empty() const { return size_ == 0; }
 
 private:
+    static constexpr uint32_t kArity = 4;
+
     struct Entry {
         float cost;
         uint32_t pair;
