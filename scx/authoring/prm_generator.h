@@ -35,11 +35,9 @@ public:
     // ResultAborted when the flag was set during the run; ResultOutOfMemory.
     ResultCode Run();
     // What the recorder reads.
-    IMESH* Mesh() const { return mesh_; }
     const PRMVertex& Vertex(uint32_t v) const { return vertices_[v]; }
     const PRMPair& Pair(uint32_t p) const { return pairs_[p]; }
     const PRMFace& Face(uint32_t f) const { return faces_[f]; }
-    uint32_t FaceCount() const { return faces_.Size(); }
     uint32_t VertexCount() const { return vertices_.Size(); }
     // The faces of a vertex: its pairs' faces in set order, each once. Answers false when the list
     // cannot grow.
@@ -68,7 +66,6 @@ private:
     void BoundaryPlane(uint32_t pair, float plane[4]);
     void ClassifySeam(uint32_t pair);
     uint32_t TexCoordAt(uint32_t face, uint32_t corner) const;
-    uint32_t MaterialOf(uint32_t face) const;
     void BuildPairQuadric(uint32_t pair);
     void Evaluate(uint32_t pair);
     void RebuildAndEvaluate(uint32_t pair) {

@@ -59,8 +59,6 @@ public:
     // Regroups the first 200 of the faces (input face numbers) around vertex v of the mesh.
     void Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t faceCount, FaceUpdateSink& sink);
 
-    const NormalDirectionGrid& Grid() const { return grid_; }
-
 private:
     struct FanEntry {
         int32_t face;  // -1: no usable normal

@@ -10,6 +10,7 @@
 #include "scx/authoring/prm_params.h"
 #include "scx/authoring/small_set.h"
 #include "scx/foundation/memory.h"
+#include "scx/scene/host_array.h"
 
 namespace scx {
 
@@ -123,42 +124,22 @@ private:
 // A list of indices that only grows; it keeps its room between uses.
 class IndexList {
 public:
-    IndexList() = default;
-    IndexList(const IndexList&) = delete;
-    IndexList& operator=(const IndexList&) = delete;
-    ~IndexList() {
-        if (data_) MemFree(data_);
-    }
-
     // False when the list cannot grow.
     bool Push(uint32_t value) {
-        if (size_ == capacity_ && !Grow()) return false;
+        if (size_ == data_.Size() && !data_.Grow(size_ ? 2 * uint64_t(size_) : 32)) return false;
         data_[size_++] = value;
         return true;
     }
     void Clear() { size_ = 0; }
     uint32_t Size() const { return size_; }
     uint32_t operator[](uint32_t i) const { return data_[i]; }
-    uint32_t* Data() { return data_; }
-    const uint32_t* begin() const { return data_; }
-    const uint32_t* end() const { return data_ + size_; }
+    uint32_t* Data() { return data_.Data(); }
+    const uint32_t* begin() const { return data_.Data(); }
+    const uint32_t* end() const { return data_.Data() + size_; }
 
 private:
-    bool Grow() {
-        const uint64_t capacity = capacity_ ? 2 * uint64_t(capacity_) : 32;
-        if (capacity * 4 > UINT32_MAX) return false;
-        auto* grown = static_cast<uint32_t*>(MemAlloc(uint32_t(capacity * 4)));
-        if (!grown) return false;
-        if (size_) std::memcpy(grown, data_, size_ * 4);
-        if (data_) MemFree(data_);
-        data_ = grown;
-        capacity_ = uint32_t(capacity);
-        return true;
-    }
-
-    uint32_t* data_ = nullptr;
+    HostArray<uint32_t> data_;
     uint32_t size_ = 0;
-    uint32_t capacity_ = 0;
 };
 
 }  // namespace scx
