@@ -30,11 +30,11 @@ struct TestMesh {
     std::vector<scx::Vector3> normals;
     std::vector<std::pair<float, float>> texCoords;  // one layer; none when empty
     std::vector<TestFace> faces;
-    std::vector<uint32_t> flaggedVertices;  // the mesh has vertex flags when any is listed
 };
 
-// A new author mesh holding `source` (reference for the caller).
-scx::AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source);
+// A new author mesh holding `source` (reference for the caller); with vertex flags set on
+// `flaggedVertices` when any is listed.
+scx::AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source, const std::vector<uint32_t>& flaggedVertices = {});
 // A new group of one slot holding a new author mesh of `source`.
 scx::AuthorMeshGroupInterface* MakeAuthorGroup(const TestMesh& source);
 

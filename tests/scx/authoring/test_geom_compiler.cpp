@@ -77,12 +77,12 @@ std::vector<Triangle> AuthorTriangles(const std::vector<TestMesh>& meshes) {
     return triangles;
 }
 
-AuthorMeshGroupInterface* MakeGroup(const std::vector<TestMesh>& meshes) {
+AuthorMeshGroupInterface* MakeGroup(const std::vector<TestMesh>& meshes, const std::vector<uint32_t>& flagged = {}) {
     AuthorMeshGroupInterface* group = nullptr;
     EXPECT_EQ(CreateComponent(clsid::CSCXAuthorMeshGroup, &group), ResultOk);
     group->Allocate(uint32_t(meshes.size()));
     for (uint32_t i = 0; i < meshes.size(); ++i) {
-        AuthorMeshInterface* mesh = MakeAuthorMesh(meshes[i]);
+        AuthorMeshInterface* mesh = MakeAuthorMesh(meshes[i], flagged);
         group->SetMesh(i, mesh);
         mesh->Release();
     }
@@ -154,8 +154,8 @@ TEST_F(GeomCompilerTest, MeshesBecomeAMultiresolutionModelResource) {
 
 TEST_F(GeomCompilerTest, FlaggedVerticesAreTheLastToGo) {
     TestMesh grid = Surface(scene_testing::Grid(4));
-    grid.flaggedVertices = {1, 3};
-    AuthorMeshGroupInterface* group = MakeGroup({grid});
+    const std::vector<uint32_t> flagged{1, 3};
+    AuthorMeshGroupInterface* group = MakeGroup({grid}, flagged);
     ModelResourceInterface* resource = nullptr;
     ASSERT_EQ(compiler_->CompileWithDefaults(group, nullptr, nullptr, &resource), ResultOk);
     ResolutionController* controller = nullptr;
@@ -172,9 +172,9 @@ TEST_F(GeomCompilerTest, FlaggedVerticesAreTheLastToGo) {
         for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v)
             inUse.push_back({positions.At<float>(v)[0], positions.At<float>(v)[1]});
     }
-    for (uint32_t flagged : grid.flaggedVertices) {
-        const std::pair<float, float> p{grid.positions[flagged].x, grid.positions[flagged].y};
-        EXPECT_NE(std::find(inUse.begin(), inUse.end(), p), inUse.end()) << flagged;
+    for (uint32_t v : flagged) {
+        const std::pair<float, float> p{grid.positions[v].x, grid.positions[v].y};
+        EXPECT_NE(std::find(inUse.begin(), inUse.end(), p), inUse.end()) << v;
     }
     resource->Release();
     group->Release();
