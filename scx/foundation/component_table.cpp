@@ -1,8 +1,10 @@
 #include "scx/authoring/author_bones.h"
 #include "scx/authoring/author_mesh.h"
 #include "scx/authoring/author_mesh_group.h"
+#include "scx/authoring/geom_compiler.h"
 #include "scx/authoring/author_update_records.h"
 #include "scx/authoring/mesh_compiler.h"
+#include "scx/authoring/prm_author.h"
 #include "scx/authoring/vertex_resolver.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
@@ -98,7 +100,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &CreateAuthorMesh},
     {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &CreateAuthorMeshGroup},
     {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &CreateAuthorUpdateRecordGroup},
-    {"CSCXAuthorGeomCompiler", &clsid::CSCXAuthorGeomCompiler, 0, &UnsupportedComponentFactory},
+    {"CSCXAuthorGeomCompiler", &clsid::CSCXAuthorGeomCompiler, 0, &CreateAuthorGeomCompiler},
     {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &CreateAuthorBones},
     {"CSCXAuthorVertexResolver", &clsid::CSCXAuthorVertexResolver, 0, &CreateAuthorVertexResolver},
     {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &CreateMeshCompiler},
@@ -108,6 +110,12 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXWriterMaterial", &clsid::CSCXWriterMaterial, 0, &CreatePendingWriter},
     {"CSCXWriterMisc", &clsid::CSCXWriterMisc, 0, &CreatePendingWriter},
     {"CSCXWriterModel", &clsid::CSCXWriterModel, 0, &CreateWriterModel},
+    {"CSCXPRMAuthor", &clsid::CSCXPRMAuthor, 0, &CreatePRMAuthor},
+    {"CSCXWriteManager", &clsid::CSCXWriteManager, 0, &UnsupportedComponentFactory},
+    {"CSCXWriterLight", &clsid::CSCXWriterLight, 0, &UnsupportedComponentFactory},
+    {"CSCXWriterMaterial", &clsid::CSCXWriterMaterial, 0, &UnsupportedComponentFactory},
+    {"CSCXWriterMisc", &clsid::CSCXWriterMisc, 0, &UnsupportedComponentFactory},
+    {"CSCXWriterModel", &clsid::CSCXWriterModel, 0, &UnsupportedComponentFactory},
     {"CSCXWriterModifierParam", &clsid::CSCXWriterModifierParam, 0, &UnsupportedComponentFactory},
     {"CSCXWriterMotion", &clsid::CSCXWriterMotion, 0, &CreatePendingWriter},
     {"CSCXWriterNode", &clsid::CSCXWriterNode, 0, &CreatePendingWriter},
