@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "renderer_mesh.h"
+
 namespace halvex::render {
 namespace {
 
@@ -128,8 +130,9 @@ std::optional<SceneHit> Intersect(const RenderScene& scene, const Vec3& origin, 
     for (const SceneObject& object : scene.objects) {
         const Matrix3x4& toObject = object.transforms.worldToObject;
         const double limit = nearest ? nearest->distance : maxDistance;
-        const auto hit = IntersectShape(object.shape, MapPoint(toObject, origin), MapVector(toObject, direction),
-                                        minDistance, limit);
+        const Vec3 objectOrigin = MapPoint(toObject, origin), objectDirection = MapVector(toObject, direction);
+        const auto hit = object.mesh ? object.mesh->Intersect(objectOrigin, objectDirection, minDistance, limit)
+                                     : IntersectShape(object.shape, objectOrigin, objectDirection, minDistance, limit);
         if (!hit) continue;
         const Matrix3x4& toWorld = object.transforms.objectToWorld;
         nearest = SceneHit{&object,

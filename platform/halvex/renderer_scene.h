@@ -3,6 +3,7 @@
 // kinds, a camera and an environment picture seen where rays leave the scene.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,9 +15,12 @@
 
 namespace halvex::render {
 
+class TriangleMesh;
+
 // An object and its material. Without a shader the object is a plain, lit colour.
 struct SceneObject {
     PreviewShape shape = PreviewShape::kSphere;
+    std::shared_ptr<const TriangleMesh> mesh;  // when set, drawn in place of the shape
     v7::HostTextureSpace transforms{};  // object-to-world, world-to-object: rotation and offset only
     v7::HostShadedObject shaded{};      // objectIndex: the object's place in the scene
     const v7::ShaderCallbackTable* shader = nullptr;

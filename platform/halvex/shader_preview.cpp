@@ -8,6 +8,8 @@
 
 #include "host_v7.h"
 #include "plugin_registry.h"
+#include "renderer_document.h"
+#include "scene_import.h"
 
 namespace halvex {
 namespace {
@@ -120,6 +122,15 @@ bool ApplyOverrides(const v7::ShaderCallbackTable& shader, v7::ShaderInstanceDat
     return true;
 }
 
+bool SceneOfFile(const std::string& path, const v7::ShaderCallbackTable* shader, v7::ShaderInstanceData* instance,
+                 render::RenderScene& scene, std::string& error) {
+    Element* document = ImportScene(path, error);
+    if (!document) return false;
+    const bool made = render::DocumentScene(*document, shader, instance, scene, error);
+    FreeElement(document);
+    return made;
+}
+
 }  // namespace
 
 bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error) {
@@ -137,10 +148,16 @@ bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, st
     }
     bool rendered = ApplyOverrides(shader, instance, request.overrides, error);
     if (rendered) {
-        const render::RenderScene scene = render::PreviewScene(request.shape, &shader, &instance);
-        const render::RenderOutcome outcome = render::Render(scene, request.options, picture);
-        rendered = outcome.status == render::RenderStatus::kFinished;
-        if (!rendered) error = outcome.error;
+        render::RenderScene scene;
+        if (request.sceneFile.empty())
+            scene = render::PreviewScene(request.shape, &shader, &instance);
+        else
+            rendered = SceneOfFile(request.sceneFile, &shader, &instance, scene, error);
+        if (rendered) {
+            const render::RenderOutcome outcome = render::Render(scene, request.options, picture);
+            rendered = outcome.status == render::RenderStatus::kFinished;
+            if (!rendered) error = outcome.error;
+        }
     }
     if (shader.FreeSettings) shader.FreeSettings(&instance);
     return rendered;

@@ -22,12 +22,13 @@ struct ParameterOverride {
 struct ShaderPreviewRequest {
     std::string shaderName;  // as registered ("Quillfen TOVRA") or without the prefix ("TOVRA"), any case
     render::PreviewShape shape = render::PreviewShape::kSphere;
+    std::string sceneFile;  // when given, the scene file's polygons carry the shader in place of the shape
     render::RenderOptions options;
     std::vector<ParameterOverride> overrides;
 };
 
 // Renders the preview into the picture; false with `error` set when the shader is not registered, an
-// override does not fit its parameter, or the render fails.
+// override does not fit its parameter, the scene file cannot be read, or the render fails.
 bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error);
 
 }  // namespace halvex

@@ -87,6 +87,32 @@ TEST_F(TovraPictures, OneThreadAndEightThreadsGiveTheSamePicture) {
     }
 }
 
+// A scene file's polygons carry the shader; pixels on the object differ from the sky around it.
+TEST_F(TovraPictures, SceneFileRendersTheSameOnOneAndEightThreads) {
+    const std::string file = "/usr/share/assimp/models/OBJ/box.obj";
+    if (!fs::exists(file)) GTEST_SKIP() << "assimp-testmodels is not installed";
+    halvex::ShaderPreviewRequest request;
+    request.shaderName = "TOVRA";
+    request.sceneFile = file;
+    request.options.width = request.options.height = 48;
+    halvex::Image pictures[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        request.options.threads = i == 0 ? 1 : 8;
+        std::string error;
+        ASSERT_TRUE(halvex::RenderShaderPreview(request, pictures[i], error)) << error;
+    }
+    EXPECT_EQ(pictures[0].rgb, pictures[1].rgb);
+    const uint8_t* centre = pictures[0].Pixel(24, 24);
+    const uint8_t* corner = pictures[0].Pixel(0, 0);
+    EXPECT_FALSE(centre[0] == corner[0] && centre[1] == corner[1] && centre[2] == corner[2]);
+
+    request.sceneFile = "/no/such/scene.obj";
+    halvex::Image unused;
+    std::string error;
+    EXPECT_FALSE(halvex::RenderShaderPreview(request, unused, error));
+    EXPECT_NE(error.find("/no/such/scene.obj"), std::string::npos) << error;
+}
+
 TEST(HvxhostRender, WritesThePreviewOrSaysWhy) {
     testing_support::TempFolder folder;
     const fs::path out = folder.Path() / "torus.png";

@@ -17,9 +17,11 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: hvxhost load <plug-in folder>\n"
                  "       hvxhost render <shader> <out.png> [--shape sphere|cube|plane|cylinder|torus]\n"
-                 "              [--size WIDTHxHEIGHT] [--threads N] [--set ID=VALUE]... [--plugins <folder>]\n"
+                 "              [--scene <file>] [--size WIDTHxHEIGHT] [--threads N] [--set ID=VALUE]...\n"
+                 "              [--plugins <folder>]\n"
                  "  load    load every library of the folder, start it, list what it registered, end it\n"
-                 "  render  render a registered shader on a preview shape into a PNG picture; --set gives a\n"
+                 "  render  render a registered shader on a preview shape, or on every polygon of a scene file\n"
+                 "          (--scene), into a PNG picture; --set gives a\n"
                  "          parameter by id (an integer, a real or x,y,z); the plug-in folder defaults to\n"
                  "          the build's plugins folder\n");
     return 2;
@@ -108,6 +110,9 @@ int RenderCommand(int argc, char** argv) {
             if (!ParsePositive(value, request.options.threads)) return Usage();
         } else if (option == "--set") {
             if (!ParseOverride(value, request.overrides.emplace_back())) return Usage();
+        } else if (option == "--scene") {
+            request.sceneFile = value;
+            shapeName = value;
         } else if (option == "--plugins") {
             plugins = value;
         } else {
@@ -132,7 +137,7 @@ int RenderCommand(int argc, char** argv) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: %s on a %s, %dx%d\n", out.c_str(), request.shaderName.c_str(), shapeName.c_str(),
+    std::printf("%s: %s on %s, %dx%d\n", out.c_str(), request.shaderName.c_str(), shapeName.c_str(),
                 request.options.width, request.options.height);
     return 0;
 }
