@@ -145,6 +145,8 @@ void InstallThreadFunctions(FamilyTable& table);
 void InstallMaterialFunctions(FamilyTable& table);
 void InstallTextureTagFunctions(FamilyTable& table);
 void InstallResourceFunctions(FamilyTable& table);
+// The renderer's services in the shading family.
+void InstallRenderServices(FamilyTable& table);
 
 // The renderer's threads tell the shading services which render thread they are (0 until then).
 void SetRenderThreadIndex(int32_t index);

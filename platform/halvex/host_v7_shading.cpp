@@ -136,6 +136,7 @@ void InstallShadingFunctions(FamilyTable& table) {
     table.Set<shading::NewTextureSpace>(&NewTextureSpace);
     table.Set<shading::FreeTextureSpace>(&FreeTextureSpace);
     table.Set<shading::PrepareTextureSpace>(&PrepareTextureSpace);
+    InstallRenderServices(table);
 }
 
 }  // namespace halvex::v7

@@ -1,8 +1,10 @@
 #include "scx/authoring/author_bones.h"
 #include "scx/authoring/author_mesh.h"
 #include "scx/authoring/author_mesh_group.h"
+#include "scx/authoring/geom_compiler.h"
 #include "scx/authoring/author_update_records.h"
 #include "scx/authoring/mesh_compiler.h"
+#include "scx/authoring/prm_author.h"
 #include "scx/authoring/vertex_resolver.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
@@ -45,7 +47,11 @@
 #include "scx/w3d/block_writer.h"
 #include "scx/w3d/data_block.h"
 #include "scx/w3d/data_block_queue.h"
+#include "scx/w3d/model_writer.h"
+#include "scx/w3d/modifier_encoder.h"
+#include "scx/w3d/pending_writer.h"
 #include "scx/w3d/stdio_write_buffer.h"
+#include "scx/w3d/write_manager.h"
 
 namespace scx {
 
@@ -98,22 +104,22 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &CreateAuthorMesh},
     {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &CreateAuthorMeshGroup},
     {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &CreateAuthorUpdateRecordGroup},
-    {"CSCXAuthorGeomCompiler", &clsid::CSCXAuthorGeomCompiler, 0, &UnsupportedComponentFactory},
+    {"CSCXAuthorGeomCompiler", &clsid::CSCXAuthorGeomCompiler, 0, &CreateAuthorGeomCompiler},
     {"CSCXAuthorBones", &clsid::CSCXAuthorBones, 0, &CreateAuthorBones},
     {"CSCXAuthorVertexResolver", &clsid::CSCXAuthorVertexResolver, 0, &CreateAuthorVertexResolver},
     {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &CreateMeshCompiler},
-    {"CSCXPRMAuthor", &clsid::CSCXPRMAuthor, 0, &UnsupportedComponentFactory},
-    {"CSCXWriteManager", &clsid::CSCXWriteManager, 0, &UnsupportedComponentFactory},
-    {"CSCXWriterLight", &clsid::CSCXWriterLight, 0, &UnsupportedComponentFactory},
-    {"CSCXWriterMaterial", &clsid::CSCXWriterMaterial, 0, &UnsupportedComponentFactory},
-    {"CSCXWriterMisc", &clsid::CSCXWriterMisc, 0, &UnsupportedComponentFactory},
-    {"CSCXWriterModel", &clsid::CSCXWriterModel, 0, &UnsupportedComponentFactory},
+    {"CSCXPRMAuthor", &clsid::CSCXPRMAuthor, 0, &CreatePRMAuthor},
+    {"CSCXWriteManager", &clsid::CSCXWriteManager, 0, &CreateWriteManager},
+    {"CSCXWriterLight", &clsid::CSCXWriterLight, 0, &CreatePendingWriter},
+    {"CSCXWriterMaterial", &clsid::CSCXWriterMaterial, 0, &CreatePendingWriter},
+    {"CSCXWriterMisc", &clsid::CSCXWriterMisc, 0, &CreatePendingWriter},
+    {"CSCXWriterModel", &clsid::CSCXWriterModel, 0, &CreateWriterModel},
     {"CSCXWriterModifierParam", &clsid::CSCXWriterModifierParam, 0, &UnsupportedComponentFactory},
-    {"CSCXWriterMotion", &clsid::CSCXWriterMotion, 0, &UnsupportedComponentFactory},
-    {"CSCXWriterNode", &clsid::CSCXWriterNode, 0, &UnsupportedComponentFactory},
-    {"CSCXWriterShader", &clsid::CSCXWriterShader, 0, &UnsupportedComponentFactory},
-    {"CSCXWriterTexture", &clsid::CSCXWriterTexture, 0, &UnsupportedComponentFactory},
-    {"CSCXModifierEncoder", &clsid::CSCXModifierEncoder, 0, &UnsupportedComponentFactory},
+    {"CSCXWriterMotion", &clsid::CSCXWriterMotion, 0, &CreatePendingWriter},
+    {"CSCXWriterNode", &clsid::CSCXWriterNode, 0, &CreatePendingWriter},
+    {"CSCXWriterShader", &clsid::CSCXWriterShader, 0, &CreatePendingWriter},
+    {"CSCXWriterTexture", &clsid::CSCXWriterTexture, 0, &CreatePendingWriter},
+    {"CSCXModifierEncoder", &clsid::CSCXModifierEncoder, 0, &CreateModifierEncoder},
     {"CSCXBlockWriter", &clsid::CSCXBlockWriter, 0, &CreateBlockWriter},
     {"CSCXBlockPriorityQueue", &clsid::CSCXBlockPriorityQueue, 0, &CreateBlockPriorityQueue},
     {"CSCXDataBlock", &clsid::CSCXDataBlock, 0, &CreateDataBlock},

@@ -1,26 +1,33 @@
 // hvxhost: the command-line front of the stand-in host.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "plugin_loader.h"
+#include "shader_preview.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: hvxhost load <plug-in folder>\n"
-                 "  load   load every library of the folder, start it, list what it registered, end it\n");
+                 "       hvxhost render <shader> <out.png> [--shape sphere|cube|plane|cylinder|torus]\n"
+                 "              [--scene <file>] [--size WIDTHxHEIGHT] [--threads N] [--set ID=VALUE]...\n"
+                 "              [--plugins <folder>]\n"
+                 "  load    load every library of the folder, start it, list what it registered, end it\n"
+                 "  render  render a registered shader on a preview shape, or on every polygon of a scene file\n"
+                 "          (--scene), into a PNG picture; --set gives a\n"
+                 "          parameter by id (an integer, a real or x,y,z); the plug-in folder defaults to\n"
+                 "          the build's plugins folder\n");
     return 2;
 }
 
-int LoadCommand(const char* folder) {
-    halvex::PluginLoader loader;
-    std::string error;
-    if (!loader.LoadFolder(folder, error)) {
-        std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
-        return 1;
-    }
+void PrintLibraries(const halvex::PluginLoader& loader, const char* folder) {
     if (loader.Libraries().empty()) std::printf("no plug-in libraries in %s\n", folder);
     for (const halvex::LoadedLibrary& library : loader.Libraries()) {
         std::printf("%s (%s)\n", library.name.c_str(), library.path.c_str());
@@ -36,7 +43,102 @@ int LoadCommand(const char* folder) {
         for (const halvex::RegisteredPlugin* plugin : library.plugins)
             std::printf("  %s\n", halvex::DescribePlugin(*plugin).c_str());
     }
+}
+
+int LoadCommand(const char* folder) {
+    halvex::PluginLoader loader;
+    std::string error;
+    if (!loader.LoadFolder(folder, error)) {
+        std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
+        return 1;
+    }
+    PrintLibraries(loader, folder);
     loader.EndAll();
+    return 0;
+}
+
+// The build's plug-in folder: "plugins" two folders above this program (build/tools/hvxhost).
+std::string DefaultPluginFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? "plugins" : (self.parent_path().parent_path().parent_path() / "plugins").string();
+}
+
+bool ParsePositive(const char* text, int32_t& value) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || parsed < 1 || parsed > 16384) return false;
+    value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+bool ParseSize(const std::string& text, halvex::render::RenderOptions& options) {
+    const std::size_t x = text.find('x');
+    return x != std::string::npos && ParsePositive(text.substr(0, x).c_str(), options.width) &&
+           ParsePositive(text.substr(x + 1).c_str(), options.height);
+}
+
+bool ParseOverride(const std::string& text, halvex::ParameterOverride& override) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) return false;
+    char* end = nullptr;
+    const std::string id = text.substr(0, equals);
+    override.id = static_cast<int32_t>(std::strtol(id.c_str(), &end, 10));
+    override.value = text.substr(equals + 1);
+    return !id.empty() && *end == '\0';
+}
+
+int RenderCommand(int argc, char** argv) {
+    halvex::ShaderPreviewRequest request;
+    request.shaderName = argv[2];
+    request.options.threads = static_cast<int32_t>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    const std::string out = argv[3];
+    std::string plugins = DefaultPluginFolder();
+    std::string shapeName = "sphere";
+    for (int i = 4; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) return Usage();
+        const char* value = argv[++i];
+        if (option == "--shape") {
+            const auto shape = halvex::render::PreviewShapeNamed(value);
+            if (!shape) return Usage();
+            request.shape = *shape;
+            shapeName = value;
+        } else if (option == "--size") {
+            if (!ParseSize(value, request.options)) return Usage();
+        } else if (option == "--threads") {
+            if (!ParsePositive(value, request.options.threads)) return Usage();
+        } else if (option == "--set") {
+            if (!ParseOverride(value, request.overrides.emplace_back())) return Usage();
+        } else if (option == "--scene") {
+            request.sceneFile = value;
+            shapeName = value;
+        } else if (option == "--plugins") {
+            plugins = value;
+        } else {
+            return Usage();
+        }
+    }
+
+    halvex::PluginLoader loader;
+    std::string error;
+    if (!loader.LoadFolder(plugins, error)) {
+        std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
+        return 1;
+    }
+    halvex::Image picture;
+    bool done = halvex::RenderShaderPreview(request, picture, error);
+    if (done && !halvex::SaveImageFile(picture, out)) {
+        error = "cannot write " + out;
+        done = false;
+    }
+    loader.EndAll();
+    if (!done) {
+        std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s: %s on %s, %dx%d\n", out.c_str(), request.shaderName.c_str(), shapeName.c_str(),
+                request.options.width, request.options.height);
     return 0;
 }
 
@@ -44,5 +146,6 @@ int LoadCommand(const char* folder) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadCommand(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return RenderCommand(argc, argv);
     return Usage();
 }

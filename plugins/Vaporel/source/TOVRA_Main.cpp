@@ -1,6 +1,7 @@
 #include "TOVRA_Main.h"
 
 #include "TOVRA_Parameters.h"
+#include "TOVRA_Render.h"
 #include "TOVRA_Settings.h"
 #include "TOVRA_Stored.h"
 
@@ -16,6 +17,13 @@ int32_t RegisterTovraShader() {
     callbacks.WriteSettings = &WriteSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.HandleSettingsMessage = &HandleSettingsMessage;
+    callbacks.InitRender = &InitRender;
+    callbacks.FreeRender = &FreeRender;
+    callbacks.GetEditorColor = &GetEditorColor;
+    callbacks.PrepareSample = &PrepareSample;
+    callbacks.PerturbNormal = &PerturbNormal;
+    callbacks.EvaluateSurface = &EvaluateSurface;
+    callbacks.EvaluateTransparency = &EvaluateTransparency;
     return RegisterShader(TOVRA_SHADER_ID, "TOVRA", callbacks);
 }
 

@@ -47,7 +47,7 @@ protected:
     }
 
     FakeSettings settings_{};
-    ShaderInstanceData instance_{&settings_, nullptr, 0};
+    ShaderInstanceData instance_{&settings_, nullptr, 0, 0};
 };
 
 TEST_F(ShaderProtocolTest, SettingsMessagesReachTheShader) {

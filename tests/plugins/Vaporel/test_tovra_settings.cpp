@@ -85,7 +85,7 @@ TEST_F(TovraSettingsTest, ConstructionZeroesWhatItSetsNoValueFor) {
 }
 
 TEST_F(TovraSettingsTest, AllocationFailures) {
-    ShaderInstanceData block{reinterpret_cast<void*>(1), nullptr, 0};
+    ShaderInstanceData block{reinterpret_cast<void*>(1), nullptr, 0, 0};
     host().FailNthAllocation(1);
     EXPECT_EQ(tovra::AllocSettings(&block), 0);
     EXPECT_EQ(block.settings, nullptr) << "no record";

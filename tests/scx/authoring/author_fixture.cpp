@@ -14,7 +14,7 @@ void AuthoringTest::TearDown() {
     HostTest::TearDown();
 }
 
-AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source) {
+AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source, const std::vector<uint32_t>& flaggedVertices) {
     AuthorMeshInterface* mesh = nullptr;
     EXPECT_EQ(CreateComponent(clsid::CSCXAuthorMesh, &mesh), ResultOk);
     AuthorMeshLayout layout;
@@ -23,7 +23,9 @@ AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source) {
     layout.faceCount = uint32_t(source.faces.size());
     layout.texCoordLayerCount = source.texCoords.empty() ? 0 : 1;
     layout.texCoordCounts[0] = uint32_t(source.texCoords.size());
+    layout.hasVertexFlags = flaggedVertices.empty() ? 0 : 1;
     EXPECT_EQ(mesh->Allocate(&layout), ResultOk);
+    for (uint32_t v : flaggedVertices) EXPECT_EQ(mesh->SetVertexFlag(v, 1), ResultOk);
     for (uint32_t i = 0; i < layout.positionCount; ++i) *mesh->GetPosition(i) = source.positions[i];
     for (uint32_t i = 0; i < layout.normalCount; ++i) *mesh->GetNormal(i) = source.normals[i];
     for (uint32_t i = 0; i < source.texCoords.size(); ++i) {

@@ -32,8 +32,9 @@ struct TestMesh {
     std::vector<TestFace> faces;
 };
 
-// A new author mesh holding `source` (reference for the caller).
-scx::AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source);
+// A new author mesh holding `source` (reference for the caller); with vertex flags set on
+// `flaggedVertices` when any is listed.
+scx::AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source, const std::vector<uint32_t>& flaggedVertices = {});
 // A new group of one slot holding a new author mesh of `source`.
 scx::AuthorMeshGroupInterface* MakeAuthorGroup(const TestMesh& source);
 

@@ -10,6 +10,7 @@
 #include "halvex/slots.h"
 #include "halvex/v7/handles.h"
 #include "halvex/v7/records.h"
+#include "halvex/v7/sample.h"
 
 namespace halvex::v7 {
 
@@ -93,11 +94,28 @@ using CurveSpline = S<float(float position, const float* values, int32_t count),
 using Illuminate = S<void(void* reserved, HostLight* light, float* scratch, float exponent,
                              const float* direction, float facing, const float* point, const float* normal,
                              float* first, float* second), 76>;
+// The host's Lambert light at the sample, shadowed, times the factor.
+using DefaultIllumination = S<void(const HostSample* sample, Vector3Value* result, Vector3Value* scratch,
+                                   float factor), 60>;
+// The host's colour at a point: mode 0 the scene's ambient light, mode 1 the environment seen along the normal.
+using ColorAtPoint = S<void(Vector3Value* result, const HostSample* sample, const Vector3Value* point,
+                            int32_t mode), 68>;
 // The index of the render thread that is sampling.
 using ThreadIndex = S<int32_t(const HostSample* sample), 80>;
+using ThreadCount = S<int32_t(const HostRenderContext* context), 84>;
+using RenderDescription = S<const HostRenderDescription*(const HostRenderContext* context, int32_t which), 88>;
+// The colour seen along a ray started from a sample; 1 when it hit an object. The hit point and normal
+// are written when it did.
+using Trace = S<int32_t(Vector3Value* result, const HostSample* sample, const HostRay* ray, float maxDistance,
+                        int32_t traceOption, Vector3Value* hitPoint, Vector3Value* hitNormal, int32_t* hitWord),
+                92>;
 using NewTextureSpace = S<HostTextureSpace*(void* object), 196>;
 using FreeTextureSpace = S<void(HostTextureSpace* space), 200>;
 using PrepareTextureSpace = S<void(HostTextureSpace* space), 204>;
+// The lights reaching the sample go to the callback once; the host answers the shadowed sums of the
+// entries' diffuse results in `diffuse` and of their specular results in `specular`.
+using IlluminateWithModel = S<void(HostSample* sample, Vector3Value* diffuse, Vector3Value* specular,
+                                   LightModelCallback callback, void* userData), 304>;
 }  // namespace shading
 
 namespace serialfile {

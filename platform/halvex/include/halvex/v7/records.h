@@ -60,11 +60,13 @@ struct ShadingRecord {
 };
 
 // The block the host keeps for each shader instance: the settings record, the render threads'
-// records and how many of them the array holds. The plug-in fills it; the host only keeps it.
+// records and how many of them the array holds, and which channels the render is sampling. The
+// plug-in fills it; the host only keeps it.
 struct ShaderInstanceData {
-    void* settings;      // from AllocSettings to FreeSettings
-    void* threadData;    // from InitRender to FreeRender
-    int32_t threadCount;  // records in threadData
+    void* settings;         // from AllocSettings to FreeSettings
+    void* threadData;       // from InitRender to FreeRender
+    int32_t threadCount;    // records in threadData
+    int32_t samplingBegun;  // the shader's own bits: channels its InitRender began, for FreeRender to end
 };
 
 struct HostSample;  // the renderer's per-sample record

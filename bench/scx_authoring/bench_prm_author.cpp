@@ -1,0 +1,124 @@
+// Complete contraction of a 100,000-triangle mesh by the multiresolution author, beside
+// meshoptimizer's simplifier taking the same mesh to 1% of its triangles.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <malloc.h>
+#include <meshoptimizer.h>
+
+#include "host.h"
+#include "hvx_tables.h"
+#include "scx/authoring/prm_author.h"
+#include "scx/authoring/prm_tie_break.h"
+
+namespace {
+
+using namespace scx;
+
+constexpr uint32_t kRings = 250;
+constexpr uint32_t kSegments = 200;  // 2 x 250 x 200 = 100,000 triangles
+
+struct Surface {
+    std::vector<float> positions;  // x, y, z per vertex
+    std::vector<uint32_t> indices;
+};
+
+// A torus with a little deterministic relief, so that costs differ.
+const Surface& Torus() {
+    static const Surface surface = [] {
+        Surface s;
+        const double twoPi = 6.283185307179586;
+        for (uint32_t i = 0; i < kRings; ++i)
+            for (uint32_t j = 0; j < kSegments; ++j) {
+                const double u = twoPi * i / kRings, v = twoPi * j / kSegments;
+                const double r = 1.0 + 0.02 * std::sin(7.0 * u) * std::cos(5.0 * v);
+                s.positions.push_back(float((3 + r * std::cos(v)) * std::cos(u)));
+                s.positions.push_back(float((3 + r * std::cos(v)) * std::sin(u)));
+                s.positions.push_back(float(r * std::sin(v)));
+            }
+        for (uint32_t i = 0; i < kRings; ++i)
+            for (uint32_t j = 0; j < kSegments; ++j) {
+                const uint32_t a = i * kSegments + j, b = i * kSegments + (j + 1) % kSegments;
+                const uint32_t c = (i + 1) % kRings * kSegments + j, d = (i + 1) % kRings * kSegments + (j + 1) % kSegments;
+                s.indices.insert(s.indices.end(), {a, c, d, a, d, b});
+            }
+        return s;
+    }();
+    return surface;
+}
+
+// The torus as the geometry compiler hands it over: per-vertex normals and texture coordinates.
+IMESH* TorusIMESH() {
+    const Surface& s = Torus();
+    IMESH* mesh = IMESH::New();
+    mesh->vertexCount = mesh->normalCount = mesh->texCoordCount = uint32_t(s.positions.size() / 3);
+    mesh->faceCount = uint32_t(s.indices.size() / 3);
+    mesh->materialCount = 1;
+    mesh->flags = imesh_flag::kFaceAttributes;
+    IMESH::AllocateArrays(mesh, true);
+    for (uint32_t v = 0; v < mesh->vertexCount; ++v) {
+        mesh->positions[v] = {s.positions[3 * v], s.positions[3 * v + 1], s.positions[3 * v + 2]};
+        mesh->normals[v] = mesh->positions[v];
+        mesh->texCoords[2 * v] = float(v % kSegments) / kSegments;
+        mesh->texCoords[2 * v + 1] = float(v / kSegments) / kRings;
+    }
+    for (uint32_t f = 0; f < mesh->faceCount; ++f) {
+        mesh->faceAttributes[f] = {0, 0, {}, {}};
+        for (uint32_t c = 0; c < 3; ++c) {
+            const uint32_t v = s.indices[3 * f + c];
+            mesh->faces[3 * f + c] = v;
+            mesh->faceAttributes[f].normals[c] = mesh->faceAttributes[f].texCoords[c] = v;
+        }
+    }
+    return mesh;
+}
+
+// Keeps freed memory in the process, so that repeated runs are timed without the cost of fresh
+// pages (on a virtual machine a page fault can take tens of microseconds).
+void KeepHeap() {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
+void BM_PRMCompleteContraction(benchmark::State& state) {
+    KeepHeap();
+    hvx::StoreHostTables(halvex::Host::Instance().Block7950());
+    IMESH* mesh = TorusIMESH();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetTieBreakCursor();
+        PRMAuthorInterface* author = nullptr;
+        CreatePRMAuthor(&PRMAuthorInterface::kIid, reinterpret_cast<void**>(&author));
+        state.ResumeTiming();
+        PRMResult* result = nullptr;
+        if (author->Generate(mesh, nullptr, &result) != ResultOk) state.SkipWithError("generation failed");
+        benchmark::DoNotOptimize(result->updateSet);
+        state.PauseTiming();
+        author->FreeResult(result);
+        author->Release();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(mesh->faceCount);
+    IMESH::Free(mesh, nullptr, 0, false);
+}
+BENCHMARK(BM_PRMCompleteContraction)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+void BM_MeshoptimizerSimplifyToOnePercent(benchmark::State& state) {
+    KeepHeap();
+    const Surface& s = Torus();
+    std::vector<uint32_t> destination(s.indices.size());
+    size_t kept = 0;
+    for (auto _ : state) {
+        kept = meshopt_simplify(destination.data(), s.indices.data(), s.indices.size(), s.positions.data(),
+                                s.positions.size() / 3, 3 * sizeof(float), s.indices.size() / 100, 1.0f, 0, nullptr);
+        benchmark::DoNotOptimize(destination.data());
+    }
+    state.counters["triangles"] = double(kept / 3);
+}
+BENCHMARK(BM_MeshoptimizerSimplifyToOnePercent)->Unit(benchmark::kMillisecond);
+
+}  // namespace

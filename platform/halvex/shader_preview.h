@@ -1,0 +1,34 @@
+#pragma once
+// A registered material shader rendered on a preview shape, the way the host's material preview
+// shows it: a fresh instance with the shader's defaults, some parameters set through its parameter
+// messages, the preview scene.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image.h"
+#include "renderer.h"
+
+namespace halvex {
+
+// A parameter set by id; the value is read as the parameter's type: an integer, a real, or a vector
+// "x,y,z".
+struct ParameterOverride {
+    int32_t id = 0;
+    std::string value;
+};
+
+struct ShaderPreviewRequest {
+    std::string shaderName;  // as registered ("Quillfen TOVRA") or without the prefix ("TOVRA"), any case
+    render::PreviewShape shape = render::PreviewShape::kSphere;
+    std::string sceneFile;  // when given, the scene file's polygons carry the shader in place of the shape
+    render::RenderOptions options;
+    std::vector<ParameterOverride> overrides;
+};
+
+// Renders the preview into the picture; false with `error` set when the shader is not registered, an
+// override does not fit its parameter, the scene file cannot be read, or the render fails.
+bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error);
+
+}  // namespace halvex

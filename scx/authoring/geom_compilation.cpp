@@ -1,0 +1,157 @@
+#include "scx/authoring/geom_compilation.h"
+
+#include "scx/authoring/author_mesh_merge.h"
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
+#include "scx/scene/palette.h"
+#include "scx/scene/style.h"
+
+namespace scx {
+
+GeometryCompilation::~GeometryCompilation() {
+    if (prmResult_) prmAuthor_->FreeResult(prmResult_);
+    if (imesh_) IMESH::Free(imesh_, nullptr, 0, false);
+    ReleaseAndClear(merged_);
+    ReleaseAndClear(converted_);
+    ReleaseAndClear(updates_);
+    ReleaseAndClear(resolver_);
+    DeleteVertexIndexMap(renderMap_);
+    AdjacencyResolutionController::Destroy(adjacencyController_);
+    ResolutionController::Destroy(controller_);
+    delete renderSteps_;
+    delete renderGroup_;
+}
+
+ResultCode GeometryCompilation::Run(AuthorMeshGroupInterface* meshes, const PRMParams& params,
+                                    const CompileOptions& options, ModelResourceInterface** out) {
+    mergedMeshes_ = meshes->GetMeshCount() > 1;
+    ResultCode result = mergedMeshes_ ? MergeAuthorMeshes(meshes, &merged_, &maps_[0]) : ResultOk;
+    if (Succeeded(result)) result = CollectLockedVertices(meshes, mergedMeshes_ ? &maps_[0] : nullptr, &lockedVertices_);
+    if (Succeeded(result)) result = AuthorMeshToIMESH(mergedMeshes_ ? merged_ : meshes, &imesh_);
+    if (Succeeded(result)) result = Contract(params);
+    if (Succeeded(result)) result = CompileRenderMeshes(options);
+    if (Succeeded(result)) result = Resolve(meshes);
+    if (prmResult_) {
+        prmAuthor_->FreeResult(prmResult_);
+        prmResult_ = nullptr;
+    }
+    if (Succeeded(result) && options.buildNeighbourData) result = BuildNeighbourData();
+    if (Succeeded(result)) result = BuildModelResource(out);
+    return result;
+}
+
+ResultCode GeometryCompilation::Contract(PRMParams params) {
+    if (lockedVertices_.Size()) {
+        params.flags |= prm_flag::kLockedVertices;
+        params.lockedCount = lockedVertices_.Size();
+        params.lockedVertices = lockedVertices_.Data();
+    }
+    if (Failed(prmAuthor_->Generate(imesh_, &params, &prmResult_))) return ResultNotDefined;
+    ResultCode result = IMESHToAuthorMesh(prmResult_->mesh, &converted_, false);
+    if (Succeeded(result)) result = PRMUpdatesToAuthorRecords(prmResult_->updateSet, &updates_);
+    return result;
+}
+
+ResultCode GeometryCompilation::CompileRenderMeshes(const CompileOptions& options) {
+    renderSteps_ = new RenderUpdateSet();
+    if (!renderSteps_) return ResultOutOfMemory;
+    return meshCompiler_->CompileProgressive(options.renderCreaseAngle, 0, converted_, updates_, factory_, &renderGroup_,
+                                             renderSteps_, &renderMap_);
+}
+
+ResultCode GeometryCompilation::Resolve(AuthorMeshGroupInterface* meshes) {
+    ResultCode result = CreateComponent(clsid::CSCXAuthorVertexResolver, &resolver_);
+    if (Failed(result)) return result;
+
+    AuthorVertexMap& multiresolution = maps_[1];
+    const uint32_t inputVertices = imesh_->vertexCount;
+    result = multiresolution.Allocate(1);
+    if (Succeeded(result)) result = AuthorVertexMap::SizeMesh(&multiresolution.entries[0], inputVertices);
+    for (uint32_t v = 0; v < inputVertices && Succeeded(result); ++v) {
+        const uint32_t to = prmResult_->vertexMap[v];
+        if (to < inputVertices) result = multiresolution.AppendPair(0, v, 0, to);
+    }
+
+    AuthorVertexMap& render = maps_[2];
+    if (Succeeded(result)) result = render.Allocate(renderMap_->count);
+    for (uint32_t m = 0; m < renderMap_->count && Succeeded(result); ++m) {
+        const VertexIndexMapEntry& entry = renderMap_->entries[m];
+        result = AuthorVertexMap::SizeMesh(&render.entries[m], entry.vertexCount);
+        for (uint32_t v = 0; v < entry.vertexCount && Succeeded(result); ++v)
+            for (uint32_t k = 0; k < entry.PairCount(v) && Succeeded(result); ++k)
+                result = render.AppendPair(m, v, entry.Pairs(v)[k].mesh, entry.Pairs(v)[k].vertex);
+    }
+    if (Failed(result)) return result;
+    return mergedMeshes_ ? resolver_->Resolve(meshes, renderGroup_, 3, maps_)
+                         : resolver_->Resolve(meshes, renderGroup_, 2, maps_ + 1);
+}
+
+ResultCode GeometryCompilation::BuildNeighbourData() {
+    auto* adjacency = new FaceAdjacency();
+    if (!adjacency) return ResultOutOfMemory;
+    ResultCode result = adjacency->Allocate(renderGroup_);
+    if (Succeeded(result)) result = FaceAdjacency::Build(adjacency, renderGroup_, renderMap_);
+    if (Failed(result)) {
+        delete adjacency;
+        return result;
+    }
+    renderGroup_->SetAdjacency(adjacency);
+    return ResultOk;
+}
+
+ResultCode GeometryCompilation::CreateDefaultStyle(ModelDataInterface* data, uint32_t meshCount) {
+    StyleInterface* style = nullptr;
+    PaletteInterface* palette = nullptr;
+    ResultCode result = CreateComponent(clsid::CSCXStyle, &style);
+    if (Succeeded(result)) result = style->Initialize(meshCount, sceneGraph_);
+    for (uint32_t m = 0; m < meshCount && Succeeded(result); ++m) result = style->SetShaderID(m, 0);
+    if (Succeeded(result)) result = data->GetStylePalette(&palette);
+    uint32_t index = 0;
+    if (Succeeded(result)) result = palette->SetDefault("default", &index);
+    if (Succeeded(result)) result = palette->SetDefaultResourcePtr(style);
+    ReleaseAndClear(palette);
+    ReleaseAndClear(style);
+    return result;
+}
+
+ResultCode GeometryCompilation::BuildModelResource(ModelResourceInterface** out) {
+    ModelResourceInterface* resource = nullptr;
+    ModelDataInterface* data = nullptr;
+    CreateComponent(clsid::CSCXModelResource, &resource);
+    CreateComponent(clsid::CSCXModelData, &data);
+    ResultCode result = resource && data ? resource->Initialize(sceneGraph_) : ResultOutOfMemory;
+    if (Succeeded(result)) {
+        controller_ = ResolutionController::Create();
+        result = controller_ ? controller_->Initialize(renderGroup_, renderSteps_) : ResultOutOfMemory;
+    }
+    if (Succeeded(result) && renderGroup_->adjacency) {
+        adjacencyController_ = AdjacencyResolutionController::Create();
+        result = adjacencyController_ ? adjacencyController_->Initialize(renderGroup_, controller_, renderGroup_->adjacency,
+                                                                         renderSteps_, renderMap_)
+                                      : ResultOutOfMemory;
+    }
+    if (Succeeded(result)) {
+        result = data->SetUpdateRecords(renderSteps_);
+        renderSteps_ = nullptr;
+    }
+    const uint32_t meshCount = renderGroup_->count;
+    if (Succeeded(result)) {
+        result = data->SetMeshGroup(renderGroup_, sceneGraph_);
+        renderGroup_ = nullptr;
+    }
+    if (Succeeded(result)) result = CreateDefaultStyle(data, meshCount);
+    if (Succeeded(result)) {
+        result = resource->SetModelDataAndControllers(data, controller_, adjacencyController_);
+        controller_ = nullptr;
+        adjacencyController_ = nullptr;
+    }
+    ReleaseAndClear(data);
+    if (Failed(result)) {
+        ReleaseAndClear(resource);
+        return result;
+    }
+    *out = resource;
+    return ResultOk;
+}
+
+}  // namespace scx

@@ -1,0 +1,59 @@
+#pragma once
+// One run of the geometry compiler: everything made on the way from the author meshes to the model
+// resource, released when the run ends whatever its outcome.
+
+#include <cstdint>
+
+#include "scx/authoring/author_update_records.h"
+#include "scx/authoring/author_vertex_map.h"
+#include "scx/authoring/geom_compiler.h"
+#include "scx/authoring/imesh.h"
+#include "scx/authoring/vertex_resolver.h"
+#include "scx/scene/face_adjacency.h"
+#include "scx/scene/host_array.h"
+
+namespace scx {
+
+class GeometryCompilation {
+public:
+    GeometryCompilation(SceneGraphInterface* sceneGraph, MeshFactory* factory, MeshCompilerInterface* meshCompiler,
+                        PRMAuthorInterface* prmAuthor)
+        : sceneGraph_(sceneGraph), factory_(factory), meshCompiler_(meshCompiler), prmAuthor_(prmAuthor) {}
+    GeometryCompilation(const GeometryCompilation&) = delete;
+    GeometryCompilation& operator=(const GeometryCompilation&) = delete;
+    ~GeometryCompilation();
+
+    // Steps after validation; on success *out holds the model resource with one reference.
+    ResultCode Run(AuthorMeshGroupInterface* meshes, const PRMParams& params, const CompileOptions& options,
+                   ModelResourceInterface** out);
+
+private:
+    ResultCode Contract(PRMParams params);
+    ResultCode CompileRenderMeshes(const CompileOptions& options);
+    ResultCode Resolve(AuthorMeshGroupInterface* meshes);
+    ResultCode BuildNeighbourData();
+    ResultCode BuildModelResource(ModelResourceInterface** out);
+    ResultCode CreateDefaultStyle(ModelDataInterface* data, uint32_t meshCount);
+
+    SceneGraphInterface* sceneGraph_;
+    MeshFactory* factory_;
+    MeshCompilerInterface* meshCompiler_;
+    PRMAuthorInterface* prmAuthor_;
+
+    AuthorMeshGroupInterface* merged_ = nullptr;
+    AuthorVertexMap maps_[3];  // merge, multiresolution, render
+    bool mergedMeshes_ = false;
+    HostArray<int32_t> lockedVertices_;
+    IMESH* imesh_ = nullptr;
+    PRMResult* prmResult_ = nullptr;
+    AuthorMeshGroupInterface* converted_ = nullptr;
+    AuthorUpdateRecordGroupInterface* updates_ = nullptr;
+    SCXMeshGroup* renderGroup_ = nullptr;
+    RenderUpdateSet* renderSteps_ = nullptr;
+    VertexIndexMap* renderMap_ = nullptr;
+    AuthorVertexResolverInterface* resolver_ = nullptr;
+    ResolutionController* controller_ = nullptr;
+    AdjacencyResolutionController* adjacencyController_ = nullptr;
+};
+
+}  // namespace scx

@@ -1,0 +1,73 @@
+#pragma once
+// CSCXAuthorGeomCompiler: turns the author meshes of one host object into a model resource — the
+// meshes are validated and merged, contracted by the multiresolution author, compiled into render
+// meshes with their resolution steps, resolved vertex by vertex, given face adjacency, resolution
+// controllers and a default style.
+
+#include <atomic>
+#include <cstdint>
+
+#include "scx/authoring/author_bones.h"
+#include "scx/authoring/author_mesh_group.h"
+#include "scx/authoring/mesh_compiler.h"
+#include "scx/authoring/prm_author.h"
+#include "scx/foundation/component.h"
+#include "scx/scene/mesh_factory.h"
+#include "scx/scene/model_resource.h"
+#include "scx/scene/scene_graph_interface.h"
+
+namespace scx {
+
+struct CompileOptions {
+    uint32_t buildNeighbourData = 1;  // non-zero: face adjacency and its resolution controller
+    float renderCreaseAngle = 135.0f;  // degrees; render vertices split where normals differ more
+};
+
+class AuthorGeomCompilerInterface : public ComponentBase {
+public:
+    static constexpr ComponentGuid kIid = MakeGuid("F696631C-0D6F-4B66-A5E3-8CABC7FBBA6A");
+
+    virtual ResultCode Initialize(SceneGraphInterface* sceneGraph) = 0;
+    // The compiler owns the factory from now on.
+    virtual ResultCode SetMeshFactory(MeshFactory* factory) = 0;
+    // params null: the compiler's defaults; options null: CompileOptions' defaults; bones may be
+    // null. On success *out holds the new model resource with a reference for the caller.
+    virtual ResultCode Compile(AuthorMeshGroupInterface* meshes, const PRMParams* params, const CompileOptions* options,
+                               AuthorBonesInterface* bones, ModelResourceInterface** out) = 0;
+    virtual ResultCode CompileWithDefaults(AuthorMeshGroupInterface* meshes, const PRMParams* params,
+                                           AuthorBonesInterface* bones, ModelResourceInterface** out) = 0;
+    virtual ResultCode Abort() = 0;
+
+protected:
+    ~AuthorGeomCompilerInterface() = default;
+};
+
+class CSCXAuthorGeomCompiler final : public Component<CSCXAuthorGeomCompiler, AuthorGeomCompilerInterface> {
+public:
+    CSCXAuthorGeomCompiler();
+    ~CSCXAuthorGeomCompiler();
+
+    ResultCode Initialize(SceneGraphInterface* sceneGraph) override;
+    ResultCode SetMeshFactory(MeshFactory* factory) override;
+    ResultCode Compile(AuthorMeshGroupInterface* meshes, const PRMParams* params, const CompileOptions* options,
+                       AuthorBonesInterface* bones, ModelResourceInterface** out) override;
+    ResultCode CompileWithDefaults(AuthorMeshGroupInterface* meshes, const PRMParams* params,
+                                   AuthorBonesInterface* bones, ModelResourceInterface** out) override;
+    ResultCode Abort() override;
+
+private:
+    void ReleaseParts();
+
+    bool initialized_ = false;
+    MeshFactory* factory_ = nullptr;
+    MeshCompilerInterface* meshCompiler_ = nullptr;
+    PRMAuthorInterface* prmAuthor_ = nullptr;
+    PRMParams defaults_{};
+    SceneGraphInterface* sceneGraph_ = nullptr;
+    std::atomic<uint32_t> abort_{0};
+};
+
+// Registry factory of CSCXAuthorGeomCompiler.
+ResultCode CreateAuthorGeomCompiler(const ComponentGuid* interfaceId, void** out);
+
+}  // namespace scx

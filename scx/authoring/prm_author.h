@@ -1,0 +1,69 @@
+#pragma once
+// CSCXPRMAuthor: turns an intermediate mesh into a multiresolution mesh — a copy renumbered into
+// contraction order, an update set whose record i adds output vertex i, and the maps from input to
+// output vertex and face numbers. Each Generate takes the next of 10000 slots; FreeResult gives
+// the slot's memory back.
+
+#include <atomic>
+#include <cstdint>
+
+#include "scx/authoring/imesh.h"
+#include "scx/authoring/prm_mesh_slot.h"
+#include "scx/authoring/prm_params.h"
+#include "scx/foundation/component.h"
+#include "scx/scene/host_array.h"
+
+namespace scx {
+
+inline constexpr uint32_t kPRMSlotCount = 10000;
+
+struct PRMResult {
+    int32_t slot;  // -1 until the output is handed out
+    IMESH* mesh;
+    PRMUpdateSet* updateSet;
+    uint32_t* vertexMap;
+    uint32_t* faceMap;
+    uint32_t last;  // always 0xFFFFFFFF
+};
+
+class PRMAuthorInterface : public ComponentBase {
+public:
+    static constexpr ComponentGuid kIid = MakeGuid("B323BB64-90BA-48AB-9321-B9B5F362D789");
+
+    // Asks the running generation to stop; answers 0.
+    virtual ResultCode Abort() = 0;
+    // 0, or 0x80000000 with *result (when given) holding a block for FreeResult.
+    virtual ResultCode Generate(IMESH* mesh, PRMParams* params, PRMResult** result) = 0;
+    virtual ResultCode FreeResult(PRMResult* result) = 0;
+
+protected:
+    ~PRMAuthorInterface() = default;
+};
+
+class CSCXPRMAuthor final : public Component<CSCXPRMAuthor, PRMAuthorInterface> {
+public:
+    ~CSCXPRMAuthor();
+
+    ResultCode Abort() override;
+    ResultCode Generate(IMESH* mesh, PRMParams* params, PRMResult** result) override;
+    // Releases the slot the block names and the block. 0x80000000 when the block names no slot (a
+    // failed Generate's block, which is released all the same) or a slot already released (the
+    // block is then left alone).
+    ResultCode FreeResult(PRMResult* result) override;
+
+private:
+    // The checks of Generate and the next slot with its copy of the mesh; the slot's index, or -1.
+    int32_t Load(const IMESH* mesh, const PRMParams* params);
+    ResultCode Run(int32_t slot, const PRMParams* params);
+
+    PRMMeshSlot* slots_[kPRMSlotCount] = {};
+    int32_t lastSlot_ = -1;
+    // The running generation's abort flag; Abort sets it only while a generation runs.
+    std::atomic<int32_t> abort_{0};
+    std::atomic<bool> running_{false};
+};
+
+// Registry factory of CSCXPRMAuthor.
+ResultCode CreatePRMAuthor(const ComponentGuid* interfaceId, void** out);
+
+}  // namespace scx

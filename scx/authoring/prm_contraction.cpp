@@ -1,0 +1,167 @@
+#include "scx/authoring/prm_generator.h"
+
+namespace scx {
+namespace {
+
+constexpr float kInvalidCost = 8.5070587e37f;
+
+// normalise(normalise(c2 - c1) x normalise(c0 - c1))
+Vec3f FoldNormal(Vec3f c0, Vec3f c1, Vec3f c2) { return Normalise(Cross(Normalise(c2 - c1), Normalise(c0 - c1))); }
+
+}  // namespace
+
+ResultCode PRMGenerator::Run() {
+    while (Step()) {
+    }
+    if (abort_.load(std::memory_order_relaxed)) return ResultAborted;
+    if (Failed(failure_)) return failure_;
+    return recorder_.Finish();
+}
+
+void PRMGenerator::RecordFinalVertex(uint32_t vertex) {
+    const ResultCode recorded = recorder_.RecordFinal(vertex);
+    if (Failed(recorded)) Fail(recorded);
+}
+
+bool PRMGenerator::Step() {
+    if (queue_.Empty()) {
+        if (lastSurvivor_ != kPRMNone) RecordFinalVertex(lastSurvivor_);
+        lastSurvivor_ = kPRMNone;
+        return false;
+    }
+    const uint32_t pair = queue_.Pop();
+    if (!TestPair(pair) && retries_ < queue_.Size()) {
+        queue_.Insert(pair, pairs_[pair].cost);
+        ++retries_;
+        return Succeeded(failure_);
+    }
+    retries_ = 0;
+    for (uint32_t other : vertices_[pairs_[pair].a].pairs) queue_.Remove(other);
+    for (uint32_t other : vertices_[pairs_[pair].b].pairs) queue_.Remove(other);
+
+    const uint32_t k = Contract(pair);
+    lastSurvivor_ = k;
+    ++contractions_;
+    if (vertices_[k].pairs.Empty()) {
+        RecordFinalVertex(k);
+        lastSurvivor_ = kPRMNone;
+    }
+    for (uint32_t other : vertices_[k].pairs) {
+        PRMPair& record = pairs_[other];
+        if (record.faces.Empty()) {
+            if (!vertices_[record.a].Locked() && !HasFaces(record.a)) {
+                record.keep = 1.0f;
+                record.cost = 0.0f;
+            } else if (!vertices_[record.b].Locked() && !HasFaces(record.b)) {
+                record.keep = 0.0f;
+                record.cost = 0.0f;
+            }
+        }
+        queue_.Insert(other, record.cost);
+    }
+    if (settings_.progressCallback && progress_ % settings_.progressInterval == 0) {
+        settings_.progressCallback(int32_t(queue_.Size()));
+        progress_ = 0;
+        if (abort_.load(std::memory_order_relaxed) == 1) return false;
+    }
+    ++progress_;
+    return Succeeded(failure_);
+}
+
+bool PRMGenerator::TestPair(uint32_t pair) {
+    PRMPair& record = pairs_[pair];
+    kept_ = record.Kept();
+    removed_ = record.Removed();
+    if (!CollectFaces(removed_, facesOfRemoved_)) {
+        Fail(ResultOutOfMemory);
+        return true;
+    }
+    const uint32_t stamp = NextStamp();
+    for (uint32_t face : record.faces) faceMark_[face] = stamp;
+    otherFaces_.Clear();
+    for (uint32_t face : facesOfRemoved_)
+        if (faceMark_[face] != stamp && !otherFaces_.Push(face)) {
+            Fail(ResultOutOfMemory);
+            return true;
+        }
+
+    const Vec3f moved = Position(kept_);
+    for (uint32_t face : otherFaces_) {
+        Vec3f corners[3], primed[3];
+        for (uint32_t c = 0; c < 3; ++c) {
+            const uint32_t vertex = Corner(face, c);
+            corners[c] = Position(vertex);
+            primed[c] = vertex == removed_ ? moved : corners[c];
+        }
+        const bool degenerate = !(TriangleArea(primed[0], primed[1], primed[2]) >= 1e-6f);
+        const bool folds = !degenerate && !(Dot(FoldNormal(corners[0], corners[1], corners[2]),
+                                                FoldNormal(primed[0], primed[1], primed[2])) >= 0.001f);
+        if (degenerate || folds) {
+            if (!(record.cost >= kInvalidCost)) record.cost = kInvalidCost;
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t PRMGenerator::Contract(uint32_t pair) {
+    PRMPair& contracted = pairs_[pair];
+    const uint32_t k = kept_;
+    const uint32_t r = removed_;
+    const ResultCode recorded = recorder_.Record(k, r, contracted.faces, otherFaces_);
+    if (Failed(recorded)) Fail(recorded);
+
+    vertices_[contracted.a].pairs.Remove(pair);
+    vertices_[contracted.b].pairs.Remove(pair);
+    for (uint32_t face : contracted.faces) {
+        for (uint32_t& edge : faces_[face].edges)
+            if (edge == pair) edge = kPRMNone;
+        for (uint32_t edge : faces_[face].edges)
+            if (edge != kPRMNone) pairs_[edge].faces.Remove(face);
+    }
+    PRMVertex& removed = vertices_[r];
+    for (uint32_t other : removed.pairs) {
+        PRMPair& record = pairs_[other];
+        (record.a == r ? record.a : record.b) = k;
+        if (!vertices_[k].pairs.Insert(other)) Fail(ResultOutOfMemory);
+    }
+    removed.pairs.Clear();
+    MergeDuplicatePairs(k);
+
+    const ResultCode finished = recorder_.FinishRecord(k, otherFaces_);
+    if (Failed(finished)) Fail(finished);
+    Absorb(k, r);
+    return k;
+}
+
+void PRMGenerator::MergeDuplicatePairs(uint32_t k) {
+    PRMVertex& kept = vertices_[k];
+    const uint32_t stamp = NextStamp();
+    uint32_t survivors = 0;
+    for (uint32_t at = 0; at < kept.pairs.Size(); ++at) {
+        const uint32_t pair = kept.pairs[at];
+        const uint32_t other = pairs_[pair].Other(k);
+        if (vertexMark_[other] != stamp) {
+            vertexMark_[other] = stamp;
+            firstPairTo_[other] = pair;
+            kept.pairs.Replace(survivors++, pair);
+            continue;
+        }
+        PRMPair& first = pairs_[firstPairTo_[other]];
+        for (uint32_t face : pairs_[pair].faces) {
+            for (uint32_t& edge : faces_[face].edges)
+                if (edge == pair) edge = firstPairTo_[other];
+            if (!first.faces.Insert(face)) Fail(ResultOutOfMemory);
+        }
+        pairs_[pair].faces.Clear();
+        vertices_[other].pairs.Remove(pair);
+    }
+    kept.pairs.Truncate(survivors);
+}
+
+void PRMGenerator::Absorb(uint32_t k, uint32_t r) {
+    vertices_[k].quadric.Add(vertices_[r].quadric);
+    for (uint32_t pair : vertices_[k].pairs) RebuildAndEvaluate(pair);
+}
+
+}  // namespace scx

@@ -1,0 +1,55 @@
+#pragma once
+// The contraction cost queue: pairs ordered by ascending cost, equal costs in the order they were
+// inserted. A four-way heap keyed by (cost, insertion number) that knows every queued pair's place.
+
+#include <cstdint>
+
+#include "scx/foundation/result_code.h"
+#include "scx/scene/host_array.h"
+
+namespace scx {
+
+class PRMCostQueue {
+public:
+    static constexpr uint32_t kNotQueued = UINT32_MAX;
+
+    // Room for pairs 0 .. pairCount - 1, none queued. ResultOutOfMemory leaves no room.
+    ResultCode Allocate(uint32_t pairCount);
+    void Free();
+
+    // The pair must not be queued. A cost that is not a number sorts last.
+    void Insert(uint32_t pair, float cost);
+    // The first pair; the queue must not be empty.
+    uint32_t Pop();
+    // Takes the pair out when it is queued.
+    void Remove(uint32_t pair);
+    bool Contains(uint32_t pair) const { return place_[pair] != kNotQueued; }
+    uint32_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+
+private:
+    static constexpr uint32_t kArity = 4;
+
+    struct Entry {
+        float cost;
+        uint32_t pair;
+        uint64_t order;
+    };
+    static bool Before(const Entry& a, const Entry& b) {
+        return a.cost < b.cost || (!(b.cost < a.cost) && a.order < b.order);
+    }
+    void Put(uint32_t at, const Entry& entry) {
+        heap_[at] = entry;
+        place_[entry.pair] = at;
+    }
+    void SiftUp(uint32_t at, Entry entry);
+    void SiftDown(uint32_t at, Entry entry);
+    void RemoveAt(uint32_t at);
+
+    HostArray<Entry> heap_;
+    HostArray<uint32_t> place_;  // per pair: heap position or kNotQueued
+    uint32_t size_ = 0;
+    uint64_t nextOrder_ = 0;
+};
+
+}  // namespace scx

@@ -1,0 +1,169 @@
+#include "scx/authoring/prm_generator.h"
+
+#include <cstddef>
+
+namespace scx {
+namespace {
+
+// Byte offset of each field in the block's 32-bit layout: a field lies within the block when it
+// ends at or before the size word.
+constexpr bool Within(const PRMParams& params, uint32_t offset, uint32_t width = 4) {
+    return offset + width <= params.size;
+}
+
+bool Flagged(const PRMParams& params, uint32_t flag, uint32_t offset, uint32_t width = 4) {
+    return (params.flags & flag) && Within(params, offset, width);
+}
+
+}  // namespace
+
+PRMSettings ReadPRMSettings(const PRMParams* params, uint32_t vertexCount, uint32_t materialCount) {
+    PRMSettings settings;
+    if (!params) return settings;
+    const PRMParams& p = *params;
+    if (Flagged(p, prm_flag::kProximityDistance, 8)) settings.proximityDistance = p.proximityDistance;
+    if (Flagged(p, prm_flag::kProximityMode, 12)) settings.proximityMode = p.proximityMode;
+    if (Flagged(p, prm_flag::kProgressCallback, 16)) settings.progressCallback = p.progressCallback;
+    if (Flagged(p, prm_flag::kProgressInterval, 20))
+        settings.progressInterval = p.progressInterval < 1 ? 1 : p.progressInterval;
+    if (Flagged(p, prm_flag::kLockedVertices, 24, 8) && p.lockedCount && p.lockedCount <= vertexCount &&
+        p.lockedVertices) {
+        settings.lockedCount = p.lockedCount;
+        settings.lockedVertices = p.lockedVertices;
+    }
+    if (Flagged(p, prm_flag::kSwitchStep, 40) && materialCount >= 2) settings.switchStep = p.switchStep;
+    if (Flagged(p, prm_flag::kAttributeMode, 44)) settings.attributeMode = p.attributeMode;
+    if (Flagged(p, prm_flag::kCreaseAngle, 48)) settings.creaseAngle = p.creaseAngle;
+    if (Flagged(p, prm_flag::kErrorOutput, 52)) settings.errorOutput = p.errorOutput;
+    return settings;
+}
+
+PRMGenerator::PRMGenerator(PRMMeshSlot* slot, const std::atomic<int32_t>& abort)
+    : slot_(slot), mesh_(slot->mesh), abort_(abort) {}
+
+uint32_t PRMGenerator::NextStamp() {
+    if (++stamp_ == 0) {
+        // After 2^32 stamps every mark starts over.
+        for (uint32_t i = 0; i < faceMark_.Size(); ++i) faceMark_[i] = 0;
+        for (uint32_t i = 0; i < vertexMark_.Size(); ++i) vertexMark_[i] = 0;
+        for (uint32_t i = 0; i < materialMark_.Size(); ++i) materialMark_[i] = 0;
+        stamp_ = 1;
+    }
+    return stamp_;
+}
+
+bool PRMGenerator::CollectFaces(uint32_t vertex, IndexList& out) {
+    out.Clear();
+    const uint32_t stamp = NextStamp();
+    for (uint32_t pair : vertices_[vertex].pairs)
+        for (uint32_t face : pairs_[pair].faces) {
+            if (faceMark_[face] == stamp) continue;
+            faceMark_[face] = stamp;
+            if (!out.Push(face)) return false;
+        }
+    return true;
+}
+
+bool PRMGenerator::HasFaces(uint32_t vertex) const {
+    for (uint32_t pair : vertices_[vertex].pairs)
+        if (!pairs_[pair].faces.Empty()) return true;
+    return false;
+}
+
+uint32_t PRMGenerator::FindOrCreatePair(uint32_t a, uint32_t b) {
+    const uint32_t bucket = a < b ? a : b;
+    for (uint32_t p = bucketHead_[bucket]; p != kPRMNone; p = pairs_[p].nextInBucket)
+        if ((pairs_[p].a == a && pairs_[p].b == b) || (pairs_[p].a == b && pairs_[p].b == a)) return p;
+    const uint32_t p = pairs_.Add();
+    if (p == kPRMNone) return kPRMNone;
+    pairs_[p].a = a;
+    pairs_[p].b = b;
+    if (!vertices_[a].pairs.Append(p) || !vertices_[b].pairs.Append(p)) return kPRMNone;
+    if (bucketHead_[bucket] == kPRMNone)
+        bucketHead_[bucket] = p;
+    else
+        pairs_[bucketTail_[bucket]].nextInBucket = p;
+    bucketTail_[bucket] = p;
+    return p;
+}
+
+template <typename Visit>
+void PRMGenerator::ForEachPairInTableOrder(Visit visit) {
+    for (uint32_t v = 0; v < vertices_.Size(); ++v)
+        for (uint32_t p = bucketHead_[v]; p != kPRMNone; p = pairs_[p].nextInBucket) visit(p);
+}
+
+ResultCode PRMGenerator::CreateVertices() {
+    const uint32_t count = mesh_->vertexCount;
+    if (!vertices_.Reserve(count) || !bucketHead_.Allocate(count, kPRMNone) || !bucketTail_.Allocate(count) ||
+        !vertexMark_.AllocateZeroed(count) || !firstPairTo_.Allocate(count))
+        return ResultOutOfMemory;
+    for (uint32_t i = 0; i < count; ++i) {
+        PRMVertex& vertex = vertices_[vertices_.Add()];
+        vertex.index = int32_t(i);
+        vertex.position = {mesh_->positions[i].x, mesh_->positions[i].y, mesh_->positions[i].z};
+    }
+    for (uint32_t i = 0; i < settings_.lockedCount; ++i) {
+        const int32_t locked = settings_.lockedVertices[i];
+        if (locked >= 0 && uint32_t(locked) < count) vertices_[uint32_t(locked)].flags |= prm_vertex_flag::kLocked;
+    }
+    return ResultOk;
+}
+
+ResultCode PRMGenerator::CreateFaces() {
+    const uint32_t count = mesh_->faceCount;
+    if (!faces_.Allocate(count) || !pairs_.Reserve(3 * uint64_t(count) / 2 + 16)) return ResultOutOfMemory;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t* corners = &mesh_->faces[3 * i];
+        const Vec3f a = vertices_[corners[0]].position;
+        const Vec3f b = vertices_[corners[1]].position;
+        const Vec3f c = vertices_[corners[2]].position;
+        const float area = a == b || b == c || c == a ? 0.0f : 0.5f * Length(Cross(c - a, c - b));
+        if (!(area > 1.1920929e-05f)) continue;
+        PRMFace& face = faces_[faceCount_];
+        face = {{FindOrCreatePair(corners[0], corners[1]), FindOrCreatePair(corners[1], corners[2]),
+                 FindOrCreatePair(corners[2], corners[0])},
+                int32_t(i), {}, -1.0f, 0};
+        for (uint32_t edge : face.edges) {
+            if (edge == kPRMNone || !pairs_[edge].faces.Insert(faceCount_)) return ResultOutOfMemory;
+        }
+        ++faceCount_;
+    }
+    return faceMark_.AllocateZeroed(faceCount_) ? ResultOk : ResultOutOfMemory;
+}
+
+ResultCode PRMGenerator::QueueEveryPair() {
+    ResultCode result = queue_.Allocate(pairs_.Size());
+    if (Failed(result)) return result;
+    ForEachPairInTableOrder([this](uint32_t pair) {
+        RebuildAndEvaluate(pair);
+        queue_.Insert(pair, pairs_[pair].cost);
+    });
+    return failure_;
+}
+
+ResultCode PRMGenerator::Initialize(const PRMSettings& settings) {
+    settings_ = settings;
+    ResultCode result = recorder_.Setup(this, slot_, settings_.attributeMode, settings_.creaseAngle,
+                                        settings_.errorOutput);
+    if (Succeeded(result)) result = CreateVertices();
+    if (Succeeded(result)) result = CreateFaces();
+    if (Succeeded(result) && settings_.proximityDistance >= 0.0f) result = AddProximityPairs();
+    if (Failed(result)) return result;
+    if (abort_.load(std::memory_order_relaxed)) return ResultAborted;
+    if (settings_.progressCallback) settings_.progressCallback(-1);
+
+    for (uint32_t v = 0; v < vertices_.Size(); ++v) {
+        PRMVertex& vertex = vertices_[v];
+        vertex.flags &= ~prm_vertex_flag::kBoundary;
+        for (uint32_t pair : vertex.pairs)
+            if (pairs_[pair].faces.Size() == 1) vertex.flags |= prm_vertex_flag::kBoundary;
+        ComputeVertexQuadric(v);
+    }
+    if (Failed(failure_)) return failure_;
+    if (mesh_->flags & imesh_flag::kFaceAttributes) ForEachPairInTableOrder([this](uint32_t pair) { ClassifySeam(pair); });
+    if (settings_.switchStep >= 0 && Failed(result = PrepareMaterials())) return result;
+    return QueueEveryPair();
+}
+
+}  // namespace scx

@@ -1,0 +1,145 @@
+#pragma once
+// PRMGenerator: contracts the mesh of one slot vertex by vertex down to one vertex per connected
+// part. Setup builds a record per vertex, a pair per edge (and per two nearby vertices when asked),
+// a record per face with an area, costs every pair and queues it; the loop then contracts the
+// cheapest pair whose contraction folds no face, and the recorder writes each contraction down.
+
+#include <atomic>
+#include <cstdint>
+
+#include "scx/authoring/prm_cost_queue.h"
+#include "scx/authoring/prm_mesh_slot.h"
+#include "scx/authoring/prm_records.h"
+#include "scx/authoring/prm_recorder.h"
+#include "scx/foundation/memory.h"
+#include "scx/scene/host_array.h"
+
+namespace scx {
+
+// Defaults overwritten by every field of the block whose flag is set and that lies within its size
+// word; locked vertices only when their count is non-zero, not above the vertex count and the list
+// is given; the switch step only for meshes of at least two materials. Null: the defaults.
+PRMSettings ReadPRMSettings(const PRMParams* params, uint32_t vertexCount, uint32_t materialCount);
+
+class PRMGenerator : public HostAllocated {
+public:
+    // `abort` is the flag the author's Abort sets; the generator reads it at its check points.
+    PRMGenerator(PRMMeshSlot* slot, const std::atomic<int32_t>& abort);
+    PRMGenerator(const PRMGenerator&) = delete;
+    PRMGenerator& operator=(const PRMGenerator&) = delete;
+
+    // Setup up to every pair queued. ResultAborted when the abort flag is set after the proximity
+    // pairs; ResultOutOfMemory.
+    ResultCode Initialize(const PRMSettings& settings);
+    // Contracts until the queue is empty, then renumbers the slot's mesh, records and maps.
+    // ResultAborted when the flag was set during the run; ResultOutOfMemory.
+    ResultCode Run();
+    // What the recorder reads.
+    const PRMVertex& Vertex(uint32_t v) const { return vertices_[v]; }
+    const PRMPair& Pair(uint32_t p) const { return pairs_[p]; }
+    const PRMFace& Face(uint32_t f) const { return faces_[f]; }
+    uint32_t VertexCount() const { return vertices_.Size(); }
+    // The faces of a vertex: its pairs' faces in set order, each once. Answers false when the list
+    // cannot grow.
+    bool CollectFaces(uint32_t vertex, IndexList& out);
+    // Input vertex index of corner c of a face, as the mesh now has it.
+    uint32_t Corner(uint32_t face, uint32_t c) const { return mesh_->faces[3 * uint32_t(faces_[face].index) + c]; }
+    Vec3f Position(uint32_t vertex) const { return vertices_[vertex].position; }
+
+private:
+    friend class PRMProximityGrid;
+
+    // Setup.
+    ResultCode CreateVertices();
+    ResultCode CreateFaces();
+    ResultCode AddProximityPairs();
+    // The pair of a and b, made when absent; kPRMNone when memory is short.
+    uint32_t FindOrCreatePair(uint32_t a, uint32_t b);
+    // Calls visit(pair) for every pair in table order: buckets by smaller vertex, then creation.
+    template <typename Visit>
+    void ForEachPairInTableOrder(Visit visit);
+    ResultCode QueueEveryPair();
+
+    // Costs.
+    void ComputeVertexQuadric(uint32_t vertex);
+    const float* FacePlane(uint32_t face);
+    void BoundaryPlane(uint32_t pair, float plane[4]);
+    void ClassifySeam(uint32_t pair);
+    uint32_t TexCoordAt(uint32_t face, uint32_t corner) const;
+    void BuildPairQuadric(uint32_t pair);
+    void Evaluate(uint32_t pair);
+    void RebuildAndEvaluate(uint32_t pair) {
+        BuildPairQuadric(pair);
+        Evaluate(pair);
+    }
+    void SwitchCosts();
+    void AttributeAwareCost(uint32_t pair, float costKeepA, float costKeepB);
+    float FaceArea(uint32_t face);
+    // Area of a face with corner vertex `from` moved onto `to`.
+    float AreaWithMove(uint32_t face, uint32_t from, uint32_t to) const;
+    // Sum over the pair's materials of |area before - area after| when the pair keeps A (or B);
+    // the faces of A and of B without the pair's are in scratchC_ and scratchD_.
+    float MaterialChange(uint32_t pair, bool keepA);
+    ResultCode PrepareMaterials();
+
+    // Contraction loop.
+    bool Step();
+    bool TestPair(uint32_t pair);
+    bool HasFaces(uint32_t vertex) const;
+    uint32_t Contract(uint32_t pair);
+    void MergeDuplicatePairs(uint32_t k);
+    void Absorb(uint32_t k, uint32_t r);
+    void RecordFinalVertex(uint32_t vertex);
+    // Marks a failure that ends the loop.
+    void Fail(ResultCode result) {
+        if (Succeeded(failure_)) failure_ = result;
+    }
+
+    PRMMeshSlot* slot_;
+    IMESH* mesh_;
+    PRMSettings settings_;
+    const std::atomic<int32_t>& abort_;
+    ResultCode failure_ = ResultOk;
+
+    RecordPool<PRMVertex> vertices_;
+    RecordPool<PRMPair> pairs_;
+    HostArray<PRMFace> faces_;
+    uint32_t faceCount_ = 0;
+    HostArray<uint32_t> bucketHead_;  // per vertex: first pair whose smaller vertex it is
+    HostArray<uint32_t> bucketTail_;
+    PRMCostQueue queue_;
+    PRMRecorder recorder_;
+
+    // Cost state.
+    Quadric pairQuadric_{};
+    bool switched_ = false;
+    int32_t contractions_ = 0;
+    HostArray<uint32_t> materialIndex_;  // per kept face: its material among the mesh's sorted ids
+    HostArray<float> areaBefore_;        // per material
+    HostArray<float> areaAfter_;
+    HostArray<uint32_t> materialMark_;
+    IndexList materials_;  // of the pair being costed, ascending
+
+    // Collection marks: a face or vertex belongs to the list being built when its mark is the stamp.
+    HostArray<uint32_t> faceMark_;
+    HostArray<uint32_t> vertexMark_;
+    HostArray<uint32_t> firstPairTo_;  // per vertex, while duplicates are merged
+    uint32_t stamp_ = 0;
+    uint32_t NextStamp();
+
+    // The pair under test and its face sets.
+    uint32_t kept_ = kPRMNone;
+    uint32_t removed_ = kPRMNone;
+    IndexList facesOfRemoved_;
+    IndexList otherFaces_;  // faces of the removed vertex that are not faces of the pair
+    IndexList requeue_;
+    IndexList scratchA_, scratchB_, scratchC_, scratchD_;
+
+    uint32_t lastSurvivor_ = kPRMNone;
+    uint32_t retries_ = 0;
+    int32_t progress_ = 0;
+
+    friend class PRMRecorder;
+};
+
+}  // namespace scx

@@ -1,0 +1,70 @@
+#include "scx/authoring/prm_mesh_slot.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace scx {
+namespace {
+
+template <typename T>
+T* AllocateZeroed(uint64_t count) {
+    const uint64_t bytes = count * sizeof(T);
+    if (bytes > UINT32_MAX) return nullptr;
+    void* block = MemAlloc(uint32_t(bytes));
+    if (block) std::memset(block, 0, std::size_t(bytes));
+    return static_cast<T*>(block);
+}
+
+}  // namespace
+
+PRMMeshSlot* PRMMeshSlot::Create(const IMESH* mesh) {
+    auto* slot = AllocateZeroed<PRMMeshSlot>(1);
+    if (!slot) return nullptr;
+    slot->lastUnusedRecord = -1;
+    slot->mesh = IMESH::Copy(mesh);
+    slot->faceMap = AllocateZeroed<uint32_t>(mesh->faceCount);
+    slot->vertexMap = AllocateZeroed<uint32_t>(mesh->vertexCount);
+    slot->updateSet = AllocateZeroed<PRMUpdateSet>(1);
+    slot->recordBase = AllocateZeroed<PRMUpdateRecord>(mesh->vertexCount);
+    if (slot->mesh && slot->faceMap && slot->vertexMap && slot->updateSet && slot->recordBase) {
+        slot->recordCapacity = mesh->vertexCount;
+        slot->updateSet->recordCount = mesh->vertexCount;
+        slot->updateSet->records = slot->recordBase;
+        return slot;
+    }
+    Destroy(slot);
+    return nullptr;
+}
+
+void PRMMeshSlot::Destroy(PRMMeshSlot* slot) {
+    if (!slot) return;
+    IMESH::Free(slot->mesh, nullptr, 0, false);
+    MemFreeAndClear(&slot->faceMap);
+    MemFreeAndClear(&slot->vertexMap);
+    while (PRMFaceUpdateChunk* chunk = slot->faceUpdateChunks) {
+        slot->faceUpdateChunks = chunk->next;
+        MemFree(chunk);
+    }
+    MemFreeAndClear(&slot->recordBase);
+    MemFreeAndClear(&slot->updateSet);
+    MemFree(slot);
+}
+
+PRMFaceUpdate* PRMMeshSlot::TakeFaceUpdates(uint32_t n) {
+    constexpr uint32_t kChunkUpdates = 65536;
+    PRMFaceUpdateChunk* chunk = faceUpdateChunks;
+    if (!chunk || chunk->capacity - chunk->used < n) {
+        const uint32_t capacity = n > kChunkUpdates ? n : kChunkUpdates;
+        const uint64_t bytes = offsetof(PRMFaceUpdateChunk, updates) + uint64_t(capacity) * sizeof(PRMFaceUpdate);
+        if (bytes > UINT32_MAX) return nullptr;
+        chunk = static_cast<PRMFaceUpdateChunk*>(MemAlloc(uint32_t(bytes)));
+        if (!chunk) return nullptr;
+        *chunk = {faceUpdateChunks, capacity, 0, {}};
+        faceUpdateChunks = chunk;
+    }
+    PRMFaceUpdate* taken = chunk->updates + chunk->used;
+    chunk->used += n;
+    return taken;
+}
+
+}  // namespace scx

@@ -1,0 +1,43 @@
+#pragma once
+// What one generation owns: the copy of the input mesh that becomes the output, the maps from input
+// to output numbers and the update set.
+
+#include <cstdint>
+
+#include "scx/authoring/imesh.h"
+#include "scx/authoring/prm_update_records.h"
+
+namespace scx {
+
+inline constexpr uint32_t kPRMDropped = 0xFFFFFFFFu;
+
+// A block of face updates shared by many records.
+struct PRMFaceUpdateChunk {
+    PRMFaceUpdateChunk* next;
+    uint32_t capacity;
+    uint32_t used;
+    PRMFaceUpdate updates[1];
+};
+
+struct PRMMeshSlot {
+    PRMUpdateSet* updateSet;
+    IMESH* mesh;
+    uint32_t* faceMap;    // per input face: output face or kPRMDropped
+    uint32_t* vertexMap;  // per input vertex: output vertex or kPRMDropped
+    int32_t lastUnusedRecord;
+    PRMUpdateRecord* recordBase;  // the record array as allocated, one record per input vertex
+    uint32_t recordCapacity;
+    PRMFaceUpdateChunk* faceUpdateChunks;  // the records' face updates, newest chunk first
+
+    // Room for n consecutive face updates that live as long as the slot; null when memory is short.
+    PRMFaceUpdate* TakeFaceUpdates(uint32_t n);
+
+    // A slot holding a copy of `mesh`, its maps and an update set with one zeroed record per
+    // vertex; null when memory is short (nothing is left behind).
+    static PRMMeshSlot* Create(const IMESH* mesh);
+    // Releases the mesh copy, the maps, the face updates, the records, the set and the slot; null
+    // is ignored.
+    static void Destroy(PRMMeshSlot* slot);
+};
+
+}  // namespace scx

@@ -1,0 +1,236 @@
+#include "scx/authoring/prm_normals.h"
+
+#include <cmath>
+
+namespace scx {
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+
+Vec3f ToVec(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+uint32_t Wrapped(int32_t value, uint32_t count) {
+    if (value < 0) value += int32_t(count);
+    return uint32_t(value) % count;
+}
+
+float BinShare(float share) {
+    if (!(share >= 0.0f)) return 0.0f;
+    return share >= 1.0f ? 0.999f : share;
+}
+
+}  // namespace
+
+float CreaseCosine(float degrees) {
+    if (!(degrees >= 0.0f)) degrees = 0.0f;
+    if (degrees > 180.0f) degrees = 180.0f;
+    const float cosine = std::cos(degrees * 0.017453292f);
+    return std::fabs(cosine) < 0.05f ? 0.0f : cosine;
+}
+
+NormalDirectionGrid::Angles NormalDirectionGrid::AnglesOf(Vec3f v) {
+    const float theta = v.z >= -1.0f && v.z <= 1.0f ? std::acos(v.z) : 0.0f;
+    return {theta, std::atan2(v.x, v.y)};
+}
+
+uint32_t NormalDirectionGrid::BinOf(Angles angles, uint32_t* iTheta, uint32_t* iPhi) const {
+    *iTheta = uint32_t(float(nTheta_) * BinShare(angles.theta / kPi));
+    *iPhi = uint32_t(float(nPhi_) * BinShare((angles.phi + kPi) / kTwoPi));
+    return *iTheta * nPhi_ + *iPhi;
+}
+
+ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
+    nPhi_ = uint32_t(std::floor(std::sqrt(float(count)) / 2.0f));
+    nTheta_ = nPhi_ / 2;
+    if (nPhi_ < 5 || nTheta_ < 3) {
+        nPhi_ = 5;
+        nTheta_ = 3;
+    }
+    const uint32_t bins = nPhi_ * nTheta_;
+    HostArray<Angles> angles;
+    HostArray<uint32_t> binOf;
+    if (!angles_.Allocate(count) || !binStart_.AllocateZeroed(uint64_t(bins) + 1) || !binned_.Allocate(count) ||
+        !angles.Allocate(count) || !binOf.Allocate(count))
+        return ResultOutOfMemory;
+    uint32_t iTheta = 0, iPhi = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        angles[i] = AnglesOf(ToVec(normals[i]));
+        binOf[i] = BinOf(angles[i], &iTheta, &iPhi);
+        ++binStart_[binOf[i] + 1];
+    }
+    for (uint32_t b = 0; b < bins; ++b) binStart_[b + 1] += binStart_[b];
+    HostArray<uint32_t> fill;
+    if (!fill.Allocate(bins)) return ResultOutOfMemory;
+    for (uint32_t b = 0; b < bins; ++b) fill[b] = binStart_[b];
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = fill[binOf[i]]++;
+        binned_[at] = i;
+        angles_[at] = angles[i];
+    }
+    return ResultOk;
+}
+
+void NormalDirectionGrid::Search(Angles angles, uint32_t bin, uint32_t* best, float* bestDistance) const {
+    for (uint32_t at = binStart_[bin]; at < binStart_[bin + 1]; ++at) {
+        const float dt = angles.theta - angles_[at].theta;
+        const float dp = angles.phi - angles_[at].phi;
+        const float d = dt * dt + dp * dp;
+        if (d < *bestDistance) {
+            *bestDistance = d;
+            *best = binned_[at];
+        }
+    }
+}
+
+uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
+    const Angles angles = AnglesOf(direction);
+    uint32_t iTheta = 0, iPhi = 0;
+    BinOf(angles, &iTheta, &iPhi);
+    uint32_t best = 0;
+    float bestDistance = 3.4028235e38f;
+    bool anyCandidate = false;
+    for (int32_t dt = -1; dt <= 1; ++dt) {
+        const uint32_t t = Wrapped(int32_t(iTheta) + dt, nTheta_);
+        for (int32_t dp = -1; dp <= 1; ++dp) {
+            const uint32_t bin = t * nPhi_ + Wrapped(int32_t(iPhi) + dp, nPhi_);
+            anyCandidate |= binStart_[bin] != binStart_[bin + 1];
+            Search(angles, bin, &best, &bestDistance);
+        }
+    }
+    if (!anyCandidate)
+        for (uint32_t b = 0; b < nPhi_ * nTheta_; ++b) Search(angles, b, &best, &bestDistance);
+    return best;
+}
+
+ResultCode NormalRegrouper::Setup(const IMESH* mesh, float creaseAngle) {
+    creaseCosine_ = CreaseCosine(creaseAngle);
+    return grid_.Build(mesh->normals, mesh->normalCount);
+}
+
+namespace {
+
+bool SharesEdge(const IMESH* mesh, int32_t x, int32_t y) {
+    if (x < 0 || y < 0) return false;
+    const uint32_t* a = &mesh->faces[3 * uint32_t(x)];
+    const uint32_t* b = &mesh->faces[3 * uint32_t(y)];
+    uint32_t shared = 0;
+    for (uint32_t i = 0; i < 3; ++i) shared += a[i] == b[0] || a[i] == b[1] || a[i] == b[2];
+    return shared == 2;
+}
+
+}  // namespace
+
+void NormalRegrouper::OrderFan(const IMESH* mesh, uint32_t m) {
+    fan_[0] = collected_[0];
+    for (uint32_t placed = 1; placed < m; ++placed) {
+        const int32_t last = fan_[placed - 1].face;
+        uint32_t chosen = kPRMNone;
+        for (uint32_t i = 1; i < m; ++i) {
+            if (collected_[i].placed) continue;
+            chosen = i;
+            if (SharesEdge(mesh, collected_[i].face, last)) break;
+        }
+        collected_[chosen].placed = 1;
+        fan_[placed] = collected_[chosen];
+    }
+}
+
+void NormalRegrouper::CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m,
+                                 FaceUpdateSink& sink) {
+    if (members == 0) return;
+    const float s = float(members);
+    const uint32_t normal = grid_.Nearest({sum.x / s, sum.y / s, sum.z / s});
+    uint32_t given = 0;
+    for (uint32_t back = 1; back <= m && given < members; ++back) {
+        const FanEntry& entry = fan_[(end + m - back) % m];
+        if (entry.face < 0) continue;
+        ++given;
+        const uint32_t* corners = &mesh->faces[3 * uint32_t(entry.face)];
+        IMESHFaceAttributes& attributes = mesh->faceAttributes[entry.face];
+        for (uint32_t c = 0; c < 3; ++c) {
+            if (corners[c] != vertex) continue;
+            if (attributes.normals[c] != normal) {
+                sink.Append(entry.face, int32_t(4 + c), int32_t(normal), int32_t(attributes.normals[c]));
+                attributes.normals[c] = normal;
+            }
+            break;
+        }
+    }
+}
+
+void NormalRegrouper::Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t faceCount,
+                              FaceUpdateSink& sink) {
+    const uint32_t m = faceCount < kFanLimit ? faceCount : kFanLimit;
+    if (m == 0) return;
+    for (uint32_t i = 0; i < m; ++i) {
+        const uint32_t* corners = &mesh->faces[3 * faces[i]];
+        const Vec3f q0 = ToVec(mesh->positions[corners[0]]);
+        const Vec3f e1 = ToVec(mesh->positions[corners[1]]) - q0;
+        const Vec3f e2 = ToVec(mesh->positions[corners[2]]) - q0;
+        const Vec3f cross = Cross(e1, e2);
+        const bool usable = !(e1 == e2) && !(cross == Vec3f{0.0f, 0.0f, 0.0f});
+        collected_[i] = {usable ? int32_t(faces[i]) : -1, usable ? Normalise(cross) : Vec3f{}, 0};
+    }
+    OrderFan(mesh, m);
+
+    bool starts[kFanLimit];
+    uint32_t walkStart = 0;
+    for (uint32_t j = 0; j < m; ++j) {
+        const FanEntry& entry = fan_[j];
+        const FanEntry& before = fan_[j == 0 ? m - 1 : j - 1];
+        starts[j] = false;
+        if (entry.face < 0 || before.face < 0) continue;
+        float x = Dot(entry.normal, before.normal);
+        if (std::fabs(x) < 0.05f) x = 0.0f;
+        starts[j] = !(x > creaseCosine_);
+        if (starts[j] && j >= 1 && walkStart == 0) walkStart = j;
+    }
+    Vec3f sum{0.0f, 0.0f, 0.0f};
+    uint32_t members = 0;
+    for (uint32_t t = 0; t < m; ++t) {
+        const uint32_t at = (walkStart + t) % m;
+        if (fan_[at].face < 0) continue;
+        if (starts[at] && t != 0) {
+            CloseGroup(mesh, vertex, at, sum, members, m, sink);
+            sum = {0.0f, 0.0f, 0.0f};
+            members = 0;
+        }
+        sum = sum + fan_[at].normal;
+        ++members;
+    }
+    CloseGroup(mesh, vertex, walkStart, sum, members, m, sink);
+}
+
+ResultCode ReplaceByVertexNormals(IMESH* mesh, PRMUpdateSet* set) {
+    const uint32_t count = mesh->vertexCount;
+    HostArray<Vector3> normals;
+    HostArray<uint32_t> faceCounts;
+    if (!normals.Allocate(count, Vector3()) || !faceCounts.AllocateZeroed(count)) return ResultOutOfMemory;
+    for (uint32_t f = 0; f < mesh->faceCount; ++f) {
+        const uint32_t* corners = &mesh->faces[3 * f];
+        if (corners[0] >= count || corners[1] >= count || corners[2] >= count) continue;
+        const Vec3f p0 = ToVec(mesh->positions[corners[0]]);
+        const Vec3f n = Normalise(Cross(p0 - ToVec(mesh->positions[corners[1]]), p0 - ToVec(mesh->positions[corners[2]])));
+        for (uint32_t c = 0; c < 3; ++c) {
+            Vector3& sum = normals[corners[c]];
+            sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};
+            ++faceCounts[corners[c]];
+        }
+    }
+    for (uint32_t v = 0; v < count; ++v) {
+        // A vertex on no face keeps the +z axis.
+        const float s = float(faceCounts[v]);
+        const Vec3f n = faceCounts[v] ? Normalise({normals[v].x / s, normals[v].y / s, normals[v].z / s})
+                                      : Vec3f{0.0f, 0.0f, 1.0f};
+        normals[v] = {n.x, n.y, n.z};
+    }
+    MemFreeAndClear(&mesh->normals);
+    mesh->normals = normals.Release();
+    mesh->normalCount = count;
+    set->normalCount = count;
+    mesh->flags |= kIMESHVertexNormals;
+    return ResultOk;
+}
+
+}  // namespace scx

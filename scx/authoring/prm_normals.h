@@ -1,0 +1,82 @@
+#pragma once
+// Normals across contractions: the faces around a vertex are put in fan order, split into smooth
+// groups at creases, and each group's faces take the table normal nearest to the group's average
+// (face updates with codes 4 to 6). A grid over the normals' directions finds the nearest normal.
+
+#include <cstdint>
+
+#include "scx/authoring/imesh.h"
+#include "scx/authoring/prm_records.h"
+#include "scx/scene/host_array.h"
+
+namespace scx {
+
+// Mesh flag: the normal table holds one normal per vertex.
+inline constexpr uint32_t kIMESHVertexNormals = 0x100;
+
+// The crease angle in degrees as the cosine the grouping compares with.
+float CreaseCosine(float degrees);
+
+class NormalDirectionGrid {
+public:
+    // Bins for `count` normals; ResultOutOfMemory.
+    ResultCode Build(const Vector3* normals, uint32_t count);
+    // The index of the nearest normal by angles (0 for an empty table).
+    uint32_t Nearest(Vec3f direction) const;
+
+    uint32_t PhiBins() const { return nPhi_; }
+    uint32_t ThetaBins() const { return nTheta_; }
+
+private:
+    struct Angles {
+        float theta, phi;
+    };
+    static Angles AnglesOf(Vec3f v);
+    uint32_t BinOf(Angles angles, uint32_t* iTheta, uint32_t* iPhi) const;
+    void Search(Angles angles, uint32_t bin, uint32_t* best, float* bestDistance) const;
+
+    uint32_t nPhi_ = 0;
+    uint32_t nTheta_ = 0;
+    HostArray<uint32_t> binStart_;  // per bin + 1: where its normals start in binned_
+    HostArray<uint32_t> binned_;    // normal indices, bin by bin in index order
+    HostArray<Angles> angles_;      // the angles of binned_'s normals
+};
+
+// Receives each face update the regrouping makes.
+class FaceUpdateSink {
+public:
+    virtual void Append(int32_t face, int32_t code, int32_t lower, int32_t higher) = 0;
+
+protected:
+    ~FaceUpdateSink() = default;
+};
+
+class NormalRegrouper {
+public:
+    static constexpr uint32_t kFanLimit = 200;
+
+    ResultCode Setup(const IMESH* mesh, float creaseAngle);
+    // Regroups the first 200 of the faces (input face numbers) around vertex v of the mesh.
+    void Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t faceCount, FaceUpdateSink& sink);
+
+private:
+    struct FanEntry {
+        int32_t face;  // -1: no usable normal
+        Vec3f normal;
+        uint16_t placed;
+    };
+    void OrderFan(const IMESH* mesh, uint32_t m);
+    void CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m,
+                    FaceUpdateSink& sink);
+
+    NormalDirectionGrid grid_;
+    float creaseCosine_ = 0.0f;
+    FanEntry collected_[kFanLimit];
+    FanEntry fan_[kFanLimit];
+};
+
+// Attribute mode 0: one normal per vertex, averaged from the faces in use; bit 8 of the mesh's flags
+// says so. ResultOutOfMemory leaves the mesh as it was.
+ResultCode ReplaceByVertexNormals(IMESH* mesh, PRMUpdateSet* set);
+
+}  // namespace scx

@@ -1,0 +1,145 @@
+#pragma once
+// The generator's records: a vertex with its error quadric and pairs, a pair of vertices that may
+// contract (an edge of the mesh or two nearby vertices) with its cost and faces, and a face with
+// its three edges and plane. Records name one another by their index in the generator's arrays.
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "scx/authoring/prm_params.h"
+#include "scx/authoring/small_set.h"
+#include "scx/foundation/memory.h"
+#include "scx/scene/host_array.h"
+
+namespace scx {
+
+inline constexpr uint32_t kPRMNone = UINT32_MAX;
+
+// A 4x4 row-major float matrix: the summed squared distances to a set of planes.
+struct Quadric {
+    float m[16];
+
+    void SetZero() { std::memset(m, 0, sizeof(m)); }
+    void Add(const Quadric& other) {
+        for (int i = 0; i < 16; ++i) m[i] += other.m[i];
+    }
+    // Adds the plane quadric p p^T with every element multiplied by `scale`.
+    void AddPlane(const float p[4], float scale = 1.0f) {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) m[4 * i + j] += p[i] * p[j] * scale;
+    }
+    // |(h Q) . h| for the row vector h.
+    float Error(const float h[4]) const {
+        float row[4];
+        for (int j = 0; j < 4; ++j) row[j] = h[0] * m[j] + h[1] * m[4 + j] + h[2] * m[8 + j] + h[3] * m[12 + j];
+        const float error = row[0] * h[0] + row[1] * h[1] + row[2] * h[2] + row[3] * h[3];
+        return error < 0.0f ? -error : error;
+    }
+};
+
+namespace prm_vertex_flag {
+inline constexpr uint32_t kBoundary = 0x1;
+inline constexpr uint32_t kLocked = 0x2;
+inline constexpr uint32_t kTextureSeam = 0x4;
+}  // namespace prm_vertex_flag
+
+struct PRMVertex {
+    uint32_t flags = 0;
+    SmallSet<uint32_t, 9> pairs;
+    int32_t index = 66666666;
+    Vec3f position{};
+    Quadric quadric{};
+    float homogeneous[4] = {};
+
+    bool Locked() const { return flags & prm_vertex_flag::kLocked; }
+};
+
+struct PRMPair {
+    uint32_t a = kPRMNone;
+    uint32_t b = kPRMNone;
+    float keep = 0.0f;  // 0 keeps A and removes B; anything else keeps B
+    float cost = 0.0f;
+    SmallSet<uint32_t, 2> faces;
+    uint32_t nextInBucket = kPRMNone;
+
+    bool KeepsB() const { return keep != 0.0f; }
+    uint32_t Kept() const { return KeepsB() ? b : a; }
+    uint32_t Removed() const { return KeepsB() ? a : b; }
+    uint32_t Other(uint32_t vertex) const { return a == vertex ? b : a; }
+};
+
+struct PRMFace {
+    uint32_t edges[3];  // pairs corner0-corner1, corner1-corner2, corner2-corner0; kPRMNone once removed
+    int32_t index;      // the input face
+    float plane[4];
+    float area;         // -1: not computed
+    uint32_t planeComputed;
+};
+
+// A growing array of records constructed in place. Records are moved by copying their bytes, which
+// every record above allows (their sets own at most one heap block and no pointer into themselves).
+template <typename T>
+class RecordPool {
+public:
+    RecordPool() = default;
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+    ~RecordPool() { Free(); }
+
+    bool Reserve(uint64_t capacity) {
+        if (capacity <= capacity_) return true;
+        if (capacity * sizeof(T) > UINT32_MAX) return false;
+        T* grown = static_cast<T*>(MemAlloc(uint32_t(capacity * sizeof(T))));
+        if (!grown) return false;
+        if (size_) std::memcpy(static_cast<void*>(grown), static_cast<const void*>(data_), size_ * sizeof(T));
+        if (data_) MemFree(data_);
+        data_ = grown;
+        capacity_ = uint32_t(capacity);
+        return true;
+    }
+    // A new default record at the end; kPRMNone when the pool cannot grow.
+    uint32_t Add() {
+        if (size_ == capacity_ && !Reserve(capacity_ ? 2 * uint64_t(capacity_) : 16)) return kPRMNone;
+        new (&data_[size_]) T();
+        return size_++;
+    }
+    void Free() {
+        for (uint32_t i = 0; i < size_; ++i) data_[i].~T();
+        if (data_) MemFree(data_);
+        data_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
+    uint32_t Size() const { return size_; }
+    T& operator[](uint32_t i) { return data_[i]; }
+    const T& operator[](uint32_t i) const { return data_[i]; }
+
+private:
+    T* data_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;
+};
+
+// A list of indices that only grows; it keeps its room between uses.
+class IndexList {
+public:
+    // False when the list cannot grow.
+    bool Push(uint32_t value) {
+        if (size_ == data_.Size() && !data_.Grow(size_ ? 2 * uint64_t(size_) : 32)) return false;
+        data_[size_++] = value;
+        return true;
+    }
+    void Clear() { size_ = 0; }
+    uint32_t Size() const { return size_; }
+    uint32_t operator[](uint32_t i) const { return data_[i]; }
+    uint32_t* Data() { return data_.Data(); }
+    const uint32_t* begin() const { return data_.Data(); }
+    const uint32_t* end() const { return data_.Data() + size_; }
+
+private:
+    HostArray<uint32_t> data_;
+    uint32_t size_ = 0;
+};
+
+}  // namespace scx

@@ -1,0 +1,82 @@
+// The model update block: a run of resolution steps. At each step every mesh whose next update is
+// due sends it; the encoder's meshes always hold exactly the updates already sent, so every
+// prediction starts from what a reader has rebuilt at that point. The meshes stay there from one
+// block to the next and go back to resolution 0 after the last.
+
+#include <algorithm>
+
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
+#include "scx/w3d/block_types.h"
+#include "scx/w3d/modifier_encoder.h"
+#include "scx/w3d/update_block_coder.h"
+#include "scx/w3d/w3d_result_codes.h"
+
+namespace scx {
+namespace {
+
+// The meshes must be empty, at resolution 0, when the update blocks begin.
+bool AtResolutionZero(const SCXMeshGroup& group) {
+    for (uint32_t j = 0; j < group.count; ++j)
+        if (VerticesInUse(group.GetMesh(j)) || FacesInUse(group.GetMesh(j))) return false;
+    return true;
+}
+
+}  // namespace
+
+ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resource, uint32_t priority,
+                                                 uint32_t maxSteps) {
+    if (!resource) return ResultInvalidPointer;
+    if (!meshGroup_ || !updateRecords_ || cursors_.Size() != meshCount_) return ResultNotInitialized;
+    ModelDataInterface* modelData = resource->GetModelData();
+    if (!modelData) return ResultInvalidPointer;
+    modelData->Release();  // the model resource keeps it; only its presence is checked
+    FaceAdjacency* adjacency = meshGroup_->adjacency;
+    AdjacencyResolutionController* rings = nullptr;
+    ResultCode result = ResultOk;
+    if (adjacency && Failed(result = resource->GetAdjacencyController(&rings))) return result;
+
+    BitStreamInterface* stream = nullptr;
+    if (Failed(result = CreateComponent(clsid::CSCXBitStream, &stream))) return result;
+    StreamWriter out(stream);
+    out.Keep(WriteName(stream));
+    const uint32_t resolutionCount = updateRecords_->maxResolution;
+    const uint32_t stepCount = std::min(maxSteps, resolutionCount - std::min(resolutionStep_, resolutionCount));
+    out.U32(stepCount);
+    if (!sentMeshes_) {
+        sentMeshes_ = ResolutionController::Create();
+        if (!sentMeshes_) out.Keep(ResultOutOfMemory);
+        else if (!AtResolutionZero(*meshGroup_)) out.Keep(ResultNotDefined);
+        else out.Keep(sentMeshes_->InitializeAtZero(meshGroup_, updateRecords_));
+    }
+    UpdateBlockCoder coder(steps_, stream, adjacency);
+    for (uint32_t n = 0; n < stepCount && out.Ok(); ++n) {
+        const uint32_t step = resolutionStep_++;
+        if (rings) rings->SetResolution(step);
+        for (uint32_t j = 0; j < meshCount_ && out.Ok(); ++j) {
+            MeshEncodingCursor& cursor = cursors_[j];
+            if (!cursor.updates || cursor.update >= cursor.updates->stepCount) continue;
+            if (cursor.resolutionTable[cursor.update] > step + 1) continue;
+            sentMeshes_->GetMeshUpdater(j)->SetStep(cursor.update);
+            out.Keep(coder.EncodeUpdate(*meshGroup_, j, cursor));
+        }
+    }
+    out.U32(0);
+    out.Keep(stream->AlignToNibble());
+    if (out.Ok()) out.Keep(QueueBlock(stream, block_type::ModelUpdateBlock, priority));
+    stream->Release();
+    if (!out.Ok()) return out.Result();
+    return resolutionStep_ >= resolutionCount ? ResultLastBlock : ResultOk;
+}
+
+void CSCXModifierEncoder::EndUpdateBlocks(ModelResourceInterface* resource) {
+    if (sentMeshes_) {
+        for (uint32_t j = 0; MeshUpdater* updater = sentMeshes_->GetMeshUpdater(j); ++j) updater->SetStep(0);
+        ResolutionController::Destroy(sentMeshes_);
+        sentMeshes_ = nullptr;
+    }
+    AdjacencyResolutionController* rings = nullptr;
+    if (meshGroup_ && meshGroup_->adjacency && Succeeded(resource->GetAdjacencyController(&rings))) rings->SetResolution(0);
+}
+
+}  // namespace scx

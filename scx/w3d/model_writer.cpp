@@ -1,0 +1,101 @@
+#include "scx/w3d/model_writer.h"
+
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
+
+namespace scx {
+
+CSCXWriterModel::~CSCXWriterModel() {
+    ReleaseAndClear(coreServices_);
+    for (uint32_t i = 0; i < count_; ++i) encoders_[i]->Release();
+}
+
+ResultCode CSCXWriterModel::Initialize(CoreServicesInterface* coreServices) {
+    if (!coreServices) return ResultInvalidPointer;
+    if (coreServices_) return ResultAlreadyInitialized;
+    coreServices->AddRef();
+    coreServices_ = coreServices;
+    return ResultOk;
+}
+
+ResultCode CSCXWriterModel::AddEntry(ComponentBase* resource, const TextString* name) {
+    if (!coreServices_) return ResultNotInitialized;
+    if (!resource) return ResultInvalidPointer;
+    ModifierInterface* chain = nullptr;
+    ResultCode result = resource->QueryInterface(&ModifierInterface::kIid, reinterpret_cast<void**>(&chain));
+    if (Failed(result)) return result;
+    ModifierEncoderInterface* encoder = nullptr;
+    result = MakeEncoder(chain, name, &encoder);
+    chain->Release();
+    if (Succeeded(result)) result = Append(encoder);
+    return result;
+}
+
+ResultCode CSCXWriterModel::MakeEncoder(ModifierInterface* chain, const TextString* name,
+                                        ModifierEncoderInterface** out) const {
+    ModifierEncoderInterface* encoder = nullptr;
+    ResultCode result = CreateComponent(clsid::CSCXModifierEncoder, &encoder);
+    if (Failed(result)) return result;
+    result = encoder->SetModifierChain(chain, name);
+    if (Succeeded(result) && precisionFactorSet_) result = encoder->SetPrecisionFactor(precisionFactor_);
+    if (Failed(result)) {
+        encoder->Release();
+        return result;
+    }
+    *out = encoder;
+    return ResultOk;
+}
+
+ResultCode CSCXWriterModel::Append(ModifierEncoderInterface* encoder) {
+    if (count_ == encoders_.Size() && !encoders_.Grow(uint64_t(count_) + kGrowth)) {
+        encoder->Release();
+        return ResultOutOfMemory;
+    }
+    encoders_[count_++] = encoder;
+    return ResultOk;
+}
+
+ResultCode CSCXWriterModel::Sweep() {
+    for (uint32_t i = 0; i < count_;) {
+        uint32_t finished = 0;
+        const ResultCode result = encoders_[i]->IsFinished(&finished);
+        if (Failed(result)) return result;
+        if (!finished) {
+            ++i;
+            continue;
+        }
+        encoders_[i]->Release();
+        for (uint32_t k = i + 1; k < count_; ++k) encoders_[k - 1] = encoders_[k];
+        encoders_[--count_] = nullptr;
+        if (i < cursor_) --cursor_;
+    }
+    return ResultOk;
+}
+
+ResultCode CSCXWriterModel::GetNextBlock(DataBlockInterface** out) {
+    if (!out) return ResultInvalidPointer;
+    *out = nullptr;
+    if (!coreServices_) return ResultNotInitialized;
+    const ResultCode swept = Sweep();
+    if (cursor_ >= count_) cursor_ = 0;
+    if (count_ == 0) return ResultWriterDone;
+    if (Failed(swept)) return swept;
+    const ResultCode result = encoders_[cursor_]->GetNextBlock(out);
+    if (Failed(result)) return result;
+    cursor_ = cursor_ + 1 < count_ ? cursor_ + 1 : 0;
+    return result;
+}
+
+ResultCode CSCXWriterModel::SetPrecisionFactor(uint32_t value) {
+    precisionFactor_ = value;
+    precisionFactorSet_ = true;
+    return ResultOk;
+}
+
+ResultCode CSCXWriterModel::GetPrecisionFactor(uint32_t* out) { return CopyOut(out, precisionFactor_); }
+
+ResultCode CreateWriterModel(const ComponentGuid* interfaceId, void** out) {
+    return CreateComponentInstance<CSCXWriterModel>(interfaceId, out);
+}
+
+}  // namespace scx

@@ -1,0 +1,110 @@
+#pragma once
+// CSCXModifierEncoder: writes the blocks of one modifier chain (a model resource and the modifiers
+// appended to it) into its own block queue at the first request, then hands them out one by one.
+// A model resource gives its declaration, index table and adjacency blocks at priority 0 and a
+// series of update blocks at rising priorities.
+
+#include <cstdint>
+
+#include "scx/foundation/component.h"
+#include "scx/foundation/text_string.h"
+#include "scx/scene/host_array.h"
+#include "scx/scene/model_resource.h"
+#include "scx/scene/texture_source_interfaces.h"
+#include "scx/w3d/bit_stream.h"
+#include "scx/w3d/data_block_queue.h"
+#include "scx/w3d/quantisation.h"
+#include "scx/w3d/scene_writer.h"
+
+namespace scx {
+
+class ModifierEncoderInterface : public ComponentBase {
+public:
+    static constexpr ComponentGuid kIid = MakeGuid("BD61F1BC-680B-41C3-92C7-CC0B2D499CA9");
+
+    // Writes every block of the chain into the queue; blocks queued before a failure stay.
+    virtual ResultCode EncodeAll() = 0;
+    // The next queued block (encoding first when that has not happened): ResultLastBlock with the
+    // last one, ResultQueueEmpty when the chain gave none.
+    virtual ResultCode GetNextBlock(DataBlockInterface** out) = 0;
+    // 1 once no block is left to hand out.
+    virtual ResultCode IsFinished(uint32_t* out) = 0;
+    // Starts over with this chain and the name written at the head of its blocks.
+    virtual ResultCode SetModifierChain(ModifierInterface* modifier, const TextString* name) = 0;
+    // Values above 1000 are stored as 1000.
+    virtual ResultCode SetPrecisionFactor(uint32_t value) = 0;
+    virtual ResultCode GetPrecisionFactor(uint32_t* out) = 0;
+
+protected:
+    ~ModifierEncoderInterface() = default;
+};
+
+// Where one mesh's encoding stands.
+struct MeshEncodingCursor {
+    const uint32_t* resolutionTable;  // per update: the step at which it takes effect
+    const MeshUpdateList* updates;    // may be null: no updates
+    uint32_t update;                  // next update to send
+    uint32_t vertex;                  // vertices sent
+    uint32_t face;                    // faces sent
+    uint32_t faceUpdate;              // next face update to send
+};
+
+class CSCXModifierEncoder final
+    : public Component<CSCXModifierEncoder, ModifierEncoderInterface, BlockSourceInterface> {
+public:
+    ~CSCXModifierEncoder();
+
+    ResultCode EncodeAll() override;
+    ResultCode GetNextBlock(DataBlockInterface** out) override;
+    ResultCode IsFinished(uint32_t* out) override;
+    ResultCode SetModifierChain(ModifierInterface* modifier, const TextString* name) override;
+    ResultCode SetPrecisionFactor(uint32_t value) override;
+    ResultCode GetPrecisionFactor(uint32_t* out) override;
+
+    // The same encoder seen as a block source.
+    ResultCode Prepare() override { return EncodeAll(); }
+    ResultCode HasBlocks(uint32_t* out) override { return CopyOut(out, finished_ ? 0u : 1u); }
+
+private:
+    friend class UpdateBlockCoder;
+
+    ResultCode EncodeModifier(ModifierInterface* modifier);
+    ResultCode EncodeModelResource(ModifierInterface* modifier);
+    ResultCode QueueBlock(BitStreamInterface* stream, uint32_t blockType, uint32_t priority);
+    bool HasName() const { return name_.Text() != nullptr; }
+    ResultCode WriteName(BitStreamInterface* stream) const;
+
+    // The blocks of a model resource, in file order.
+    ResultCode WriteModelResourceBlock(ModelResourceInterface* resource);
+    ResultCode WriteMeshDeclarations(BitStreamInterface* stream, ModelDataInterface* modelData);
+    ResultCode WriteStyles(BitStreamInterface* stream, ModelDataInterface* modelData);
+    ResultCode WriteIndexTableBlock(ModelResourceInterface* resource);
+    ResultCode WriteAdjacencyBlock(ModelResourceInterface* resource);
+    ResultCode WriteUpdateBlock(ModelResourceInterface* resource, uint32_t priority, uint32_t maxSteps);
+    // Brings the meshes (and the adjacency) the update blocks moved back to resolution 0.
+    void EndUpdateBlocks(ModelResourceInterface* resource);
+
+    uint32_t finished_ = 1;
+    uint32_t encoded_ = 0;
+    ModifierInterface* chain_ = nullptr;
+    DataBlockQueueInterface* queue_ = nullptr;
+    TextString name_;
+    uint32_t precisionFactor_ = kDefaultPrecisionFactor;
+    QuantisationSteps steps_;
+
+    // Model state: set by the model resource block, cursors by the index table block, advanced by
+    // the update blocks.
+    uint32_t meshCount_ = 0;
+    SCXMeshGroup* meshGroup_ = nullptr;
+    RenderUpdateSet* updateRecords_ = nullptr;
+    uint32_t resolutionStep_ = 0;
+    HostArray<MeshEncodingCursor> cursors_;
+    // Moves the meshes update by update while the update blocks are written; between blocks the
+    // meshes stay where the last one left them.
+    ResolutionController* sentMeshes_ = nullptr;
+};
+
+// Registry factory of CSCXModifierEncoder.
+ResultCode CreateModifierEncoder(const ComponentGuid* interfaceId, void** out);
+
+}  // namespace scx

@@ -1,0 +1,371 @@
+#include "scx/w3d/update_block_coder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scx/w3d/quantisation.h"
+
+namespace scx {
+namespace {
+
+// Coding contexts of the update block.
+namespace context {
+inline constexpr uint32_t kVerticesAdded = 1;
+inline constexpr uint32_t kFacesAdded = 2;
+inline constexpr uint32_t kFaceUpdates = 3;
+inline constexpr uint32_t kFaceListLength = 4;
+inline constexpr uint32_t kPositionIndex = 5;
+inline constexpr uint32_t kPositionCorner = 6;
+inline constexpr uint32_t kPositionSigns = 7;
+inline constexpr uint32_t kPositionMagnitude = 8;
+inline constexpr uint32_t kNormalIndex = 9;
+inline constexpr uint32_t kNormalCorner = 10;
+inline constexpr uint32_t kNormalSigns = 11;
+inline constexpr uint32_t kNormalComponent = 12;
+inline constexpr uint32_t kTexCoordCorner = 14;
+inline constexpr uint32_t kTexCoordIndex = 15;
+inline constexpr uint32_t kTexCoordSigns = 16;
+inline constexpr uint32_t kTexCoordMagnitude = 17;
+inline constexpr uint32_t kInfluences = 18;
+inline constexpr uint32_t kFaceUpdateFace = 21;
+inline constexpr uint32_t kFaceUpdateCorner = 22;
+inline constexpr uint32_t kFaceUpdateNewVertex = 23;
+inline constexpr uint32_t kFaceUpdateOldCorner = 24;
+inline constexpr uint32_t kCornerKind = 25;
+inline constexpr uint32_t kCornerNewVertex = 26;
+inline constexpr uint32_t kCornerReference = 27;
+inline constexpr uint32_t kCornerDistance = 28;
+inline constexpr uint32_t kFaceFlags = 29;
+inline constexpr uint32_t kCornerFlags = 30;
+inline constexpr uint32_t kNeighbourKind = 31;
+inline constexpr uint32_t kNeighbourMesh = 32;
+inline constexpr uint32_t kNeighbourAbove = 33;
+inline constexpr uint32_t kWalkStart = 34;
+inline constexpr uint32_t kWalkSteps = 35;
+inline constexpr uint32_t kNeighbourAfterEntry = 36;
+}  // namespace context
+
+// Kinds of a new face's corner vertex.
+inline constexpr uint8_t kCornerRaw = 0;
+inline constexpr uint8_t kCornerOfUpdate = 1;
+inline constexpr uint8_t kCornerBelowReference = 2;  // + the reference's corner
+inline constexpr uint32_t kNotInFace = 3;
+
+// Kinds of a neighbour reference; 0..2 are walks starting at that corner of a face-list entry.
+inline constexpr uint32_t kNeighbourBelowCursor = 4;
+inline constexpr uint32_t kNeighbourAboveCursor = 5;
+inline constexpr uint32_t kNeighbourAfterEntry = 6;  // + the entry's index
+inline constexpr uint32_t kLargestKind = 255;
+inline constexpr uint32_t kWalkLength = 5;
+
+constexpr float kNoPosition[3] = {0.0f, 0.0f, 0.0f};
+constexpr float kNoNormal[3] = {0.0f, 0.0f, 1.0f};
+constexpr float kNoTexCoord[2] = {0.5f, 0.5f};
+
+double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+}  // namespace
+
+UpdateBlockCoder::UpdateBlockCoder(const QuantisationSteps& steps, BitStreamInterface* stream, FaceAdjacency* adjacency)
+    : steps_(steps), out_(stream), adjacency_(adjacency) {
+    inverse_.position = 1.0f / steps.position;
+    inverse_.texCoord = 1.0f / steps.texCoord;
+    inverse_.normal = 1.0f / steps.normal;
+    inverse_.normalArc = 1.0f / steps.normalArc;
+    inverse_.weight = 1.0f / steps.weight;
+}
+
+ResultCode UpdateBlockCoder::EncodeUpdate(SCXMeshGroup& group, uint32_t meshIndex, MeshEncodingCursor& cursor) {
+    const ResolutionUpdate& update = cursor.updates->steps[cursor.update];
+    out_.Coded(context::kVerticesAdded, update.verticesAdded);
+    out_.Coded(context::kFaceUpdates, update.faceUpdateCount);
+    out_.Coded(context::kFacesAdded, update.facesAdded);
+    ResultCode result = MakeFaceList(cursor, update.faceUpdateCount);
+    if (Failed(result)) return result;
+    out_.Coded(context::kFaceListLength, faceListLength_);
+    for (uint32_t i = 0; i < faceListLength_; ++i) {
+        const uint32_t previous = i == 0 ? 0 : faceList_[i - 1];
+        out_.Uniform(cursor.face - previous, faceList_[i] - previous);
+    }
+
+    SCXMesh* mesh = group.GetMesh(meshIndex);
+    if (!mesh) return ResultNotDefined;
+    mesh_ = meshIndex;
+    mesh->GetVertexDescriptor(&vertices_);
+    mesh->GetFaceIterator(&faces_);
+    const uint32_t base = cursor.vertex;
+    for (uint32_t v = 0; v < update.verticesAdded && out_.Ok(); ++v) EncodeVertex(cursor.vertex++);
+    for (uint32_t u = 0; u < update.faceUpdateCount && out_.Ok(); ++u)
+        EncodeFaceUpdate(cursor.updates->faceUpdates[cursor.faceUpdate++], base);
+    for (uint32_t f = 0; f < update.facesAdded && out_.Ok(); ++f) {
+        EncodeNewFace(cursor.face, base);
+        if (adjacency_ && out_.Ok()) out_.Keep(EncodeNeighbours(cursor.face, cursor.face));
+        ++cursor.face;
+    }
+    ++cursor.update;
+    return out_.Result();
+}
+
+// The faces of the update's face updates, each once, ascending.
+ResultCode UpdateBlockCoder::MakeFaceList(const MeshEncodingCursor& cursor, uint32_t faceUpdates) {
+    if (faceList_.Size() < std::max(faceUpdates, 1u) && !faceList_.Allocate(std::max(faceUpdates, 1u)))
+        return ResultOutOfMemory;
+    const FaceUpdateRecord* updates = cursor.updates->faceUpdates + cursor.faceUpdate;
+    for (uint32_t u = 0; u < faceUpdates; ++u) faceList_[u] = updates[u].face;
+    std::sort(faceList_.Data(), faceList_.Data() + faceUpdates);
+    faceListLength_ = uint32_t(std::unique(faceList_.Data(), faceList_.Data() + faceUpdates) - faceList_.Data());
+    return ResultOk;
+}
+
+uint32_t UpdateBlockCoder::FaceListIndex(uint32_t face) const {
+    return uint32_t(std::lower_bound(faceList_.Data(), faceList_.Data() + faceListLength_, face) - faceList_.Data());
+}
+
+// The corner of the face list whose attribute is nearest to `value`; the first one wins ties.
+UpdateBlockCoder::Predictor UpdateBlockCoder::FindPredictor(const float* value, uint32_t components,
+                                                            uint32_t offset) const {
+    Predictor best{kNoPredictor, 0, nullptr};
+    double bestDistance = 0.0;
+    for (uint32_t i = 0; i < faceListLength_; ++i) {
+        const MeshFace& face = FaceAt(faceList_[i]);
+        for (uint32_t corner = 0; corner < 3; ++corner) {
+            const float* candidate = Attribute(face.vertex[corner], offset);
+            double distance = 0.0;
+            for (uint32_t k = 0; k < components; ++k) {
+                const double d = double(value[k]) - double(candidate[k]);
+                distance += d * d;
+            }
+            if (!best.value || distance < bestDistance) {
+                best = {corner, i, candidate};
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+void UpdateBlockCoder::EncodeVertex(uint32_t vertex) {
+    const uint32_t attributes = vertices_.attributes;
+    const VertexLayout& layout = vertices_.layout;
+    if (attributes & mesh_attribute::kPosition) EncodePosition(Attribute(vertex, layout.positionOffset));
+    if (attributes & mesh_attribute::kNormal) EncodeNormal(Attribute(vertex, layout.normalOffset));
+    for (uint32_t t = 0; t < mesh_attribute::LayerCount(attributes); ++t) {
+        const uint32_t offset = layout.texCoordOffset + 8 * t;
+        EncodeTexCoord(Attribute(vertex, offset), offset);
+    }
+    // No skeleton gives weights to the vertices of these meshes.
+    out_.Coded(context::kInfluences, 0);
+}
+
+void UpdateBlockCoder::EncodePosition(float* position) {
+    const Predictor predictor = FindPredictor(position, 3, vertices_.layout.positionOffset);
+    out_.Coded8(context::kPositionCorner, uint8_t(predictor.corner));
+    if (predictor.value) out_.Coded(context::kPositionIndex, predictor.index);
+    const float* predicted = predictor.value ? predictor.value : kNoPosition;
+    float delta[3];
+    uint8_t signs = 0;
+    for (uint32_t k = 0; k < 3; ++k) {
+        delta[k] = position[k] - predicted[k];
+        if (delta[k] < 0.0f) signs |= uint8_t(1u << k);
+    }
+    out_.Coded8(context::kPositionSigns, signs);
+    float rebuilt[3];
+    for (uint32_t k = 0; k < 3; ++k) {
+        const uint32_t q = Quantise(delta[k], inverse_.position);
+        out_.Coded(context::kPositionMagnitude, q);
+        rebuilt[k] = Dequantise(predicted[k], q, steps_.position, delta[k] < 0.0f);
+    }
+    std::copy(rebuilt, rebuilt + 3, position);
+}
+
+// A normal is coded in the frame of its predictor p: its component along p, and the azimuth of
+// the rest as an arc length on the circle that component leaves.
+void UpdateBlockCoder::EncodeNormal(float* normal) {
+    const Predictor predictor = FindPredictor(normal, 3, vertices_.layout.normalOffset);
+    const float* predicted = predictor.value ? predictor.value : kNoNormal;
+    const double p[3] = {predicted[0], predicted[1], predicted[2]};
+    const double n[3] = {normal[0], normal[1], normal[2]};
+    const bool rotate = std::fabs(p[2]) < 1.0;
+    double local[3] = {n[0], n[1], n[2]};
+    if (rotate) {
+        const double s = std::sqrt((1.0 - p[2]) * (1.0 + p[2]));
+        const double ex[3] = {p[2] * p[0] / s, p[2] * p[1] / s, -s};
+        const double ey[3] = {-p[1] / s, p[0] / s, 0.0};
+        local[0] = Dot(n, ex);
+        local[1] = Dot(n, ey);
+        local[2] = Dot(n, p);
+    }
+    const double length = std::sqrt(Dot(local, local));
+    if (length > 0.0 && std::isfinite(length)) {
+        for (double& value : local) value /= length;
+    } else {
+        // A zero normal is sent as its predictor.
+        local[0] = local[1] = 0.0;
+        local[2] = 1.0;
+    }
+    const double x = local[0], y = local[1], z = local[2];
+    const uint8_t signs = uint8_t((x < 0.0) | (y < 0.0) << 1 | (z < 0.0) << 2);
+    const double inverseStep = inverse_.normal;
+    uint32_t component = RoundMagnitude(std::fabs(z) * inverseStep);
+    // A reader puts the normal on the axis only where component x step reaches 1. When the top
+    // rounded component falls short of that, a normal nearer the axis than to the top circle takes
+    // one step more.
+    const uint32_t top = RoundMagnitude(inverseStep);
+    const double topAlong = double(top) * double(steps_.normal);
+    if (component >= top && topAlong < 1.0 && std::fabs(z) > (topAlong + 1.0) / 2.0) component = top + 1;
+    const double along = std::min(1.0, double(component) * double(steps_.normal));
+    uint32_t azimuth = 0;
+    if (along < 1.0) {
+        double w = std::sqrt(std::max(0.0, (1.0 - z) * (1.0 + z)));
+        if (w < std::fabs(x)) w = std::fabs(x);
+        if (w > 0.0) azimuth = RoundMagnitude(std::acos(std::fabs(x) / w) * w * double(inverse_.normalArc));
+    }
+    out_.Coded8(context::kNormalCorner, uint8_t(predictor.corner));
+    if (predictor.value) out_.Coded(context::kNormalIndex, predictor.index);
+    out_.Coded8(context::kNormalSigns, signs);
+    out_.Coded(context::kNormalComponent, component);
+    const double across = std::sqrt((1.0 - along) * (1.0 + along));
+    const uint32_t range = RoundMagnitude(std::acos(0.0) * inverseStep * across);
+    out_.Uniform(range + 1, azimuth);
+
+    double rebuilt[3] = {0.0, 0.0, along};
+    if (along < 1.0) {
+        const double angle = double(azimuth) * double(steps_.normalArc) / across;
+        rebuilt[0] = across * std::cos(angle);
+        rebuilt[1] = across * std::sin(angle);
+    }
+    for (uint32_t k = 0; k < 3; ++k)
+        if (signs & (1u << k)) rebuilt[k] = -rebuilt[k];
+    double result[3] = {rebuilt[0], rebuilt[1], rebuilt[2]};
+    if (rotate) {
+        const double s = std::sqrt(1.0 - p[2] * p[2]);
+        const double ex[3] = {p[2] * p[0] / s, p[2] * p[1] / s, -s};
+        const double ey[3] = {-p[1] / s, p[0] / s, 0.0};
+        for (uint32_t k = 0; k < 3; ++k) result[k] = rebuilt[0] * ex[k] + rebuilt[1] * ey[k] + rebuilt[2] * p[k];
+    }
+    const double rebuiltLength = std::sqrt(Dot(result, result));
+    for (uint32_t k = 0; k < 3; ++k) normal[k] = float(rebuiltLength > 0.0 ? result[k] / rebuiltLength : result[k]);
+}
+
+// Layer t is predicted from layer t of the face-list corners.
+void UpdateBlockCoder::EncodeTexCoord(float* texCoord, uint32_t offset) {
+    const Predictor predictor = FindPredictor(texCoord, 2, offset);
+    out_.Coded8(context::kTexCoordCorner, uint8_t(predictor.corner));
+    if (predictor.value) out_.Coded(context::kTexCoordIndex, predictor.index);
+    const float* predicted = predictor.value ? predictor.value : kNoTexCoord;
+    const float delta[2] = {texCoord[0] - predicted[0], texCoord[1] - predicted[1]};
+    out_.Coded8(context::kTexCoordSigns, uint8_t((delta[0] < 0.0f) | (delta[1] < 0.0f) << 1));
+    float rebuilt[2];
+    for (uint32_t k = 0; k < 2; ++k) {
+        const uint32_t q = Quantise(delta[k], inverse_.texCoord);
+        out_.Coded(context::kTexCoordMagnitude, q);
+        rebuilt[k] = Dequantise(predicted[k], q, steps_.texCoord, delta[k] < 0.0f);
+    }
+    texCoord[0] = rebuilt[0];
+    texCoord[1] = rebuilt[1];
+}
+
+void UpdateBlockCoder::EncodeFaceUpdate(const FaceUpdateRecord& update, uint32_t base) {
+    out_.Coded(context::kFaceUpdateFace, FaceListIndex(update.face));
+    out_.Coded8(context::kFaceUpdateCorner, uint8_t(update.corner));
+    const uint32_t newVertex = update.indexUp >= base ? update.indexUp - base + 1 : 0;
+    out_.Coded(context::kFaceUpdateNewVertex, newVertex);
+    if (newVertex == 0) out_.U32(update.indexUp);
+    const MeshFace& face = FaceAt(update.face);
+    uint32_t oldCorner = 0;
+    while (oldCorner < 3 && face.vertex[oldCorner] != update.indexDown) ++oldCorner;
+    out_.Coded8(context::kFaceUpdateOldCorner, uint8_t(oldCorner));
+    if (oldCorner == kNotInFace) out_.U32(update.indexDown);
+}
+
+// Each corner vertex: one of this update's new vertices, a short distance below a corner of the
+// face list, or raw.
+void UpdateBlockCoder::EncodeNewFace(uint32_t faceIndex, uint32_t base) {
+    const MeshFace& face = FaceAt(faceIndex);
+    for (uint32_t corner = 0; corner < 3; ++corner) {
+        const uint32_t vertex = face.vertex[corner];
+        if (vertex >= base) {
+            out_.Coded8(context::kCornerKind, kCornerOfUpdate);
+            out_.Coded(context::kCornerNewVertex, vertex - base);
+            continue;
+        }
+        uint32_t bestCorner = 0, bestIndex = 0, bestDistance = UINT32_MAX;
+        bool found = false;
+        for (uint32_t i = 0; i < faceListLength_; ++i) {
+            const MeshFace& reference = FaceAt(faceList_[i]);
+            for (uint32_t k = 0; k < 3; ++k) {
+                if (reference.vertex[k] > vertex || (found && vertex - reference.vertex[k] >= bestDistance)) continue;
+                found = true;
+                bestCorner = k, bestIndex = i, bestDistance = vertex - reference.vertex[k];
+            }
+        }
+        if (!found) {
+            out_.Coded8(context::kCornerKind, kCornerRaw);
+            out_.U32(vertex);
+            continue;
+        }
+        out_.Coded8(context::kCornerKind, uint8_t(kCornerBelowReference + bestCorner));
+        out_.Coded(context::kCornerReference, bestIndex);
+        out_.Coded(context::kCornerDistance, bestDistance);
+    }
+}
+
+ResultCode UpdateBlockCoder::EncodeNeighbours(uint32_t face, uint32_t faceCursor) {
+    const AdjacencyRecord* record = adjacency_->Record(mesh_, face);
+    if (!record) return ResultNotDefined;
+    out_.Coded8(context::kFaceFlags, record->faceFlags);
+    for (uint32_t c = 0; c < 3; ++c) out_.Coded8(context::kCornerFlags, record->cornerFlags[c]);
+    for (uint32_t c = 0; c < 3; ++c) {
+        const uint32_t targetMesh = record->neighbourMesh[c], targetFace = record->neighbourFace[c];
+        uint32_t index = 0, steps = 0;
+        const uint32_t kind = NeighbourKind(targetMesh, targetFace, faceCursor, &index, &steps);
+        out_.Coded8(context::kNeighbourKind, uint8_t(kind));
+        if (kind < kNeighbourBelowCursor) {
+            out_.Coded(context::kWalkStart, index);
+            out_.Coded(context::kWalkSteps, steps);
+            continue;
+        }
+        out_.Coded(context::kNeighbourMesh, targetMesh);
+        if (kind == kNeighbourBelowCursor) out_.Uniform(faceCursor, targetFace);
+        else if (kind == kNeighbourAboveCursor) out_.Coded(context::kNeighbourAbove, targetFace - faceCursor);
+        else out_.Coded(context::kNeighbourAfterEntry, targetFace - faceList_[kind - kNeighbourAfterEntry]);
+    }
+    return ResultOk;
+}
+
+// How a neighbour (mesh, face) is best named: a short ring walk from a face-list corner, a face
+// not sent yet, a distance above a face-list entry, or the face itself. The kind is one byte, so
+// only entries whose kind fits in it are referred to.
+uint32_t UpdateBlockCoder::NeighbourKind(uint32_t targetMesh, uint32_t targetFace, uint32_t faceCursor,
+                                         uint32_t* index, uint32_t* steps) const {
+    uint32_t bestKind = kNeighbourBelowCursor, bestSteps = kWalkLength;
+    for (uint32_t i = 0; i < faceListLength_; ++i) {
+        for (uint32_t k = 0; k < 3; ++k) {
+            uint32_t mesh = mesh_, face = faceList_[i], corner = k;
+            for (uint32_t l = 0; l < bestSteps; ++l) {
+                if (mesh == targetMesh && face == targetFace) {
+                    bestKind = k, *index = i, bestSteps = l;
+                    break;
+                }
+                const AdjacencyRecord* record = adjacency_->Record(mesh, face);
+                if (!record) break;
+                mesh = record->neighbourMesh[corner];
+                face = record->neighbourFace[corner];
+                corner = record->cornerFlags[corner] & corner_flag::kCornerMask;
+            }
+        }
+    }
+    *steps = bestSteps;
+    if (targetFace >= faceCursor) return kNeighbourAboveCursor;
+    if (bestKind < kNeighbourBelowCursor) return bestKind;
+    uint32_t bestDistance = UINT32_MAX;
+    const uint32_t entries = std::min(faceListLength_, kLargestKind - kNeighbourAfterEntry + 1);
+    for (uint32_t i = 0; i < entries; ++i) {
+        if (faceList_[i] > targetFace || targetFace - faceList_[i] >= bestDistance) continue;
+        bestDistance = targetFace - faceList_[i];
+        bestKind = kNeighbourAfterEntry + i;
+    }
+    return bestKind;
+}
+
+}  // namespace scx

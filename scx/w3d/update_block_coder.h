@@ -1,0 +1,65 @@
+#pragma once
+// UpdateBlockCoder: codes the mesh updates of one model update block. Each update sends its new
+// vertices (predicted from a corner of the faces it changes, quantised, and written back into the
+// mesh as a reader rebuilds them), its face updates and its new faces with their neighbours.
+
+#include <cstdint>
+
+#include "scx/scene/face_adjacency.h"
+#include "scx/scene/host_array.h"
+#include "scx/scene/mesh_group.h"
+#include "scx/w3d/modifier_encoder.h"
+#include "scx/w3d/stream_writer.h"
+
+namespace scx {
+
+class UpdateBlockCoder {
+public:
+    // `adjacency` is null for a model without neighbour data.
+    UpdateBlockCoder(const QuantisationSteps& steps, BitStreamInterface* stream, FaceAdjacency* adjacency);
+
+    // Codes the next update of mesh `meshIndex` of `group` and advances the cursor past it. The
+    // mesh holds exactly the updates sent before this one.
+    ResultCode EncodeUpdate(SCXMeshGroup& group, uint32_t meshIndex, MeshEncodingCursor& cursor);
+
+private:
+    // A face-list corner whose attribute lies nearest; corner kNoPredictor when the list is empty.
+    struct Predictor {
+        uint32_t corner;
+        uint32_t index;
+        const float* value;  // the corner vertex's attribute, or null for none
+    };
+    static constexpr uint32_t kNoPredictor = 4;
+
+    ResultCode MakeFaceList(const MeshEncodingCursor& cursor, uint32_t faceUpdates);
+    uint32_t FaceListIndex(uint32_t face) const;
+    const MeshFace& FaceAt(uint32_t face) const { return *faces_.At<MeshFace>(face); }
+    float* Attribute(uint32_t vertex, uint32_t offset) const {
+        return reinterpret_cast<float*>(vertices_.vertexData + std::size_t(vertex) * vertices_.stride + offset);
+    }
+    Predictor FindPredictor(const float* value, uint32_t components, uint32_t offset) const;
+
+    void EncodeVertex(uint32_t vertex);
+    void EncodePosition(float* position);
+    void EncodeNormal(float* normal);
+    void EncodeTexCoord(float* texCoord, uint32_t offset);
+    void EncodeFaceUpdate(const FaceUpdateRecord& update, uint32_t base);
+    void EncodeNewFace(uint32_t face, uint32_t base);
+    ResultCode EncodeNeighbours(uint32_t face, uint32_t faceCursor);
+    uint32_t NeighbourKind(uint32_t targetMesh, uint32_t targetFace, uint32_t faceCursor, uint32_t* index,
+                           uint32_t* steps) const;
+
+    QuantisationSteps steps_;
+    QuantisationSteps inverse_;
+    StreamWriter out_;
+    FaceAdjacency* adjacency_;
+
+    // The mesh of the update being coded.
+    uint32_t mesh_ = 0;
+    VertexDescriptor vertices_;
+    MeshAttributeIterator faces_;
+    HostArray<uint32_t> faceList_;  // ascending faces of the update's face updates
+    uint32_t faceListLength_ = 0;
+};
+
+}  // namespace scx

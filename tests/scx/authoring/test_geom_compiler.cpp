@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "prm_fixture.h"
+#include "scene_fixture.h"
+#include "scx/authoring/author_bones.h"
+#include "scx/authoring/geom_compiler.h"
+#include "scx/authoring/prm_tie_break.h"
+#include "scx/scene/palette.h"
+#include "scx/scene/style.h"
+
+namespace {
+
+using namespace scx;
+using namespace authoring_test;
+using scene_testing::MeshData;
+
+using Triangle = std::array<float, 9>;
+
+class GeomCompilerTest : public scene_testing::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        ResetTieBreakCursor();
+        ASSERT_EQ(CreateComponent(clsid::CSCXAuthorGeomCompiler, &compiler_), ResultOk);
+        ASSERT_EQ(compiler_->Initialize(scene_), ResultOk);
+    }
+    void TearDown() override {
+        ReleaseAndClear(compiler_);
+        SceneTest::TearDown();
+    }
+
+    AuthorGeomCompilerInterface* compiler_ = nullptr;
+};
+
+// The triangles of every mesh of the model at its current resolution, as corner positions.
+std::vector<Triangle> RenderTriangles(ModelResourceInterface* resource) {
+    ModelDataInterface* data = resource->GetModelData();
+    SCXMeshGroup* group = nullptr;
+    data->GetMeshGroup(&group);
+    std::vector<Triangle> triangles;
+    for (uint32_t m = 0; m < group->count; ++m) {
+        SCXMesh* mesh = group->GetMesh(m);
+        MeshAttributeIterator positions, faces;
+        mesh->GetPositionIterator(&positions);
+        mesh->GetFaceIterator(&faces);
+        for (uint32_t f = 0; f < mesh->GetFaceCount(); ++f) {
+            Triangle t;
+            for (uint32_t c = 0; c < 3; ++c) {
+                const uint32_t v = faces.At<MeshFace>(f)->vertex[c];
+                EXPECT_LT(v, mesh->GetVertexCount());
+                for (uint32_t k = 0; k < 3; ++k) t[3 * c + k] = positions.At<float>(v)[k];
+            }
+            triangles.push_back(t);
+        }
+    }
+    data->Release();
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
+}
+
+std::vector<Triangle> AuthorTriangles(const std::vector<TestMesh>& meshes) {
+    std::vector<Triangle> triangles;
+    for (const TestMesh& mesh : meshes)
+        for (const TestFace& face : mesh.faces) {
+            Triangle t;
+            for (uint32_t c = 0; c < 3; ++c) {
+                const Vector3& p = mesh.positions[face.positions[c]];
+                t[3 * c] = p.x, t[3 * c + 1] = p.y, t[3 * c + 2] = p.z;
+            }
+            triangles.push_back(t);
+        }
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
+}
+
+AuthorMeshGroupInterface* MakeGroup(const std::vector<TestMesh>& meshes, const std::vector<uint32_t>& flagged = {}) {
+    AuthorMeshGroupInterface* group = nullptr;
+    EXPECT_EQ(CreateComponent(clsid::CSCXAuthorMeshGroup, &group), ResultOk);
+    group->Allocate(uint32_t(meshes.size()));
+    for (uint32_t i = 0; i < meshes.size(); ++i) {
+        AuthorMeshInterface* mesh = MakeAuthorMesh(meshes[i], flagged);
+        group->SetMesh(i, mesh);
+        mesh->Release();
+    }
+    return group;
+}
+
+TEST_F(GeomCompilerTest, MeshesBecomeAMultiresolutionModelResource) {
+    MeshData small{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0.2f}}, {{0, 1, 2}, {2, 1, 3}}};
+    TestMesh second = Surface(scene_testing::Grid(1), {1, true, false});  // 4 positions
+    second.positions.push_back({0.5f, 0.5f, 0.3f});
+    second.positions.push_back({9, 9, 9});  // 6 positions
+    second.faces.push_back({{0, 1, 4}, {0, 1, 2}, {0, 1, 3}, 1});
+    struct {
+        const char* name;
+        std::vector<TestMesh> meshes;
+        uint32_t buildNeighbourData;
+        uint32_t renderMeshes;
+    } const cases[] = {
+        {"one grid, two materials", {Surface(scene_testing::Grid(5), {2, true, false})}, 1, 2},
+        {"two meshes merged", {Surface(small, {1, true, true}), second}, 1, 2},
+        {"torus without neighbour data", {Surface(scene_testing::Torus(6, 5), {1, false, false})}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuthorMeshGroupInterface* group = MakeGroup(c.meshes);
+        CompileOptions options;
+        options.buildNeighbourData = c.buildNeighbourData;
+        ModelResourceInterface* resource = nullptr;
+        ASSERT_EQ(compiler_->Compile(group, nullptr, &options, nullptr, &resource), ResultOk);
+
+        EXPECT_EQ(RenderTriangles(resource), AuthorTriangles(c.meshes));
+        ResolutionController* controller = nullptr;
+        AdjacencyResolutionController* adjacency = nullptr;
+        ASSERT_EQ(resource->GetResolutionController(&controller), ResultOk);
+        resource->GetAdjacencyController(&adjacency);
+        EXPECT_EQ(adjacency != nullptr, c.buildNeighbourData != 0);
+        uint32_t resolutions = 0;
+        resource->GetResolutionCount(&resolutions);
+        for (uint32_t r = resolutions + 1; r-- > 0;) {
+            controller->SetResolution(r);
+            if (adjacency) adjacency->SetResolution(r);
+            RenderTriangles(resource);
+        }
+        controller->SetResolution(resolutions);
+        EXPECT_EQ(RenderTriangles(resource), AuthorTriangles(c.meshes));
+
+        ModelDataInterface* data = resource->GetModelData();
+        SCXMeshGroup* meshes = nullptr;
+        data->GetMeshGroup(&meshes);
+        EXPECT_EQ(meshes->count, c.renderMeshes);
+        PaletteInterface* styles = nullptr;
+        ASSERT_EQ(data->GetStylePalette(&styles), ResultOk);
+        char name[16] = {};
+        uint32_t size = sizeof(name);
+        styles->GetName(0, &size, name);
+        EXPECT_STREQ(name, "default");
+        StyleInterface* style = nullptr;
+        ASSERT_EQ(styles->GetResourcePtr(0, &StyleInterface::kIid, reinterpret_cast<void**>(&style)), ResultOk);
+        uint32_t shader = 7;
+        EXPECT_EQ(style->GetShaderID(c.renderMeshes - 1, &shader), ResultOk);
+        EXPECT_EQ(shader, 0u);
+        style->Release();
+        styles->Release();
+        data->Release();
+        resource->Release();
+        group->Release();
+    }
+}
+
+TEST_F(GeomCompilerTest, FlaggedVerticesAreTheLastToGo) {
+    TestMesh grid = Surface(scene_testing::Grid(4));
+    const std::vector<uint32_t> flagged{1, 3};
+    AuthorMeshGroupInterface* group = MakeGroup({grid}, flagged);
+    ModelResourceInterface* resource = nullptr;
+    ASSERT_EQ(compiler_->CompileWithDefaults(group, nullptr, nullptr, &resource), ResultOk);
+    ResolutionController* controller = nullptr;
+    resource->GetResolutionController(&controller);
+    // Render vertices come with faces: the first face appears at resolution 3, and two of its
+    // corners are the flagged vertices.
+    controller->SetResolution(3);
+    SCXMeshGroup* meshes = controller->GetMeshGroup();
+    std::vector<std::pair<float, float>> inUse;
+    for (uint32_t m = 0; m < meshes->count; ++m) {
+        SCXMesh* mesh = meshes->GetMesh(m);
+        MeshAttributeIterator positions;
+        mesh->GetPositionIterator(&positions);
+        for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v)
+            inUse.push_back({positions.At<float>(v)[0], positions.At<float>(v)[1]});
+    }
+    for (uint32_t v : flagged) {
+        const std::pair<float, float> p{grid.positions[v].x, grid.positions[v].y};
+        EXPECT_NE(std::find(inUse.begin(), inUse.end(), p), inUse.end()) << v;
+    }
+    resource->Release();
+    group->Release();
+}
+
+TEST_F(GeomCompilerTest, RefusedMeshesAndCallsBuildNothing) {
+    TestMesh outOfRange = Surface(scene_testing::Grid(2));
+    outOfRange.faces[3].positions[1] = 99;
+    TestMesh normalOutOfRange = Surface(scene_testing::Grid(2));
+    normalOutOfRange.faces[0].normals[2] = 99;
+    struct {
+        const char* name;
+        TestMesh mesh;
+        void (*change)(AuthorMeshLayout&);
+    } const cases[] = {
+        {"face corner beyond the positions", outOfRange, nullptr},
+        {"normal beyond the normals", normalOutOfRange, nullptr},
+        {"four corners per face", Surface(scene_testing::Grid(2)), [](AuthorMeshLayout& l) { l.cornersPerFace = 4; }},
+        {"two texture layers", Surface(scene_testing::Grid(2)), [](AuthorMeshLayout& l) { l.texCoordLayerCount = 2; }},
+        {"a colour layer", Surface(scene_testing::Grid(2)), [](AuthorMeshLayout& l) { l.colorLayerCount = 1; }},
+    };
+    for (const auto& c : cases) {
+        AuthorMeshGroupInterface* group = MakeGroup({c.mesh});
+        if (c.change) {
+            HeldAuthorMesh mesh(group, 0);
+            AuthorMeshLayout layout;
+            mesh->GetLayout(&layout);
+            c.change(layout);
+            ASSERT_EQ(mesh->Allocate(&layout), ResultOk);
+        }
+        ModelResourceInterface* resource = nullptr;
+        EXPECT_EQ(compiler_->CompileWithDefaults(group, nullptr, nullptr, &resource), ResultUnsupported) << c.name;
+        EXPECT_EQ(resource, nullptr);
+        group->Release();
+    }
+    AuthorMeshGroupInterface* empty = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorMeshGroup, &empty), ResultOk);
+    ModelResourceInterface* resource = nullptr;
+    EXPECT_EQ(compiler_->CompileWithDefaults(empty, nullptr, nullptr, &resource), ResultUnsupported);
+    EXPECT_EQ(compiler_->CompileWithDefaults(nullptr, nullptr, nullptr, &resource), ResultInvalidPointer);
+    EXPECT_EQ(compiler_->CompileWithDefaults(empty, nullptr, nullptr, nullptr), ResultInvalidPointer);
+    empty->Release();
+
+    AuthorGeomCompilerInterface* fresh = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorGeomCompiler, &fresh), ResultOk);
+    EXPECT_EQ(fresh->Abort(), ResultNotInitialized);
+    EXPECT_EQ(fresh->CompileWithDefaults(nullptr, nullptr, nullptr, &resource), ResultNotInitialized);
+    EXPECT_EQ(fresh->Initialize(nullptr), ResultInvalidPointer);
+    fresh->Release();
+}
+
+AuthorGeomCompilerInterface* abortingCompiler = nullptr;
+
+TEST_F(GeomCompilerTest, AbortDuringCompileFailsAndAbortBeforeHasNoEffect) {
+    AuthorMeshGroupInterface* group = MakeGroup({Surface(scene_testing::Grid(6))});
+    abortingCompiler = compiler_;
+    PRMParams params{};
+    params.size = kPRMParamsSize;
+    params.flags = prm_flag::kProgressCallback | prm_flag::kProgressInterval;
+    params.progressInterval = 10;
+    params.progressCallback = [](int32_t) { abortingCompiler->Abort(); };
+    ModelResourceInterface* resource = nullptr;
+    EXPECT_EQ(compiler_->CompileWithDefaults(group, &params, nullptr, &resource), ResultAborted);
+    EXPECT_EQ(resource, nullptr);
+
+    EXPECT_EQ(compiler_->Abort(), ResultOk);
+    AuthorBonesInterface* bones = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorBones, &bones), ResultOk);
+    ASSERT_EQ(bones->Allocate(2), ResultOk);
+    EXPECT_EQ(compiler_->CompileWithDefaults(group, nullptr, bones, &resource), ResultOk);  // no skeleton yet
+    ReleaseAndClear(resource);
+    bones->Release();
+    group->Release();
+}
+
+TEST_F(GeomCompilerTest, AllocationFailuresLeaveNothingBehind) {
+    AuthorMeshGroupInterface* group = MakeGroup({Surface(scene_testing::Grid(2), {2, true, false}),
+                                                 Surface(scene_testing::Grid(1), {1, true, true})});
+    uint32_t failures = 0;
+    for (uint32_t n = 1; n < 1500; n += 7) {
+        ModelResourceInterface* resource = nullptr;
+        host().FailNthAllocation(n);
+        const ResultCode result = compiler_->CompileWithDefaults(group, nullptr, nullptr, &resource);
+        host().FailNthAllocation(0);
+        EXPECT_EQ(Succeeded(result), resource != nullptr) << n;
+        failures += Failed(result);
+        ReleaseAndClear(resource);
+    }
+    EXPECT_GT(failures, 20u);
+    group->Release();
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "prm_fixture.h"
+#include "scx/authoring/prm_cost_queue.h"
+#include "scx/authoring/prm_normals.h"
+#include "scx/authoring/prm_resolution.h"
+#include "scx/authoring/prm_tie_break.h"
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
+
+namespace {
+
+using namespace scx;
+using namespace authoring_test;
+using scene_testing::MeshData;
+
+class PRMAuthorTest : public AuthoringTest {
+protected:
+    void SetUp() override {
+        AuthoringTest::SetUp();
+        ResetTieBreakCursor();
+        ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author_), ResultOk);
+    }
+    void TearDown() override {
+        ReleaseAndClear(author_);
+        AuthoringTest::TearDown();
+    }
+
+    // Generates and expects success; the caller frees the result.
+    PRMResult* Generate(IMESH* mesh, PRMParams* params = nullptr) {
+        PRMResult* result = nullptr;
+        EXPECT_EQ(author_->Generate(mesh, params, &result), ResultOk);
+        return result;
+    }
+
+    PRMAuthorInterface* author_ = nullptr;
+};
+
+PRMParams Params(uint32_t flags) {
+    PRMParams params{};
+    params.size = kPRMParamsSize;
+    params.flags = flags;
+    return params;
+}
+
+uint32_t FinalRecords(const PRMResult& result) {
+    uint32_t finals = 0;
+    for (uint32_t i = 0; i < result.updateSet->recordCount; ++i)
+        finals += result.updateSet->records[i].contractedInto == int32_t(i);
+    return finals;
+}
+
+MeshData SingleTriangle() { return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}}; }
+
+struct Case {
+    std::string name;
+    MeshData data;
+    SurfaceOptions options;
+    uint32_t droppedFaces;
+    uint32_t records;  // expected vertex count of the output
+    uint32_t parts;    // final records
+};
+
+std::vector<Case> Cases() {
+    MeshData degenerate = scene_testing::Grid(3);
+    degenerate.positions.push_back({0.5f, 0.5f, 0.0f});  // an unused vertex
+    degenerate.positions.push_back(degenerate.positions[5]);  // a duplicate of vertex 5 ...
+    degenerate.faces.push_back({5, 17, 6});                   // ... making a face of zero area
+    degenerate.faces.push_back({1, 2, 1});                    // two corners on one vertex
+    MeshData touching{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 3, 4}}};
+    MeshData apart{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {{0, 1, 2}, {3, 4, 5}}};
+    return {
+        {"single triangle", SingleTriangle(), {}, 0, 3, 1},
+        {"triangles sharing a vertex", touching, {}, 0, 5, 1},
+        {"disconnected triangles", apart, {}, 0, 6, 2},
+        {"grid, two materials, face normals", scene_testing::Grid(6), {2, true, true}, 0, 49, 1},
+        {"torus without texture", scene_testing::Torus(8, 6), {3, false, false}, 0, 48, 1},
+        {"degenerate faces and spare vertices", degenerate, {}, 2, 16, 1},
+    };
+}
+
+TEST_F(PRMAuthorTest, CompleteContractionRebuildsTheInputAndIsValidAtEveryResolution) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        IMESH* input = MakeIMESH(Surface(c.data, c.options));
+        PRMResult* result = Generate(input);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->updateSet->recordCount, c.records);
+        EXPECT_EQ(result->updateSet->faceCount, result->mesh->faceCount);
+        EXPECT_EQ(FinalRecords(*result), c.parts);
+        EXPECT_EQ(result->last, 0xFFFFFFFFu);
+        ExpectRebuildsInput(*input, *result, c.droppedFaces);
+        ExpectValidAtEveryResolution(*result);
+        EXPECT_EQ(author_->FreeResult(result), ResultOk);
+        IMESH::Free(input, nullptr, 0, false);
+    }
+}
+
+TEST_F(PRMAuthorTest, LargeMeshIsValidAtSampledResolutions) {
+    IMESH* input = MakeIMESH(Surface(scene_testing::Torus(60, 40), {2, true, true}));
+    PRMResult* result = Generate(input);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->updateSet->recordCount, 2400u);
+    ExpectRebuildsInput(*input, *result);
+    ExpectValidAtEveryResolution(*result, 97);
+    author_->FreeResult(result);
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+TEST_F(PRMAuthorTest, IdenticalInputGivesIdenticalOutput) {
+    IMESH* input = MakeIMESH(Surface(scene_testing::Torus(12, 9), {2, true, false}));
+    std::vector<uint32_t> runs[2];
+    for (auto& run : runs) {
+        ResetTieBreakCursor();
+        PRMResult* result = Generate(input);
+        ASSERT_NE(result, nullptr);
+        run = Serialise(*result, *input);
+        author_->FreeResult(result);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+TEST_F(PRMAuthorTest, SingleTriangleRecordsAndErrors) {
+    IMESH* input = MakeIMESH(Surface(SingleTriangle()));
+    float errors[3] = {-1, -1, -1};
+    PRMParams params = Params(prm_flag::kErrorOutput);
+    params.errorOutput = errors;
+    PRMResult* result = Generate(input, &params);
+    ASSERT_NE(result, nullptr);
+    const PRMUpdateRecord* records = result->updateSet->records;
+    // The last vertex first, then the face-less pair's vertex, then the triangle's.
+    EXPECT_EQ(records[0].contractedInto, 0);
+    EXPECT_EQ(records[0].facesAdded, 0);
+    EXPECT_EQ(records[1].contractedInto, 0);
+    EXPECT_EQ(records[2].facesAdded, 1);
+    EXPECT_EQ(records[2].faceUpdateCount, 0);
+    // In recording order: a removal without other faces costs the edge length; the final vertex 0.
+    EXPECT_EQ(errors[2], 0.0f);
+    EXPECT_GT(errors[0], 0.99f);
+    EXPECT_GT(errors[1], 0.99f);
+    author_->FreeResult(result);
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+TEST_F(PRMAuthorTest, LockedVerticesSurviveToTheLowestResolutions) {
+    MeshData grid = scene_testing::Grid(5);
+    IMESH* input = MakeIMESH(Surface(grid));
+    int32_t locked[] = {14, 21, 14};
+    PRMParams params = Params(prm_flag::kLockedVertices);
+    params.lockedCount = 3;
+    params.lockedVertices = locked;
+    PRMResult* result = Generate(input, &params);
+    ASSERT_NE(result, nullptr);
+    EXPECT_LT(result->vertexMap[14], 2u);
+    EXPECT_LT(result->vertexMap[21], 2u);
+    ExpectValidAtEveryResolution(*result);
+    author_->FreeResult(result);
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+TEST_F(PRMAuthorTest, ProximityPairsJoinSeparateParts) {
+    MeshData apart{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1.05f, 0, 0}, {2, 0, 0}, {1.5f, 1, 0}}, {{0, 1, 2}, {3, 4, 5}}};
+    IMESH* input = MakeIMESH(Surface(apart));
+    struct {
+        float distance;
+        int32_t mode;
+        uint32_t parts;
+    } const cases[] = {{-1.0f, 0, 2}, {0.1f, 0, 1}, {0.0f, 0, 2}, {0.1f, 1, 1}};
+    for (const auto& c : cases) {
+        PRMParams params = Params(prm_flag::kProximityDistance | prm_flag::kProximityMode);
+        params.proximityDistance = c.distance;
+        params.proximityMode = c.mode;
+        PRMResult* result = Generate(input, &params);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(FinalRecords(*result), c.parts) << c.distance;
+        ExpectValidAtEveryResolution(*result);
+        author_->FreeResult(result);
+    }
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+TEST_F(PRMAuthorTest, AttributeAwareCostAndVertexNormalsKeepTheOutputValid) {
+    IMESH* input = MakeIMESH(Surface(scene_testing::Grid(8), {3, true, true}));
+    struct {
+        int32_t switchStep;
+        int32_t attributeMode;
+    } const cases[] = {{0, 1}, {40, 1}, {-1, 0}};
+    for (const auto& c : cases) {
+        PRMParams params = Params(prm_flag::kSwitchStep | prm_flag::kAttributeMode);
+        params.switchStep = c.switchStep;
+        params.attributeMode = c.attributeMode;
+        PRMResult* result = Generate(input, &params);
+        ASSERT_NE(result, nullptr);
+        const IMESH& output = *result->mesh;
+        if (c.attributeMode == 0) {
+            EXPECT_EQ(output.normalCount, output.vertexCount);
+            EXPECT_EQ(result->updateSet->normalCount, output.vertexCount);
+            EXPECT_TRUE(output.flags & kIMESHVertexNormals);
+            EXPECT_NEAR(output.normals[0].z * output.normals[0].z, 1.0f, 1e-5f);
+        } else {
+            EXPECT_FALSE(output.flags & kIMESHVertexNormals);
+            ExpectRebuildsInput(*input, *result);
+            ExpectValidAtEveryResolution(*result);
+        }
+        author_->FreeResult(result);
+    }
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+TEST_F(PRMAuthorTest, RefusedInputFailsWithABlockToFree) {
+    IMESH* input = MakeIMESH(Surface(scene_testing::Grid(2)));
+    IMESH* twoVertices = MakeIMESH(Surface(SingleTriangle()));
+    twoVertices->vertexCount = 2;
+    twoVertices->faceCount = 0;
+    IMESH* outOfRange = MakeIMESH(Surface(scene_testing::Grid(2)));
+    outOfRange->faces[4] = 9;
+    int32_t locked[] = {0};
+    struct {
+        const char* name;
+        IMESH* mesh;
+        uint32_t size;
+        uint32_t flags;
+        uint32_t lockedCount;
+        int32_t* lockedVertices;
+    } const cases[] = {
+        {"null mesh", nullptr, 56, 0, 0, nullptr},
+        {"two vertices", twoVertices, 56, 0, 0, nullptr},
+        {"corner beyond the vertices", outOfRange, 56, 0, 0, nullptr},
+        {"size 3", input, 3, 0, 0, nullptr},
+        {"size 57", input, 57, 0, 0, nullptr},
+        {"more locked vertices than vertices", input, 56, prm_flag::kLockedVertices, 10, locked},
+        {"locked count without list", input, 56, prm_flag::kLockedVertices, 1, nullptr},
+        {"error output missing", input, 56, prm_flag::kErrorOutput, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        PRMParams params = Params(c.flags);
+        params.size = c.size;
+        params.lockedCount = c.lockedCount;
+        params.lockedVertices = c.lockedVertices;
+        PRMResult* result = nullptr;
+        EXPECT_EQ(author_->Generate(c.mesh, &params, &result), ResultNotDefined) << c.name;
+        ASSERT_NE(result, nullptr) << c.name;
+        EXPECT_EQ(result->slot, -1) << c.name;
+        EXPECT_EQ(author_->FreeResult(result), ResultNotDefined) << c.name;
+    }
+    // A field past the block's size word is not read: the error output beyond size 52 is ignored.
+    PRMParams shortBlock = Params(prm_flag::kErrorOutput);
+    shortBlock.size = 52;
+    PRMResult* result = Generate(input, &shortBlock);
+    EXPECT_EQ(author_->FreeResult(result), ResultOk);
+    for (IMESH* mesh : {input, twoVertices, outOfRange}) IMESH::Free(mesh, nullptr, 0, false);
+}
+
+TEST_F(PRMAuthorTest, NullResultPointerIsRefusedAndTheEarlierResultStaysFreeable) {
+    IMESH* input = MakeIMESH(Surface(SingleTriangle()));
+    PRMResult* result = Generate(input);
+    EXPECT_EQ(author_->Generate(input, nullptr, nullptr), ResultNotDefined);
+    EXPECT_EQ(author_->FreeResult(result), ResultOk);
+    EXPECT_EQ(author_->FreeResult(nullptr), ResultNotDefined);
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+TEST_F(PRMAuthorTest, SlotsRunOutAfterTenThousandGenerations) {
+    IMESH* input = MakeIMESH(Surface(SingleTriangle()));
+    for (uint32_t i = 0; i < kPRMSlotCount; ++i) {
+        PRMResult* result = nullptr;
+        ASSERT_EQ(author_->Generate(input, nullptr, &result), ResultOk) << i;
+        ASSERT_EQ(author_->FreeResult(result), ResultOk);
+    }
+    PRMResult* result = nullptr;
+    EXPECT_EQ(author_->Generate(input, nullptr, &result), ResultNotDefined);
+    author_->FreeResult(result);
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+PRMAuthorInterface* abortingAuthor = nullptr;
+int32_t progressCalls = 0;
+
+TEST_F(PRMAuthorTest, AbortFromTheProgressCallbackFailsWithoutLeaks) {
+    IMESH* input = MakeIMESH(Surface(scene_testing::Grid(10)));
+    abortingAuthor = author_;
+    for (int32_t abortAt : {1, 2, 10}) {
+        progressCalls = abortAt;
+        PRMParams params = Params(prm_flag::kProgressCallback | prm_flag::kProgressInterval);
+        params.progressInterval = 5;
+        params.progressCallback = [](int32_t) {
+            if (--progressCalls == 0) abortingAuthor->Abort();
+        };
+        PRMResult* result = nullptr;
+        EXPECT_EQ(author_->Generate(input, &params, &result), ResultNotDefined) << abortAt;
+        author_->FreeResult(result);
+    }
+    EXPECT_EQ(author_->Abort(), ResultOk);  // nothing runs: no effect on the next generation
+    PRMResult* result = Generate(input);
+    author_->FreeResult(result);
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+TEST_F(PRMAuthorTest, AllocationFailuresFailCleanly) {
+    IMESH* input = MakeIMESH(Surface(scene_testing::Grid(4), {2, true, true}));
+    for (uint32_t n = 1; n < 400; n += 3) {
+        host().FailNthAllocation(n);
+        PRMResult* result = nullptr;
+        const ResultCode generated = author_->Generate(input, nullptr, &result);
+        host().FailNthAllocation(0);
+        if (generated == ResultOk) ExpectValidAtEveryResolution(*result);
+        author_->FreeResult(result);
+    }
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+TEST_F(PRMAuthorTest, MeshResolutionStopsAtTheRecordCountAndEmptiesAtZero) {
+    IMESH* input = MakeIMESH(Surface(scene_testing::Grid(3)));
+    PRMResult* result = Generate(input);
+    IMESH& mesh = *result->mesh;
+    const uint32_t full = mesh.vertexCount;
+    SetMeshResolution(result->updateSet, &mesh, 0);
+    EXPECT_EQ(mesh.vertexCount + mesh.faceCount + mesh.normalCount + mesh.texCoordCount, 0u);
+    SetMeshResolution(result->updateSet, &mesh, full * 2);
+    EXPECT_EQ(mesh.vertexCount, full);
+    author_->FreeResult(result);
+    IMESH::Free(input, nullptr, 0, false);
+}
+
+using PRMPartsTest = AuthoringTest;
+
+TEST_F(PRMPartsTest, EqualCostsLeaveTheQueueInInsertionOrder) {
+    PRMCostQueue queue;
+    ASSERT_EQ(queue.Allocate(6), ResultOk);
+    const float costs[] = {2.0f, 1.0f, NAN, 1.0f, 0.5f, 1.0f};
+    for (uint32_t pair = 0; pair < 6; ++pair) queue.Insert(pair, costs[pair]);
+    queue.Remove(3);
+    queue.Insert(3, 1.0f);  // now behind pair 5
+    std::vector<uint32_t> order;
+    while (!queue.Empty()) order.push_back(queue.Pop());
+    EXPECT_EQ(order, (std::vector<uint32_t>{4, 1, 5, 3, 0, 2}));
+}
+
+TEST_F(PRMPartsTest, NearestNormalSearchesNeighbouringBinsThenEverything) {
+    // Nearness is by (theta, phi) angles; the three normals lie in two of the five phi columns.
+    const Vector3 normals[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    NormalDirectionGrid grid;
+    ASSERT_EQ(grid.Build(normals, 3), ResultOk);
+    EXPECT_EQ(grid.Nearest({0.0f, 0.1f, 0.99f}), 0u);
+    EXPECT_EQ(grid.Nearest({0.9f, 0.1f, 0.1f}), 1u);
+    EXPECT_EQ(grid.Nearest({-0.3f, -1.0f, 0.0f}), 2u);  // no normal in the nine bins around it
+}
+
+TEST_F(PRMPartsTest, CreaseCosineAndGridBins) {
+    const struct {
+        float degrees;
+        float cosine;
+    } angles[] = {{-10.0f, 1.0f}, {0.0f, 1.0f}, {60.0f, std::cos(60.0f * 0.017453292f)}, {89.0f, 0.0f},
+                  {90.0f, 0.0f}, {300.0f, -1.0f}};
+    for (const auto& a : angles) EXPECT_FLOAT_EQ(CreaseCosine(a.degrees), a.cosine) << a.degrees;
+
+    const struct {
+        uint32_t normals, phi, theta;
+    } grids[] = {{0, 5, 3}, {30, 5, 3}, {400, 10, 5}};
+    for (const auto& g : grids) {
+        std::vector<Vector3> normals(g.normals, Vector3{0, 0, 1});
+        NormalDirectionGrid grid;
+        ASSERT_EQ(grid.Build(normals.data(), g.normals), ResultOk);
+        EXPECT_EQ(grid.PhiBins(), g.phi);
+        EXPECT_EQ(grid.ThetaBins(), g.theta);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The blocks of one model as the modifier encoder writes them: layouts, order, priorities, the
+// step schedule, and values a naive conversion would break.
+
+#include <cmath>
+#include <vector>
+
+#include "model_decoder.h"
+#include "scene_write_fixture.h"
+#include "scx/scene/palette.h"
+#include "scx/scene/style.h"
+#include "scx/w3d/block_types.h"
+#include "scx/w3d/modifier_encoder.h"
+#include "scx/w3d/w3d_result_codes.h"
+#include "writer_models.h"
+
+namespace {
+
+using namespace scx;
+using namespace w3d_test;
+
+constexpr uint32_t kAllAttributes = 0x1F;  // positions, normals, both colours, one texture layer
+
+struct EncodedBlock {
+    Held<DataBlockInterface> block;
+    uint32_t type;
+    uint32_t priority;
+    ResultCode result;
+};
+
+class ModelBlocksTest : public SceneWriteTest {
+protected:
+    // Every block of the chain, in the order the encoder hands them out.
+    std::vector<EncodedBlock> Encode(ModifierInterface* chain, uint32_t precisionFactor = kDefaultPrecisionFactor) {
+        Held<ModifierEncoderInterface> encoder = Create<ModifierEncoderInterface>(clsid::CSCXModifierEncoder);
+        const TextString name("hand");
+        EXPECT_EQ(encoder->SetModifierChain(chain, &name), ResultOk);
+        encoder->SetPrecisionFactor(precisionFactor);
+        std::vector<EncodedBlock> blocks;
+        for (ResultCode result = ResultOk; result == ResultOk;) {
+            EncodedBlock encoded{};
+            result = encoder->GetNextBlock(encoded.block.Out());
+            EXPECT_TRUE(Succeeded(result)) << result;
+            if (!encoded.block) break;
+            encoded.block->GetBlockType(&encoded.type);
+            encoded.priority = encoded.block->GetPriority();
+            encoded.result = result;
+            blocks.push_back(std::move(encoded));
+        }
+        return blocks;
+    }
+
+    ModelDecoder Decode(const std::vector<EncodedBlock>& blocks) {
+        ModelDecoder decoder;
+        decoder.afterStep = [&](uint32_t) {
+            std::vector<uint32_t> applied;
+            for (const DecodedMesh& mesh : decoder.meshes) applied.push_back(mesh.updatesApplied);
+            stepStates_.push_back(applied);
+        };
+        for (const EncodedBlock& encoded : blocks) EXPECT_TRUE(decoder.Read(encoded.block.get()));
+        decoder.afterStep = nullptr;
+        return decoder;
+    }
+
+    // Gives the model one style whose meshes use the shaders "Default" and "Gloss".
+    void AddStyle(ModelResourceInterface* resource) {
+        PaletteInterface* shaders = nullptr;
+        ASSERT_EQ(scene_->GetPalette(kShaderPalette, &shaders), ResultOk);
+        uint32_t gloss = 0;
+        ASSERT_EQ(shaders->Add("Gloss", &gloss), ResultOk);
+        shaders->Release();
+        Held<StyleInterface> style = Create<StyleInterface>(clsid::CSCXStyle);
+        ASSERT_EQ(style->Initialize(2, scene_.get()), ResultOk);
+        ASSERT_EQ(style->SetShaderID(1, gloss), ResultOk);
+        PaletteInterface* styles = nullptr;
+        ASSERT_EQ(resource->GetStylePalette(&styles), ResultOk);
+        uint32_t index = 0;
+        ASSERT_EQ(styles->Add("DefaultStyle", &index), ResultOk);
+        ASSERT_EQ(styles->SetResourcePtr(index, style.get()), ResultOk);
+        styles->Release();
+    }
+
+    std::vector<std::vector<uint32_t>> stepStates_;
+};
+
+TEST_F(ModelBlocksTest, ModelResourceBlockDeclaresMeshesStylesBoundsAndSteps) {
+    Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), kAllAttributes));
+    AddStyle(resource.get());
+    const std::vector<EncodedBlock> blocks = Encode(resource.get(), 1000);
+    ASSERT_FALSE(blocks.empty());
+
+    ModelDataInterface* data = resource->GetModelData();
+    float* capacities = nullptr;
+    ASSERT_EQ(data->GetCapacities(&capacities), ResultOk);
+    float sphere[4] = {};
+    ASSERT_EQ(data->GetBoundingSphere(sphere), ResultOk);
+    data->Release();
+    ASSERT_GT(sphere[3], 0.0f);
+
+    Held<BitStreamInterface> expected = NewStream();
+    const auto string = [&](const char* text) {
+        const TextString value(text);
+        expected->WriteString(&value);
+    };
+    string("hand");
+    expected->WriteU32(4);  // the model data's hierarchy is still flagged; no neighbour data
+    expected->WriteU32(2);
+    const uint32_t meshFields[2][4] = {{5, 3, 0, 4}, {3, 1, 0, 1}};
+    for (uint32_t j = 0; j < 2; ++j) {
+        for (uint32_t field : meshFields[j]) expected->WriteU32(field);
+        expected->WriteF32(capacities[j]);
+        expected->WriteU32(0x13);  // the colour bits are not declared
+    }
+    expected->WriteU32(1);
+    for (const char* text : {"DefaultStyle", "Default", "Gloss"}) string(text);
+    for (float value : sphere) expected->WriteF32(value);
+    expected->WriteF32(1.0f);
+    for (float step : {sphere[3] / 262144.0f, 1.0f / 16384.0f, 1.0f / 16384.0f, 1.0f / 512.0f, 1.0f / 16384.0f})
+        expected->WriteF32(step);
+    expected->WriteU32(6);
+    EXPECT_EQ(BytesOf(blocks[0].block.get()), StreamBytes(expected.get()));
+}
+
+// Without neighbour data: declaration and index table at priority 0, then the update blocks at the
+// model's priority; the index table codes each mesh's index deltas.
+TEST_F(ModelBlocksTest, IndexTableAndBlockOrder) {
+    Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), kAllAttributes));
+    resource->SetPriority(10, 0, 0);
+    const std::vector<EncodedBlock> blocks = Encode(resource.get());
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].type, block_type::ModelResourceBlock);
+    EXPECT_EQ(blocks[1].type, block_type::ModelIndexTableBlock);
+    EXPECT_EQ(blocks[2].type, block_type::ModelUpdateBlock);
+    EXPECT_EQ(blocks[0].priority, 0u);
+    EXPECT_EQ(blocks[1].priority, 0u);
+    EXPECT_EQ(blocks[2].priority, 10u);
+    EXPECT_EQ(blocks[2].result, ResultLastBlock);
+
+    Held<BitStreamInterface> expected = NewStream();
+    const TextString name("hand");
+    expected->WriteString(&name);
+    for (uint32_t delta : {0u, 1u, 1u, 3u, 3u}) expected->WriteCompressedU32(1, delta);
+    expected->WriteU32(0);
+    EXPECT_EQ(BytesOf(blocks[1].block.get()), StreamBytes(expected.get()));
+}
+
+// Each step sends at most one update per mesh, any update due by the next step: mesh 0 with
+// updates at 0, 1, 2, 5 and mesh 1 with one at 3.
+TEST_F(ModelBlocksTest, UpdatesFollowTheStepSchedule) {
+    Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), kAllAttributes));
+    const ModelDecoder decoder = Decode(Encode(resource.get()));
+    const std::vector<std::vector<uint32_t>> expected = {{1, 0}, {2, 0}, {3, 1}, {3, 1}, {4, 1}, {4, 1}};
+    EXPECT_EQ(stepStates_, expected);
+    EXPECT_EQ(decoder.updateBlockSteps, std::vector<uint32_t>{6});
+}
+
+// Coincident points (radius 0), a zero normal and texture coordinates far beyond 32 bits of steps
+// give finite steps and values, and the reader gets exactly what the encoder kept.
+TEST_F(ModelBlocksTest, DegenerateValuesStayFinite) {
+    Held<ModelResourceInterface> resource(
+        MakeHandModel(scene_.get(), kAllAttributes, [](uint32_t mesh, uint32_t v, HandVertex& vertex) {
+            for (float& value : vertex.position) value = 2.0f;
+            if (mesh == 0 && v == 4) vertex.normal[0] = vertex.normal[1] = vertex.normal[2] = 0.0f;
+            if (mesh == 0 && v == 3) vertex.texCoord[0] = 1e30f, vertex.texCoord[1] = -1e30f;
+        }));
+    const ModelDecoder decoder = Decode(Encode(resource.get()));
+    EXPECT_EQ(decoder.sphere[3], 0.0f);
+    EXPECT_EQ(decoder.steps.position, StepsForPrecision(kDefaultPrecisionFactor, 1.0f).position);
+    EXPECT_TRUE(std::isfinite(decoder.steps.position) && decoder.steps.position > 0.0f);
+
+    ModelDataInterface* data = resource->GetModelData();
+    SCXMeshGroup* group = nullptr;
+    data->GetMeshGroup(&group);
+    for (uint32_t j = 0; j < 2; ++j) {
+        VertexDescriptor vertices;
+        group->GetMesh(j)->GetVertexDescriptor(&vertices);
+        const DecodedMesh& mesh = decoder.meshes[j];
+        for (uint32_t v = 0; v < mesh.positions.size(); ++v) {
+            const auto* kept = reinterpret_cast<const float*>(vertices.vertexData + v * vertices.stride);
+            for (uint32_t k = 0; k < 3; ++k) {
+                EXPECT_NEAR(mesh.positions[v][k], 2.0f, decoder.steps.position);
+                EXPECT_EQ(mesh.positions[v][k], kept[vertices.layout.positionOffset / 4 + k]);
+                EXPECT_TRUE(std::isfinite(mesh.normals[v][k])) << "mesh " << j << " vertex " << v;
+            }
+            for (uint32_t k = 0; k < 2; ++k) {
+                EXPECT_TRUE(std::isfinite(mesh.texCoords[v][0][k]));
+                EXPECT_EQ(mesh.texCoords[v][0][k], kept[vertices.layout.texCoordOffset / 4 + k]);
+            }
+        }
+    }
+    data->Release();
+    // The far coordinate went out as the largest step count from its predictor (0.5, 0.5).
+    EXPECT_EQ(decoder.meshes[0].texCoords[3][0][0], Dequantise(0.5f, 0xFFFFFFFFu, decoder.steps.texCoord, false));
+}
+
+}  // namespace

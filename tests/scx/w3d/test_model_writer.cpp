@@ -1,0 +1,161 @@
+// The model writer's round robin over its encoders, precision factors, and the encoder's walk of
+// a modifier chain.
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scene_write_fixture.h"
+#include "scx/scene/modifier_base.h"
+#include "scx/w3d/block_types.h"
+#include "scx/w3d/model_writer.h"
+#include "scx/w3d/modifier_encoder.h"
+#include "scx/w3d/w3d_result_codes.h"
+#include "writer_models.h"
+
+namespace {
+
+using namespace scx;
+using namespace w3d_test;
+
+// A modifier of no kind the encoder knows.
+class PlainModifier final : public Component<PlainModifier, ModifierBase<ModifierInterface>> {};
+
+// The name at the head of a block and its type.
+std::pair<std::string, uint32_t> Head(DataBlockInterface* block) {
+    Held<BitStreamInterface> stream = NewStream();
+    stream->SetDataBlock(block);
+    TextString name;
+    stream->ReadString(&name);
+    uint32_t type = 0;
+    block->GetBlockType(&type);
+    return {name.Text() ? name.Text() : "", type};
+}
+
+// The texture-coordinate step a model resource block declares.
+float TexCoordStep(DataBlockInterface* block) {
+    const std::vector<uint8_t> bytes = BytesOf(block);
+    float step = 0.0f;
+    std::memcpy(&step, &bytes[bytes.size() - 20], 4);  // four steps and the resolution count follow
+    return step;
+}
+
+class ModelWriterTest : public SceneWriteTest {
+protected:
+    void SetUp() override {
+        SceneWriteTest::SetUp();
+        writer_ = Create<SceneWriterInterface>(clsid::CSCXWriterModel);
+    }
+    void TearDown() override {
+        writer_.Reset();
+        SceneWriteTest::TearDown();
+    }
+    void Add(ModelResourceInterface* resource, const char* name) {
+        const TextString text(name);
+        ASSERT_EQ(writer_->AddEntry(resource, &text), ResultOk);
+    }
+
+    Held<SceneWriterInterface> writer_;
+};
+
+TEST_F(ModelWriterTest, WithoutEntriesIsDoneAtOnce) {
+    Held<DataBlockInterface> block;
+    EXPECT_EQ(writer_->GetNextBlock(block.Out()), ResultNotInitialized);
+    ASSERT_EQ(writer_->Initialize(core_.get()), ResultOk);
+    EXPECT_EQ(writer_->Initialize(core_.get()), ResultAlreadyInitialized);
+    EXPECT_EQ(writer_->GetNextBlock(block.Out()), ResultWriterDone);
+    EXPECT_FALSE(block);
+}
+
+// Blocks alternate between the models; a model is dropped after its last block.
+TEST_F(ModelWriterTest, HandsOutBlocksInRoundRobin) {
+    ASSERT_EQ(writer_->Initialize(core_.get()), ResultOk);
+    Held<ModelResourceInterface> a(MakeHandModel(scene_.get(), 0x13));
+    Held<ModelResourceInterface> b(MakeHandModel(scene_.get(), 0x13));
+    Add(a.get(), "A");
+    Add(b.get(), "B");
+    std::vector<std::pair<std::string, uint32_t>> heads;
+    std::vector<ResultCode> results;
+    for (;;) {
+        Held<DataBlockInterface> block;
+        const ResultCode result = writer_->GetNextBlock(block.Out());
+        results.push_back(result);
+        if (!block) break;
+        heads.push_back(Head(block.get()));
+    }
+    const std::vector<std::pair<std::string, uint32_t>> expected = {
+        {"A", block_type::ModelResourceBlock},   {"B", block_type::ModelResourceBlock},
+        {"A", block_type::ModelIndexTableBlock}, {"B", block_type::ModelIndexTableBlock},
+        {"A", block_type::ModelUpdateBlock},     {"B", block_type::ModelUpdateBlock}};
+    EXPECT_EQ(heads, expected);
+    const std::vector<ResultCode> answers = {ResultOk, ResultOk, ResultOk, ResultOk, ResultLastBlock, ResultLastBlock,
+                                             ResultWriterDone};
+    EXPECT_EQ(results, answers);
+}
+
+// The writer stores any factor; encoders made after it get at most 1000, earlier ones keep 100.
+TEST_F(ModelWriterTest, PrecisionFactorReachesLaterEncoders) {
+    ASSERT_EQ(writer_->Initialize(core_.get()), ResultOk);
+    Held<ModelResourceInterface> before(MakeHandModel(scene_.get(), 0x13));
+    Held<ModelResourceInterface> after(MakeHandModel(scene_.get(), 0x13));
+    Add(before.get(), "before");
+    Held<PrecisionFactorInterface> precision;
+    ASSERT_EQ(writer_->QueryInterface(&PrecisionFactorInterface::kIid, reinterpret_cast<void**>(precision.Out())),
+              ResultOk);
+    ASSERT_EQ(precision->SetPrecisionFactor(5000), ResultOk);
+    uint32_t factor = 0;
+    ASSERT_EQ(precision->GetPrecisionFactor(&factor), ResultOk);
+    EXPECT_EQ(factor, 5000u);
+    Add(after.get(), "after");
+
+    Held<DataBlockInterface> first, second;
+    ASSERT_EQ(writer_->GetNextBlock(first.Out()), ResultOk);
+    ASSERT_EQ(writer_->GetNextBlock(second.Out()), ResultOk);
+    EXPECT_EQ(TexCoordStep(first.get()), StepsForPrecision(kDefaultPrecisionFactor, 1.0f).texCoord);
+    EXPECT_EQ(TexCoordStep(second.get()), 1.0f / 16384.0f);
+
+    Held<ModifierEncoderInterface> encoder = Create<ModifierEncoderInterface>(clsid::CSCXModifierEncoder);
+    ASSERT_EQ(encoder->SetPrecisionFactor(5000), ResultOk);
+    ASSERT_EQ(encoder->GetPrecisionFactor(&factor), ResultOk);
+    EXPECT_EQ(factor, 1000u);
+}
+
+// Every modifier of the chain gets its index; one of no known kind adds no block.
+TEST_F(ModelWriterTest, EncoderWalksTheChainAndSkipsUnknownKinds) {
+    Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), 0x13));
+    auto* plain = new PlainModifier();
+    plain->AddRef();
+    ASSERT_EQ(resource->AppendModifier(plain), ResultOk);
+    Held<ModifierEncoderInterface> encoder = Create<ModifierEncoderInterface>(clsid::CSCXModifierEncoder);
+    const TextString name("chain");
+    ASSERT_EQ(encoder->SetModifierChain(resource.get(), &name), ResultOk);
+    std::vector<uint32_t> types;
+    uint32_t finished = 1;
+    for (ResultCode result = ResultOk; result == ResultOk;) {
+        ASSERT_EQ(encoder->IsFinished(&finished), ResultOk);
+        EXPECT_EQ(finished, 0u);
+        Held<DataBlockInterface> block;
+        result = encoder->GetNextBlock(block.Out());
+        ASSERT_TRUE(block);
+        types.push_back(Head(block.get()).second);
+    }
+    ASSERT_EQ(encoder->IsFinished(&finished), ResultOk);
+    EXPECT_EQ(finished, 1u);
+    EXPECT_EQ(types, (std::vector<uint32_t>{block_type::ModelResourceBlock, block_type::ModelIndexTableBlock,
+                                            block_type::ModelUpdateBlock}));
+    int32_t index = -1;
+    ASSERT_EQ(resource->GetIndex(&index), ResultOk);
+    EXPECT_EQ(index, 0);
+    ASSERT_EQ(plain->GetIndex(&index), ResultOk);
+    EXPECT_EQ(index, 1);
+
+    // A chain of nothing the encoder knows has no block to give.
+    ASSERT_EQ(encoder->SetModifierChain(plain, &name), ResultOk);
+    Held<DataBlockInterface> block;
+    EXPECT_EQ(encoder->GetNextBlock(block.Out()), ResultQueueEmpty);
+    EXPECT_FALSE(block);
+    plain->Release();
+}
+
+}  // namespace
