@@ -43,8 +43,22 @@ protected:
     ~TimedTaskManager() = default;
 };
 
+class ModelGroupInterface;
+class ModelPairInterface;
+
+// A contact handed to the proximity tasks: the pair's models, point, normals and transforms; the
+// task's own model is the pair's first model while it runs.
+struct ContactCall {
+    TaskCall call;  // type kContactCall
+    uint32_t time;
+    ModelPairInterface* pair;
+};
+
 class ProximityReceiver : public ComponentBase {
 public:
+    // The world node's model group holding the scene's models that take part in proximity tests
+    // (no reference added); ResultNoFlaggedModels (2) when there are none.
+    virtual ResultCode CheckModels(ModelGroupInterface** out) = 0;
     virtual ResultCode AddObject(ComponentBase* object) = 0;
     virtual ResultCode GetObjectCount(uint32_t* out) = 0;
     // `count` must be the number of objects; each one handed out carries a reference.
@@ -58,6 +72,10 @@ public:
     virtual ResultCode SetPairList(ComponentBase* list) = 0;
     // The held pair list, or null; no reference is added.
     virtual ResultCode GetPairList(ComponentBase** out) = 0;
+    // One contact of the model group's step at `time`, run by the contact tasks, after which the
+    // models may take the pair's transforms; a null pair ends the step, which serviced the
+    // simulation up to `time`.
+    virtual ResultCode ReportContact(uint32_t time, ModelPairInterface* pair) = 0;
 
 protected:
     ~ProximityReceiver() = default;
