@@ -9,6 +9,8 @@
 
 namespace scx {
 
+class SharedText;
+
 // Timed-task kinds: bit 0x01 counts in ticks, 0x02 in milliseconds; 0x10 takes `time` as absolute,
 // 0x20 as relative to now.
 enum TimedTaskKind : int32_t {
@@ -127,6 +129,7 @@ struct Notification {
     const ComponentBase* filter;  // matched against the userData of the tasks waiting for `key`
     uint32_t size;                // bytes of the notification; never 0
     ComponentBase* objects[2];
+    const SharedText* text;  // type kNotificationTwoObjects: a text the copies share; may be null
 };
 
 enum NotificationTaskType : uint32_t {
