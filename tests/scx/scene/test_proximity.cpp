@@ -232,6 +232,47 @@ TEST_F(ProximityTest, GroupStepReportsContactsInTimeOrderAndCommitsTheStep) {
     group->Release();
 }
 
+TEST_F(ProximityTest, EveryShapePairingFindsTheContactOfTwoCubesThatMeet) {
+    // b moves from x = 3 to 0.5, into a at x = 0 over 0..900 ms: three sub-steps, the spheres
+    // meeting in the last two, the cubes only in the last. The box-sphere distance is measured from
+    // the box's centre against its bounds, so it finds b's sphere one sub-step early and misses
+    // a's until the last.
+    ModelNodeInterface* a = Model("a", 0.0f, pa);
+    ModelNodeInterface* b = Model("b", 0.5f, pb);
+    auto* group = Created<ModelGroupInterface>(clsid::CSCXModelGroup);
+    NodeInterface* const models[] = {a, b};
+    ASSERT_EQ(group->SetModels(models, 2), ResultOk);
+    const struct {
+        const char* name;
+        ProximityShape a, b;
+        uint32_t subStepStart;
+    } cases[] = {
+        {"spheres", ProximityShapeSphere, ProximityShapeSphere, 300},
+        {"sphere and mesh", ProximityShapeSphere, ProximityShapeMesh, 300},
+        {"sphere and box", ProximityShapeSphere, ProximityShapeBox, 600},
+        {"box and sphere", ProximityShapeBox, ProximityShapeSphere, 300},
+        {"boxes", ProximityShapeBox, ProximityShapeBox, 600},
+        {"mesh and box", ProximityShapeMesh, ProximityShapeBox, 600},
+        {"meshes", ProximityShapeMesh, ProximityShapeMesh, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pa.shape = c.a;
+        pb.shape = c.b;
+        pb.StartAt(3.0f);
+        auto* receiver = new FakeReceiver();
+        receiver->AddRef();
+        const ProximityStep step{nullptr, receiver, 900, 0, 0};
+        ASSERT_EQ(group->Step(&step), ResultOk);
+        ASSERT_EQ(receiver->reports.size(), 2u);
+        EXPECT_TRUE(receiver->reports[0].first == a && receiver->reports[0].second == b);
+        EXPECT_GE(receiver->reports[0].time, c.subStepStart);  // inside the sub-step that found it
+        EXPECT_LE(receiver->reports[0].time, c.subStepStart + 300);
+        receiver->Release();
+    }
+    group->Release();
+}
+
 // Core services that only know the scene graph.
 class SceneOnlyServices final : public Component<SceneOnlyServices, CoreServicesInterface> {
 public:
