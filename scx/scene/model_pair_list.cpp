@@ -25,7 +25,10 @@ ModelPairInterface** NewSlots(uint32_t capacity) {
 
 }  // namespace
 
-CSCXModelPairList::~CSCXModelPairList() { MemFree(items_); }
+CSCXModelPairList::~CSCXModelPairList() {
+    for (uint32_t i = 0; items_ && i < capacity_; ++i) ReleaseAndClear(items_[i]);
+    MemFree(items_);
+}
 
 ResultCode CSCXModelPairList::Initialize(uint32_t capacity) {
     ModelPairInterface** slots = NewSlots(capacity);

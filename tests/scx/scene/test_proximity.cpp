@@ -173,13 +173,17 @@ TEST_F(ProximityTest, PairListSortsGrowsAndRemovesWithoutMovingSlots) {
     EXPECT_EQ(slot, nullptr);
     list->GetPair(1, &slot);
     EXPECT_NE(slot, nullptr);
+    // The next slot (2) still holds a pair: the new one takes the freed slot instead of losing it.
+    ModelPairInterface* added = nullptr;
+    ASSERT_EQ(list->AddPair(a, b, &added, 0.0f, 1.0f), ResultOk);
+    list->GetPair(0, &slot);
+    EXPECT_EQ(slot, added);
 
     ModelPairInterface* pair = nullptr;
     while (list->GetCapacity() == 100) ASSERT_EQ(list->AddPair(a, b, &pair, 0.0f, 1.0f), ResultOk);
     EXPECT_EQ(list->GetCapacity(), 164u);
-    for (uint32_t i = 0; i < list->GetCapacity(); ++i) list->RemovePair(i);
     EXPECT_EQ(list->GetPair(164, &pair), ResultOutOfRange);
-    list->Release();
+    list->Release();  // releases the pairs it still holds: the fixture finds none left
 }
 
 TEST_F(ProximityTest, GroupStepReportsContactsInTimeOrderAndCommitsTheStep) {
@@ -228,6 +232,28 @@ TEST_F(ProximityTest, GroupStepReportsContactsInTimeOrderAndCommitsTheStep) {
     pb.StartAt(10.0f);
     ASSERT_EQ(group->Step(&step), ResultOk);
     EXPECT_EQ(receiver->reports.size(), 1u);  // flagged models are never paired
+    receiver->Release();
+    group->Release();
+}
+
+TEST_F(ProximityTest, ModelsWithoutParametersEndPairsAndSteps) {
+    ModelNodeInterface* a = Model("a", 0.0f, pa);
+    ModelNodeInterface* bare = Model("bare", 0.5f, pb);
+    bare->SetProximityParameters(nullptr);
+    auto* pair = Created<ModelPairInterface>(clsid::CSCXModelPair);
+    EXPECT_EQ(pair->SetModels(a, bare), ResultNotDefined);
+    EXPECT_EQ(pair->SetModels(a, nullptr), ResultInvalidPointer);
+    pair->Release();
+
+    auto* group = Created<ModelGroupInterface>(clsid::CSCXModelGroup);
+    NodeInterface* const models[] = {a, bare};
+    group->SetModels(models, 2);
+    auto* receiver = new FakeReceiver();
+    receiver->AddRef();
+    const ProximityStep step{nullptr, receiver, 100, 0, 0};
+    EXPECT_EQ(group->Step(&step), ResultNotInitialized);
+    EXPECT_TRUE(receiver->reports.empty());
+    EXPECT_EQ(group->Step(nullptr), ResultInvalidPointer);
     receiver->Release();
     group->Release();
 }
