@@ -23,13 +23,16 @@
 #include "scx/scene/material_resource.h"
 #include "scx/scene/mixer_construct.h"
 #include "scx/scene/model_data.h"
+#include "scx/scene/model_group.h"
 #include "scx/scene/model_node.h"
+#include "scx/scene/model_pair_list.h"
 #include "scx/scene/model_resource.h"
 #include "scx/scene/motion_resource.h"
 #include "scx/scene/palette.h"
 #include "scx/scene/pick_object.h"
 #include "scx/scene/plane_generator.h"
 #include "scx/scene/primitive_generator.h"
+#include "scx/scene/proximity_group_list.h"
 #include "scx/scene/scene_graph.h"
 #include "scx/scene/shader_data.h"
 #include "scx/scene/shader_lit_texture.h"
@@ -82,10 +85,10 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXUserPropertyList", &clsid::CSCXUserPropertyList, 0, &CreateUserPropertyList},
     {"CSCXDevice", &clsid::CSCXDevice, 0, &CreateDevice},
     {"CSCXPickObject", &clsid::CSCXPickObject, 0, &CreatePickObject},
-    {"CSCXModelGroup", &clsid::CSCXModelGroup, 0, &UnsupportedComponentFactory},
-    {"CSCXModelPair", &clsid::CSCXModelPair, 0, &UnsupportedComponentFactory},
-    {"CSCXModelPairList", &clsid::CSCXModelPairList, 0, &UnsupportedComponentFactory},
-    {"CSCXProximityGroupList", &clsid::CSCXProximityGroupList, 0, &UnsupportedComponentFactory},
+    {"CSCXModelGroup", &clsid::CSCXModelGroup, 0, &CreateModelGroup},
+    {"CSCXModelPair", &clsid::CSCXModelPair, 0, &CreateModelPair},
+    {"CSCXModelPairList", &clsid::CSCXModelPairList, 0, &CreateModelPairList},
+    {"CSCXProximityGroupList", &clsid::CSCXProximityGroupList, 0, &CreateProximityGroupList},
     {"CSCXTextureObject", &clsid::CSCXTextureObject, 0, &CreateTextureObject},
     {"CSCXTextureMap", &clsid::CSCXTextureMap, 0, &CreateTextureMap},
     {"CSCXTextureManager", &clsid::CSCXTextureManager, 0, &CreateTextureManager},

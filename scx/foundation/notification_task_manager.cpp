@@ -1,6 +1,9 @@
 #include "scx/foundation/notification_task_manager.h"
 
+#include <new>
+
 #include "scx/foundation/scheduler.h"
+#include "scx/foundation/shared_text.h"
 
 namespace scx {
 
@@ -111,8 +114,17 @@ void SchedulerNotificationManager::Clear() {
 }
 
 ResultCode SchedulerNotificationManager::Queue(int32_t taskId, const Notification& notification) {
-    Queued* queued = new Queued{{}, taskId, scheduler_.Clock().servicedTime, notification, nullptr};
+    Queued* queued = new Queued{{}, taskId, scheduler_.Clock().servicedTime, notification, nullptr, nullptr};
     if (!queued) return ResultOutOfMemory;
+    queued->copy.text = nullptr;
+    if (notification.call.type == kNotificationTwoObjects && notification.text) {
+        void* place = MemAlloc(sizeof(SharedText));
+        if (!place) {
+            delete queued;
+            return ResultOutOfMemory;
+        }
+        queued->copy.text = queued->text = new (place) SharedText(*notification.text);
+    }
     for (uint32_t i = 0; i < ObjectCount(notification); ++i)
         if (notification.objects[i]) notification.objects[i]->AddRef();
     (queueTail_ ? queueTail_->next : queueHead_) = queued;
@@ -123,6 +135,10 @@ ResultCode SchedulerNotificationManager::Queue(int32_t taskId, const Notificatio
 void SchedulerNotificationManager::Free(Queued* queued) {
     for (uint32_t i = 0; i < ObjectCount(queued->copy); ++i)
         if (queued->copy.objects[i]) queued->copy.objects[i]->Release();
+    if (queued->text) {
+        queued->text->~SharedText();
+        MemFree(queued->text);
+    }
     delete queued;
 }
 

@@ -41,6 +41,7 @@ private:
         uint32_t time;
         Notification copy;  // holds its objects
         Queued* next;
+        SharedText* text;  // the copy's share of the notification's text, or null
     };
     ResultCode Queue(int32_t taskId, const Notification& notification);
     static void Free(Queued* queued);

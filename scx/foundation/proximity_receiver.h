@@ -15,6 +15,7 @@ public:
         : SchedulerManager(scheduler, owner) {}
     ~SchedulerProximityReceiver() { Clear(); }
 
+    ResultCode CheckModels(ModelGroupInterface** out) override;
     ResultCode AddObject(ComponentBase* object) override;
     ResultCode GetObjectCount(uint32_t* out) override;
     ResultCode GetObjects(uint32_t count, ComponentBase** objects) override;
@@ -24,13 +25,22 @@ public:
     ResultCode RemoveTask(int32_t id) override;
     ResultCode SetPairList(ComponentBase* list) override;
     ResultCode GetPairList(ComponentBase** out) override;
+    ResultCode ReportContact(uint32_t time, ModelPairInterface* pair) override;
 
-    // A service step of the simulation up to `target`.
+    // A service step of the simulation up to `target`: the world node's model group, when it holds
+    // models, steps from the previous simulation time to `target`; then the serviced time is
+    // `target`.
     ResultCode Step(uint32_t target);
     // Drops the tasks, the objects and the pair list.
     void Clear();
 
 private:
+    // Runs the contact tasks of the pair's models and those without a model; the first failure
+    // stops them.
+    ResultCode RunContactTasks(ContactCall& call);
+    // The pair's transforms go to the models whose model values ask for them.
+    static ResultCode ApplyContact(ModelPairInterface& pair);
+
     struct ObjectEntry : HostAllocated {
         ComponentBase* object;  // referenced
         ObjectEntry* next;

@@ -51,6 +51,8 @@ public:
 
     // For the managers.
     SchedulerClock& Clock() { return clock_; }
+    // The core services given to Initialize (no reference added), or null.
+    CoreServicesInterface* CoreServices() const { return coreServices_; }
     bool DefersNotifications() const { return deferNotifications_ != 0; }
     // A record of `list` for the task, with the scheduler's next id; null when none can be had.
     TaskRecord* TakeRecord(TaskList& list, int32_t recordType, SchedulerTaskInterface* task,

@@ -9,6 +9,8 @@
 
 namespace scx {
 
+class SharedText;
+
 // Timed-task kinds: bit 0x01 counts in ticks, 0x02 in milliseconds; 0x10 takes `time` as absolute,
 // 0x20 as relative to now.
 enum TimedTaskKind : int32_t {
@@ -43,8 +45,22 @@ protected:
     ~TimedTaskManager() = default;
 };
 
+class ModelGroupInterface;
+class ModelPairInterface;
+
+// A contact handed to the proximity tasks: the pair's models, point, normals and transforms; the
+// task's own model is the pair's first model while it runs.
+struct ContactCall {
+    TaskCall call;  // type kContactCall
+    uint32_t time;
+    ModelPairInterface* pair;
+};
+
 class ProximityReceiver : public ComponentBase {
 public:
+    // The world node's model group holding the scene's models that take part in proximity tests
+    // (no reference added); ResultNoFlaggedModels (2) when there are none.
+    virtual ResultCode CheckModels(ModelGroupInterface** out) = 0;
     virtual ResultCode AddObject(ComponentBase* object) = 0;
     virtual ResultCode GetObjectCount(uint32_t* out) = 0;
     // `count` must be the number of objects; each one handed out carries a reference.
@@ -58,6 +74,10 @@ public:
     virtual ResultCode SetPairList(ComponentBase* list) = 0;
     // The held pair list, or null; no reference is added.
     virtual ResultCode GetPairList(ComponentBase** out) = 0;
+    // One contact of the model group's step at `time`, run by the contact tasks, after which the
+    // models may take the pair's transforms; a null pair ends the step, which serviced the
+    // simulation up to `time`.
+    virtual ResultCode ReportContact(uint32_t time, ModelPairInterface* pair) = 0;
 
 protected:
     ~ProximityReceiver() = default;
@@ -109,6 +129,7 @@ struct Notification {
     const ComponentBase* filter;  // matched against the userData of the tasks waiting for `key`
     uint32_t size;                // bytes of the notification; never 0
     ComponentBase* objects[2];
+    const SharedText* text;  // type kNotificationTwoObjects: a text the copies share; may be null
 };
 
 enum NotificationTaskType : uint32_t {

@@ -25,6 +25,7 @@ struct TaskCall {
 };
 
 enum TaskCallType : int32_t {
+    kContactCall = 1,
     kSimpleInputCall = 3,
     kInputEventCall = 4,
     kNotificationOneObject = 5,

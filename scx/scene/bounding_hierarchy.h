@@ -75,11 +75,37 @@ public:
     ResultCode GetTreeRoot(BoundingTreeNode** out) const;
     ResultCode GetHitList(uint32_t slot, HierarchyHit** out) const;
 
+    // The queries. Each first empties the hit lists and clears the hit flag of the hierarchies it
+    // involves; the results stay in the hit lists and flags until the next query. Pair queries
+    // place this model in slot 0 and `other` in slot 1, ray queries use slot 0.
+
+    // Every triangle the world ray meets, nearest first in hit list 0 (*outFirst its head).
+    // Answers 1 when one was hit, else 0.
+    ResultCode IntersectRay(const Vector3* origin, const Vector3* direction, HierarchyHit** outFirst);
+    // 1 when a triangle of this model intersects one of `other`'s; the contacts go to this
+    // hierarchy's list 0 and other's list 1. ResultOk (0) when `other` has no tree.
+    ResultCode IntersectTriangles(BoundingHierarchy* other);
+    // Box test of the two root boxes; on overlap (1) their model-space bounds, this one's in [0].
+    ResultCode TestBounds(BoundingHierarchy* other, Vector4 outMin[2], Vector4 outMax[2]);
+    // 1 when the squared distance of other's root centre to this root box is at most `limit`.
+    ResultCode TestDistance(BoundingHierarchy* other, float limit, float* outSquared);
+    // A contact of one triangle in list 0 or 1, at most once per triangle and list.
+    ResultCode AddContact(uint32_t list, uint32_t meshIndex, uint32_t faceIndex, const Vector3* point,
+                          const Vector3* normal, const float* weight);
+    // A ray hit in list 0, after every hit not farther away. ResultOutOfMemory when the pool
+    // cannot grow.
+    ResultCode AddRayHit(uint32_t meshIndex, uint32_t faceIndex, const Vector4* corners, float u, float v,
+                         float distance);
+
     // Returns a hit list's records to the pool and empties it.
     void EmptyHitList(uint32_t slot);
     HitPool* GetHitPool() const { return hitPool_; }
     uint32_t GetHitFlag() const { return hitFlag_; }
     void SetHitFlag(uint32_t value) { hitFlag_ = value; }
+    uint32_t HitCount(uint32_t slot) const { return slot > 1 ? 0 : hitCounts_[slot]; }
+    const Matrix4& Transform(uint32_t slot) const { return transforms_[slot]; }
+    const Matrix4& InverseLinear(uint32_t slot) const { return inverseLinear_[slot]; }
+    const Vector4& Scale(uint32_t slot) const { return scale_[slot]; }
     const float* VertexPositions() const { return vertexPositions_; }
     SplitMode GetSplitMode() const { return splitMode_; }
     uint32_t VertexCount() const { return vertexCount_; }
@@ -87,6 +113,11 @@ public:
     SCXMeshGroup* MeshGroup() const { return meshGroup_; }
 
 private:
+    // Empties both hit lists and clears the hit flag.
+    void PrepareQuery();
+    // The root node's box, or null when the hierarchy has no tree.
+    HierarchyBox* RootBox() const;
+
     HitPool* hitPool_ = nullptr;
     HierarchyHit* hitLists_[2] = {};
     BoundingTreeNode* treeRoot_ = nullptr;

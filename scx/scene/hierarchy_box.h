@@ -71,6 +71,24 @@ public:
     // ResultOutOfMemory (nothing changed).
     ResultCode Split(HierarchyBox** outLeft, HierarchyBox** outRight);
 
+    // The tests of this box (hierarchy A, its transform in slot 0) against another box (hierarchy
+    // B, slot 1) or a world ray. Each answers 1 or 0; ResultInvalidPointer without an owner,
+    // ResultNotInitialized when the other box has none.
+    // Separation on the six face axes only: boxes apart along an edge-by-edge axis answer 1.
+    ResultCode OverlapsBox(const HierarchyBox* other) const;
+    // Squared distance of the other box's centre from this box's bounds (a flat axis counts as
+    // -10..10), measured from this box's centre; 1 when at most `limit`.
+    ResultCode WithinDistance(const HierarchyBox* other, float limit, float* outSquared) const;
+    // Slab test against the box scaled by the slot's scale factors; axes parallel to the ray are
+    // skipped.
+    ResultCode IntersectsRay(const Vector3* origin, const Vector3* direction) const;
+    // Leaf against leaf: every pair of triangles; intersecting ones are flagged and become
+    // contacts in A's list 0 and B's list 1.
+    ResultCode IntersectTriangles(HierarchyBox* other);
+    // Leaf: every triangle the ray meets is flagged and becomes a ray hit of the owner.
+    ResultCode IntersectRayTriangles(const Vector3* origin, const Vector3* direction);
+    ResultCode SetHitFlag(uint32_t value);
+
     ResultCode GetMin(Vector4* out) const;
     ResultCode GetMax(Vector4* out) const;
     // The box takes a count-prefixed triangle array (freeing one it held) and how many it holds.

@@ -94,6 +94,8 @@ uint32_t ScratchModelCount() { return g_scratchCount; }
 
 NodeInterface* ScratchModel(uint32_t index) { return index < g_scratchCount ? g_scratch[index] : nullptr; }
 
+NodeInterface* const* ScratchModels() { return g_scratch; }
+
 void FreeScratchModels() { FreeArray(g_scratch, g_scratchCount, g_scratchCapacity); }
 
 NodeInterface*& TraversalCursor() { return g_cursor; }

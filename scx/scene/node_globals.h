@@ -33,6 +33,8 @@ void EmptyScratchModels();
 bool AppendScratchModel(NodeInterface* model);
 uint32_t ScratchModelCount();
 NodeInterface* ScratchModel(uint32_t index);
+// The list itself; valid until the list next grows or is freed.
+NodeInterface* const* ScratchModels();
 // Frees the list's memory (the scene graph does so when it goes).
 void FreeScratchModels();
 

@@ -4,6 +4,7 @@
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/matrix4.h"
 #include "scx/scene/debug_overlay.h"
+#include "scx/scene/model_group.h"
 #include "scx/scene/node_globals.h"
 #include "scx/scene/palette.h"
 #include "scx/scene/view_interface.h"
@@ -97,10 +98,12 @@ ResultCode FillFlaggedModelGroup(SceneNodeBase& node, ModelGroupInterface** out)
     EmptyScratchModels();
     const ResultCode collected = CollectChildModels(node, true);
     if (Failed(collected)) return collected;
-    if (!node.HoldsModelGroup()) return ResultNotInitialized;
+    ModelGroupInterface* group = node.ModelGroup();
+    if (!group) return ResultNotInitialized;
     if (ScratchModelCount() == 0) return ResultNoFlaggedModels;
-    // Handing the models over needs the model group's interface, which comes with that component.
-    return ResultUnsupported;
+    const ResultCode handed = group->SetModels(ScratchModels(), ScratchModelCount());
+    if (Succeeded(handed)) *out = group;
+    return handed;
 }
 
 ResultCode PickModels(SceneNodeBase& node, ComponentBase** outList) {

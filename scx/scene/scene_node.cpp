@@ -5,19 +5,19 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/scheduler_interface.h"
+#include "scx/scene/model_group.h"
 #include "scx/scene/node_globals.h"
+#include "scx/scene/proximity_group_list.h"
 
 namespace scx {
 namespace {
 
-constexpr ComponentGuid kModelGroupInterfaceId = MakeGuid("B03ABA07-8C7D-41F9-87A0-A14505B2A120");
-constexpr ComponentGuid kProximityGroupListInterfaceId = MakeGuid("BB321BA4-C942-47A8-A029-5DECE34DA1D1");
-
-// A component the node holds from its construction, or null when its class cannot be made.
-ComponentBase* MakeHeld(const ComponentGuid& classId, const ComponentGuid& interfaceId) {
+// A component the node holds from its construction, or null when it cannot be made.
+template <typename Interface>
+Interface* MakeHeld(const ComponentGuid& classId) {
     void* made = nullptr;
-    return Succeeded(CreateComponentFromRegistry(&classId, &interfaceId, &made)) ? static_cast<ComponentBase*>(made)
-                                                                                : nullptr;
+    return Succeeded(CreateComponentFromRegistry(&classId, &Interface::kIid, &made)) ? static_cast<Interface*>(made)
+                                                                                    : nullptr;
 }
 
 // Stores `value` in a counted link, adjusting both counts.
@@ -39,8 +39,8 @@ struct SceneNodeBase::TaskEntry : HostAllocated {
 
 SceneNodeBase::SceneNodeBase(NodeInterface* self)
     : self_(self),
-      modelGroup_(MakeHeld(clsid::CSCXModelGroup, kModelGroupInterfaceId)),
-      proximityGroups_(MakeHeld(clsid::CSCXProximityGroupList, kProximityGroupListInterfaceId)) {}
+      modelGroup_(MakeHeld<ModelGroupInterface>(clsid::CSCXModelGroup)),
+      proximityGroups_(MakeHeld<ProximityGroupListInterface>(clsid::CSCXProximityGroupList)) {}
 
 SceneNodeBase::~SceneNodeBase() {
     TellObserversGone(self_);

@@ -18,6 +18,8 @@
 
 namespace scx {
 
+class ModelGroupInterface;
+class ProximityGroupListInterface;
 class SchedulerInterface;
 
 class SceneNodeBase {
@@ -83,8 +85,8 @@ public:
     // For the node kinds.
     SceneGraphInterface* SceneGraph() const { return stampBase_.SceneGraph(); }
     Vector4& BoundingSphere() { return boundingSphere_; }
-    // Whether the node's model group could be made at construction.
-    bool HoldsModelGroup() const { return modelGroup_ != nullptr; }
+    // The model group made at construction (null when it could not be made).
+    ModelGroupInterface* ModelGroup() const { return modelGroup_; }
 
 private:
     struct TaskEntry;
@@ -112,8 +114,8 @@ private:
     uint32_t localVersion_ = 0;    // counter value of the last change of the node or an ancestor
     uint32_t worldVersion_ = 0;    // the version the world matrix reflects
     TaskEntry* tasks_ = nullptr;
-    ComponentBase* modelGroup_ = nullptr;        // counted; null while its class is not available
-    ComponentBase* proximityGroups_ = nullptr;   // counted; null while its class is not available
+    ModelGroupInterface* modelGroup_ = nullptr;            // counted
+    ProximityGroupListInterface* proximityGroups_ = nullptr;  // counted
 };
 
 // Answers the node operations of `Interface` (NodeInterface or a kind's interface that extends it)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scheduler_fixture.h"
+#include "scx/foundation/shared_text.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
         return id;
     }
     Notification Make(int32_t key, ComponentBase* object, const ComponentBase* filter = nullptr) {
-        return Notification{{kNotificationOneObject, 0}, key, filter, sizeof(Notification), {object, nullptr}};
+        return Notification{{kNotificationOneObject, 0}, key, filter, sizeof(Notification), {object, nullptr}, nullptr};
     }
 
     NotificationTaskManager* notifications = nullptr;
@@ -102,11 +103,15 @@ TEST_F(NotificationTest, QueuedCopiesAreFreedWithTheScheduler) {
     Notification notification = Make(9, object);
     notification.call.type = kNotificationTwoObjects;
     notification.objects[1] = Object();
+    const SharedText text("moved");
+    notification.text = &text;
     EXPECT_EQ(notifications->Post(&notification), ResultOk);
     EXPECT_EQ(CountOf(notification.objects[1]), 2u);
+    EXPECT_EQ(text.Buffer()->refCount, 2);  // shared with the copy
     EXPECT_EQ(scheduler->Reset(), ResultOk);
     EXPECT_EQ(CountOf(object), 1u);
     EXPECT_EQ(CountOf(notification.objects[1]), 1u);
+    EXPECT_EQ(text.Buffer()->refCount, 1);
 }
 
 TEST_F(NotificationTest, CompletionTasksRunAfterTheTaskTheyWaitFor) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "node_scene_fixture.h"
+#include "scx/scene/model_group.h"
 #include "scx/scene/node_globals.h"
 
 using namespace scx;
@@ -78,12 +79,16 @@ TEST_F(NodeWalkTest, CollectModelsGathersTheModelsBelowChildrenFirst) {
     EXPECT_EQ(Scratch(), (std::vector<NodeInterface*>{b, c}));
 }
 
-TEST_F(NodeWalkTest, FlaggedModelGroupNeedsTheNodesModelGroup) {
-    ModelGroupInterface* group = reinterpret_cast<ModelGroupInterface*>(this);
-    // The model group's component is not available, so no node holds one.
-    EXPECT_EQ(root->GetFlaggedModelGroup(&group), ResultNotInitialized);
-    EXPECT_EQ(group, reinterpret_cast<ModelGroupInterface*>(this));
+TEST_F(NodeWalkTest, FlaggedModelGroupIsTheNodesGroupHoldingTheFlaggedModels) {
+    ModelGroupInterface* group = nullptr;
+    ASSERT_EQ(root->GetFlaggedModelGroup(&group), ResultOk);
+    ModelGroupInterface* again = nullptr;
+    ASSERT_EQ(root->GetFlaggedModelGroup(&again), ResultOk);
+    EXPECT_TRUE(group && group == again);  // the node's own group, no reference added
     EXPECT_EQ(Scratch(), (std::vector<NodeInterface*>{b, c}));
+    ModelGroupInterface* none = reinterpret_cast<ModelGroupInterface*>(this);
+    EXPECT_EQ(a->GetFlaggedModelGroup(&none), ResultNoFlaggedModels);
+    EXPECT_EQ(none, reinterpret_cast<ModelGroupInterface*>(this));
     EXPECT_EQ(root->GetFlaggedModelGroup(nullptr), ResultInvalidPointer);
 }
 
