@@ -13,7 +13,6 @@
 #include "host.h"
 #include "hvx_tables.h"
 #include "scx/authoring/prm_author.h"
-#include "scx/authoring/prm_tie_break.h"
 
 namespace {
 
@@ -90,7 +89,6 @@ void BM_PRMCompleteContraction(benchmark::State& state) {
     IMESH* mesh = TorusIMESH();
     for (auto _ : state) {
         state.PauseTiming();
-        ResetTieBreakCursor();
         PRMAuthorInterface* author = nullptr;
         CreatePRMAuthor(&PRMAuthorInterface::kIid, reinterpret_cast<void**>(&author));
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 #include "scx/authoring/prm_author.h"
 
 #include "scx/authoring/prm_generator.h"
+#include "scx/authoring/prm_tie_break.h"
 
 namespace scx {
 namespace {
@@ -77,6 +78,8 @@ ResultCode CSCXPRMAuthor::Generate(IMESH* mesh, PRMParams* params, PRMResult** r
     **result = {-1, nullptr, nullptr, nullptr, nullptr, 0};
     const int32_t slot = Load(mesh, params);
     if (slot < 0) return ResultNotDefined;
+    // Equal costs are told apart from the first tie-break value on, so equal input gives equal output.
+    ResetTieBreakCursor();
     if (Failed(Run(slot, params))) {
         PRMMeshSlot::Destroy(slots_[slot]);
         slots_[slot] = nullptr;

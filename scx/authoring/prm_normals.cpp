@@ -105,7 +105,21 @@ uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
 
 ResultCode NormalRegrouper::Setup(const IMESH* mesh, float creaseAngle) {
     creaseCosine_ = CreaseCosine(creaseAngle);
+    if (!faceNormals_.AllocateZeroed(mesh->faceCount)) return ResultOutOfMemory;
     return grid_.Build(mesh->normals, mesh->normalCount);
+}
+
+const NormalRegrouper::FaceNormal& NormalRegrouper::NormalOf(const IMESH* mesh, uint32_t face) {
+    FaceNormal& cached = faceNormals_[face];
+    if (cached.known) return cached;
+    const uint32_t* corners = &mesh->faces[3 * face];
+    const Vec3f q0 = ToVec(mesh->positions[corners[0]]);
+    const Vec3f e1 = ToVec(mesh->positions[corners[1]]) - q0;
+    const Vec3f e2 = ToVec(mesh->positions[corners[2]]) - q0;
+    const Vec3f cross = Cross(e1, e2);
+    const bool usable = !(e1 == e2) && !(cross == Vec3f{0.0f, 0.0f, 0.0f});
+    cached = {usable ? Normalise(cross) : Vec3f{}, 1, usable};
+    return cached;
 }
 
 namespace {
@@ -164,13 +178,8 @@ void NormalRegrouper::Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* face
     const uint32_t m = faceCount < kFanLimit ? faceCount : kFanLimit;
     if (m == 0) return;
     for (uint32_t i = 0; i < m; ++i) {
-        const uint32_t* corners = &mesh->faces[3 * faces[i]];
-        const Vec3f q0 = ToVec(mesh->positions[corners[0]]);
-        const Vec3f e1 = ToVec(mesh->positions[corners[1]]) - q0;
-        const Vec3f e2 = ToVec(mesh->positions[corners[2]]) - q0;
-        const Vec3f cross = Cross(e1, e2);
-        const bool usable = !(e1 == e2) && !(cross == Vec3f{0.0f, 0.0f, 0.0f});
-        collected_[i] = {usable ? int32_t(faces[i]) : -1, usable ? Normalise(cross) : Vec3f{}, 0};
+        const FaceNormal& normal = NormalOf(mesh, faces[i]);
+        collected_[i] = {normal.usable ? int32_t(faces[i]) : -1, normal.normal, 0};
     }
     OrderFan(mesh, m);
 

@@ -58,6 +58,8 @@ public:
     ResultCode Setup(const IMESH* mesh, float creaseAngle);
     // Regroups the first 200 of the faces (input face numbers) around vertex v of the mesh.
     void Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t faceCount, FaceUpdateSink& sink);
+    // A corner of the input face now names another vertex: its normal is computed again.
+    void FaceMoved(uint32_t face) { faceNormals_[face].known = 0; }
 
 private:
     struct FanEntry {
@@ -65,12 +67,19 @@ private:
         Vec3f normal;
         uint16_t placed;
     };
+    struct FaceNormal {
+        Vec3f normal;
+        uint16_t known;
+        uint16_t usable;
+    };
+    const FaceNormal& NormalOf(const IMESH* mesh, uint32_t face);
     void OrderFan(const IMESH* mesh, uint32_t m);
     void CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m,
                     FaceUpdateSink& sink);
 
     NormalDirectionGrid grid_;
     float creaseCosine_ = 0.0f;
+    HostArray<FaceNormal> faceNormals_;  // per input face, kept until a corner moves
     FanEntry collected_[kFanLimit];
     FanEntry fan_[kFanLimit];
 };

@@ -70,6 +70,7 @@ void PRMRecorder::RecordPositions(uint32_t k, uint32_t r, const IndexList& other
         const uint32_t corner = corners[2] == r ? 2 : corners[1] == r ? 1 : 0;
         Append(int32_t(input), int32_t(corner + 1), int32_t(k), int32_t(r));
         corners[corner] = k;
+        if (regroupNormals_) normals_.FaceMoved(input);
         if (!errorOutput_) continue;
         const Vec3f q0 = ToVec(mesh_->positions[corners[0]]);
         const Vec3f q1 = ToVec(mesh_->positions[corners[1]]);

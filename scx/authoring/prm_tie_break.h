@@ -1,6 +1,6 @@
 #pragma once
 // The 2048 fixed values in (0, 1) that separate equal contraction costs, read cyclically by one
-// cursor for the whole process.
+// cursor that every generation puts back at the first value.
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@ inline constexpr uint32_t kTieBreakCount = 2048;
 float TieBreakValue(uint32_t i);
 // The value at the cursor; the cursor moves on by one and wraps after the last value.
 float NextTieBreak();
-// Puts the cursor back at the first value (the cursor otherwise runs for the process's lifetime).
+// Puts the cursor back at the first value.
 void ResetTieBreakCursor();
 
 }  // namespace scx

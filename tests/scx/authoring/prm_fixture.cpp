@@ -168,6 +168,7 @@ std::vector<uint32_t> Serialise(const PRMResult& result, const IMESH& input) {
     };
     append(mesh.positions, mesh.vertexCount * sizeof(Vector3));
     append(mesh.normals, mesh.normalCount * sizeof(Vector3));
+    append(mesh.texCoords, mesh.texCoordCount * 2 * sizeof(float));
     append(result.vertexMap, input.vertexCount * 4);
     append(result.faceMap, input.faceCount * 4);
     for (uint32_t i = 0; i < result.updateSet->recordCount; ++i) {

@@ -8,7 +8,6 @@
 #include "scene_fixture.h"
 #include "scx/authoring/author_bones.h"
 #include "scx/authoring/geom_compiler.h"
-#include "scx/authoring/prm_tie_break.h"
 #include "scx/scene/palette.h"
 #include "scx/scene/style.h"
 
@@ -24,7 +23,6 @@ class GeomCompilerTest : public scene_testing::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        ResetTieBreakCursor();
         ASSERT_EQ(CreateComponent(clsid::CSCXAuthorGeomCompiler, &compiler_), ResultOk);
         ASSERT_EQ(compiler_->Initialize(scene_), ResultOk);
     }

@@ -7,7 +7,6 @@
 #include "scx/authoring/prm_cost_queue.h"
 #include "scx/authoring/prm_normals.h"
 #include "scx/authoring/prm_resolution.h"
-#include "scx/authoring/prm_tie_break.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 
@@ -21,7 +20,6 @@ class PRMAuthorTest : public AuthoringTest {
 protected:
     void SetUp() override {
         AuthoringTest::SetUp();
-        ResetTieBreakCursor();
         ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author_), ResultOk);
     }
     void TearDown() override {
@@ -114,7 +112,6 @@ TEST_F(PRMAuthorTest, IdenticalInputGivesIdenticalOutput) {
     IMESH* input = MakeIMESH(Surface(scene_testing::Torus(12, 9), {2, true, false}));
     std::vector<uint32_t> runs[2];
     for (auto& run : runs) {
-        ResetTieBreakCursor();
         PRMResult* result = Generate(input);
         ASSERT_NE(result, nullptr);
         run = Serialise(*result, *input);
@@ -122,6 +119,49 @@ TEST_F(PRMAuthorTest, IdenticalInputGivesIdenticalOutput) {
     }
     EXPECT_EQ(runs[0], runs[1]);
     IMESH::Free(input, nullptr, 0, false);
+}
+
+// FNV-1a over the words.
+uint64_t Checksum(const std::vector<uint32_t>& words) {
+    uint64_t hash = 14695981039346656037ull;
+    for (uint32_t word : words)
+        for (uint32_t shift = 0; shift < 32; shift += 8) hash = (hash ^ ((word >> shift) & 0xFF)) * 1099511628211ull;
+    return hash;
+}
+
+// The complete output of two generations, errors included, as computed when the contraction was
+// first built: any change to what the contraction computes shows here.
+TEST_F(PRMAuthorTest, OutputMatchesItsPinnedChecksum) {
+    int32_t locked[] = {3, 77};
+    PRMParams regrouped = Params(prm_flag::kErrorOutput);
+    PRMParams attributeAware = Params(prm_flag::kErrorOutput | prm_flag::kSwitchStep | prm_flag::kLockedVertices);
+    attributeAware.switchStep = 60;
+    attributeAware.lockedCount = 2;
+    attributeAware.lockedVertices = locked;
+    struct {
+        const char* name;
+        TestMesh mesh;
+        PRMParams* params;
+        uint64_t checksum;
+    } const cases[] = {
+        {"torus, vertex normals regrouped", Surface(scene_testing::Torus(40, 30), {2, true, false}), &regrouped,
+         13051764510662244002ull},
+        {"grid, face normals, attribute-aware costs", Surface(scene_testing::Grid(12), {3, true, true}),
+         &attributeAware, 12347561733157194155ull},
+    };
+    for (const auto& c : cases) {
+        IMESH* input = MakeIMESH(c.mesh);
+        std::vector<float> errors(input->vertexCount);
+        c.params->errorOutput = errors.data();
+        PRMResult* result = Generate(input, c.params);
+        ASSERT_NE(result, nullptr) << c.name;
+        std::vector<uint32_t> words = Serialise(*result, *input);
+        const auto* errorWords = reinterpret_cast<const uint32_t*>(errors.data());
+        words.insert(words.end(), errorWords, errorWords + errors.size());
+        EXPECT_EQ(Checksum(words), c.checksum) << c.name;
+        author_->FreeResult(result);
+        IMESH::Free(input, nullptr, 0, false);
+    }
 }
 
 TEST_F(PRMAuthorTest, SingleTriangleRecordsAndErrors) {
