@@ -50,10 +50,16 @@
 #include "scx/w3d/block_writer.h"
 #include "scx/w3d/data_block.h"
 #include "scx/w3d/data_block_queue.h"
+#include "scx/w3d/light_writer.h"
+#include "scx/w3d/material_writer.h"
+#include "scx/w3d/misc_writer.h"
 #include "scx/w3d/model_writer.h"
 #include "scx/w3d/modifier_encoder.h"
+#include "scx/w3d/node_writer.h"
 #include "scx/w3d/pending_writer.h"
+#include "scx/w3d/shader_writer.h"
 #include "scx/w3d/stdio_write_buffer.h"
+#include "scx/w3d/texture_writer.h"
 #include "scx/w3d/write_manager.h"
 
 namespace scx {
@@ -113,15 +119,15 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXMeshCompiler", &clsid::CSCXMeshCompiler, 0, &CreateMeshCompiler},
     {"CSCXPRMAuthor", &clsid::CSCXPRMAuthor, 0, &CreatePRMAuthor},
     {"CSCXWriteManager", &clsid::CSCXWriteManager, 0, &CreateWriteManager},
-    {"CSCXWriterLight", &clsid::CSCXWriterLight, 0, &CreatePendingWriter},
-    {"CSCXWriterMaterial", &clsid::CSCXWriterMaterial, 0, &CreatePendingWriter},
-    {"CSCXWriterMisc", &clsid::CSCXWriterMisc, 0, &CreatePendingWriter},
+    {"CSCXWriterLight", &clsid::CSCXWriterLight, 0, &CreateWriterLight},
+    {"CSCXWriterMaterial", &clsid::CSCXWriterMaterial, 0, &CreateWriterMaterial},
+    {"CSCXWriterMisc", &clsid::CSCXWriterMisc, 0, &CreateWriterMisc},
     {"CSCXWriterModel", &clsid::CSCXWriterModel, 0, &CreateWriterModel},
     {"CSCXWriterModifierParam", &clsid::CSCXWriterModifierParam, 0, &UnsupportedComponentFactory},
     {"CSCXWriterMotion", &clsid::CSCXWriterMotion, 0, &CreatePendingWriter},
-    {"CSCXWriterNode", &clsid::CSCXWriterNode, 0, &CreatePendingWriter},
-    {"CSCXWriterShader", &clsid::CSCXWriterShader, 0, &CreatePendingWriter},
-    {"CSCXWriterTexture", &clsid::CSCXWriterTexture, 0, &CreatePendingWriter},
+    {"CSCXWriterNode", &clsid::CSCXWriterNode, 0, &CreateWriterNode},
+    {"CSCXWriterShader", &clsid::CSCXWriterShader, 0, &CreateWriterShader},
+    {"CSCXWriterTexture", &clsid::CSCXWriterTexture, 0, &CreateWriterTexture},
     {"CSCXModifierEncoder", &clsid::CSCXModifierEncoder, 0, &CreateModifierEncoder},
     {"CSCXBlockWriter", &clsid::CSCXBlockWriter, 0, &CreateBlockWriter},
     {"CSCXBlockPriorityQueue", &clsid::CSCXBlockPriorityQueue, 0, &CreateBlockPriorityQueue},

@@ -25,6 +25,13 @@ public:
         return ResultOk;
     }
 
+    ResultCode GetNextParameter(ModifierParamInterface** out) override {
+        if (!out) return ResultInvalidPointer;
+        if (next_) next_->AddRef();
+        *out = next_;
+        return ResultOk;
+    }
+
     void SetNext(ModifierParamInterface* block) { Replace(next_, block); }
     ModifierParamInterface* GetNext() const { return next_; }
     // No reference.

@@ -12,6 +12,8 @@ public:
     // Appends `block` at the end of the chain that begins with this block; null:
     // ResultInvalidPointer.
     virtual ResultCode AppendParameter(ModifierParamInterface* block) = 0;
+    // The block behind this one, with a reference added; null at the end of the chain.
+    virtual ResultCode GetNextParameter(ModifierParamInterface** out) = 0;
 
 protected:
     ~ModifierParamInterface() = default;

@@ -19,6 +19,7 @@ public:
     ParameterBlock() { ++alive; }
     ~ParameterBlock() { --alive; }
     ResultCode AppendParameter(ModifierParamInterface*) override { return ResultUnsupported; }
+    ResultCode GetNextParameter(ModifierParamInterface** out) override { return CopyOut(out, nullptr); }
     static inline int alive = 0;
 };
 

@@ -20,6 +20,11 @@ public:
         next_ = block;
         return ResultOk;
     }
+    ResultCode GetNextParameter(ModifierParamInterface** out) override {
+        if (next_) next_->AddRef();
+        *out = next_;
+        return ResultOk;
+    }
     ModifierParamInterface* Next() const { return next_; }
 
 private:

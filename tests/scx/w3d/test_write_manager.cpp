@@ -5,6 +5,10 @@
 #include "model_decoder.h"
 #include "scene_test_items.h"
 #include "scene_write_fixture.h"
+#include "scx/scene/light_node.h"
+#include "scx/scene/light_resource.h"
+#include "scx/scene/material_resource.h"
+#include "scx/scene/shader_lit_texture.h"
 #include "scx/scene/palette.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/little_endian.h"
@@ -128,6 +132,52 @@ TEST_F(WriteManagerTest, FailedModelWalkFailsTheWrite) {
     item->Release();
     ASSERT_EQ(manager_->Initialize(core_.get()), ResultOk);
     EXPECT_EQ(Write(write_mask::kModels), ResultUnsupported);
+}
+
+// Nodes come first after the language block, then lights, materials and shaders, each under the
+// name of its palette entry.
+TEST_F(WriteManagerTest, WritesNodesLightsMaterialsAndShadersInThatOrder) {
+    std::vector<Held<SceneResourceInterface>> items;
+    const auto place = [&](PaletteId id, const char* name, const ComponentGuid& classId) {
+        Held<SceneResourceInterface> item = Create<SceneResourceInterface>(classId);
+        EXPECT_EQ(item->Initialize(scene_.get()), ResultOk);
+        EXPECT_EQ(item->Stamp(), ResultOk);
+        PaletteInterface* palette = nullptr;
+        EXPECT_EQ(scene_->GetPalette(id, &palette), ResultOk);
+        uint32_t index = 0;
+        EXPECT_EQ(palette->Add(name, &index), ResultOk);
+        EXPECT_EQ(palette->SetResourcePtr(index, item.get()), ResultOk);
+        palette->Release();
+        SceneResourceInterface* raw = item.get();
+        items.push_back(std::move(item));
+        return raw;
+    };
+    auto* shader = place(kShaderPalette, "chrome", clsid::CSCXShaderLitTexture);
+    place(kMaterialPalette, "gold", clsid::CSCXMaterialResource);
+    place(kLightPalette, "sun", clsid::CSCXLightResource);
+    auto* root = place(kNodePalette, "root", clsid::CSCXGroup);
+    auto* lamp = place(kNodePalette, "lamp", clsid::CSCXLight);
+    Held<NodeInterface> parent;
+    Held<LightNodeInterface> light;
+    Held<LitTextureShaderInterface> litTexture;
+    ASSERT_EQ(root->QueryInterface(&NodeInterface::kIid, reinterpret_cast<void**>(parent.Out())), ResultOk);
+    ASSERT_EQ(lamp->QueryInterface(&LightNodeInterface::kIid, reinterpret_cast<void**>(light.Out())), ResultOk);
+    ASSERT_EQ(shader->QueryInterface(&LitTextureShaderInterface::kIid, reinterpret_cast<void**>(litTexture.Out())),
+              ResultOk);
+    ASSERT_EQ(light->SetParent(parent.get()), ResultOk);
+    ASSERT_EQ(light->SetResourceIndex(1), ResultOk);
+    ASSERT_EQ(litTexture->SetChannels(0), ResultOk);
+
+    ASSERT_EQ(manager_->Initialize(core_.get()), ResultOk);
+    ASSERT_EQ(Write(write_mask::kNodes | write_mask::kLights | write_mask::kMaterials | write_mask::kShaders), ResultOk);
+    const std::vector<Record> records = RecordsOf(BytesOf(file_.get()));
+    const uint32_t expected[] = {block_type::FileHeaderBlock,     block_type::PriorityChangeBlock,
+                                 block_type::LanguageBlock,       block_type::GroupNodeBlock,
+                                 block_type::LightNodeBlock,      block_type::LightResourceBlock,
+                                 block_type::MaterialResourceBlock, block_type::LitTextureShaderBlock};
+    ASSERT_EQ(records.size(), std::size(expected));
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].type, expected[i]) << i;
+    EXPECT_EQ(records[4].data.size(), 2 + 4u + 2 + 4 + 2 + 1 + 64 + 2 + 3);  // lamp, root, " ", matrix, sun
 }
 
 }  // namespace
