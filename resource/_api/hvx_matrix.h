@@ -10,6 +10,11 @@ using Vector3 = halvex::Vector3Value;
 struct Matrix3x4 : halvex::Matrix3x4 {
     // Offset 0 and the axes of the rotation by the angles a, b, c in the host's order.
     static void FromAngles(Matrix3x4* out, float a, float b, float c);
+    static void SetIdentity(Matrix3x4* out);
+    // The product that applies b first, then a.
+    static void Multiply(Matrix3x4* out, const Matrix3x4& a, const Matrix3x4& b);
+    // The inverse of the affine matrix; the identity when its axes are singular.
+    static void Inverse(Matrix3x4* out, const Matrix3x4& m);
 };
 
 // The offset of the point from its projection on the line through base along direction.

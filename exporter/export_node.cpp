@@ -1,0 +1,99 @@
+#include "exporter/export_node.h"
+
+#include "exporter/host_slots.h"
+#include "scx/foundation/memory.h"
+
+void ExportNode::Construct(int32_t count, float frameStep) {
+    parent = firstChild = previous = next = nullptr;
+    hostObject = nullptr;
+    nodeIndex = 0;
+    keyCount = 0;
+    keys = nullptr;
+    hvx::Matrix3x4::SetIdentity(&matrix);
+    hvx::Matrix3x4::SetIdentity(&inverseMatrix);
+    if (count <= 0 || uint64_t(count) * sizeof(ExportNodeKey) > UINT32_MAX) return;
+    keys = static_cast<ExportNodeKey*>(scx::MemAlloc(uint32_t(count * sizeof(ExportNodeKey))));
+    if (!keys) return;
+    keyCount = count;
+    for (int32_t i = 0; i < count; ++i) {
+        keys[i].time = float(i) * frameStep;
+        hvx::Matrix3x4::SetIdentity(&keys[i].matrix);
+    }
+}
+
+void ExportNode::Destruct() {
+    scx::MemFreeAndClear(&keys);
+    keyCount = 0;
+}
+
+void ExportNode::AppendChild(ExportNode* newParent) {
+    if (!newParent->firstChild) {
+        AttachAsFirstChild(newParent);
+        return;
+    }
+    ExportNode* last = newParent->firstChild;
+    while (last->next) last = last->next;
+    last->next = this;
+    previous = last;
+    next = nullptr;
+    parent = newParent;
+}
+
+void ExportNode::AttachAsFirstChild(ExportNode* newParent) {
+    parent = newParent;
+    previous = nullptr;
+    next = newParent->firstChild;
+    if (newParent->firstChild)
+        newParent->firstChild->previous = this;
+    else
+        newParent->firstChild = this;
+}
+
+void ExportNode::Detach() {
+    if (parent && !previous) parent->firstChild = next;
+    if (previous) previous->next = next;
+    if (next) next->previous = previous;
+}
+
+ExportNode* ExportNode::FindByHostObject(const halvex::HostElement* object) {
+    if (ExportNode* found = FindExportNodeFrom(object, this)) return found;
+    if (!parent) return nullptr;
+    ExportNode* top = parent;
+    while (top->parent) top = top->parent;
+    return FindExportNodeFrom(object, top);
+}
+
+ExportNode* FindExportNodeFrom(const halvex::HostElement* object, ExportNode* start) {
+    for (ExportNode* node = start; node; node = node->next) {
+        if (node->hostObject == object) return node;
+        if (ExportNode* found = node->firstChild ? FindExportNodeFrom(object, node->firstChild) : nullptr) return found;
+    }
+    return nullptr;
+}
+
+void FillExportNode(ExportNode* node, halvex::HostElement* source, halvex::HostElement* converted,
+                    uint32_t nodeIndex, ExportNode* parent) {
+    node->hostObject = source ? source : converted;
+    if (node->hostObject) {
+        node->matrix = LocalMatrix(node->hostObject);
+        hvx::Matrix3x4::Inverse(&node->inverseMatrix, node->matrix);
+    } else {
+        hvx::Matrix3x4::SetIdentity(&node->matrix);
+        hvx::Matrix3x4::SetIdentity(&node->inverseMatrix);
+    }
+    node->nodeIndex = nodeIndex;
+    if (parent) node->AppendChild(parent);
+}
+
+int32_t FreeExportSubtree(ExportNode* first) {
+    ExportNode* node = first;
+    while (node) {
+        ExportNode* following = node->next;
+        FreeExportSubtree(node->firstChild);
+        node->Detach();
+        node->Destruct();
+        scx::MemFree(node);
+        node = following;
+    }
+    return 0;
+}
