@@ -1,5 +1,6 @@
 #include "mirror_PointIndex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,36 +20,55 @@ size_t PointIndex::CellHash::operator()(const Cell& c) const {
 
 PointIndex::PointIndex(std::span<const Vector> points, float toleranceSquared)
     : points_(points), toleranceSquared_(toleranceSquared) {
-    // A little wider than the tolerance, so rounding never puts a match two cells away.
-    cellSize_ = std::sqrt(static_cast<double>(toleranceSquared)) * (1.0 + 1e-6) + 1e-30;
-    cells_.reserve(points.size());
+    // A little over twice the tolerance, so rounding never hides a match on the far side.
+    cellSize_ = 2.0 * std::sqrt(static_cast<double>(toleranceSquared)) * (1.0 + 1e-6) + 1e-30;
+    std::vector<std::pair<Cell, int32_t>> binned;
+    binned.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         Cell cell;
-        if (CellOf(points[i], &cell)) cells_[cell].push_back(static_cast<int32_t>(i));
+        if (CellOf(points[i], &cell, nullptr)) binned.push_back({cell, static_cast<int32_t>(i)});
+    }
+    std::sort(binned.begin(), binned.end());
+    order_.reserve(binned.size());
+    cells_.reserve(binned.size());
+    for (size_t i = 0; i < binned.size(); ++i) {
+        const int32_t at = static_cast<int32_t>(i);
+        if (i == 0 || binned[i].first != binned[i - 1].first) cells_.emplace(binned[i].first, Run{at, at});
+        order_.push_back(binned[i].second);
+        ++cells_.find(binned[i].first)->second.end;
     }
 }
 
-bool PointIndex::CellOf(const Vector& p, Cell* cell) const {
+bool PointIndex::CellOf(const Vector& p, Cell* cell, Cell* nearerSide) const {
     // Points that are not finite never lie within a tolerance; cells stay far inside int64.
     constexpr double kLimit = 1e15;
-    const double cx = std::floor(p.x / cellSize_);
-    const double cy = std::floor(p.y / cellSize_);
-    const double cz = std::floor(p.z / cellSize_);
-    if (!(std::fabs(cx) < kLimit && std::fabs(cy) < kLimit && std::fabs(cz) < kLimit)) return false;
-    *cell = {static_cast<int64_t>(cx), static_cast<int64_t>(cy), static_cast<int64_t>(cz)};
+    const double scaled[] = {p.x / cellSize_, p.y / cellSize_, p.z / cellSize_};
+    int64_t index[3];
+    int64_t side[3];
+    for (int k = 0; k < 3; ++k) {
+        const double floor = std::floor(scaled[k]);
+        if (!(std::fabs(floor) < kLimit)) return false;
+        index[k] = static_cast<int64_t>(floor);
+        side[k] = scaled[k] - floor < 0.5 ? -1 : 1;
+    }
+    *cell = {index[0], index[1], index[2]};
+    if (nearerSide) *nearerSide = {side[0], side[1], side[2]};
     return true;
 }
 
 template <typename Visit>
 void PointIndex::VisitNeighbours(const Vector& position, Visit&& visit) const {
-    Cell centre;
-    if (!CellOf(position, &centre)) return;
-    for (int64_t dx = -1; dx <= 1; ++dx) {
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-            for (int64_t dz = -1; dz <= 1; ++dz) {
+    // Cells are twice the tolerance wide: a point within the tolerance lies in the position's cell
+    // or in the neighbour on the nearer side along each axis.
+    Cell centre, side;
+    if (!CellOf(position, &centre, &side)) return;
+    for (int64_t dx : {int64_t{0}, side.x}) {
+        for (int64_t dy : {int64_t{0}, side.y}) {
+            for (int64_t dz : {int64_t{0}, side.z}) {
                 const auto found = cells_.find({centre.x + dx, centre.y + dy, centre.z + dz});
                 if (found == cells_.end()) continue;
-                for (int32_t i : found->second) {
+                for (int32_t k = found->second.begin; k < found->second.end; ++k) {
+                    const int32_t i = order_[k];
                     const float e = SquaredLength(Subtract(points_[i], position));
                     if (e <= toleranceSquared_) visit(i, e);
                 }

@@ -1,12 +1,13 @@
 #pragma once
 // Finds the point nearest to a position within the matching tolerance. The points are binned in a
-// grid whose cells are at least the tolerance wide, so a query reads the 27 cells around it and
+// grid whose cells are twice the tolerance wide, so a query reads the 8 cells nearest to it and
 // answers exactly what a scan of every point would: the nearest within tolerance, the lowest
 // index among equal distances.
 
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <compare>
 #include <unordered_map>
 #include <vector>
 
@@ -30,19 +31,25 @@ public:
 private:
     struct Cell {
         int64_t x, y, z;
-        bool operator==(const Cell&) const = default;
+        auto operator<=>(const Cell&) const = default;
+    };
+    // The points of one cell: a run of `order_`.
+    struct Run {
+        int32_t begin, end;
     };
     struct CellHash {
         size_t operator()(const Cell& c) const;
     };
-    bool CellOf(const Vector& p, Cell* cell) const;
+    // The cell of the point and, per axis, the neighbour (-1 or 1) its position lies nearer to.
+    bool CellOf(const Vector& p, Cell* cell, Cell* nearerSide) const;
     template <typename Visit>
     void VisitNeighbours(const Vector& position, Visit&& visit) const;
 
     std::span<const Vector> points_;
     float toleranceSquared_;
     double cellSize_;
-    std::unordered_map<Cell, std::vector<int32_t>, CellHash> cells_;
+    std::vector<int32_t> order_;  // point indices by cell, ascending within a cell
+    std::unordered_map<Cell, Run, CellHash> cells_;
 };
 
 // Where a point of an object lands when mirrored: taken to global coordinates by `global`,
