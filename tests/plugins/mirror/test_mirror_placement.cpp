@@ -82,6 +82,28 @@ TEST(MirrorPlacement, ABoneChainMirroredLinkByLinkRebuildsTheReflectedChain) {
     }
 }
 
+TEST(MirrorPlacement, OriginFollowsTheChosenMode) {
+    const Matrix3x4 object = Translation({3, 1, 0});
+    const Matrix3x4 parent = Translation({1, 1, 1});
+    const Matrix3x4 root = Translation({-2, 0, 4});
+    const Vector previous{9, 9, 9};
+    struct Case {
+        int32_t mode;
+        bool hasParent;
+        Vector origin;
+    };
+    const Case cases[] = {
+        {0, true, {3, 1, 0}},  {1, true, {1, 1, 1}},  {1, false, {0, 0, 0}}, {2, true, {-2, 0, 4}},
+        {2, false, {3, 1, 0}}, {3, true, {0, 0, 0}},  {4, true, {9, 9, 9}},  {-1, false, {9, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ExpectNear(MirrorOrigin(c.mode, object, c.hasParent ? &parent : nullptr, c.hasParent ? &root : nullptr,
+                                previous),
+                   c.origin, 0);
+    }
+}
+
 TEST(MirrorPlacement, AncestorProductAppliesTheNearestAncestorFirst) {
     const std::vector<Matrix3x4> nearestFirst{Translation({1, 0, 0}), Translation({0, 2, 0})};
     ExpectNear(AncestorProduct(nearestFirst).offset, {1, 2, 0});

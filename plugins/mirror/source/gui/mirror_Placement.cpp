@@ -44,6 +44,17 @@ Matrix3x4 AncestorProduct(std::span<const Matrix3x4> nearestFirst) {
     return product;
 }
 
+Vector MirrorOrigin(int32_t mode, const Matrix3x4& objectGlobal, const Matrix3x4* parentGlobal,
+                    const Matrix3x4* topmostGlobal, const Vector& previous) {
+    switch (mode) {
+        case 0: return objectGlobal.offset;
+        case 1: return parentGlobal ? parentGlobal->offset : Vector{0, 0, 0};
+        case 2: return topmostGlobal ? topmostGlobal->offset : objectGlobal.offset;
+        case 3: return {0, 0, 0};
+        default: return previous;
+    }
+}
+
 LocalValues MirroredLocalValues(const Matrix3x4& global, const Matrix3x4& parentFrame, const Vector& origin,
                                 int32_t axis) {
     const Matrix3x4 local = MultiplyMatrices(InvertMatrix(parentFrame), ReflectMatrix(global, origin, axis));

@@ -24,6 +24,12 @@ Matrix3x4 AncestorProduct(std::span<const Matrix3x4> nearestFirst);
 LocalValues MirroredLocalValues(const Matrix3x4& global, const Matrix3x4& parentFrame, const Vector& origin,
                                 int32_t axis);
 
+// Where the mirror plane passes: 0 the object's offset, 1 its parent's (the world origin without a
+// parent), 2 its topmost ancestor's (its own without a parent), 3 the world origin; any other
+// mode keeps the previous origin.
+Vector MirrorOrigin(int32_t mode, const Matrix3x4& objectGlobal, const Matrix3x4* parentGlobal,
+                    const Matrix3x4* topmostGlobal, const Vector& previous);
+
 // Option values naming a signed axis of an object.
 inline constexpr int32_t kAxisMinusX = 10041;
 inline constexpr int32_t kAxisPlusX = 10042;
