@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace rigflip {
 
@@ -79,7 +78,7 @@ void PointIndex::VisitNeighbours(const Vector& position, Visit&& visit) const {
 
 int32_t PointIndex::Nearest(const Vector& position) const {
     int32_t best = -1;
-    float bestDistance = std::numeric_limits<float>::infinity();
+    float bestDistance = 9.0e18f;
     VisitNeighbours(position, [&](int32_t i, float e) {
         if (e < bestDistance || (e == bestDistance && i < best)) {
             best = i;
