@@ -1,0 +1,63 @@
+// Mirroring a vertex map and a polygon selection of a symmetric mesh.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "mirror_Maps.h"
+
+namespace {
+
+using namespace rigflip;
+
+struct Mesh {
+    std::vector<Vector> points;
+    std::vector<Polygon> polygons;
+};
+
+// A wavy sheet of side x side points about x = 0, with a quad per grid cell.
+Mesh SymmetricSheet(int side) {
+    Mesh mesh;
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            const float x = (column - (side - 1) * 0.5f) * 0.5f;
+            const float y = row * 0.5f;
+            mesh.points.push_back({x, y, 0.1f * (x * x) - 0.05f * y});
+        }
+    }
+    for (int row = 0; row + 1 < side; ++row) {
+        for (int column = 0; column + 1 < side; ++column) {
+            const int32_t a = row * side + column;
+            mesh.polygons.push_back({a, a + 1, a + 1 + side, a + side});
+        }
+    }
+    return mesh;
+}
+
+void BM_MirrorVertexMap(benchmark::State& state) {
+    const Mesh mesh = SymmetricSheet(static_cast<int>(state.range(0)));
+    std::vector<float> source(mesh.points.size());
+    for (size_t i = 0; i < source.size(); ++i) source[i] = mesh.points[i].x > 0 ? 0.5f : 0.0f;
+    std::vector<float> target(mesh.points.size());
+    const MirrorFrame frame = ObjectMirrorFrame(kIdentityMatrix, mesh.points, false, 0);
+    for (auto _ : state) {
+        const PointIndex index(mesh.points, MatchDistanceSquared(0));
+        MirrorVertexMapValues(index, frame, source, target);
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mesh.points.size()));
+}
+BENCHMARK(BM_MirrorVertexMap)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+
+void BM_MirrorPolygonSelection(benchmark::State& state) {
+    const Mesh mesh = SymmetricSheet(static_cast<int>(state.range(0)));
+    const std::vector<SelectionSegment> everything{{0, static_cast<int32_t>(mesh.polygons.size()) - 1}};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            MirrorPolygonSelection(mesh.points, mesh.polygons, {0, 0, 0}, 0, MatchDistanceSquared(0), everything));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mesh.polygons.size()));
+}
+BENCHMARK(BM_MirrorPolygonSelection)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace

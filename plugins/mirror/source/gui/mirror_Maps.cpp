@@ -1,0 +1,154 @@
+#include "mirror_Maps.h"
+
+#include <algorithm>
+
+namespace rigflip {
+
+namespace {
+
+constexpr double kSmallestCopiedValue = 0.0001;
+constexpr float kNoMatchScore = 9.0e18f;
+
+// Calls visit with every selected index in [0, limit), segment by segment.
+template <typename Visit>
+void ForEachSelected(std::span<const SelectionSegment> selection, size_t limit, Visit&& visit) {
+    for (const SelectionSegment& segment : selection) {
+        const int64_t first = std::max<int64_t>(segment.first, 0);
+        const int64_t last = std::min<int64_t>(segment.last, static_cast<int64_t>(limit) - 1);
+        for (int64_t i = first; i <= last; ++i) visit(static_cast<int32_t>(i));
+    }
+}
+
+bool IsTriangle(const Polygon& polygon) { return polygon.d == polygon.c; }
+
+bool IsPoint(int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; }
+
+class PolygonMatcher {
+public:
+    PolygonMatcher(std::span<const Vector> points, std::span<const Polygon> polygons, const Vector& centre,
+                   int32_t axis, float toleranceSquared)
+        : points_(points), polygons_(polygons), centre_(centre), axis_(axis), index_(points, toleranceSquared),
+          toleranceSquared_(toleranceSquared) {
+        // The polygons at each point, for picking the candidates near a mirror image.
+        firstPolygon_.assign(points.size() + 1, 0);
+        ForEachCorner([&](int32_t point, int32_t) { ++firstPolygon_[point + 1]; });
+        for (size_t i = 1; i < firstPolygon_.size(); ++i) firstPolygon_[i] += firstPolygon_[i - 1];
+        polygonsAtPoint_.resize(firstPolygon_.back());
+        std::vector<int32_t> filled(firstPolygon_.begin(), firstPolygon_.end() - 1);
+        ForEachCorner([&](int32_t point, int32_t polygon) { polygonsAtPoint_[filled[point]++] = polygon; });
+    }
+
+    int32_t BestMatch(int32_t source) {
+        const Polygon& polygon = polygons_[source];
+        if (!IsPoint(polygon.a, points_.size())) return -1;
+        // Only a polygon with a corner at the image of corner a can qualify.
+        candidates_.clear();
+        index_.ForEachWithin(Image(polygon.a), [&](int32_t point) {
+            for (int32_t k = firstPolygon_[point]; k < firstPolygon_[point + 1]; ++k)
+                candidates_.push_back(polygonsAtPoint_[k]);
+        });
+        std::sort(candidates_.begin(), candidates_.end());
+        candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+        int32_t best = -1;
+        double bestScore = kNoMatchScore;
+        for (int32_t candidate : candidates_) {
+            if (IsTriangle(polygon) && !IsTriangle(polygons_[candidate])) continue;
+            const double score = Score(polygon, polygons_[candidate]);
+            if (score < bestScore) {
+                best = candidate;
+                bestScore = score;
+            }
+        }
+        return best;
+    }
+
+private:
+    template <typename Visit>
+    void ForEachCorner(Visit&& visit) const {
+        for (size_t q = 0; q < polygons_.size(); ++q) {
+            const Polygon& p = polygons_[q];
+            const int32_t corners[] = {p.a, p.b, p.c, p.d};
+            for (int32_t k = 0; k < (IsTriangle(p) ? 3 : 4); ++k) {
+                // A corner shared twice still counts once.
+                if (IsPoint(corners[k], points_.size()) && std::find(corners, corners + k, corners[k]) == corners + k)
+                    visit(corners[k], static_cast<int32_t>(q));
+            }
+        }
+    }
+
+    Vector Image(int32_t point) const { return ReflectPoint(points_[point], centre_, axis_); }
+
+    // The squared distance from the image of the point to the candidate's nearest corner within the
+    // tolerance; negative when no corner is that near.
+    float CornerDistance(int32_t point, const Polygon& candidate) const {
+        if (!IsPoint(point, points_.size())) return -1.0f;
+        const Vector image = Image(point);
+        float nearest = -1.0f;
+        const int32_t corners[] = {candidate.a, candidate.b, candidate.c, candidate.d};
+        for (int32_t k = 0; k < (IsTriangle(candidate) ? 3 : 4); ++k) {
+            if (!IsPoint(corners[k], points_.size())) continue;
+            const float e = SquaredLength(Subtract(points_[corners[k]], image));
+            if (e <= toleranceSquared_ && (nearest < 0 || e < nearest)) nearest = e;
+        }
+        return nearest;
+    }
+
+    double Score(const Polygon& source, const Polygon& candidate) const {
+        double score = 0;
+        for (int32_t corner : {source.a, source.b, source.c}) {
+            const float e = CornerDistance(corner, candidate);
+            if (e < 0) return kNoMatchScore;
+            score += e;
+        }
+        if (!IsTriangle(source)) score += std::max(CornerDistance(source.d, candidate), 0.0f);
+        return score;
+    }
+
+    std::span<const Vector> points_;
+    std::span<const Polygon> polygons_;
+    Vector centre_;
+    int32_t axis_;
+    PointIndex index_;
+    float toleranceSquared_;
+    std::vector<int32_t> firstPolygon_;
+    std::vector<int32_t> polygonsAtPoint_;
+    std::vector<int32_t> candidates_;
+};
+
+}  // namespace
+
+void MirrorVertexMapValues(const PointIndex& index, const MirrorFrame& frame, std::span<const float> source,
+                           std::span<float> target) {
+    const std::span<const Vector> points = index.Points();
+    const size_t count = std::min(points.size(), source.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (static_cast<double>(source[i]) < kSmallestCopiedValue) continue;
+        const int32_t j = index.Nearest(MirrorImage(frame, points[i]));
+        if (IsPoint(j, target.size())) target[j] = source[i];
+    }
+}
+
+std::vector<int32_t> MirrorPointSelection(const PointIndex& index, const MirrorFrame& frame,
+                                          std::span<const SelectionSegment> selection) {
+    const std::span<const Vector> points = index.Points();
+    std::vector<int32_t> mirrored;
+    ForEachSelected(selection, points.size(), [&](int32_t i) {
+        const int32_t j = index.Nearest(MirrorImage(frame, points[i]));
+        if (j >= 0) mirrored.push_back(j);
+    });
+    return mirrored;
+}
+
+std::vector<int32_t> MirrorPolygonSelection(std::span<const Vector> points, std::span<const Polygon> polygons,
+                                            const Vector& centre, int32_t axis, float toleranceSquared,
+                                            std::span<const SelectionSegment> selection) {
+    PolygonMatcher matcher(points, polygons, centre, axis, toleranceSquared);
+    std::vector<int32_t> mirrored;
+    ForEachSelected(selection, polygons.size(), [&](int32_t i) {
+        const int32_t j = matcher.BestMatch(i);
+        if (j >= 0) mirrored.push_back(j);
+    });
+    return mirrored;
+}
+
+}  // namespace rigflip
