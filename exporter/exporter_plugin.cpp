@@ -4,6 +4,7 @@
 #include "halvex/entry.h"
 #include "hvx_register.h"
 #include "hvx_resource.h"
+#include "scx/foundation/component_registry.h"
 
 namespace {
 
@@ -26,4 +27,5 @@ bool ExporterPluginMessage(int32_t id, void*) {
     return hvx::GlobalResource().LoadFromPluginDirectory();
 }
 
-void ExporterPluginEnd() {}
+// The component index lives in host memory, which the host takes back at unload.
+void ExporterPluginEnd() { scx::ReleaseComponentRegistryIndex(); }
