@@ -106,6 +106,11 @@ void ReadElementSettings(const HostElement* self, HostContainer* into) {
     if (element && into) HostContainers().Get<container::CopyInto>()(&element->settings, into, 0);
 }
 
+void WriteElementSettings(HostElement* self, const HostContainer* settings, int32_t) {
+    Element* element = AsElement(self);
+    if (element && settings) HostContainers().Get<container::CopyInto>()(settings, &element->settings, 0);
+}
+
 HostContainer* ElementSettings(HostElement* self) {
     Element* element = AsElement(self);
     return element ? &element->settings : nullptr;
@@ -213,6 +218,7 @@ void InstallElementFunctions(BaseListFunctions& baseList, ListNodeFunctions& lis
     listNode.Set<listnode::SetName>(&SetName);
     baseList.Set<baselist::Free>(&Free);
     baseList.Set<baselist::ReadSettings>(&ReadElementSettings);
+    baseList.Set<baselist::WriteSettings>(&WriteElementSettings);
     baseList.Set<baselist::Settings>(&ElementSettings);
     tags.Set<tag::Allocate>(&AllocateTag);
     tags.Set<tag::ElementData>(&ElementData);

@@ -63,6 +63,30 @@ ParameterId::~ParameterId() { CallDescription<halvex::description::DestructId>(&
 
 void ParameterId::AddLevel(int32_t id) { CallDescription<halvex::description::AddIdLevel>(&storage_, id); }
 
+namespace BaseList {
+
+BaseContainer ReadSettings(const HostElement* element) {
+    BaseContainer settings;
+    HostTables()->BaseList()->Get<halvex::baselist::ReadSettings>()(element, settings.Storage());
+    return settings;
+}
+
+void WriteSettings(HostElement* element, const BaseContainer& settings, int32_t flags) {
+    HostTables()->BaseList()->Get<halvex::baselist::WriteSettings>()(element, settings.Storage(), flags);
+}
+
+}  // namespace BaseList
+
+namespace ListNode {
+
+HostElement* Next(const HostElement* element) { return HostTables()->ListNode()->Get<halvex::listnode::Next>()(element); }
+
+HostElement* FirstChild(const HostElement* element) {
+    return HostTables()->ListNode()->Get<halvex::listnode::FirstChild>()(element);
+}
+
+}  // namespace ListNode
+
 int32_t ReadParameter(const HostElement* element, const ParameterId& id, DataValue* value) {
     return HostTables()->ListNode()->Get<halvex::listnode::ReadParameter>()(element, id.Storage(), value->Storage(), 0);
 }

@@ -17,6 +17,17 @@ using halvex::HostSelection;
 // Frees the element with everything below it; the variable becomes null.
 void FreeElement(HostElement*& element);
 
+namespace BaseList {
+// A copy of the element's settings.
+BaseContainer ReadSettings(const HostElement* element);
+void WriteSettings(HostElement* element, const BaseContainer& settings, int32_t flags);
+}  // namespace BaseList
+
+namespace ListNode {
+HostElement* Next(const HostElement* element);
+HostElement* FirstChild(const HostElement* element);
+}  // namespace ListNode
+
 namespace BaseSelect {
 // One flag byte per element; the caller frees the array with MemFreeAndClear.
 uint8_t* ToFlagArray(const HostSelection* selection, int32_t elementCount);

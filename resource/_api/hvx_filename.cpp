@@ -33,6 +33,12 @@ void FilePath::ReleaseStorage(void* storage) {
     Paths().Get<slot::ReleaseStorage>()(static_cast<halvex::HostFilePath*>(storage));
 }
 
+FilePath FilePath::CopyOf(const halvex::HostFilePath* hostPath) {
+    FilePath result;
+    if (hostPath) Paths().Get<slot::CopyInto>()(hostPath, &result.storage_);
+    return result;
+}
+
 FilePath FilePath::FromHandle(halvex::HostFilePath* handle) {
     FilePath result;
     if (handle) {

@@ -24,6 +24,8 @@ public:
 
     // A copy of the handle's path (empty for null); the handle is freed.
     static FilePath FromHandle(halvex::HostFilePath* handle);
+    // A copy of a path the host keeps.
+    static FilePath CopyOf(const halvex::HostFilePath* hostPath);
 
     String ToString() const;
     FilePath DirectoryPart() const;

@@ -116,9 +116,11 @@ ComponentRegistryIndexStats InspectComponentRegistryIndex() {
     return stats;
 }
 
-void ResetComponentRegistryIndexForTests() {
+void ReleaseComponentRegistryIndex() {
     if (g_index) FreeIndex(g_index);
     g_index = nullptr;
 }
+
+void ResetComponentRegistryIndexForTests() { ReleaseComponentRegistryIndex(); }
 
 }  // namespace scx

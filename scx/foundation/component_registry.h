@@ -43,6 +43,8 @@ struct ComponentRegistryIndexStats {
     uint32_t indexedRows;
 };
 ComponentRegistryIndexStats InspectComponentRegistryIndex();
+// Gives the index's host memory back (a library does so at its end); the next creation builds it anew.
+void ReleaseComponentRegistryIndex();
 void ResetComponentRegistryIndexForTests();
 
 }  // namespace scx

@@ -134,6 +134,8 @@ namespace baselist {
 using Free = Slot<void(HostElement* self), 72>;
 // A copy of the element's settings into the container.
 using ReadSettings = Slot<void(const HostElement* self, HostContainer* into), 96>;
+// The container's values replace the element's settings; `flags` is the host's.
+using WriteSettings = Slot<void(HostElement* self, const HostContainer* settings, int32_t flags), 100>;
 // The element's own settings container, changed in place.
 using Settings = Slot<HostContainer*(HostElement* self), 104>;
 }  // namespace baselist

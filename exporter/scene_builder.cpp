@@ -1,0 +1,84 @@
+// The builder operations of the export scene: each creates its component, initialises it with the
+// scene graph, enters it under a name into its palette and attaches it to its parent.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "exporter/export_scene_context.h"
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
+
+using scx::ResultCode;
+
+namespace {
+
+// Cut to `capacity` - 16 characters, so that a dot and 13 digits and the terminator always fit.
+constexpr uint32_t kSuffixRoom = 16;
+
+scx::Matrix4 AffineMatrix(const scx::Vector3& translation, const scx::Vector3& xAxis, const scx::Vector3& yAxis,
+                          const scx::Vector3& zAxis) {
+    scx::Matrix4 matrix;
+    matrix.xAxis = {xAxis.x, xAxis.y, xAxis.z, 0.0f};
+    matrix.yAxis = {yAxis.x, yAxis.y, yAxis.z, 0.0f};
+    matrix.zAxis = {zAxis.x, zAxis.y, zAxis.z, 0.0f};
+    matrix.translation = {translation.x, translation.y, translation.z, 1.0f};
+    return matrix;
+}
+
+}  // namespace
+
+ResultCode MakeUniqueName(scx::PaletteInterface* palette, char* destination, const char* name, uint32_t capacity) {
+    if (!palette || !destination || !name || capacity <= kSuffixRoom) return scx::ResultInvalidPointer;
+    uint32_t found = 0;
+    if (scx::Failed(palette->Find(name, &found))) {
+        std::snprintf(destination, capacity, "%s", name);
+        return scx::ResultOk;
+    }
+    const int kept = static_cast<int>(std::min<size_t>(std::strlen(name), capacity - kSuffixRoom));
+    for (uint64_t number = 1;; ++number) {
+        std::snprintf(destination, capacity, "%.*s.%llu", kept, name, static_cast<unsigned long long>(number));
+        if (scx::Failed(palette->Find(destination, &found))) return scx::ResultOk;
+    }
+}
+
+ResultCode ExportSceneContext::CreateGroup(const char* name, const scx::Vector3& translation,
+                                           const scx::Vector3& xAxis, const scx::Vector3& yAxis,
+                                           const scx::Vector3& zAxis, scx::NodeInterface* parent,
+                                           scx::NodeInterface** outGroup, uint32_t* outIndex, bool unique) {
+    char uniqueName[kBuilderNameCapacity];
+    if (unique) {
+        const ResultCode named = MakeUniqueName(nodePalette_, uniqueName, name, sizeof uniqueName);
+        if (scx::Failed(named)) return named;
+        name = uniqueName;
+    }
+    scx::NodeInterface* group = nullptr;
+    ResultCode result = scx::CreateComponent(scx::clsid::CSCXGroup, &group);
+    if (scx::Succeeded(result)) result = group->Initialize(sceneGraph_);
+    if (scx::Succeeded(result) && parent) result = group->SetParent(parent);
+    uint32_t index = 0;
+    if (scx::Succeeded(result)) result = nodePalette_->Add(name, &index);
+    if (scx::Succeeded(result)) result = nodePalette_->SetResourcePtr(index, group);
+    if (scx::Succeeded(result)) {
+        const scx::Matrix4 local = AffineMatrix(translation, xAxis, yAxis, zAxis);
+        result = group->SetLocalMatrix(&local);
+    }
+    if (scx::Failed(result)) {
+        scx::ReleaseAndClear(group);
+        return result;
+    }
+    if (outIndex) *outIndex = index;
+    if (outGroup)
+        *outGroup = group;
+    else
+        group->Release();
+    return result;
+}
+
+ResultCode ExportSceneContext::CreateGroup(const hvx::String& name, const scx::Vector3& translation,
+                                           const scx::Vector3& xAxis, const scx::Vector3& yAxis,
+                                           const scx::Vector3& zAxis, scx::NodeInterface* parent,
+                                           scx::NodeInterface** outGroup, uint32_t* outIndex, bool unique) {
+    char chars[kBuilderNameCapacity];
+    name.ToChars(chars, sizeof chars, 0);
+    return CreateGroup(chars, translation, xAxis, yAxis, zAxis, parent, outGroup, outIndex, unique);
+}

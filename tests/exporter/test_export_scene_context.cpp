@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exporter/export_scene_context.h"
+#include "exporter/size_report.h"
+#include "scx/foundation/component_registry.h"
+#include "hvx_string.h"
+#include "support/host_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExportSceneContextTest : public testing_support::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ASSERT_EQ(scene.Initialize(), scx::ResultOk);
+    }
+    void TearDown() override {
+        scene.Release();
+        scx::ResetComponentRegistryIndexForTests();
+        HostTest::TearDown();
+    }
+
+    scx::ResultCode Write(const std::string& path) {
+        return scene.WriteFile(hvx::String(path.c_str()), 0xFFFF, 1000, 1000, 1000);
+    }
+
+    ExportSceneContext scene;
+    testing_support::TempFolder folder;
+};
+
+std::string NodeName(scx::PaletteInterface* palette, uint32_t index) {
+    char name[256];
+    uint32_t size = sizeof name;
+    EXPECT_GE(palette->GetName(index, &size, name), 0);
+    return name;
+}
+
+TEST_F(ExportSceneContextTest, SceneRootHangsBelowTheWorldAndTurnsZ) {
+    ASSERT_NE(scene.GetWorld(), nullptr);
+    ASSERT_NE(scene.GetSceneRoot(), nullptr);
+    scx::NodeInterface* child = nullptr;
+    ASSERT_EQ(scene.GetWorld()->GetFirstChild(&child), scx::ResultOk);
+    EXPECT_EQ(child, scene.GetSceneRoot());
+
+    uint32_t index = 0;
+    ASSERT_EQ(scene.GetNodePalette()->Find("Scene Root", &index), scx::ResultOk);
+    EXPECT_NE(index, 0u);
+    scx::Matrix4 local;
+    ASSERT_EQ(scene.GetSceneRoot()->GetLocalMatrix(&local), scx::ResultOk);
+    EXPECT_EQ(local.zAxis.z, -1.0f);
+    EXPECT_EQ(local.xAxis.x, 1.0f);
+    EXPECT_EQ(local.yAxis.y, 1.0f);
+    EXPECT_EQ(local.translation.x, 0.0f);
+}
+
+TEST_F(ExportSceneContextTest, GroupsGetUniqueNamesAndTheirMatrix) {
+    scx::NodeInterface* group = nullptr;
+    uint32_t first = 0;
+    uint32_t second = 0;
+    ASSERT_EQ(scene.CreateGroup("Box", {1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, scene.GetSceneRoot(), &group,
+                                &first, true),
+              scx::ResultOk);
+    ASSERT_EQ(scene.CreateGroup("box", {}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, nullptr, nullptr, &second, true),
+              scx::ResultOk);
+    EXPECT_EQ(NodeName(scene.GetNodePalette(), first), "Box");
+    EXPECT_EQ(NodeName(scene.GetNodePalette(), second), "box.1");
+
+    scx::Matrix4 local;
+    ASSERT_EQ(group->GetLocalMatrix(&local), scx::ResultOk);
+    EXPECT_EQ(local.xAxis.y, 1.0f);
+    EXPECT_EQ(local.yAxis.x, -1.0f);
+    EXPECT_EQ(local.translation.z, 3.0f);
+    scx::NodeInterface* child = nullptr;
+    ASSERT_EQ(scene.GetSceneRoot()->GetFirstChild(&child), scx::ResultOk);
+    EXPECT_EQ(child, group);
+    group->Release();
+}
+
+TEST_F(ExportSceneContextTest, UniqueNamesCountUpAndCutLongNames) {
+    const std::string longName(200, 'n');
+    struct Case {
+        std::string name;
+        std::vector<std::string> present;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"Cube", {}, "Cube"},
+        {"Cube", {"cube"}, "Cube.1"},
+        {"Cube", {"Cube", "Cube.1"}, "Cube.2"},
+        {longName, {longName}, longName.substr(0, 112) + ".1"},
+    };
+    for (const Case& c : cases) {
+        scx::PaletteInterface* palette = scene.GetModelPalette();
+        for (const std::string& present : c.present) {
+            uint32_t index = 0;
+            ASSERT_GE(palette->Add(present.c_str(), &index), 0);
+        }
+        char name[kBuilderNameCapacity];
+        ASSERT_EQ(MakeUniqueName(palette, name, c.name.c_str(), sizeof name), scx::ResultOk);
+        EXPECT_EQ(std::string(name), c.expected);
+        scene.Release();
+        ASSERT_EQ(scene.Initialize(), scx::ResultOk);
+    }
+}
+
+TEST_F(ExportSceneContextTest, EmptySceneWritesAValidFileThatReadsBack) {
+    const std::string path = folder.File("empty.w3d");
+    ASSERT_EQ(Write(path), scx::ResultOk);
+    BlockStatistics statistics{};
+    ASSERT_EQ(ReadBlockStatistics(path.c_str(), &statistics), scx::ResultOk);
+    EXPECT_EQ(statistics.totalLength, fs::file_size(path));
+    EXPECT_EQ(statistics.fileVersion, 17u);
+    EXPECT_GE(statistics.blockCount, 1u);
+
+    ASSERT_EQ(scene.WriteReport(hvx::String(path.c_str())), scx::ResultOk);
+    EXPECT_TRUE(fs::exists(path + ".Stats.txt"));
+}
+
+TEST_F(ExportSceneContextTest, PathsAreNeverCut) {
+    // A path far beyond 127 characters is written under its whole name.
+    const fs::path deep = folder.Path() / std::string(90, 'd') / std::string(90, 'e');
+    fs::create_directories(deep);
+    const std::string longPath = (deep / "scene.w3d").string();
+    ASSERT_GT(longPath.size(), 200u);
+    EXPECT_EQ(Write(longPath), scx::ResultOk);
+    EXPECT_TRUE(fs::exists(longPath));
+    EXPECT_EQ(std::distance(fs::directory_iterator(deep), fs::directory_iterator()), 1);
+
+    const struct {
+        std::string path;
+        scx::ResultCode expected;
+    } failures[] = {
+        {"", scx::ResultInvalidFile},
+        {folder.File("missing/scene.w3d"), scx::ResultInvalidFile},
+    };
+    for (const auto& failure : failures) EXPECT_EQ(Write(failure.path), failure.expected) << failure.path;
+}
+
+}  // namespace
