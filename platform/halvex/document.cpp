@@ -1,6 +1,7 @@
 #include "document.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -269,6 +270,12 @@ bool IsLive(const Element* element) {
     return false;
 }
 
+bool IsKnownElement(const Element* element) { return element && Registry().Knows(element); }
+
+bool IsInstanceOf(const Element& element, int32_t type) {
+    return element.type == type || (type == kTypeSceneObject && element.kind == ElementKind::kObject);
+}
+
 const Element* AsElement(const HostElement* handle) {
     const auto* element = reinterpret_cast<const Element*>(handle);
     return IsLive(element) ? element : nullptr;
@@ -506,11 +513,38 @@ Vector3Value ReadVector(const ContainerStorage& settings, int32_t id, Vector3Val
     return fallback;
 }
 
-void SelectObject(Element& object, bool selected) { object.selected = selected; }
+namespace {
+
+int64_t NextSelectionOrder() {
+    static std::atomic<int64_t> order{0};
+    return ++order;
+}
+
+void CollectSelected(Element* first, std::vector<Element*>& selected) {
+    for (Element* object = first; object; object = object->next) {
+        if (object->selected) selected.push_back(object);
+        CollectSelected(object->firstChild, selected);
+    }
+}
+
+}  // namespace
+
+void SelectObject(Element& object, bool selected) {
+    object.selected = selected;
+    if (selected) object.selectionOrder = NextSelectionOrder();
+}
 
 void SetActiveObject(Element& document, Element* object) {
     document.activeObject = object;
-    if (object) object->selected = true;
+    if (object) SelectObject(*object, true);
+}
+
+std::vector<Element*> SelectedObjects(const Element& document) {
+    std::vector<Element*> selected;
+    CollectSelected(FirstObject(document), selected);
+    std::stable_sort(selected.begin(), selected.end(),
+                     [](const Element* a, const Element* b) { return a->selectionOrder < b->selectionOrder; });
+    return selected;
 }
 
 void BeginUndo(Element& document) {

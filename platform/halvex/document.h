@@ -77,6 +77,7 @@ struct Element {
     int32_t modeTwo = 0;
     float visibility = 1;
     bool selected = false;
+    int64_t selectionOrder = 0;  // when it was last selected; the active list reads in this order
     std::vector<TransformKey> track;
     CameraValues camera;
 
@@ -121,6 +122,10 @@ inline Element* NewDocument() { return NewElement(ElementKind::kDocument, kTypeD
 void FreeElement(Element* element);
 // True for an element the host made and has not freed; any other pointer is recorded as a fault.
 bool IsLive(const Element* element);
+// The same test without a fault, for references that may outlive their element.
+bool IsKnownElement(const Element* element);
+// Type 5155 is the base of every scene object; any other type must match exactly.
+bool IsInstanceOf(const Element& element, int32_t type);
 const Element* AsElement(const HostElement* handle);
 Element* AsElement(HostElement* handle);
 inline HostElement* AsHandle(Element* element) { return reinterpret_cast<HostElement*>(element); }
@@ -183,6 +188,8 @@ void SetDocumentTiming(Element& document, int32_t framesPerSecond, float start, 
 
 // Selection of objects.
 void SelectObject(Element& object, bool selected);
+// The selected objects below the document, in the order they were selected.
+std::vector<Element*> SelectedObjects(const Element& document);
 void SetActiveObject(Element& document, Element* object);
 
 // Undo: a step keeps the document as it was when the step began; Undo puts the last step's copy

@@ -54,6 +54,7 @@ void Host::BuildBlock7950() {
     InstallElementFunctions(baseList_, listNode_, tag_, textureTag_, selection_, view_);
     InstallMaterialFunctions(material_, channel_);
     InstallSceneGeneralFunctions(general_);
+    InstallElementListFunctions(listNode_, document_);
     block7950_.words[0] = kEditionVersion7950;
     block7950_.SetFamily(HostFunctionTables::kDialog, &dialog_);
     block7950_.SetFamily(HostFunctionTables::kUserArea, &userArea_);

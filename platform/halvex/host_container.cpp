@@ -1,9 +1,13 @@
 // Container family: typed values by id, in the order they were first written, and the container's
 // own id. Readers of an id of another type answer a plain conversion among numbers, else empty or 0.
+// Containers nest: a container under an id is a copy the container owns. Links name an element and
+// answer it only while it lives.
 #include <algorithm>
+#include <memory>
 #include <variant>
 #include <vector>
 
+#include "document.h"
 #include "host_numbers.h"
 #include "host_objects.h"
 #include "host_text.h"
@@ -12,8 +16,30 @@
 namespace halvex {
 namespace {
 
+struct Container;
+
+// A container held under an id: a deep copy with a host object of its own.
+class Nested {
+public:
+    explicit Nested(const Container& container);
+    Nested(const Nested& other);
+    Nested(Nested&& other) noexcept = default;
+    Nested& operator=(const Nested& other);
+    Nested& operator=(Nested&& other) noexcept;
+    ~Nested();
+
+    const HostContainer* Storage() const { return storage_.get(); }
+
+private:
+    std::unique_ptr<ContainerStorage> storage_;
+};
+
+struct Link {
+    const HostElement* element;
+};
+
 // std::u16string is a string value, std::string a file path.
-using Value = std::variant<bool, int32_t, float, Vector3Value, std::u16string, std::string, TimeValue>;
+using Value = std::variant<bool, int32_t, float, Vector3Value, std::u16string, std::string, TimeValue, Nested, Link>;
 
 using Values = std::vector<std::pair<int32_t, Value>>;
 
@@ -21,6 +47,22 @@ struct Container {
     int32_t id = -1;
     Values values;
 };
+
+Nested::Nested(const Container& container) : storage_(std::make_unique<ContainerStorage>()) {
+    ConstructObject(storage_.get(), container);
+}
+Nested::Nested(const Nested& other) : Nested(ObjectIn<Container>(other.storage_.get())) {}
+Nested& Nested::operator=(const Nested& other) {
+    if (this != &other) *this = Nested(other);
+    return *this;
+}
+Nested& Nested::operator=(Nested&& other) noexcept {
+    std::swap(storage_, other.storage_);
+    return *this;
+}
+Nested::~Nested() {
+    if (storage_) DestructObject<Container>(storage_.get());
+}
 
 constexpr TimeValue kZeroTime{0, 1};
 
@@ -65,6 +107,19 @@ T ValueOr(const HostContainer* self, int32_t id, T fallback) {
     return value ? *value : fallback;
 }
 
+// The type codes plug-ins see; flags are integers to them.
+struct TypeCode {
+    int32_t operator()(bool) const { return kValueLong; }
+    int32_t operator()(int32_t) const { return kValueLong; }
+    int32_t operator()(float) const { return kValueReal; }
+    int32_t operator()(const Vector3Value&) const { return kValueVector; }
+    int32_t operator()(const std::u16string&) const { return kValueString; }
+    int32_t operator()(const std::string&) const { return kValueFilePath; }
+    int32_t operator()(const TimeValue&) const { return kValueTime; }
+    int32_t operator()(const Nested&) const { return kValueContainer; }
+    int32_t operator()(const Link&) const { return kValueLink; }
+};
+
 void Destruct(HostContainer* self) { DestructObject<Container>(self); }
 int32_t GetId(const HostContainer* self) { return ContainerOf(self).id; }
 void SetId(HostContainer* self, int32_t id) { ContainerOf(self).id = id; }
@@ -98,6 +153,49 @@ int32_t IndexOfId(const HostContainer* self, int32_t id) {
 }
 
 void Construct(HostContainer* self, int32_t id) { ConstructObject(self, Container{id, {}}); }
+
+void WriteString(HostContainer* self, int32_t id, const HostString* text) {
+    Put(self, id, text ? StringText(text) : std::u16string());
+}
+
+void WriteNested(HostContainer* self, int32_t id, const HostContainer* other) {
+    if (other) Put(self, id, Nested(ContainerOf(other)));
+}
+
+void WriteVectorValue(HostContainer* self, int32_t id, const Vector3Value* vector) {
+    Put(self, id, vector ? *vector : Vector3Value{});
+}
+
+const HostContainer* ReadNested(const HostContainer* self, int32_t id) {
+    const auto* nested = std::get_if<Nested>(Find(self, id));
+    return nested ? nested->Storage() : nullptr;
+}
+
+int32_t IdAtIndex(const HostContainer* self, int32_t index) {
+    const Values& values = ContainerOf(self).values;
+    return index >= 0 && static_cast<std::size_t>(index) < values.size() ? values[index].first : -1;
+}
+
+int32_t TypeAtIndex(const HostContainer* self, int32_t index) {
+    const Values& values = ContainerOf(self).values;
+    if (index < 0 || static_cast<std::size_t>(index) >= values.size()) return kValueNone;
+    return std::visit(TypeCode{}, values[index].second);
+}
+
+// A link answers only a live element of the type; a freed element is no fault, just gone.
+HostElement* ReadLink(const HostContainer* self, int32_t id, const HostElement*, int32_t type) {
+    const auto* link = std::get_if<Link>(Find(self, id));
+    if (!link) return nullptr;
+    const auto* element = reinterpret_cast<const Element*>(link->element);
+    if (!IsKnownElement(element) || (type != 0 && !IsInstanceOf(*element, type))) return nullptr;
+    return const_cast<HostElement*>(link->element);
+}
+
+void WriteLink(HostContainer* self, int32_t id, const HostElement* element) { Put(self, id, Link{element}); }
+
+void MergeFrom(HostContainer* self, const HostContainer* other) {
+    if (other) MergeContainer(other, self);
+}
 
 // The copy takes the source's id and values; no flags are defined.
 void CopyInto(const HostContainer* source, HostContainer* destination, int32_t) {
@@ -155,6 +253,15 @@ void InstallContainerFunctions(ContainerFunctions& table) {
     table.Set<container::IndexOfId>(&IndexOfId);
     table.Set<container::Construct>(&Construct);
     table.Set<container::CopyInto>(&CopyInto);
+    table.Set<container::WriteString>(&WriteString);
+    table.Set<container::WriteContainer>(&WriteNested);
+    table.Set<container::WriteVector>(&WriteVectorValue);
+    table.Set<container::ReadContainer>(&ReadNested);
+    table.Set<container::IdAtIndex>(&IdAtIndex);
+    table.Set<container::TypeAtIndex>(&TypeAtIndex);
+    table.Set<container::ReadLink>(&ReadLink);
+    table.Set<container::WriteLink>(&WriteLink);
+    table.Set<container::MergeFrom>(&MergeFrom);
 }
 
 }  // namespace halvex

@@ -124,12 +124,38 @@ int32_t AddCustomGadget(DialogWindow& window, int32_t id, const HostContainer* s
     return 1;
 }
 
-int32_t Layout(HostDialog* self, int32_t kind, int32_t id, const HostString* text, int32_t, int32_t, int32_t,
+// Check boxes, buttons, fields and combo boxes: a gadget keyed by the id, with its caption.
+int32_t AddValueGadget(DialogWindow& window, int32_t kind, int32_t id, const HostString* text, HostGadget** gadget) {
+    HostGadget* made = MakeGadget(window, id);
+    if (gadget) *gadget = made;
+    if (!made) return 0;
+    gui::Gadget& added = window.gadgets[id];
+    added.kind = kind;
+    if (text) added.label = StringText(text);
+    return 1;
+}
+
+int32_t AddComboEntry(DialogWindow& window, int32_t comboId, const HostString* text, int32_t value) {
+    const auto combo = window.gadgets.find(comboId);
+    if (combo == window.gadgets.end() || combo->second.kind != layout::kAddComboBox) return 0;
+    combo->second.entries.emplace_back(value, text ? StringText(text) : std::u16string());
+    return 1;
+}
+
+int32_t Layout(HostDialog* self, int32_t kind, int32_t id, const HostString* text, int32_t value1, int32_t, int32_t,
                int32_t, const HostContainer* settings, HostGadget** gadget) {
     DialogWindow* window = WindowOf(self);
     if (!window) return 0;
     window->layoutCalls.push_back(kind);
     switch (kind) {
+        case layout::kAddCheckBox:
+        case layout::kAddButton:
+        case layout::kAddTextField:
+        case layout::kAddNumberField:
+        case layout::kAddComboBox:
+            return AddValueGadget(*window, kind, id, text, gadget);
+        case layout::kAddComboEntry:
+            return AddComboEntry(*window, id, text, value1);
         case layout::kSetTitle:
             if (!text) return 0;
             window->title = StringText(text);
@@ -154,6 +180,92 @@ int32_t Open(HostDialog* self, int32_t kind, int32_t, int32_t x, int32_t y, int3
     window->nativeWindow.width = width == -1 ? kDefaultWidth : width;
     window->nativeWindow.height = height == -1 ? kDefaultHeight : height;
     return gui::OpenWindow(*window, kind, x, y);
+}
+
+gui::Gadget* FindGadget(HostDialog* self, int32_t id) {
+    DialogWindow* window = WindowOf(self);
+    if (!window) return nullptr;
+    const auto found = window->gadgets.find(id);
+    return found == window->gadgets.end() ? nullptr : &found->second;
+}
+
+float RealOf(const HostContainer* value, int32_t id) {
+    return Has(value, id) ? Containers().Get<container::ReadReal>()(value, id) : 0.0f;
+}
+
+// The value container's kind decides what the gadget keeps: "vint" a long, "vflt" a real, "bTIC" text.
+int32_t PutValue(HostDialog* self, int32_t id, const HostContainer* value, HostGadget*) {
+    gui::Gadget* gadget = FindGadget(self, id);
+    if (!gadget || !value) return 0;
+    const ContainerFunctions& containers = Containers();
+    const int32_t format = containers.Get<container::GetId>()(value);
+    switch (format) {
+        case value::kLong:
+            gadget->longValue = containers.Get<container::ReadLong>()(value, field::kValue);
+            gadget->minimum = static_cast<float>(containers.Get<container::ReadLong>()(value, field::kMinimum));
+            gadget->maximum = static_cast<float>(containers.Get<container::ReadLong>()(value, field::kMaximum));
+            gadget->step = static_cast<float>(containers.Get<container::ReadLong>()(value, field::kStep));
+            break;
+        case value::kReal:
+            gadget->realValue = RealOf(value, field::kValue);
+            gadget->minimum = RealOf(value, field::kMinimum);
+            gadget->maximum = RealOf(value, field::kMaximum);
+            gadget->step = RealOf(value, field::kStep);
+            gadget->hasSecondRange = Has(value, field::kMinimum2) && Has(value, field::kMaximum2);
+            gadget->minimum2 = RealOf(value, field::kMinimum2);
+            gadget->maximum2 = RealOf(value, field::kMaximum2);
+            break;
+        case value::kText: {
+            HostString* text = containers.Get<container::ReadString>()(value, field::kText);
+            gadget->text = text ? StringText(text) : std::u16string();
+            if (text) Host::Instance().Block7950()->String()->Get<string::FreeHandle>()(text);
+            break;
+        }
+        default:
+            return 0;
+    }
+    gadget->format = format;
+    gadget->hasValue = true;
+    return 1;
+}
+
+int32_t EnableGadget(HostDialog* self, int32_t id, int32_t enabled, HostGadget*) {
+    gui::Gadget* gadget = FindGadget(self, id);
+    if (!gadget) return 0;
+    gadget->enabled = enabled != 0;
+    return 1;
+}
+
+int32_t FetchLong(HostDialog* self, int32_t id, int32_t* value, HostGadget*) {
+    const gui::Gadget* gadget = FindGadget(self, id);
+    if (!gadget || !value) return 0;
+    *value = gadget->longValue;
+    return 1;
+}
+
+int32_t FetchReal(HostDialog* self, int32_t id, float* value, HostGadget*) {
+    const gui::Gadget* gadget = FindGadget(self, id);
+    if (!gadget || !value) return 0;
+    *value = gadget->realValue;
+    return 1;
+}
+
+int32_t FetchString(HostDialog* self, int32_t id, HostString** text, HostGadget*) {
+    const gui::Gadget* gadget = FindGadget(self, id);
+    if (!gadget || !text) return 0;
+    *text = NewStringHandle(gadget->text);
+    return *text ? 1 : 0;
+}
+
+// Spacing and borders only place gadgets on screen; the headless dialog has none to place.
+void SetGroupSpacing(HostDialog*, int32_t, int32_t) {}
+void SetGroupBorder(HostDialog*, int32_t, int32_t, int32_t, int32_t) {}
+
+// The stand-in keeps no saved layouts: restoring opens the window non-modal where the host likes.
+int32_t RestoreWindow(HostDialog* self, intptr_t) {
+    DialogWindow* window = WindowOf(self);
+    if (!window) return 0;
+    return window->open ? 1 : gui::OpenWindow(*window, 1, -1, -1);
 }
 
 HostUserArea* BindUserArea(HostDialog* self, int32_t gadgetId, void* areaObject, int32_t, HostGadget*) {
@@ -210,6 +322,14 @@ void InstallDialogFunctions(DialogFunctions& table, GeneralFunctions& general) {
     table.Set<dialog::Open>(&Open);
     table.Set<dialog::BindUserArea>(&BindUserArea);
     table.Set<dialog::WindowHandle>(&WindowHandle);
+    table.Set<dialog::PutValue>(&PutValue);
+    table.Set<dialog::EnableGadget>(&EnableGadget);
+    table.Set<dialog::FetchLong>(&FetchLong);
+    table.Set<dialog::FetchReal>(&FetchReal);
+    table.Set<dialog::FetchString>(&FetchString);
+    table.Set<dialog::SetGroupSpacing>(&SetGroupSpacing);
+    table.Set<dialog::SetGroupBorder>(&SetGroupBorder);
+    table.Set<dialog::RestoreWindow>(&RestoreWindow);
 }
 
 }  // namespace halvex

@@ -94,18 +94,22 @@ HostElement* View(const HostElement* self) {
 
 int32_t g_progress = 0;
 std::vector<CoreMessage> g_messages;
+std::vector<int32_t> g_general404;
 
 struct ObserverReset {
     ObserverReset() {
         Host::Instance().OnReset([] {
             g_progress = 0;
             g_messages.clear();
+            g_general404.clear();
         });
     }
 } g_observerReset;
 
 void ShowProgress(int32_t percent) { g_progress = percent; }
 void Broadcast(int32_t id, intptr_t a, intptr_t b) { g_messages.push_back({id, a, b}); }
+// What slot 404 does is the host's; the stand-in notes the values.
+void Call404(int32_t value) { g_general404.push_back(value); }
 
 std::string DocumentFolder(const Element& document) {
     HostFilePath* path = HostContainers().Get<container::ReadFilePath>()(&document.settings, kDocumentPath);
@@ -152,6 +156,7 @@ int32_t RunCommand(int32_t command, ModelingCommandRecord* record) {
 
 int32_t LastProgressPercent() { return g_progress; }
 const std::vector<CoreMessage>& CoreMessages() { return g_messages; }
+const std::vector<int32_t>& General404Values() { return g_general404; }
 
 void InstallDocumentFunctions(DocumentFunctions& table) {
     table.Set<document::ReadSettings>(&ReadSettings);
@@ -172,6 +177,7 @@ void InstallDocumentFunctions(DocumentFunctions& table) {
 void InstallSceneGeneralFunctions(GeneralFunctions& table) {
     table.Set<general::ShowProgress>(&ShowProgress);
     table.Set<general::BroadcastCoreMessage>(&Broadcast);
+    table.Set<general::Call404>(&Call404);
     table.Set<general::LocateTextureFile>(&LocateTexture);
     table.Set<general::ActiveDocument>(&ActiveDocumentHandle);
     table.Set<general::RunModelingCommand>(&RunCommand);

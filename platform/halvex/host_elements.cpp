@@ -23,6 +23,11 @@ int32_t Type(const HostElement* self) {
     return element ? element->type : 0;
 }
 
+int32_t InstanceOf(const HostElement* self, int32_t type) {
+    const Element* element = AsElement(self);
+    return element && IsInstanceOf(*element, type) ? 1 : 0;
+}
+
 // A parameter is the value stored in the element's settings under the id's first level.
 int32_t ReadParameter(const HostElement* self, const ParameterIdStorage* id, DataValueStorage* value, int32_t) {
     const Element* element = AsElement(self);
@@ -203,6 +208,7 @@ void InstallElementFunctions(BaseListFunctions& baseList, ListNodeFunctions& lis
                              TextureTagFunctions& textureTags, SelectionFunctions& selections, ViewFunctions& views) {
     listNode.Set<listnode::Clone>(&Clone);
     listNode.Set<listnode::Type>(&Type);
+    listNode.Set<listnode::IsInstanceOf>(&InstanceOf);
     listNode.Set<listnode::ReadParameter>(&ReadParameter);
     listNode.Set<listnode::Next>(&Next);
     listNode.Set<listnode::Previous>(&Previous);

@@ -112,6 +112,13 @@ int32_t PressGadget(Window& window, int32_t gadgetId) {
     return Send(window, nullptr, message::kCommand, {{field::kCommandId, gadgetId}});
 }
 
+void SendCoreMessage(int32_t id, int32_t uid, int32_t flags) {
+    for (Window* window : std::vector<Window*>(TheInterface().openWindows)) {
+        Send(*window, nullptr, message::kCoreMessage,
+             {{field::kCoreMessageId, id}, {field::kCoreMessageUid, uid}, {field::kCoreMessageFlags, flags}});
+    }
+}
+
 int32_t SendInput(Area& area, Fields fields) {
     return area.window ? Send(*area.window, &area, message::kInput, fields) : 0;
 }

@@ -27,8 +27,13 @@ struct Gadget {
     float brightness = 0.0f;
     int32_t format = 0;  // the value container's id ("vint", "vflt", "bTIC") or 0
     float minimum = 0.0f, maximum = 0.0f, step = 0.0f;
+    bool hasSecondRange = false;  // a real's value container carried "min2" and "max2"
+    float minimum2 = 0.0f, maximum2 = 0.0f;
     bool enabled = true;
     bool hasValue = false;
+    int32_t kind = 0;                 // the layout call that made it
+    std::u16string label;             // its caption, when the layout call gave one
+    std::vector<std::pair<int32_t, std::u16string>> entries;  // combo boxes: value and text
     // Bitmap buttons.
     bool toggles = false;  // a press flips the state
     int32_t toggleState = 0;
@@ -140,6 +145,8 @@ Interface& TheInterface();
 int32_t Send(Window& window, Area* area, int32_t kind, Fields fields = {});
 // A gadget's action ("bACT" with "meid"); a button that toggles flips its state first.
 int32_t PressGadget(Window& window, int32_t gadgetId);
+// A core message ("MciM") with its id, uid ("Muid") and flags ("Mci1") to every open window.
+void SendCoreMessage(int32_t id, int32_t uid, int32_t flags = 0);
 // An input event to a user area ("bIPN").
 int32_t SendInput(Area& area, Fields fields);
 // Gives the area a new size and tells it ("bISI").

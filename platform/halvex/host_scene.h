@@ -17,6 +17,7 @@ void InstallElementFunctions(BaseListFunctions& baseList, ListNodeFunctions& lis
                              TextureTagFunctions& textureTags, SelectionFunctions& selections, ViewFunctions& views);
 void InstallMaterialFunctions(MaterialFunctions& materials, ChannelFunctions& channels);
 void InstallSceneGeneralFunctions(GeneralFunctions& table);
+void InstallElementListFunctions(ListNodeFunctions& listNode, DocumentFunctions& documents);
 // The description library's entries for parameter ids.
 void InstallParameterIdEntries(FunctionTable<26>& library);
 
@@ -27,5 +28,7 @@ struct CoreMessage {
 // What plug-ins reported through the general family since the last reset.
 int32_t LastProgressPercent();
 const std::vector<CoreMessage>& CoreMessages();
+// The values plug-ins passed to general slot 404, in order.
+const std::vector<int32_t>& General404Values();
 
 }  // namespace halvex

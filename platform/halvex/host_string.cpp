@@ -57,6 +57,21 @@ int32_t SearchBackward(const HostString* self, const HostString* pattern, int32_
     return found != Text::npos;
 }
 
+// A start outside the text finds nothing.
+int32_t SearchForward(const HostString* self, const HostString* pattern, int32_t* position, int32_t start) {
+    const Text& text = TextOf(self);
+    const std::size_t found =
+        start < 0 || static_cast<std::size_t>(start) > text.size() ? Text::npos : text.find(TextOf(pattern), start);
+    if (position) *position = found == Text::npos ? -1 : static_cast<int32_t>(found);
+    return found != Text::npos;
+}
+
+// Position and count are kept inside the text.
+void RemoveRange(HostString* self, int32_t position, int32_t count) {
+    Text& text = TextOf(self);
+    if (count > 0) text.erase(Within(text, position), static_cast<std::size_t>(count));
+}
+
 void InsertAt(HostString* self, int32_t position, const HostString* other) {
     Text& text = TextOf(self);
     const Text inserted = TextOf(other);  // a copy: other may be self
@@ -120,6 +135,8 @@ void InstallStringFunctions(StringFunctions& table) {
     table.Set<string::Compare>(&Compare);
     table.Set<string::SearchBackward>(&SearchBackward);
     table.Set<string::InsertAt>(&InsertAt);
+    table.Set<string::SearchForward>(&SearchForward);
+    table.Set<string::RemoveRange>(&RemoveRange);
     table.Set<string::Slice>(&Slice);
     table.Set<string::FormatReal>(&FormatReal);
     table.Set<string::FormatLong>(&FormatLong);

@@ -1,5 +1,6 @@
 #include "hvx_basecontainer.h"
 
+#include "halvex/scene.h"
 #include "hvx_tables.h"
 
 namespace hvx {
@@ -77,6 +78,46 @@ void BaseContainer::WriteReal(int32_t id, float value) { Containers().Get<slot::
 void BaseContainer::WriteTime(int32_t id, const BaseTime& time) {
     const halvex::TimeValue value{time.numerator, time.denominator};
     Containers().Get<slot::WriteTime>()(&storage_, id, &value);
+}
+
+void BaseContainer::WriteVector(int32_t id, const halvex::Vector3Value& vector) {
+    Containers().Get<slot::WriteVector>()(&storage_, id, &vector);
+}
+
+void BaseContainer::WriteString(int32_t id, const String& text) {
+    Containers().Get<slot::WriteString>()(&storage_, id, text.Storage());
+}
+
+void BaseContainer::WriteContainer(int32_t id, const BaseContainer& other) {
+    Containers().Get<slot::WriteContainer>()(&storage_, id, &other.storage_);
+}
+
+BaseContainer BaseContainer::ReadContainer(int32_t id) const {
+    const halvex::HostContainer* stored = Has(id) ? Containers().Get<slot::ReadContainer>()(&storage_, id) : nullptr;
+    return stored ? BaseContainer(*stored) : BaseContainer();
+}
+
+int32_t BaseContainer::IdAtIndex(int32_t index) const { return Containers().Get<slot::IdAtIndex>()(&storage_, index); }
+
+int32_t BaseContainer::ValueTypeOf(int32_t id) const {
+    const int32_t index = IndexOfId(id);
+    return index < 0 ? halvex::kValueNone : Containers().Get<slot::TypeAtIndex>()(&storage_, index);
+}
+
+halvex::HostElement* BaseContainer::ReadLink(int32_t id, const halvex::HostElement* document, int32_t type) const {
+    return Containers().Get<slot::ReadLink>()(&storage_, id, document, type);
+}
+
+halvex::HostElement* BaseContainer::ReadObjectLink(int32_t id, const halvex::HostElement* document) const {
+    return ReadLink(id, document, halvex::kTypeSceneObject);
+}
+
+void BaseContainer::WriteLink(int32_t id, const halvex::HostElement* element) {
+    Containers().Get<slot::WriteLink>()(&storage_, id, element);
+}
+
+void BaseContainer::MergeFrom(const BaseContainer& other) {
+    Containers().Get<slot::MergeFrom>()(&storage_, &other.storage_);
 }
 
 }  // namespace hvx

@@ -39,6 +39,25 @@ public:
     void WriteLong(int32_t id, int32_t value);
     void WriteReal(int32_t id, float value);
     void WriteTime(int32_t id, const BaseTime& time);
+    void WriteVector(int32_t id, const halvex::Vector3Value& vector);
+    void WriteString(int32_t id, const String& text);
+    // A copy of the other container goes under the id.
+    void WriteContainer(int32_t id, const BaseContainer& other);
+    // A copy of the container under the id; an empty one when there is none.
+    BaseContainer ReadContainer(int32_t id) const;
+
+    // -1 past the last value.
+    int32_t IdAtIndex(int32_t index) const;
+    // halvex::ContainerValueType; 0 for an absent id.
+    int32_t ValueTypeOf(int32_t id) const;
+
+    // The linked element when it still lives and is of the type (0: any); null otherwise.
+    halvex::HostElement* ReadLink(int32_t id, const halvex::HostElement* document, int32_t type) const;
+    halvex::HostElement* ReadObjectLink(int32_t id, const halvex::HostElement* document) const;
+    void WriteLink(int32_t id, const halvex::HostElement* element);
+
+    // Every value of the other replaces or joins this container's.
+    void MergeFrom(const BaseContainer& other);
 
     halvex::HostContainer* Storage() { return &storage_; }
     const halvex::HostContainer* Storage() const { return &storage_; }

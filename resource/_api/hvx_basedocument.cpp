@@ -11,16 +11,55 @@ namespace slot = halvex::document;
 const halvex::DocumentFunctions& Documents() { return *HostTables()->Document(); }
 
 BaseContainer DocumentSettings(const HostElement* document) {
-    BaseContainer settings;
-    Documents().Get<slot::ReadSettings>()(document, halvex::kDocumentSettings, settings.Storage());
-    return settings;
+    return BaseDocument::ReadSettings(document, halvex::kDocumentSettings);
 }
 
 BaseTime ReadTime(const HostElement* document, int32_t id) { return DocumentSettings(document).ReadTime(id, BaseTime{}); }
 
 }  // namespace
 
+ElementList::ElementList() : list_(HostTables()->ListNode()->Get<halvex::listnode::NewElementList>()()) {}
+
+ElementList::~ElementList() {
+    if (list_) HostTables()->ListNode()->Get<halvex::listnode::FreeElementList>()(list_);
+}
+
+HostElement* ElementList::At(int32_t index) const {
+    return index >= 0 && index < Count() ? list_->elements[index] : nullptr;
+}
+
+bool IsInstanceOf(const HostElement* element, int32_t type) {
+    return HostTables()->ListNode()->Get<halvex::listnode::IsInstanceOf>()(element, type) != 0;
+}
+
 namespace BaseDocument {
+
+BaseContainer ReadSettings(const HostElement* document, int32_t kind) {
+    BaseContainer settings;
+    Documents().Get<slot::ReadSettings>()(document, kind, settings.Storage());
+    return settings;
+}
+
+void WriteSettings(HostElement* document, int32_t kind, const BaseContainer& settings) {
+    Documents().Get<slot::WriteSettings>()(document, kind, settings.Storage());
+}
+
+void InsertObject(HostElement* document, HostElement* object, HostElement* parent, HostElement* previous,
+                  int32_t flags) {
+    Documents().Get<slot::InsertObject>()(document, object, parent, previous, flags);
+}
+
+HostElement* ActiveObject(const HostElement* document) { return Documents().Get<slot::ActiveObject>()(document); }
+
+void CollectActiveObjects(const HostElement* document, ElementList& list, int32_t flags) {
+    if (list.Handle()) Documents().Get<slot::CollectActiveObjects>()(document, list.Handle(), flags);
+}
+
+void BeginUndo(HostElement* document) { Documents().Get<slot::BeginUndo>()(document); }
+void EndUndo(HostElement* document) { Documents().Get<slot::EndUndo>()(document); }
+void AddUndo(HostElement* document, int32_t kind, HostElement* element) {
+    Documents().Get<slot::AddUndo>()(document, kind, element);
+}
 
 HostElement* FirstObject(const HostElement* document) { return Documents().Get<slot::FirstObject>()(document); }
 HostElement* FirstMaterial(const HostElement* document) { return Documents().Get<slot::FirstMaterial>()(document); }

@@ -25,6 +25,8 @@ HostElement* ProjectTextureCoordinates(const HostElement* textureTag, const Matr
 
 namespace BaseObject {
 
+HostElement* FirstTag(const HostElement* object) { return Objects().Get<slot::FirstTag>()(object); }
+
 float Visibility(const HostElement* object, float parentValue) {
     return Objects().Get<slot::Visibility>()(object, parentValue);
 }

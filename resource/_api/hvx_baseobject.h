@@ -26,6 +26,7 @@ int32_t ReadMode(const HostElement* object);
 bool IsModeTwoSet(const HostElement* object);
 void WriteModeTwo(HostElement* object, int32_t value);
 void InsertTag(HostElement* object, HostElement* tag, HostElement* predecessor);
+HostElement* FirstTag(const HostElement* object);
 // 0 means inactive.
 int32_t IsActive(const HostElement* object);
 // The host's answer for the element: for a bone, the object's weight map of one float per point,

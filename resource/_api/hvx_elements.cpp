@@ -28,6 +28,22 @@ uint8_t* BaseSelect::ToFlagArray(const HostSelection* selection, int32_t element
     return HostTables()->Selection()->Get<halvex::selection::ToFlagArray>()(selection, elementCount);
 }
 
+HostElement* AllocateDataTag(int32_t type, int32_t count) {
+    return HostTables()->Tag()->Get<halvex::tag::Allocate>()(type, 0, count);
+}
+
+HostElement* AllocateTag(int32_t type) { return AllocateDataTag(type, 0); }
+
+void BaseSelect::Select(HostSelection* selection, int32_t index) {
+    HostTables()->Selection()->Get<halvex::selection::Select>()(selection, index);
+}
+
+bool BaseSelect::ReadSegment(const HostSelection* selection, int32_t segment, int32_t* first, int32_t* last) {
+    return HostTables()->Selection()->Get<halvex::selection::ReadSegment>()(selection, segment, first, last) != 0;
+}
+
+void* BaseTag::ElementData(HostElement* tag) { return HostTables()->Tag()->Get<halvex::tag::ElementData>()(tag); }
+
 HostSelection* BaseTag::ReadSelection(const HostElement* tag) {
     return HostTables()->Tag()->Get<halvex::tag::ReadSelection>()(tag);
 }

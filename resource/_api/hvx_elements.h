@@ -17,6 +17,10 @@ using halvex::HostSelection;
 // Frees the element with everything below it; the variable becomes null.
 void FreeElement(HostElement*& element);
 
+// A new tag of the type with `count` elements of data, or null; not yet on an object.
+HostElement* AllocateDataTag(int32_t type, int32_t count);
+HostElement* AllocateTag(int32_t type);
+
 namespace BaseList {
 // A copy of the element's settings.
 BaseContainer ReadSettings(const HostElement* element);
@@ -29,12 +33,17 @@ HostElement* FirstChild(const HostElement* element);
 }  // namespace ListNode
 
 namespace BaseSelect {
+void Select(HostSelection* selection, int32_t index);
+// Segment n of the selected ranges, inclusive; false past the last.
+bool ReadSegment(const HostSelection* selection, int32_t segment, int32_t* first, int32_t* last);
 // One flag byte per element; the caller frees the array with MemFreeAndClear.
 uint8_t* ToFlagArray(const HostSelection* selection, int32_t elementCount);
 }  // namespace BaseSelect
 
 namespace BaseTag {
 HostSelection* ReadSelection(const HostElement* tag);
+// The tag's per-element data.
+void* ElementData(HostElement* tag);
 }  // namespace BaseTag
 
 namespace TextureTag {

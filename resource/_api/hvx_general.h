@@ -1,6 +1,6 @@
 #pragma once
-// General host services the exporter calls: progress, core messages, modelling commands and the
-// search for texture files.
+// General host services: progress, core messages, modelling commands, the search for texture files,
+// the active document, plug-in lookup and allocation with the allocating source line.
 
 #include <cstdint>
 
@@ -10,6 +10,14 @@
 namespace hvx {
 
 void GeneralCall112();
+// Rigflip calls it with 0 at the end of a run; what it does is the host's.
+void GeneralCall404(int32_t value);
+// A block from the host allocator, or null; a size of 0 asks for 1 byte.
+void* MemAllocDebug(uint32_t size, int32_t sourceLine, const char* sourceFile);
+// The document the user works on, or null.
+halvex::HostElement* ActiveDocument();
+// The plug-in of the id and kind the host has, or null.
+halvex::HostPlugin* FindPluginOfKind(int32_t id, int32_t kind);
 void ShowProgressPercent(int32_t percent);
 void BroadcastCoreMessage(int32_t id, intptr_t a, intptr_t b);
 // The record holds the document and the object, and receives the result element.

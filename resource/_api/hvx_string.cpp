@@ -57,6 +57,14 @@ bool String::SearchBackward(const String& pattern, int32_t* position, int32_t st
     return Strings().Get<slot::SearchBackward>()(&storage_, &pattern.storage_, position, start) != 0;
 }
 
+bool String::SearchForward(const String& pattern, int32_t* position, int32_t start) const {
+    return Strings().Get<slot::SearchForward>()(&storage_, &pattern.storage_, position, start) != 0;
+}
+
+void String::RemoveRange(int32_t position, int32_t count) {
+    Strings().Get<slot::RemoveRange>()(&storage_, position, count);
+}
+
 void String::InsertAt(int32_t position, const String& other) {
     Strings().Get<slot::InsertAt>()(&storage_, position, &other.storage_);
 }

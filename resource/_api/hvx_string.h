@@ -29,6 +29,9 @@ public:
     bool NotEquals(const String& other) const;
     // Start -1 searches from the end; true when found, with its position.
     bool SearchBackward(const String& pattern, int32_t* position, int32_t start) const;
+    // True when found at or after the start, with its position.
+    bool SearchForward(const String& pattern, int32_t* position, int32_t start) const;
+    void RemoveRange(int32_t position, int32_t count);
     void InsertAt(int32_t position, const String& other);
     void Append(const String& other);
     String Slice(int32_t start, int32_t count) const;

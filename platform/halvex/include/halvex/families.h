@@ -24,6 +24,8 @@ using PluginTable = Slot<int32_t(HostPlugin* plugin, void** first, void** second
 using Allocate = Slot<void*(uint32_t size, int32_t sourceLine, const char* sourceFile), 328>;
 // The same lookup under the slot Rigflip calls.
 using FindPluginOfKind = Slot<HostPlugin*(int32_t id, int32_t kind), 356>;
+// What the host does with it is its own; Rigflip calls it with 0 at the end of a run.
+using Call404 = Slot<void(int32_t value), 404>;
 }  // namespace general
 
 // A host library's function table (general slot 324): pointer-size entries, the entry at byte
@@ -49,8 +51,11 @@ using AssignChars = Slot<HostString*(const char* chars, int32_t length, int32_t 
 using FreeHandle = Slot<void(HostString* handle), 16>;
 using CharCount = Slot<int32_t(const HostString* self), 24>;
 using Compare = Slot<int32_t(const HostString* self, const HostString* other, int32_t ignoreCase), 32>;
+using SearchForward = Slot<int32_t(const HostString* self, const HostString* pattern, int32_t* position,
+                                   int32_t start), 36>;
 using SearchBackward = Slot<int32_t(const HostString* self, const HostString* pattern, int32_t* position,
                                     int32_t start), 40>;
+using RemoveRange = Slot<void(HostString* self, int32_t position, int32_t count), 44>;
 using InsertAt = Slot<void(HostString* self, int32_t position, const HostString* other), 48>;
 using Slice = Slot<HostString*(const HostString* self, int32_t start, int32_t count), 52>;
 using FormatReal = Slot<HostString*(float value, int32_t digits, int32_t decimals, int32_t exponent,
@@ -71,18 +76,46 @@ using SetId = Slot<void(HostContainer* self, int32_t id), 24>;
 using WriteReal = Slot<void(HostContainer* self, int32_t id, float value), 32>;
 using WriteBool = Slot<void(HostContainer* self, int32_t id, int32_t value), 36>;
 using WriteLong = Slot<void(HostContainer* self, int32_t id, int32_t value), 40>;
+using WriteString = Slot<void(HostContainer* self, int32_t id, const HostString* text), 44>;
 using WriteTime = Slot<void(HostContainer* self, int32_t id, const TimeValue* time), 52>;
+// A copy of the other container goes under the id.
+using WriteContainer = Slot<void(HostContainer* self, int32_t id, const HostContainer* other), 56>;
+using WriteVector = Slot<void(HostContainer* self, int32_t id, const Vector3Value* vector), 60>;
 using ReadReal = Slot<float(const HostContainer* self, int32_t id), 68>;
 using ReadBool = Slot<int32_t(const HostContainer* self, int32_t id), 72>;
 using ReadLong = Slot<int32_t(const HostContainer* self, int32_t id), 76>;
 using ReadString = Slot<HostString*(const HostContainer* self, int32_t id), 80>;
 using ReadFilePath = Slot<HostFilePath*(const HostContainer* self, int32_t id), 84>;
 using ReadTime = Slot<void(TimeValue* result, const HostContainer* self, int32_t id), 88>;
+// The container under the id, kept by the container; null when there is none.
+using ReadContainer = Slot<const HostContainer*(const HostContainer* self, int32_t id), 92>;
 using ReadVector = Slot<void(Vector3Value* result, const HostContainer* self, int32_t id), 96>;
 using IndexOfId = Slot<int32_t(const HostContainer* self, int32_t id), 108>;
+// -1 past the last value.
+using IdAtIndex = Slot<int32_t(const HostContainer* self, int32_t index), 112>;
+using TypeAtIndex = Slot<int32_t(const HostContainer* self, int32_t index), 124>;
+// The linked element when it is live and of the type (0: any); null otherwise.
+using ReadLink = Slot<HostElement*(const HostContainer* self, int32_t id, const HostElement* document,
+                                   int32_t type), 140>;
+using WriteLink = Slot<void(HostContainer* self, int32_t id, const HostElement* element), 144>;
 using Construct = Slot<void(HostContainer* self, int32_t id), 148>;
+// Every value of the other replaces or joins this container's.
+using MergeFrom = Slot<void(HostContainer* self, const HostContainer* other), 156>;
 using CopyInto = Slot<void(const HostContainer* source, HostContainer* destination, int32_t flags), 172>;
 }  // namespace container
+
+// Value types a container reports (container slot 124). Flags are stored as integers.
+enum ContainerValueType : int32_t {
+    kValueNone = 0,
+    kValueContainer = 1,
+    kValueLong = 15,
+    kValueReal = 19,
+    kValueTime = 22,
+    kValueVector = 23,
+    kValueString = 130,
+    kValueFilePath = 131,
+    kValueLink = 133,
+};
 
 namespace filepath {
 using AllocateStorage = Slot<HostFilePath*(uint32_t size, int32_t sourceLine, const char* sourceFile), 4>;

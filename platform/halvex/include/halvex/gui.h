@@ -34,11 +34,22 @@ using Free = Slot<void(HostDialog* self), 4>;
 // The object the dialog was made with.
 using UserObject = Slot<void*(const HostDialog* self), 8>;
 using Close = Slot<int32_t(HostDialog* self), 20>;
+// A value container ("vint", "vflt", "bTIC") put into the gadget.
+using PutValue = Slot<int32_t(HostDialog* self, int32_t id, const HostContainer* value, HostGadget* gadget), 24>;
+using EnableGadget = Slot<int32_t(HostDialog* self, int32_t id, int32_t enabled, HostGadget* gadget), 28>;
+using FetchLong = Slot<int32_t(HostDialog* self, int32_t id, int32_t* value, HostGadget* gadget), 56>;
+using FetchReal = Slot<int32_t(HostDialog* self, int32_t id, float* value, HostGadget* gadget), 60>;
+// A string handle the caller releases with string slot 16.
+using FetchString = Slot<int32_t(HostDialog* self, int32_t id, HostString** text, HostGadget* gadget), 68>;
 // Builds the gadgets from a layout of the resource; 0 without a resource.
 using LoadLayout = Slot<int32_t(HostDialog* self, int32_t layoutId, const HostResource* resource, int32_t flags), 80>;
 using BeginGroup = Slot<int32_t(HostDialog* self, int32_t id, int32_t layoutFlags, int32_t columns, int32_t rows,
                                 const HostString* title, int32_t groupFlags), 88>;
+using SetGroupSpacing = Slot<void(HostDialog* self, int32_t x, int32_t y), 92>;
+using SetGroupBorder = Slot<void(HostDialog* self, int32_t left, int32_t top, int32_t right, int32_t bottom), 100>;
 using EndGroup = Slot<int32_t(HostDialog* self), 104>;
+// Restores the window of a layout the host saved; the argument is the host's.
+using RestoreWindow = Slot<int32_t(HostDialog* self, intptr_t argument), 136>;
 // The host keeps a copy of a message's result.
 using PassResult = Slot<int32_t(HostDialog* self, const HostContainer* result), 140>;
 // One layout call of a kind (layout::). `gadget` carries the gadget a call works on, and receives

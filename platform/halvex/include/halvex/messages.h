@@ -35,6 +35,8 @@ inline constexpr int32_t kResize = FourCc("bISI");
 
 namespace field {
 inline constexpr int32_t kCoreMessageId = FourCc("MciI");
+inline constexpr int32_t kCoreMessageUid = FourCc("Muid");  // 0: no uid
+inline constexpr int32_t kCoreMessageFlags = FourCc("Mci1");
 inline constexpr int32_t kCommandId = FourCc("meid");
 inline constexpr int32_t kHostCommandId = FourCc("cmdi");
 inline constexpr int32_t kValue = FourCc("valu");
@@ -76,13 +78,21 @@ inline constexpr int32_t kKeyboard = FourCc("keyb");
 
 // Kinds of the layout call.
 namespace layout {
+inline constexpr int32_t kAddCheckBox = 2;
+inline constexpr int32_t kAddLabel = 3;
+inline constexpr int32_t kAddButton = 4;
+inline constexpr int32_t kAddTextField = 6;
+inline constexpr int32_t kAddNumberField = 7;
 inline constexpr int32_t kAddUserArea = 13;
+inline constexpr int32_t kAddComboBox = 15;
+inline constexpr int32_t kAddComboEntry = 17;
 inline constexpr int32_t kSetTitle = 20;
 inline constexpr int32_t kPrepareOpen = 24;
 inline constexpr int32_t kRefreshGroup = 25;
 inline constexpr int32_t kActivateGadget = 26;
 inline constexpr int32_t kCloseQuery = 32;
 inline constexpr int32_t kClearGroup = 34;
+inline constexpr int32_t kAddSeparator = 41;
 inline constexpr int32_t kAddCustomGadget = 50;
 }  // namespace layout
 

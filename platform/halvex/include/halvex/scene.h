@@ -13,6 +13,13 @@ namespace halvex {
 struct HostSelection;  // the selection a selection tag holds
 struct HostChannel;    // one channel of a material
 
+// A list of elements the host fills (document slot 184); made and freed with list-node slots 140 and
+// 144. The host keeps `count` and `elements` current; plug-ins only read them.
+struct HostElementList {
+    int32_t count;
+    HostElement* const* elements;
+};
+
 // Type ids (list-node slot 8).
 enum ElementType : int32_t {
     kTypePolygonObject = 5100,
@@ -23,6 +30,7 @@ enum ElementType : int32_t {
     kTypeEnvironment = 5106,
     kTypeBone = 5123,
     kTypeNullObject = 5140,
+    kTypeSceneObject = 5155,  // the base type every scene object is an instance of
     kTypeSpherePrimitive = 5160,
     kTypePlanePrimitive = 5168,
     kTypePointTag = 5600,
@@ -128,6 +136,8 @@ using AddUndo = Slot<void(HostElement* self, int32_t kind, HostElement* element)
 using EvaluateObjectAt = Slot<void(HostElement* self, HostElement* object, const TimeValue* time, int32_t flags), 124>;
 using ActiveView = Slot<HostElement*(const HostElement* self), 132>;
 using Evaluate = Slot<void(HostElement* self, int32_t a, int32_t b, int32_t c), 172>;
+// Fills the list with the selected objects in selection order; flag 0 takes every selected object.
+using CollectActiveObjects = Slot<void(const HostElement* self, HostElementList* list, int32_t flags), 184>;
 }  // namespace document
 
 namespace baselist {
@@ -187,6 +197,7 @@ using SceneCamera = Slot<HostElement*(const HostElement* self, const HostElement
 namespace listnode {
 using Clone = Slot<HostElement*(const HostElement* self, int32_t flags, void* reserved), 0>;
 using Type = Slot<int32_t(const HostElement* self), 8>;
+using IsInstanceOf = Slot<int32_t(const HostElement* self, int32_t type), 12>;
 using ReadParameter = Slot<int32_t(const HostElement* self, const ParameterIdStorage* id, DataValueStorage* value,
                                    int32_t flags), 28>;
 using Next = Slot<HostElement*(const HostElement* self), 40>;
@@ -204,6 +215,9 @@ using TagOwner = Slot<HostElement*(const HostElement* self), 116>;
 // A string handle the caller frees.
 using Name = Slot<HostString*(const HostElement* self), 120>;
 using SetName = Slot<void(HostElement* self, const HostString* name), 124>;
+// An empty element list, or null when memory is short.
+using NewElementList = Slot<HostElementList*(), 140>;
+using FreeElementList = Slot<void(HostElementList* list), 144>;
 }  // namespace listnode
 
 namespace general {
@@ -232,6 +246,6 @@ using MaterialFunctions = FunctionTable<13>;
 using ChannelFunctions = FunctionTable<20>;
 using SelectionFunctions = FunctionTable<17>;
 using ViewFunctions = FunctionTable<33>;
-using ListNodeFunctions = FunctionTable<32>;
+using ListNodeFunctions = FunctionTable<40>;
 
 }  // namespace halvex
