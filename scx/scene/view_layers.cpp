@@ -177,12 +177,9 @@ ResultCode CSCXView::AppendLayer(uint32_t list, uint32_t texture, float x, float
 
 ResultCode CSCXView::GetLayerPosition(uint32_t list, uint32_t position, float* x, float* y) {
     if (!x || !y) return ResultInvalidPointer;
-    FoundLayer layer;
-    const ResultCode found = FindLayer(list, position, &layer);
+    const ResultCode found = ReadLayer(list, position, x, [](const LayerRecord& record) { return record.x; });
     if (Failed(found)) return found;
-    *x = layer.record->x;
-    *y = layer.record->y;
-    return ResultOk;
+    return ReadLayer(list, position, y, [](const LayerRecord& record) { return record.y; });
 }
 
 ResultCode CSCXView::SetLayerPosition(uint32_t list, uint32_t position, float x, float y) {
@@ -210,12 +207,9 @@ ResultCode CSCXView::SetLayerRotation(uint32_t list, uint32_t position, float de
 
 ResultCode CSCXView::GetLayerRegistration(uint32_t list, uint32_t position, float* x, float* y) {
     if (!x || !y) return ResultInvalidPointer;
-    FoundLayer layer;
-    const ResultCode found = FindLayer(list, position, &layer);
+    const ResultCode found = ReadLayer(list, position, x, [](const LayerRecord& record) { return record.registrationX; });
     if (Failed(found)) return found;
-    *x = layer.record->registrationX;
-    *y = layer.record->registrationY;
-    return ResultOk;
+    return ReadLayer(list, position, y, [](const LayerRecord& record) { return record.registrationY; });
 }
 
 ResultCode CSCXView::SetLayerRegistration(uint32_t list, uint32_t position, float x, float y) {
