@@ -6,13 +6,11 @@
 #include "scx/scene/model_node.h"
 #include "scx/scene/modifier_param_interface.h"
 #include "scx/scene/user_property_list.h"
+#include "scx/scene/view_interface.h"
 #include "scx/w3d/block_types.h"
 
 namespace scx {
 namespace {
-
-// Views are not written yet: a node answering this id is left out.
-constexpr ComponentGuid kViewNodeIid = MakeGuid("1BC64F6D-8C2D-47BC-93EC-3E53B7BF04F2");
 
 constexpr int32_t kNoModelResource = -1;
 
@@ -20,13 +18,6 @@ template <typename Interface>
 Interface* Ask(ComponentBase* resource) {
     Interface* face = nullptr;
     return Succeeded(resource->QueryInterface(&Interface::kIid, reinterpret_cast<void**>(&face))) ? face : nullptr;
-}
-
-bool IsView(ComponentBase* resource) {
-    ComponentBase* view = nullptr;
-    if (Failed(resource->QueryInterface(&kViewNodeIid, reinterpret_cast<void**>(&view)))) return false;
-    view->Release();
-    return true;
 }
 
 // Runs `write` on the face and releases it.
@@ -55,7 +46,8 @@ ResultCode CSCXWriterNode::AddEntry(ComponentBase* resource, const TextString* n
         return WithFace(light, [&](LightNodeInterface& node) { return WriteLightNode(node, *name); });
     if (auto* model = Ask<ModelNodeInterface>(resource))
         return WithFace(model, [&](ModelNodeInterface& node) { return WriteModelNode(node, *name); });
-    if (IsView(resource)) return ResultOk;
+    if (auto* view = Ask<SCXView>(resource))
+        return WithFace(view, [&](SCXView& node) { return WriteViewNode(node, *name); });
     if (auto* group = Ask<NodeInterface>(resource))
         return WithFace(group, [&](NodeInterface& node) { return WriteGroupNode(node, *name); });
     return ResultUnsupported;
@@ -77,17 +69,21 @@ ResultCode CSCXWriterNode::WriteHeader(FieldWriter& fields, NodeInterface& node,
 
 ResultCode CSCXWriterNode::GetParentName(NodeInterface& node, TextString* out) {
     NodeInterface* parent = nullptr;
-    ResultCode result = node.GetParent(&parent);
-    if (Failed(result)) return result;
-    if (!parent) return out->Assign("");
+    const ResultCode result = node.GetParent(&parent);
+    return Failed(result) ? result : GetNodeName(node, parent, out);
+}
+
+ResultCode CSCXWriterNode::GetNodeName(NodeInterface& owner, ComponentBase* node, TextString* out) {
+    if (!node) return out->Assign("");
+    ResultCode result = ResultOk;
     SceneGraphInterface* sceneGraph = nullptr;
-    if (Failed(result = node.GetSceneGraph(&sceneGraph))) return result;
+    if (Failed(result = owner.GetSceneGraph(&sceneGraph))) return result;
     PaletteInterface* palette = nullptr;
     result = sceneGraph->GetPalette(kNodePalette, &palette);
     sceneGraph->Release();
     if (Failed(result)) return result;
     uint32_t index = 0;
-    result = nodeEntries_.Find(palette, parent, &index);
+    result = nodeEntries_.Find(palette, node, &index);
     if (Succeeded(result)) result = palette->GetName(index, out);
     palette->Release();
     return result;
@@ -132,6 +128,92 @@ ResultCode CSCXWriterNode::WriteModelNode(ModelNodeInterface& node, const TextSt
             .Result();
     });
     return Failed(result) ? result : WriteParameters(node, name);
+}
+
+ResultCode CSCXWriterNode::WriteViewNode(SCXView& view, const TextString& name) {
+    return EncodeBlock(block_type::ViewNodeBlock, [&](FieldWriter& fields) {
+        uint32_t projection = 0, fogEnabled = 0, fogMode = 0;
+        float fieldOfView = 0, offsetX = 0, offsetY = 0, width = 0, height = 0;
+        fields.Step([&] { return WriteHeader(fields, view, name); })
+            .Step([&] { return view.GetProjectionMode(&projection); })
+            .Step([&] { return view.GetFogEnabled(&fogEnabled); })
+            .Step([&] { return view.GetFogMode(&fogMode); })
+            .U32((projection & 3u) | (fogEnabled > 0 ? 4u : 0u) | (fogMode & 3u) << 3)
+            .F32(view.GetNearClip())
+            .F32(view.GetFarClip())
+            .Step([&] { return view.GetFieldOfView(&fieldOfView); })
+            .F32(fieldOfView)
+            .Step([&] { return view.GetOffset(&offsetX, &offsetY); })
+            .F32(offsetX)
+            .F32(offsetY)
+            .Step([&] { return view.GetSize(&width, &height); })
+            .F32(width)
+            .F32(height);
+        return fields.Step([&] { return WriteClearValues(fields, view); })
+            .Step([&] { return WriteViewReferences(fields, view); })
+            .Step([&] { return WriteFog(fields, view); })
+            .Result();
+    });
+}
+
+ResultCode CSCXWriterNode::WriteClearValues(FieldWriter& fields, SCXView& view) {
+    uint32_t clearFlags = 0;
+    for (const uint32_t buffer : {kBufferColor, kBufferAccumulation, kBufferDepth, kBufferStencil}) {
+        uint32_t cleared = 0;
+        fields.Step([&] { return view.GetClearEnabled(buffer, &cleared); });
+        if (cleared) clearFlags |= buffer;
+    }
+    Vector4 colour(0, 0, 0, 1);
+    Vector4 accumulation(0, 0, 0, 1);
+    float depth = 0;
+    int32_t stencil = 0;
+    return fields.U32(clearFlags)
+        .Step([&] { return view.GetClearValue(kBufferColor, &colour); })
+        .Colour(colour)
+        .Step([&] { return view.GetClearValue(kBufferAccumulation, &accumulation); })
+        .Colour(accumulation)
+        .Step([&] { return view.GetClearValue(kBufferDepth, &depth); })
+        .F32(depth)
+        .Step([&] { return view.GetClearValue(kBufferStencil, &stencil); })
+        .I32(stencil)
+        .Result();
+}
+
+ResultCode CSCXWriterNode::WriteViewReferences(FieldWriter& fields, SCXView& view) {
+    NodeInterface* root = nullptr;
+    SCXView* next = nullptr;
+    NodeInterface* attached = nullptr;
+    TextString rootName, nextName, attachedName;
+    fields.Step([&] { return view.GetRootNode(&root); })
+        .Step([&] { return GetNodeName(view, root, &rootName); })
+        .String(rootName)
+        .Step([&] { return view.GetNextView(&next); })
+        .Step([&] {
+            // A view outside the node palette is written without its name.
+            const ResultCode found = GetNodeName(view, next, &nextName);
+            return found == ResultCannotFind ? nextName.Assign("") : found;
+        })
+        .String(nextName)
+        .Step([&] { return view.GetAttachedNode(&attached); })
+        .Step([&] { return GetNodeName(view, attached, &attachedName); })
+        .String(attachedName);
+    if (next) next->Release();
+    if (attached) attached->Release();
+    return fields.Result();
+}
+
+ResultCode CSCXWriterNode::WriteFog(FieldWriter& fields, SCXView& view) {
+    float height = 0, start = 0, end = 0;
+    Vector4 colour(0, 0, 0, 1);
+    return fields.Step([&] { return view.GetOrthoHeight(&height); })
+        .F32(height)
+        .Step([&] { return view.GetFogColor(&colour.x); })
+        .Colour(colour)
+        .Step([&] { return view.GetFogStart(&start); })
+        .F32(start)
+        .Step([&] { return view.GetFogEnd(&end); })
+        .F32(end)
+        .Result();
 }
 
 ResultCode CSCXWriterNode::WriteParameters(ModelNodeInterface& node, const TextString& name) {

@@ -10,6 +10,7 @@ namespace scx {
 class LightNodeInterface;
 class ModelNodeInterface;
 class NodeInterface;
+class SCXView;
 
 class CSCXWriterNode final : public Component<CSCXWriterNode, QueuedBlockWriter> {
 public:
@@ -20,8 +21,16 @@ private:
     // Name, parent name, user properties and local matrix.
     ResultCode WriteHeader(FieldWriter& fields, NodeInterface& node, const TextString& name);
     ResultCode GetParentName(NodeInterface& node, TextString* out);
+    // Name of the node-palette entry holding `node` (of owner's scene graph); empty for no node.
+    ResultCode GetNodeName(NodeInterface& owner, ComponentBase* node, TextString* out);
     ResultCode WriteLightNode(LightNodeInterface& node, const TextString& name);
     ResultCode WriteModelNode(ModelNodeInterface& node, const TextString& name);
+    ResultCode WriteViewNode(SCXView& view, const TextString& name);
+    ResultCode WriteClearValues(FieldWriter& fields, SCXView& view);
+    // Root, next view and attached node names.
+    ResultCode WriteViewReferences(FieldWriter& fields, SCXView& view);
+    // Orthographic height and the fog settings.
+    ResultCode WriteFog(FieldWriter& fields, SCXView& view);
     ResultCode WriteGroupNode(NodeInterface& node, const TextString& name);
     // Queues the blocks of the node's modifier parameters, in chain order.
     ResultCode WriteParameters(ModelNodeInterface& node, const TextString& name);

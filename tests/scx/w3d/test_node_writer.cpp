@@ -11,6 +11,7 @@
 #include "scx/scene/model_node.h"
 #include "scx/scene/modifier_param_base.h"
 #include "scx/scene/user_property_list.h"
+#include "scx/scene/view_interface.h"
 #include "scx/w3d/block_types.h"
 
 namespace {
@@ -181,6 +182,64 @@ TEST_F(NodeWriterTest, ModelNodeBlockStaysQueuedWhenItsParametersCannotBeWritten
     const std::vector<WrittenBlock> blocks = Drain();
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].type, block_type::ModelNodeBlock);
+}
+
+TEST_F(NodeWriterTest, ViewBlockCarriesProjectionClearFogAndNodeNames) {
+    auto* root = Node<NodeInterface>(clsid::CSCXGroup, "root");
+    auto* camera = Node<SCXView>(clsid::CSCXView, "camera", root);
+    auto* outsider = Make<SCXView>(clsid::CSCXView);  // in no palette: written without a name
+    ASSERT_EQ(camera->SetRootNode(root), ResultOk);
+    ASSERT_EQ(camera->SetNextView(outsider), ResultOk);
+    ASSERT_EQ(camera->SetAttachedNode(root), ResultOk);
+    ASSERT_EQ(camera->SetProjectionMode(kOrthographic), ResultOk);
+    ASSERT_EQ(camera->SetFogEnabled(1), ResultOk);
+    ASSERT_EQ(camera->SetFogMode(2), ResultOk);
+    ASSERT_EQ(camera->SetNearClip(2.0f), ResultOk);
+    ASSERT_EQ(camera->SetFarClip(500.0f), ResultOk);
+    ASSERT_EQ(camera->SetFieldOfView(60.0f), ResultOk);
+    ASSERT_EQ(camera->SetOffset(5.0f, 6.0f), ResultOk);
+    ASSERT_EQ(camera->SetSize(320.0f, 240.0f), ResultOk);
+    ASSERT_EQ(camera->SetClearEnabled(kBufferColor, 1), ResultOk);
+    ASSERT_EQ(camera->SetClearEnabled(kBufferDepth, 0), ResultOk);
+    const float sky[3] = {0.25f, 0.5f, 0.75f};
+    ASSERT_EQ(camera->SetClearValue(kBufferColor, sky), ResultOk);
+    const float depth = 0.5f;
+    ASSERT_EQ(camera->SetClearValue(kBufferDepth, &depth), ResultOk);
+    ASSERT_EQ(camera->SetOrthoHeight(7.0f), ResultOk);
+    ASSERT_EQ(camera->SetFogColor(0.1f, 0.2f, 0.3f, 0.4f), ResultOk);
+    ASSERT_EQ(camera->SetFogStart(10.0f), ResultOk);
+    ASSERT_EQ(camera->SetFogEnd(90.0f), ResultOk);
+    float accumulation[3] = {};
+    ASSERT_EQ(camera->GetClearValue(kBufferAccumulation, accumulation), ResultOk);
+    int32_t stencil = 0;
+    ASSERT_EQ(camera->GetClearValue(kBufferStencil, &stencil), ResultOk);
+
+    ASSERT_EQ(Add(camera, "camera"), ResultOk);
+    const std::vector<WrittenBlock> blocks = Drain();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].type, block_type::ViewNodeBlock);
+    const std::vector<uint8_t> expected = Golden()
+                                              .Str("camera")
+                                              .Str("root")
+                                              .Str(" ")
+                                              .Identity()
+                                              .U32(1u | 4u | 2u << 3)
+                                              .Floats({2.0f, 500.0f, 60.0f, 5.0f, 6.0f, 320.0f, 240.0f})
+                                              .U32(kBufferColor)
+                                              .Floats({0.25f, 0.5f, 0.75f, 1.0f})
+                                              .Floats({accumulation[0], accumulation[1], accumulation[2], 1.0f})
+                                              .F32(0.5f)
+                                              .U32(uint32_t(stencil))
+                                              .Str("root")
+                                              .Str("")
+                                              .Str("root")
+                                              .F32(7.0f)
+                                              .Floats({0.1f, 0.2f, 0.3f, 0.4f, 10.0f, 90.0f})
+                                              .Bytes();
+    EXPECT_EQ(blocks[0].bytes, expected);
+    // The view holds references on both; let them go before the scene is torn down.
+    ASSERT_EQ(camera->SetNextView(nullptr), ResultOk);
+    ASSERT_EQ(camera->SetAttachedNode(nullptr), ResultOk);
 }
 
 }  // namespace
