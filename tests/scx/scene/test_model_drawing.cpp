@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "overlay_calls.h"
+#include "progressive_model.h"
 #include "scx/scene/device.h"
 #include "scx/scene/shader_interface.h"
 #include "scx/scene/style.h"
@@ -161,6 +162,9 @@ TEST_F(ModelDrawingTest, OneMeshGoesToItsShaderWithTheMeshData) {
     EXPECT_EQ(seen.tableEntry, nullptr);
     EXPECT_EQ(seen.particles, nullptr);
     EXPECT_EQ(data->GetChangeFlags(), 0u);  // cleared by the drawing
+    float fraction = 0.0f;
+    ASSERT_EQ(resource->GetResolutionFraction(&fraction), ResultOk);
+    EXPECT_EQ(fraction, 1.0f);  // no resolutions to choose from
 }
 
 TEST_F(ModelDrawingTest, OpaqueMeshesComeFirstAndEachPassRunsFromTheLastMesh) {
@@ -262,6 +266,20 @@ TEST_F(ModelDrawingTest, FailuresArePassedUp) {
     EXPECT_TRUE(opaque->seen.empty());
 }
 
+TEST_F(ModelDrawingTest, ModifierWithoutShaderDataCannotDraw) {
+    ModelNodeInterface* model = Show({opaque});
+    host().FailNthAllocation(2);  // the modifier's shader data, made with it
+    auto* modifier = new ChainedModifier();
+    host().FailNthAllocation(0);
+    ASSERT_NE(modifier, nullptr);
+    modifier->AddRef();
+    ASSERT_EQ(modifier->Initialize(scene), ResultOk);
+    modifier->SetModelData(data);
+    EXPECT_EQ(modifier->Render(layer, model, nullptr, 0, nullptr, view), ResultOutOfMemory);
+    EXPECT_TRUE(opaque->seen.empty());
+    modifier->Release();
+}
+
 TEST_F(ModelDrawingTest, MeshThatAShaderPutsInPlaceStaysWithTheGroup) {
     ModelNodeInterface* model = Show({opaque});
     opaque->replaceMesh = true;
@@ -322,6 +340,86 @@ TEST_F(ModelDrawingTest, ChainWithoutSkeletonDrawsThroughItsLastModifier) {
     EXPECT_FLOAT_EQ(sphere[3], std::sqrt(0.75f));
     chained->Release();
     generator->Release();
+}
+
+// A progressive torus in front of a view at the origin with a 90 degree field of view on a 100 x 100
+// rectangle. Its sphere's radius asks for half of its resolutions at distance 10.
+class PreviewResolutionTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        ResetFrameRateFactorForTests();
+        ASSERT_EQ(view->SetSize(100.0f, 100.0f), ResultOk);
+        ASSERT_EQ(view->SetFieldOfView(90.0f), ResultOk);
+        resource = Make<ModelResourceInterface>(clsid::CSCXModelResource);
+        ProgressiveModel progressive;
+        BuildProgressive(progressive, Torus(8, 6), {});
+        data = resource->GetModelData();
+        data->Release();  // the resource keeps it
+        ASSERT_EQ(data->SetUpdateRecords(TakeSet(progressive.set)), ResultOk);
+        ASSERT_EQ(data->SetMeshGroup(TakeGroup(progressive.group), scene), ResultOk);
+        resource->SetModelData(data);
+        ASSERT_EQ(resource->GetResolutionCount(&count), ResultOk);
+        ASSERT_GT(count, 3u);
+        model = Node<ModelNodeInterface>(clsid::CSCXModel);
+        ASSERT_EQ(model->SetResourceIndex(int32_t(Place(kModelPalette, "torus", resource))), ResultOk);
+        SetRadius(float(count) * 0.00225f);  // r x 100 x 2000 / (10 x 90) = count / 2
+    }
+
+    void SetRadius(float radius) {
+        data->SetBoundingSphere(0.0f, 0.0f, 0.0f, radius);
+        ASSERT_EQ(model->ComputeModelSphere(data), ResultOk);
+    }
+
+    // The fraction that drawing the model at `distance` in front of the view chose.
+    float FractionAt(float distance) {
+        Matrix4 at;
+        at.translation.SetPoint(0.0f, 0.0f, -distance);
+        model->SetLocalMatrix(&at);
+        EXPECT_EQ(model->DrawDebug(layer, 0, nullptr, view), ResultOk);
+        float fraction = -1.0f;
+        EXPECT_EQ(resource->GetResolutionFraction(&fraction), ResultOk);
+        ResolutionController* controller = nullptr;
+        EXPECT_EQ(resource->GetResolutionController(&controller), ResultOk);
+        EXPECT_EQ(controller->GetResolution(), uint32_t(double(count) * double(fraction)));
+        return fraction;
+    }
+
+    ModelResourceInterface* resource = nullptr;
+    ModelDataInterface* data = nullptr;
+    ModelNodeInterface* model = nullptr;
+    uint32_t count = 0;
+};
+
+TEST_F(PreviewResolutionTest, PerspectiveViewAsksForLessDetailFartherAway) {
+    const float atTen = FractionAt(10.0f);
+    EXPECT_NEAR(atTen, 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(FractionAt(20.0f), atTen / 2.0f);
+    EXPECT_EQ(FractionAt(2.0f), 1.0f);  // never more than there is
+    EXPECT_EQ(FractionAt(0.0f), 1.0f);  // at the eye
+    ASSERT_EQ(resource->SetResolutionBias(2.0f), ResultOk);
+    EXPECT_FLOAT_EQ(FractionAt(20.0f), atTen);
+    SetRadius(0.0f);
+    EXPECT_EQ(FractionAt(0.0f), 0.0f);  // no size at the eye: 0 / 0 asks for nothing
+}
+
+TEST_F(PreviewResolutionTest, OrthographicViewAsksByItsHeightAlone) {
+    ASSERT_EQ(view->SetProjectionMode(kOrthographic), ResultOk);
+    ASSERT_EQ(view->SetOrthoHeight(225.0f), ResultOk);  // r x 100 x 500 / 225 = count / 2
+    EXPECT_NEAR(FractionAt(10.0f), 0.5f, 1e-5f);
+    EXPECT_NEAR(FractionAt(40.0f), 0.5f, 1e-5f);
+    ASSERT_EQ(view->SetOrthoHeight(450.0f), ResultOk);
+    EXPECT_NEAR(FractionAt(10.0f), 0.25f, 1e-5f);
+}
+
+TEST_F(PreviewResolutionTest, OtherModesKeepTheFixedFraction) {
+    ASSERT_EQ(resource->SetResolutionMode(0), ResultOk);
+    ASSERT_EQ(resource->SetResolutionFraction(0.25f), ResultOk);
+    ResolutionController* controller = nullptr;
+    ASSERT_EQ(resource->GetResolutionController(&controller), ResultOk);
+    controller->SetResolution(count);  // moved by somebody else
+    EXPECT_EQ(FractionAt(2.0f), 0.25f);
+    EXPECT_EQ(FractionAt(50.0f), 0.25f);
 }
 
 }  // namespace
