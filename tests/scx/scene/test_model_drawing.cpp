@@ -28,11 +28,16 @@ public:
         MeshTableEntry* tableEntry = nullptr;
         void* particles = nullptr;
         float normalZ = 0.0f;  // of the mesh's first vertex
+        std::vector<NodeInterface*> lights;
+        NodeInterface* view = nullptr;
     };
 
     uint32_t NeedsBlending() override { return blending; }
-    ResultCode Render(SCXRenderLayer* layer, uint32_t, NodeInterface**, NodeInterface*) override {
+    ResultCode Render(SCXRenderLayer* layer, uint32_t lightCount, NodeInterface** lights,
+                      NodeInterface* view) override {
         Seen now;
+        if (lights) now.lights.assign(lights, lights + lightCount);
+        now.view = view;
         SCXMesh** meshSlot = nullptr;
         UVMapCache** recordSlot = nullptr;
         MeshTableEntry** entrySlot = nullptr;
@@ -145,10 +150,12 @@ private:
 const std::string kCounterClockwise = "SetFrontWindingOrder(2305)";
 const std::string kClockwise = "SetFrontWindingOrder(2304)";
 
-TEST_F(ModelDrawingTest, OneMeshGoesToItsShaderWithTheMeshData) {
+TEST_F(ModelDrawingTest, OneMeshGoesToItsShaderWithTheMeshDataLightsAndView) {
     ModelNodeInterface* model = Show({opaque});
     data->AddChangeFlags(model_change::kResolution);
-    ASSERT_EQ(Draw(model), ResultOk);
+    LightNodeInterface* const lights[2] = {Node<LightNodeInterface>(clsid::CSCXLight),
+                                           Node<LightNodeInterface>(clsid::CSCXLight)};
+    ASSERT_EQ(model->DrawDebug(layer, 2, lights, view), ResultOk);
     EXPECT_EQ(layer->CallTexts(), (CallTexts{kCounterClockwise, Polygons(0)}));
     ASSERT_EQ(opaque->seen.size(), 1u);
     const RecordingShader::Seen& seen = opaque->seen[0];
@@ -161,6 +168,8 @@ TEST_F(ModelDrawingTest, OneMeshGoesToItsShaderWithTheMeshData) {
     EXPECT_EQ(seen.record, &caches[0]);
     EXPECT_EQ(seen.tableEntry, nullptr);
     EXPECT_EQ(seen.particles, nullptr);
+    EXPECT_EQ(seen.lights, (std::vector<NodeInterface*>{lights[0], lights[1]}));
+    EXPECT_EQ(seen.view, view);
     EXPECT_EQ(data->GetChangeFlags(), 0u);  // cleared by the drawing
     float fraction = 0.0f;
     ASSERT_EQ(resource->GetResolutionFraction(&fraction), ResultOk);
