@@ -180,18 +180,19 @@ TEST_F(ModelDrawingTest, OpaqueMeshesComeFirstAndEachPassRunsFromTheLastMesh) {
     ModelNodeInterface* model = Show({opaque, clear, opaque});
     auto* table = static_cast<MeshTable*>(MemAlloc(sizeof(MeshTable)));
     table->word = 0;
-    table->entryCount = 2;  // none for the third mesh
-    table->entries = static_cast<MeshTableEntry*>(MemAlloc(2 * sizeof(MeshTableEntry)));
-    for (uint32_t i = 0; i < 2; ++i) table->entries[i] = {{0, 0}, 0, nullptr};
+    table->entryCount = 1;  // for the first mesh only
+    table->entries = static_cast<MeshTableEntry*>(MemAlloc(sizeof(MeshTableEntry)));
+    table->entries[0] = {{0, 0}, 0, nullptr};
     ASSERT_EQ(data->SetMeshTable(table), ResultOk);
 
     ASSERT_EQ(Draw(model), ResultOk);
     EXPECT_EQ(layer->CallTexts(), (CallTexts{kCounterClockwise, Polygons(2), Polygons(0), Polygons(1)}));
     ASSERT_EQ(opaque->seen.size(), 2u);
     ASSERT_EQ(clear->seen.size(), 1u);
+    // The shader data names the entry of each mesh that has one, and none for the others.
     EXPECT_EQ(opaque->seen[0].tableEntry, nullptr);
     EXPECT_EQ(opaque->seen[1].tableEntry, &table->entries[0]);
-    EXPECT_EQ(clear->seen[0].tableEntry, &table->entries[1]);
+    EXPECT_EQ(clear->seen[0].tableEntry, nullptr);
 }
 
 TEST_F(ModelDrawingTest, SideModeChoosesTheWindingPassesAndDepthTesting) {
