@@ -5,24 +5,11 @@
 #include <cstring>
 
 #include "exporter/export_scene_context.h"
+#include "exporter/scene_matrix.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 
 using scx::ResultCode;
-
-namespace {
-
-scx::Matrix4 AffineMatrix(const scx::Vector3& translation, const scx::Vector3& xAxis, const scx::Vector3& yAxis,
-                          const scx::Vector3& zAxis) {
-    scx::Matrix4 matrix;
-    matrix.xAxis = {xAxis.x, xAxis.y, xAxis.z, 0.0f};
-    matrix.yAxis = {yAxis.x, yAxis.y, yAxis.z, 0.0f};
-    matrix.zAxis = {zAxis.x, zAxis.y, zAxis.z, 0.0f};
-    matrix.translation = {translation.x, translation.y, translation.z, 1.0f};
-    return matrix;
-}
-
-}  // namespace
 
 ResultCode AppendNumberSuffix(scx::PaletteInterface* palette, char* destination, const char* name,
                               uint32_t capacity, uint64_t firstNumber) {
