@@ -13,12 +13,12 @@ ResultCode EntryName::Prepare(scx::PaletteInterface* palette, const char* name, 
 
 HostNameChars::HostNameChars(const hvx::String& name) { name.ToChars(chars_, sizeof chars_, 0); }
 
-void PrintBuilderFailure(const EntryFailureLines::Step& step, ResultCode result) {
+void PrintBuilderFailure(const FailureLine& step, ResultCode result) {
     std::printf("Failed %s : Line %d : Error : %s \n", step.text, step.line, ResultText(result));
 }
 
 ResultCode EnterIntoPalette(scx::PaletteInterface* palette, const char* name, scx::ComponentBase* component,
-                            uint32_t* outIndex, const EntryFailureLines* failureLines) {
+                            uint32_t* outIndex, const PaletteFailureLines* failureLines) {
     ResultCode result = palette->Add(name, outIndex);
     if (scx::Failed(result)) {
         if (failureLines) PrintBuilderFailure(failureLines->add, result);

@@ -28,24 +28,31 @@ private:
     char chars_[kBuilderNameCapacity] = {};
 };
 
-// Step texts and line numbers printed for each failing step of an entry, in step order.
+// A step text and line number printed when that step fails.
+struct FailureLine {
+    const char* text;
+    int line;
+};
+
+// Failure lines of entering a component into a palette.
+struct PaletteFailureLines {
+    FailureLine add;
+    FailureLine setResource;
+};
+
+// Failure lines of every step of CreateEntry.
 struct EntryFailureLines {
-    struct Step {
-        const char* text;
-        int line;
-    };
-    Step create;
-    Step initialize;
-    Step add;
-    Step setResource;
+    FailureLine create;
+    FailureLine initialize;
+    PaletteFailureLines palette;
 };
 
 // Prints "Failed <step> : Line <n> : Error : <result text>" to standard output.
-void PrintBuilderFailure(const EntryFailureLines::Step& step, scx::ResultCode result);
+void PrintBuilderFailure(const FailureLine& step, scx::ResultCode result);
 
 // Adds the name to the palette and sets the component as the entry's resource.
 scx::ResultCode EnterIntoPalette(scx::PaletteInterface* palette, const char* name, scx::ComponentBase* component,
-                                 uint32_t* outIndex, const EntryFailureLines* failureLines);
+                                 uint32_t* outIndex, const PaletteFailureLines* failureLines);
 
 // Creates the component, initialises it with the scene graph, adds the name to the palette and
 // sets the component as the entry's resource. With `failureLines`, a failing step is printed. On
@@ -64,7 +71,8 @@ scx::ResultCode CreateEntry(const scx::ComponentGuid& classId, scx::SceneGraphIn
     }
     result = component->Initialize(sceneGraph);
     if (scx::Failed(result) && failureLines) PrintBuilderFailure(failureLines->initialize, result);
-    if (scx::Succeeded(result)) result = EnterIntoPalette(palette, name, component, outIndex, failureLines);
+    if (scx::Succeeded(result))
+        result = EnterIntoPalette(palette, name, component, outIndex, failureLines ? &failureLines->palette : nullptr);
     if (scx::Failed(result)) {
         component->Release();
         return result;

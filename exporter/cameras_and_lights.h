@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "halvex/scene.h"
 #include "hvx_matrix.h"
 #include "hvx_string.h"
 #include "scx/foundation/result_code.h"

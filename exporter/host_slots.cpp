@@ -60,3 +60,9 @@ halvex::UvwPolygon PolygonCorners(const HostElement* coordinateTag, int32_t poly
     hvx::HostTables()->Tag()->Get<halvex::tag::ReadPolygonUvw>()(&corners, coordinateTag, polygon);
     return corners;
 }
+
+HostElement* ViewCamera(const HostElement* view, const HostElement* document) {
+    const halvex::ViewFunctions& views = *hvx::HostTables()->View();
+    HostElement* camera = views.Get<halvex::view::SceneCamera>()(view, document);
+    return camera ? camera : views.Get<halvex::view::EditorCamera>()(view);
+}

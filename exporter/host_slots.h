@@ -32,5 +32,9 @@ void* ObjectTagData(const HostElement* object, int32_t type);
 // Object slot 128: the element count of the object's first tag of the type.
 int32_t ObjectTagCount(const HostElement* object, int32_t type);
 
+// The camera the view looks through: view slot 128 (the scene camera), else slot 12 (its editor
+// camera); null when the view has neither.
+HostElement* ViewCamera(const HostElement* view, const HostElement* document);
+
 // Tag slot 60: the coordinates of the polygon's four corners; zero when the tag holds none.
 halvex::UvwPolygon PolygonCorners(const HostElement* coordinateTag, int32_t polygon);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "halvex/scene.h"
 #include "hvx_matrix.h"
 
 int32_t ReadLongParameter(const halvex::HostElement* object, int32_t id);
