@@ -242,6 +242,40 @@ TEST_F(ExportDriverTest, AnimatedActiveObjectsAreCarriedByPlaceholders) {
     EXPECT_EQ(Inspect("Still").resource, "Still");
 }
 
+TEST_F(ExportDriverTest, AnimatedExportSetsTheDocumentTimeBack) {
+    options.animation = 1;
+    scene().AddTrack(scene().AddCube(u"Moving"), {{0, {0, 0, 0}}, {1, {3, 0, 0}}});
+    halvex::SetDocumentTime(scene().Document(), 0.5f);
+
+    ASSERT_EQ(Convert(), scx::ResultOk);
+    EXPECT_EQ(halvex::DocumentTime(scene().Document()), 0.5f);
+    ASSERT_FALSE(halvex::CoreMessages().empty());
+    EXPECT_EQ(halvex::CoreMessages().back().id, 604);
+}
+
+TEST_F(ExportDriverTest, SampleFrameFillsTheFrameOfEveryNodeWithKeys) {
+    Element& parent = scene().AddCube(u"Parent");
+    Element& child = scene().AddCube(u"Child", &parent);
+    parent.local.offset = {1, 2, 3};
+    child.local.offset = {4, 5, 6};
+    ExportNode root;
+    root.Construct(0, 0);
+    ExportNode nodes[2];
+    nodes[0].Construct(3, 0.5f);
+    nodes[1].Construct(3, 0.5f);
+    FillExportNode(&nodes[0], halvex::AsHandle(&parent), nullptr, 0, &root);
+    FillExportNode(&nodes[1], halvex::AsHandle(&child), nullptr, 0, &nodes[0]);
+    ConversionContext context;
+    context.frameStep = 0.5f;
+
+    EXPECT_EQ(SampleFrame(context, 2, root.firstChild), scx::ResultOk);
+    EXPECT_EQ(nodes[0].keys[2].time, 1.0f);
+    EXPECT_EQ(nodes[0].keys[2].matrix.offset.z, 3.0f);
+    EXPECT_EQ(nodes[1].keys[2].matrix.offset.x, 4.0f);
+    EXPECT_EQ(nodes[1].keys[1].matrix.offset.x, 0.0f);  // other frames stay
+    for (ExportNode& node : nodes) node.Destruct();
+}
+
 class ExportDriverFileTest : public ExportDriverTest {
 protected:
     testing_support::TempFolder folder;
@@ -255,6 +289,12 @@ TEST_F(ExportDriverFileTest, ProgressStepsToTheEndAndTheFileIsWritten) {
     const std::string path = folder.File("scene.w3d");
     ASSERT_EQ(ExportTo(path), scx::ResultOk);
     EXPECT_EQ(halvex::LastProgressPercent(), 100);
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(ExportDriverFileTest, DocumentWithoutObjectsIsStillWritten) {
+    const std::string path = folder.File("empty.w3d");
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
