@@ -60,7 +60,7 @@ ResultCode ConvertTopLevelObject(ConversionContext& context, HostElement* object
         const hvx::BaseTime start = hvx::BaseDocument::StartTime(context.document);
         hvx::BaseDocument::SetCurrentTime(context.document, start);
         hvx::BaseDocument::EvaluateObjectAt(context.document, object, start, 0);
-        ResetBoneObjects(context.document, object);
+        ResetBoneObjects(bones);
     }
     HostElement* holder = hvx::AllocateObject(halvex::kTypeNullObject);
     HostElement* copy = nullptr;

@@ -276,6 +276,42 @@ TEST_F(ExportDriverTest, SampleFrameFillsTheFrameOfEveryNodeWithKeys) {
     for (ExportNode& node : nodes) node.Destruct();
 }
 
+TEST_F(ExportDriverTest, EveryAllocationFailingInTurnLeavesTheDocumentAsItWas) {
+    options.animation = 1;
+    Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig");
+    Element& bone = scene().AddBone(u"Bone", rig, {0, 1, 0}, 2);
+    bone.modeTwo = 1;
+    bone.local.offset = {7, 7, 7};
+    scene().AddTrack(scene().AddCube(u"Body", &rig), {{0, {0, 0, 0}}, {1, {1, 0, 0}}});
+    scene().AddCube(u"Off").editorMode = halvex::kModeOff;
+    scene().Add(halvex::kTypeFloor, u"Ground");
+    halvex::SetDocumentTime(scene().Document(), 0.25f);
+
+    const auto convertFailing = [&](uint64_t n) {
+        EXPECT_EQ(exportScene.Initialize(), scx::ResultOk);
+        host().FailNthAllocation(n);
+        const scx::ResultCode result = ConvertDocument(scene().Handle(), options, &exportScene);
+        host().FailNthAllocation(0);
+        exportScene.Release();
+        return result;
+    };
+    ASSERT_EQ(convertFailing(0), scx::ResultOk);
+    const std::size_t blocks = host().LiveBlocks();
+    const uint64_t before = host().AllocationCount();
+    ASSERT_EQ(convertFailing(0), scx::ResultOk);
+    const uint64_t allocations = host().AllocationCount() - before;
+    int failures = 0;
+    for (uint64_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(n);
+        if (scx::Failed(convertFailing(n))) ++failures;
+        ASSERT_EQ(host().LiveBlocks(), blocks);
+        ASSERT_EQ(bone.modeTwo, 1);
+        ASSERT_EQ(bone.local.offset.x, 7.0f);
+        ASSERT_EQ(halvex::DocumentTime(scene().Document()), 0.25f);
+    }
+    EXPECT_GT(failures, 0);
+}
+
 class ExportDriverFileTest : public ExportDriverTest {
 protected:
     testing_support::TempFolder folder;
