@@ -138,13 +138,17 @@ TEST_F(ExportDriverTest, HierarchyOfNullsAndPolygonObjectsKeepsItsTreeAndPlaceme
 }
 
 TEST_F(ExportDriverTest, GeneratorsWithMoreOrFewerObjectsStayInStepByName) {
-    // More: the copy holds an extra object between two that match.
+    // More: the copy holds extra objects before and between two that match. Extras other than
+    // polygon objects make no node; their children go below the node made last at their level.
     Element& more = scene().Add(halvex::kTypeNullObject, u"More");
     scene().AddCube(u"M1", &more);
     scene().AddCube(u"M2", &more);
     Element& moreState = scene().SetGenerated(more, halvex::kTypeNullObject, u"More");
+    Element& lead = scene().Add(halvex::kTypeNullObject, u"Lead", &moreState, {0, 0, 9});
+    scene().AddCube(u"LeadChild", &lead);
     scene().AddCube(u"M1", &moreState);
     scene().AddCube(u"MX", &moreState).local.offset = {5, 0, 0};
+    scene().AddCube(u"MidChild", &scene().Add(halvex::kTypeNullObject, u"Mid", &moreState));
     scene().AddCube(u"M2", &moreState);
     // Fewer: the copy lacks one object in the middle and one at the end.
     Element& fewer = scene().Add(halvex::kTypeNullObject, u"Fewer");
@@ -159,6 +163,11 @@ TEST_F(ExportDriverTest, GeneratorsWithMoreOrFewerObjectsStayInStepByName) {
         EXPECT_EQ(Inspect(name).resource, name) << name;
     }
     ExpectTranslation(Inspect("MX"), 5, 0, 0);
+    EXPECT_EQ(Inspect("LeadChild").parent, "More");
+    ExpectTranslation(Inspect("LeadChild"), 0, 0, 9);
+    EXPECT_EQ(Inspect("MidChild").parent, "MX");
+    EXPECT_FALSE(HasNode("Lead"));
+    EXPECT_FALSE(HasNode("Mid"));
     for (const char* name : {"F1", "F2", "F3", "F4"}) EXPECT_EQ(Inspect(name).parent, "Fewer") << name;
     EXPECT_EQ(Inspect("F1").resource, "F1");
     EXPECT_EQ(Inspect("F3").resource, "F3");
