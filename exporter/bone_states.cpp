@@ -51,7 +51,8 @@ void RestoreBoneStates(BoneState** list) {
 }
 
 void ResetBoneObjects(const BoneState* list) {
-    for (const BoneState* state = list; state; state = state->next) SetLocalMatrix(state->bone, BoneRestLocal(state->bone));
+    for (const BoneState* state = list; state; state = state->next)
+        SetLocalMatrix(state->bone, BoneRestLocal(state->bone));
 }
 
 hvx::Matrix3x4 BoneRestLocal(const HostElement* bone) {
