@@ -224,17 +224,19 @@ TEST_F(ExportDriverTest, PolygonWrappedInANullIsMovedOut) {
 }
 
 TEST_F(ExportDriverTest, FloorsAndSkiesBecomeDoubleSidedPrimitives) {
-    scene().Add(halvex::kTypeFloor, u"Ground", nullptr, {0, -1, 0});
+    Element& ground = scene().Add(halvex::kTypeFloor, u"Ground", nullptr, {0, -1, 0});
+    Element& tag = scene().AddTextureTag(ground, scene().AddMaterial(u"Grass", {0, 1, 0}));
     scene().Add(halvex::kTypeSky, u"Heaven");
 
     ASSERT_EQ(Convert(), scx::ResultOk);
-    const SceneNode ground = Inspect("Ground");
-    EXPECT_EQ(ground.resource, "Ground");
-    EXPECT_EQ(ground.sideMode, scx::kSideBoth);
-    ExpectTranslation(ground, 0, -1, 0);
+    const SceneNode groundNode = Inspect("Ground");
+    EXPECT_EQ(groundNode.resource, "Ground");
+    EXPECT_EQ(groundNode.sideMode, scx::kSideBoth);
+    ExpectTranslation(groundNode, 0, -1, 0);
     EXPECT_EQ(Inspect("Heaven").resource, "Heaven");
     EXPECT_EQ(Inspect("Heaven").sideMode, scx::kSideBoth);
     EXPECT_FALSE(HasNode("Plane"));
+    EXPECT_EQ(halvex::FindTag(ground, halvex::kTypeTextureTag), &tag) << "the primitive gets a copy";
 }
 
 TEST_F(ExportDriverTest, AnimatedActiveObjectsAreCarriedByPlaceholders) {
