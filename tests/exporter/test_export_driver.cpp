@@ -339,6 +339,30 @@ TEST_F(ExportDriverFileTest, ProgressStepsToTheEndAndTheFileIsWritten) {
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
+TEST_F(ExportDriverFileTest, EveryAllocationOfAnExportFailingInTurnLeavesNothingBehind) {
+    scene().AddCube(u"Box");
+    const std::string path = folder.File("scene.w3d");
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+    const std::size_t blocks = host().LiveBlocks();
+    const uint64_t before = host().AllocationCount();
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+    const uint64_t allocations = host().AllocationCount() - before;
+    int failures = 0;
+    for (uint64_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(n);
+        std::filesystem::remove(path);
+        host().FailNthAllocation(n);
+        const scx::ResultCode result = ExportTo(path);
+        host().FailNthAllocation(0);
+        ASSERT_EQ(host().LiveBlocks(), blocks);
+        if (scx::Failed(result))
+            ++failures;
+        else
+            EXPECT_TRUE(std::filesystem::exists(path)) << "success is never answered without a file";
+    }
+    EXPECT_GT(failures, 0);
+}
+
 TEST_F(ExportDriverFileTest, DocumentWithoutObjectsIsStillWritten) {
     const std::string path = folder.File("empty.w3d");
     ASSERT_EQ(ExportTo(path), scx::ResultOk);
