@@ -53,7 +53,7 @@ protected:
 
     scx::ResultCode Convert() {
         EXPECT_EQ(exportScene.Initialize(), scx::ResultOk);
-        return ConvertDocument(scene().Handle(), options, &exportScene);
+        return ConvertDocument(scene().Handle(), options, &exportScene).First();
     }
 
     scx::ResultCode ExportTo(const std::string& path) {
@@ -301,7 +301,7 @@ TEST_F(ExportDriverTest, EveryAllocationFailingInTurnLeavesTheDocumentAsItWas) {
     const auto convertFailing = [&](uint64_t n) {
         EXPECT_EQ(exportScene.Initialize(), scx::ResultOk);
         host().FailNthAllocation(n);
-        const scx::ResultCode result = ConvertDocument(scene().Handle(), options, &exportScene);
+        const scx::ResultCode result = ConvertDocument(scene().Handle(), options, &exportScene).First();
         host().FailNthAllocation(0);
         exportScene.Release();
         return result;
@@ -369,7 +369,7 @@ TEST_F(ExportDriverFileTest, DocumentWithoutObjectsIsStillWritten) {
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
-TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAndWritesNothing) {
+TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAfterWritingWhatWasConverted) {
     options.animation = 1;
     Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig");
     Element& bone = scene().AddBone(u"Bone", rig, {0, 1, 0}, 2);
@@ -381,7 +381,7 @@ TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAndWritesNothing) {
     const std::string path = folder.File("scene.w3d");
 
     EXPECT_EQ(ExportTo(path), scx::ResultOutOfRange);
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
     EXPECT_EQ(bone.modeTwo, 1);
     EXPECT_EQ(bone.local.offset.x, 7.0f);
     EXPECT_EQ(bone.local.offset.z, 7.0f);
