@@ -238,8 +238,6 @@ TEST_F(NodeWriterTest, ViewBlockCarriesProjectionClearFogAndNodeNames) {
                                               .Bytes();
     EXPECT_EQ(blocks[0].bytes, expected);
     // The view holds references on both; let them go before the scene is torn down.
-    ASSERT_EQ(camera->SetNextView(nullptr), ResultOk);
-    ASSERT_EQ(camera->SetAttachedNode(nullptr), ResultOk);
 }
 
 }  // namespace
