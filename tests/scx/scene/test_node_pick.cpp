@@ -132,6 +132,40 @@ TEST_F(NodePickTest, NodeReusesItsListForTheNextPick) {
     second->Release();
 }
 
+TEST_F(NodePickTest, MemoryShortageIsAnsweredAndLeavesTheOutListUntouched) {
+    // One hit leaves the node a list too short for both models, so the next pick makes a new one.
+    const auto pickOnlyFar = [&] {
+        ComponentBase* one = nullptr;
+        ASSERT_EQ(root->Pick(0.25f, 0.25f, 0.0f, 1.0f, 0.0f, 0.0f, -1.0f, 1.0f, &one), ResultOk);
+        one->Release();
+    };
+    pickOnlyFar();  // also builds the models' hierarchies and hit pools
+    const uint64_t before = host().AllocationCount();
+    ComponentBase* list = nullptr;
+    ASSERT_EQ(root->Pick(0.25f, 0.25f, 10.0f, 1.0f, 0.0f, 0.0f, -1.0f, 1.0f, &list), ResultOk);
+    list->Release();
+    const uint64_t allocations = host().AllocationCount() - before;
+    uint32_t failures = 0;
+    for (uint64_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(n);
+        pickOnlyFar();
+        list = root;
+        host().FailNthAllocation(n);
+        const ResultCode result = root->Pick(0.25f, 0.25f, 10.0f, 1.0f, 0.0f, 0.0f, -1.0f, 1.0f, &list);
+        host().FailNthAllocation(0);
+        if (Failed(result)) {
+            ++failures;
+            EXPECT_EQ(result, ResultOutOfMemory);
+            EXPECT_EQ(list, root);
+        } else {
+            // A ray query that cannot walk its boxes answers what it found: the model is missed.
+            EXPECT_FALSE(Hits(list).empty());
+            list->Release();
+        }
+    }
+    EXPECT_GE(failures, 3u);  // the list and both pick objects
+}
+
 TEST_F(NodePickTest, PickNeedsAnOutPointerAndASceneGraph) {
     ComponentBase* list = nullptr;
     EXPECT_EQ(root->Pick(0.25f, 0.25f, 10.0f, 1.0f, 0.0f, 0.0f, -1.0f, 1.0f, nullptr), ResultInvalidPointer);
