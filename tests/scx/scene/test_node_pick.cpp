@@ -139,7 +139,7 @@ TEST_F(NodePickTest, MemoryShortageIsAnsweredAndLeavesTheOutListUntouched) {
         ASSERT_EQ(root->Pick(0.25f, 0.25f, 0.0f, 1.0f, 0.0f, 0.0f, -1.0f, 1.0f, &one), ResultOk);
         one->Release();
     };
-    pickOnlyFar();  // also builds the models' hierarchies and hit pools
+    pickOnlyFar();
     const uint64_t before = host().AllocationCount();
     ComponentBase* list = nullptr;
     ASSERT_EQ(root->Pick(0.25f, 0.25f, 10.0f, 1.0f, 0.0f, 0.0f, -1.0f, 1.0f, &list), ResultOk);
