@@ -77,6 +77,15 @@ void ReleaseAndClear(T*& pointer) {
     pointer = nullptr;
 }
 
+// The face `object` answers for IID_ComponentBase, which is the same for every face of one object;
+// null for null or an object that does not answer it. No reference is kept.
+inline ComponentBase* BaseFace(ComponentBase* object) {
+    ComponentBase* face = nullptr;
+    if (object && Succeeded(object->QueryInterface(&IID_ComponentBase, reinterpret_cast<void**>(&face))))
+        face->Release();
+    return face;
+}
+
 // Hands `object` out through `out` for `interfaceId`: the factory steps shared by every component.
 // Takes a counted reference for the construction, queries, and drops the construction reference,
 // which destroys the object when the query failed.

@@ -1,6 +1,6 @@
 #pragma once
-// The scheduler's input manager: tasks for input events, filtered by event type and view, and tasks
-// for simple events.
+// The scheduler's input manager: tasks for input events, filtered by event type, view and the model
+// the view shows at the event, and tasks for simple events.
 
 #include <cstdint>
 
@@ -27,6 +27,10 @@ public:
     void Clear();
 
 private:
+    // When the event's view shows a model at the event's coordinates: the picked tasks of the event's
+    // type, its view and that model (or any model), with kInputPicked added to the event's type.
+    void RunPickedTasks(InputEvent& event);
+
     TaskList direct_;
     TaskList picked_;
     TaskList simple_;

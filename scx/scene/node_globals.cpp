@@ -8,6 +8,7 @@ namespace {
 struct ObserverPair {
     NodeInterface* observer;
     ComponentBase* observed;
+    bool untold;  // to be told that `observed` goes away, by the TellObserversGone running
 };
 
 constexpr uint32_t kRegistryGrowth = 10;
@@ -18,6 +19,7 @@ uint32_t g_transformCounter = 0;
 ObserverPair* g_pairs = nullptr;
 uint32_t g_pairCount = 0;
 uint32_t g_pairCapacity = 0;
+uint32_t g_pairRemovals = 0;
 
 NodeInterface** g_scratch = nullptr;
 uint32_t g_scratchCount = 0;
@@ -52,7 +54,7 @@ uint32_t AdvanceTransformCounter() { return ++g_transformCounter; }
 bool RegisterObserver(NodeInterface* observer, ComponentBase* observed) {
     if (g_pairCount == g_pairCapacity && !Resize(g_pairs, g_pairCapacity, uint64_t(g_pairCapacity) + kRegistryGrowth))
         return false;
-    g_pairs[g_pairCount++] = {observer, observed};
+    g_pairs[g_pairCount++] = {observer, observed, false};
     return true;
 }
 
@@ -60,21 +62,32 @@ void UnregisterObserver(NodeInterface* observer, ComponentBase* observed) {
     for (uint32_t i = 0; i < g_pairCount; ++i) {
         if (g_pairs[i].observer != observer || g_pairs[i].observed != observed) continue;
         g_pairs[i] = g_pairs[--g_pairCount];
+        ++g_pairRemovals;
         if (g_pairCount == 0) FreeArray(g_pairs, g_pairCount, g_pairCapacity);
         return;
     }
 }
 
 void TellObserversGone(ComponentBase* observed) {
-    for (uint32_t i = 0; i < g_pairCount;) {
-        const ObserverPair pair = g_pairs[i];
-        if (pair.observed != observed) {
+    for (uint32_t i = 0; i < g_pairCount; ++i)
+        if (g_pairs[i].observed == observed) g_pairs[i].untold = true;
+    uint32_t i = 0;
+    while (i < g_pairCount) {
+        ObserverPair& pair = g_pairs[i];
+        if (pair.observed != observed || !pair.untold) {
             ++i;
             continue;
         }
-        pair.observer->ObservedGone(observed);
-        // An observer that removed its pair left another pair (or none) at this position.
-        if (i < g_pairCount && g_pairs[i].observer == pair.observer && g_pairs[i].observed == observed) ++i;
+        pair.untold = false;
+        NodeInterface* const told = pair.observer;
+        const uint32_t removals = g_pairRemovals;
+        told->ObservedGone(observed);
+        // The usual answer removes the told pair and moves the last one into its place. Anything
+        // else (an observer letting go of objects that then end and leave too) may have moved an
+        // untold pair below this position: look again from the start.
+        const bool toldPairMoved = i >= g_pairCount || g_pairs[i].observer != told ||
+                                   g_pairs[i].observed != observed || g_pairs[i].untold;
+        if (g_pairRemovals != removals && !(g_pairRemovals == removals + 1 && toldPairMoved)) i = 0;
     }
 }
 

@@ -22,8 +22,9 @@ uint32_t AdvanceTransformCounter();
 bool RegisterObserver(NodeInterface* observer, ComponentBase* observed);
 // Removes the first pair {observer, observed}; the last pair takes its place.
 void UnregisterObserver(NodeInterface* observer, ComponentBase* observed);
-// Calls ObservedGone(observed) on the observer of every pair that observes `observed`; observers
-// may remove their pairs meanwhile.
+// Calls ObservedGone(observed) once on the observer of every pair that observes `observed` and is
+// still registered when its turn comes; observers may add and remove pairs meanwhile, and let go of
+// objects that end and take their own pairs along.
 void TellObserversGone(ComponentBase* observed);
 uint32_t RegisteredPairCount();
 

@@ -1,22 +1,12 @@
 #include "scx/scene/node_walks.h"
 
-#include "scx/foundation/class_ids.h"
-#include "scx/foundation/component_registry.h"
 #include "scx/foundation/matrix4.h"
 #include "scx/scene/debug_overlay.h"
 #include "scx/scene/model_group.h"
 #include "scx/scene/node_globals.h"
-#include "scx/scene/palette.h"
 #include "scx/scene/view_interface.h"
 
 namespace scx {
-namespace {
-
-// The interface Pick asks of its result list.
-constexpr ComponentGuid kResultListInterfaceId = MakeGuid("9DFF3966-DEA7-4310-A483-BB8C468328E1");
-
-}  // namespace
-
 ResultCode CollectChildRenderables(const SceneNodeBase& node, SCXRenderLayer* layer, uint32_t first,
                                    uint32_t second, SCXView* view, bool visibleOnly) {
     ResultCode result = ResultOk;
@@ -104,24 +94,6 @@ ResultCode FillFlaggedModelGroup(SceneNodeBase& node, ModelGroupInterface** out)
     const ResultCode handed = group->SetModels(ScratchModels(), ScratchModelCount());
     if (Succeeded(handed)) *out = group;
     return handed;
-}
-
-ResultCode PickModels(SceneNodeBase& node, ComponentBase** outList) {
-    if (!outList) return ResultInvalidPointer;
-    PaletteInterface* models = nullptr;
-    SceneGraphInterface* sceneGraph = node.SceneGraph();
-    if (!sceneGraph || Failed(sceneGraph->GetPalette(kModelPalette, &models))) return ResultNotInitialized;
-    models->Release();
-    EmptyScratchModels();
-    const ResultCode collected = CollectChildModels(node, false);
-    if (Failed(collected)) return collected;
-    if (ScratchModelCount() == 0) return ResultOk;
-    void* list = nullptr;
-    const ResultCode created = CreateComponentFromRegistry(&clsid::CSCXSimpleList, &kResultListInterfaceId, &list);
-    if (Failed(created)) return created;
-    // Testing the models needs the pick object and the hierarchy's ray query, which come with them.
-    static_cast<ComponentBase*>(list)->Release();
-    return ResultUnsupported;
 }
 
 }  // namespace scx

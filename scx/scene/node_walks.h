@@ -62,8 +62,10 @@ ResultCode DrawGroupOverlay(NodeInterface& self, SceneNodeBase& node, SCXRenderL
 
 // GetFlaggedModelGroup of every node kind.
 ResultCode FillFlaggedModelGroup(SceneNodeBase& node, ModelGroupInterface** out);
-// Pick of every node kind: the models below the node that a ray hits.
-ResultCode PickModels(SceneNodeBase& node, ComponentBase** outList);
+// Pick of every node kind: the models below the node that the ray hits, each once at its nearest
+// triangle, as pick objects in the node's pick list, nearest first. The list is handed out with a
+// reference when something was hit; otherwise *outList is left as it was.
+ResultCode PickModels(SceneNodeBase& node, const Vector4& origin, const Vector4& direction, ComponentBase** outList);
 
 template <typename Interface>
 class WalkingNode : public SceneNode<Interface> {
@@ -89,8 +91,10 @@ public:
     ResultCode Visit(uint32_t code, uint32_t* accumulator) override {
         return VisitOnward(this->node_, code, accumulator);
     }
-    ResultCode Pick(float, float, float, float, float, float, float, float, ComponentBase** outList) override {
-        return PickModels(this->node_, outList);
+    ResultCode Pick(float originX, float originY, float originZ, float originW, float directionX, float directionY,
+                    float directionZ, float directionW, ComponentBase** outList) override {
+        return PickModels(this->node_, {originX, originY, originZ, originW},
+                          {directionX, directionY, directionZ, directionW}, outList);
     }
     ResultCode DrawDebug(SCXRenderLayer* layer, uint32_t, LightNodeInterface* const*, SCXView*) override {
         if (!layer) return ResultInvalidPointer;

@@ -8,6 +8,7 @@
 #include "scx/scene/model_group.h"
 #include "scx/scene/node_globals.h"
 #include "scx/scene/proximity_group_list.h"
+#include "scx/scene/simple_list.h"
 
 namespace scx {
 namespace {
@@ -50,6 +51,7 @@ SceneNodeBase::~SceneNodeBase() {
     ReleaseAndClear(userProperties_);
     ReleaseAndClear(modelGroup_);
     ReleaseAndClear(proximityGroups_);
+    ReleaseAndClear(pickList_);
     ReleaseAndClear(parameterChain_);
     SetSceneGraph(nullptr);
 }

@@ -21,6 +21,7 @@ namespace scx {
 class ModelGroupInterface;
 class ProximityGroupListInterface;
 class SchedulerInterface;
+class SimpleListInterface;
 
 class SceneNodeBase {
 public:
@@ -87,6 +88,8 @@ public:
     Vector4& BoundingSphere() { return boundingSphere_; }
     // The model group made at construction (null when it could not be made).
     ModelGroupInterface* ModelGroup() const { return modelGroup_; }
+    // The result list Pick reuses (counted; null until the first pick that finds models).
+    SimpleListInterface*& PickList() { return pickList_; }
 
 private:
     struct TaskEntry;
@@ -110,6 +113,7 @@ private:
     uint32_t nodeValue_ = 0;
     Matrix4 worldMatrix_;
     UserPropertyListInterface* userProperties_ = nullptr;  // counted
+    SimpleListInterface* pickList_ = nullptr;              // counted
     uint32_t worldCheckMark_ = 0;  // transform counter when the world matrix was last checked
     uint32_t localVersion_ = 0;    // counter value of the last change of the node or an ancestor
     uint32_t worldVersion_ = 0;    // the version the world matrix reflects

@@ -29,6 +29,8 @@ public:
                          SCXView* view) override;
     ResultCode RecomputeBounds() override;
     uint32_t UpdateWorld(uint8_t flag) override;
+    // Forgets the root node or next view that goes away; when the scene graph goes, forgets both
+    // and lets go of the attached node.
     ResultCode ObservedGone(ComponentBase* object) override;
 
     float GetViewAspect() override { return viewAspect_; }

@@ -76,6 +76,8 @@ public:
     virtual ResultCode GetAttachedNode(NodeInterface** out) = 0;
     // The models under the root node on the ray through pixel (x, y), nearest first.
     virtual ResultCode Pick(float x, float y, ComponentBase** outList) = 0;
+    // The model node of the nearest hit there, without a reference; *out is left as it was when
+    // nothing is hit.
     virtual ResultCode PickFirstModel(float x, float y, NodeInterface** out) = 0;
     virtual ResultCode WindowToView(float x, float y, Vector3* out) = 0;
     virtual ResultCode ViewToWindow(const Vector3* point, int32_t* x, int32_t* y) = 0;

@@ -114,6 +114,13 @@ ResultCode CSCXView::ObservedGone(ComponentBase* object) {
     const ResultCode result = node_.ObservedGone(object);
     if (root_ && (object == root_ || object == sceneGraph)) ForgetRoot();
     if (nextView_ && (object == nextView_ || object == sceneGraph)) ForgetNextView();
+    // A view attached to one of its ancestors holds the node that holds it: the pair would never
+    // end. Letting go with the scene breaks the ring; it may end this view, so it comes last.
+    if (attached_ && object == sceneGraph) {
+        NodeInterface* const attached = attached_;
+        attached_ = nullptr;
+        attached->Release();
+    }
     return result;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // A scene graph for components under test: its stamp stays where the test puts it (1 at first) and
 // it hands out only the palettes and the particle shader the test gives it and keeps debug flags;
-// every other operation answers ResultNotDefined.
+// every other operation answers ResultNotDefined. Like the real one, it tells the nodes registered
+// with it when it goes.
 
 #include "scx/foundation/component.h"
 #include "scx/foundation/scene_resource.h"
+#include "scx/scene/node_globals.h"
 #include "scx/scene/palette.h"
 #include "scx/scene/scene_graph_interface.h"
 
@@ -14,6 +16,7 @@ class FakeSceneGraph final : public scx::Component<FakeSceneGraph, scx::WithStam
 public:
     ~FakeSceneGraph() {
         for (scx::PaletteInterface*& palette : palettes) scx::ReleaseAndClear(palette);
+        scx::TellObserversGone(static_cast<scx::SceneGraphInterface*>(this));
     }
 
     scx::ResultCode GetPalette(scx::PaletteId id, scx::PaletteInterface** out) override {

@@ -115,20 +115,6 @@ TEST_F(NodeWalkTest, VisitSumsTheFacesOfTheSubtreeAndTheFollowingSiblings) {
     EXPECT_EQ(root->Visit(kVisitFaceCount, nullptr), ResultOk);
 }
 
-TEST_F(NodeWalkTest, PickCollectsTheModelsButHasNoResultListInThisSystem) {
-    ComponentBase* list = reinterpret_cast<ComponentBase*>(this);
-    EXPECT_EQ(root->Pick(0, 0, -10, 1, 0, 0, 1, 0, nullptr), ResultInvalidPointer);
-    EXPECT_EQ(root->Pick(0, 0, -10, 1, 0, 0, 1, 0, &list), ResultUnsupported);
-    EXPECT_EQ(Scratch(), (std::vector<NodeInterface*>{a1, a, b, c}));
-    EXPECT_EQ(c->Pick(0, 0, -10, 1, 0, 0, 1, 0, &list), ResultOk);  // nothing below c
-    EXPECT_EQ(list, reinterpret_cast<ComponentBase*>(this));
-
-    NodeInterface* loose = nullptr;
-    ASSERT_EQ(CreateComponent(clsid::CSCXGroup, &loose), ResultOk);
-    EXPECT_EQ(loose->Pick(0, 0, -10, 1, 0, 0, 1, 0, &list), ResultNotInitialized);
-    loose->Release();
-}
-
 TEST_F(NodeWalkTest, RenderCollectionDrawsTheGroupOverlaysBelowAndLeavesTheNextSibling) {
     Matrix4 at;
     at.translation.SetPoint(0.0f, 5.0f, 0.0f);

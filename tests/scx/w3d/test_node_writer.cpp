@@ -201,7 +201,7 @@ TEST_F(NodeWriterTest, ViewBlockCarriesProjectionClearFogAndNodeNames) {
     ASSERT_EQ(camera->SetSize(320.0f, 240.0f), ResultOk);
     ASSERT_EQ(camera->SetClearEnabled(kBufferColor, 1), ResultOk);
     ASSERT_EQ(camera->SetClearEnabled(kBufferDepth, 0), ResultOk);
-    const float sky[3] = {0.25f, 0.5f, 0.75f};
+    const float sky[4] = {0.25f, 0.5f, 0.75f, 1.0f};  // four floats, of which three are kept
     ASSERT_EQ(camera->SetClearValue(kBufferColor, sky), ResultOk);
     const float depth = 0.5f;
     ASSERT_EQ(camera->SetClearValue(kBufferDepth, &depth), ResultOk);
@@ -238,8 +238,6 @@ TEST_F(NodeWriterTest, ViewBlockCarriesProjectionClearFogAndNodeNames) {
                                               .Bytes();
     EXPECT_EQ(blocks[0].bytes, expected);
     // The view holds references on both; let them go before the scene is torn down.
-    ASSERT_EQ(camera->SetNextView(nullptr), ResultOk);
-    ASSERT_EQ(camera->SetAttachedNode(nullptr), ResultOk);
 }
 
 }  // namespace
