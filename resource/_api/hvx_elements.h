@@ -28,8 +28,23 @@ void WriteSettings(HostElement* element, const BaseContainer& settings, int32_t 
 }  // namespace BaseList
 
 namespace ListNode {
+// A free copy of the element, or null; flags as the host's clone call takes them.
+HostElement* Clone(const HostElement* element, int32_t flags);
+// The next sibling; for a tag, the object's next tag.
 HostElement* Next(const HostElement* element);
+// Null at the top level.
+HostElement* Parent(const HostElement* element);
 HostElement* FirstChild(const HostElement* element);
+// The element goes right after `previous`, under the same parent.
+void InsertAfter(HostElement* element, HostElement* previous);
+// The element goes under the parent, after its last child.
+void InsertUnderLast(HostElement* element, HostElement* parent);
+// Takes the element out of its hierarchy; it stays alive.
+void Remove(HostElement* element);
+// The object a tag is on.
+HostElement* TagOwner(const HostElement* tag);
+String Name(const HostElement* element);
+void SetName(HostElement* element, const String& name);
 }  // namespace ListNode
 
 namespace BaseSelect {
