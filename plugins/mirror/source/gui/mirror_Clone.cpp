@@ -1,0 +1,144 @@
+// Cloning the source side and giving every copy its name, its reflected placement and, for bones
+// and linked tags, reflected rest values.
+#include <vector>
+
+#include "hvx_basedocument.h"
+#include "hvx_baseobject.h"
+#include "hvx_elements.h"
+#include "mirror_Mirroring.h"
+#include "mirror_Placement.h"
+
+namespace rigflip {
+
+namespace {
+
+constexpr int32_t kCloneFlagsAlternative = 20;
+constexpr int32_t kCloneFlagsDefault = 28;
+
+constexpr int32_t kRestPosition = 1007;
+constexpr int32_t kRestScale = 1008;
+constexpr int32_t kRestRotation = 1009;
+constexpr int32_t kTagRestPosition = 10023;
+constexpr int32_t kTagRestRotation = 10024;
+
+constexpr Vector kZero{0, 0, 0};
+constexpr Vector kUnitScale{1, 1, 1};
+
+// The object's local matrix for the rest values; the object keeps its own.
+Matrix3x4 RestValuesMatrix(HostElement* object, const Vector& position, const Vector& rotation, const Vector& scale) {
+    const hvx::Matrix3x4 saved{hvx::BaseObject::LocalMatrix(object)};
+    hvx::BaseObject::SetPosition(object, position);
+    hvx::BaseObject::SetRotation(object, rotation);
+    hvx::BaseObject::SetScale(object, scale);
+    const Matrix3x4 rest = hvx::BaseObject::LocalMatrix(object);
+    hvx::BaseObject::PutLocalMatrix(object, saved, 1);
+    return rest;
+}
+
+Matrix3x4 BoneRestMatrix(HostElement* object) {
+    if (!hvx::IsInstanceOf(object, type::kBone)) return hvx::BaseObject::LocalMatrix(object);
+    const hvx::BaseContainer rest = hvx::BaseList::ReadSettings(object);
+    return RestValuesMatrix(object, rest.ReadVector(kRestPosition, kZero), rest.ReadVector(kRestRotation, kZero),
+                            rest.ReadVector(kRestScale, kZero));
+}
+
+Matrix3x4 TagRestMatrix(HostElement* object) {
+    HostElement* tag = hvx::BaseObject::FindTag(object, type::kLinkTag, 0);
+    if (!tag) return BoneRestMatrix(object);
+    const hvx::BaseContainer rest = hvx::BaseList::ReadSettings(tag);
+    return RestValuesMatrix(object, rest.ReadVector(kTagRestPosition, kZero), rest.ReadVector(kTagRestRotation, kZero),
+                            kUnitScale);
+}
+
+// The product of the ancestors' rest matrices, nearest first.
+template <typename RestMatrix>
+Matrix3x4 AncestorsRest(HostElement* object, RestMatrix&& rest) {
+    std::vector<Matrix3x4> ancestors;
+    for (HostElement* a = hvx::ListNode::Parent(object); a; a = hvx::ListNode::Parent(a)) ancestors.push_back(rest(a));
+    return AncestorProduct(ancestors);
+}
+
+void FreeTags(HostElement* object) {
+    HostElement* tag = hvx::BaseObject::FirstTag(object);
+    while (tag) {
+        HostElement* next = hvx::ListNode::Next(tag);
+        hvx::FreeElement(tag);
+        tag = next;
+    }
+}
+
+}  // namespace
+
+hvx::String Mirroring::Renamed(const hvx::String& name) const {
+    return hvx::String(RenameMirrored(settings_.naming, TextOf(name)).c_str());
+}
+
+HostElement* Mirroring::CloneAndMirror(HostElement* source, HostElement* parent, bool single, bool recurse,
+                                       bool record) {
+    for (HostElement* element = source; element; element = hvx::ListNode::Next(element)) {
+        HostElement* copy = CloneOne(element, parent, recurse, record);
+        if (!copy || single) return copy;
+    }
+    return nullptr;
+}
+
+HostElement* Mirroring::CloneOne(HostElement* source, HostElement* parent, bool recurse, bool record) {
+    HostElement* copy =
+        hvx::ListNode::Clone(source, settings_.cloneMode ? kCloneFlagsAlternative : kCloneFlagsDefault);
+    if (!copy) return nullptr;
+    if (!settings_.keepTags) FreeTags(copy);
+    hvx::BaseDocument::AddUndo(document_, kMirrorUndoKind, copy);
+    if (parent) hvx::ListNode::InsertUnderLast(copy, parent);
+    if (record) copyPairs_.push_front({source, copy});
+    FixMirroredTags(copy, source, true);
+    // The clone carries the source's name; an empty answer (the host had no name to give) keeps it.
+    if (const hvx::String name = Renamed(hvx::ListNode::Name(source)); name.CharCount() > 0)
+        hvx::ListNode::SetName(copy, name);
+    if (hvx::IsInstanceOf(source, type::kBone)) RewriteRestValues(source, copy);
+    PlaceCopy(source, copy);
+
+    for (const ElementPair& node : weightTags_) {
+        if (node.key != source || !node.second) continue;
+        HostElement* owner = hvx::ListNode::TagOwner(node.second);
+        if (owner && hvx::IsInstanceOf(owner, type::kPolygonObject)) MirrorVertexMap(owner, node.second, true);
+    }
+    if (recurse) {
+        if (HostElement* child = hvx::ListNode::FirstChild(source)) CloneAndMirror(child, copy, false, true, true);
+    }
+    return copy;
+}
+
+void Mirroring::RewriteRestValues(HostElement* source, HostElement* copy) {
+    hvx::BaseContainer rest = hvx::BaseList::ReadSettings(source);
+    const Matrix3x4 local = RestValuesMatrix(source, rest.ReadVector(kRestPosition, kZero),
+                                             rest.ReadVector(kRestRotation, kZero), rest.ReadVector(kRestScale, kZero));
+    const Matrix3x4 global = MultiplyMatrices(AncestorsRest(source, BoneRestMatrix), local);
+    const LocalValues mirrored = MirroredLocalValues(global, AncestorsRest(copy, BoneRestMatrix), plane_.origin,
+                                                     plane_.axis);
+    rest.WriteVector(kRestPosition, mirrored.position);
+    rest.WriteVector(kRestRotation, mirrored.rotation);
+    rest.WriteVector(kRestScale, mirrored.scale);
+    hvx::BaseList::WriteSettings(copy, rest, 1);
+
+    HostElement* tag = hvx::BaseObject::FindTag(copy, type::kLinkTag, 0);
+    if (!tag) return;
+    hvx::BaseContainer tagRest = hvx::BaseList::ReadSettings(tag);
+    const Matrix3x4 tagLocal = RestValuesMatrix(copy, tagRest.ReadVector(kTagRestPosition, kZero),
+                                                tagRest.ReadVector(kTagRestRotation, kZero), kUnitScale);
+    const Matrix3x4 tagGlobal = MultiplyMatrices(AncestorsRest(source, TagRestMatrix), tagLocal);
+    const LocalValues tagMirrored = MirroredLocalValues(tagGlobal, AncestorsRest(copy, TagRestMatrix), plane_.origin,
+                                                        plane_.axis);
+    tagRest.WriteVector(kTagRestPosition, tagMirrored.position);
+    tagRest.WriteVector(kTagRestRotation, tagMirrored.rotation);
+    hvx::BaseList::WriteSettings(tag, tagRest, 1);
+}
+
+void Mirroring::PlaceCopy(HostElement* source, HostElement* copy) {
+    const LocalValues placed = MirroredLocalValues(hvx::BaseObject::GlobalMatrix(source),
+                                                   hvx::BaseObject::ParentFrame(copy), plane_.origin, plane_.axis);
+    hvx::BaseObject::SetPosition(copy, placed.position);
+    hvx::BaseObject::SetScale(copy, placed.scale);
+    hvx::BaseObject::SetRotation(copy, placed.rotation);
+}
+
+}  // namespace rigflip

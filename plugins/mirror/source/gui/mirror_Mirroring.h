@@ -1,0 +1,81 @@
+#pragma once
+// One mirror run's work: cloning and placing the copies, and repairing the tags, maps and weights
+// they took over from their sources. The steps share the run's settings, plane and work lists.
+
+#include <string>
+
+#include "hvx_string.h"
+#include "mirror_Hierarchy.h"
+#include "mirror_Settings.h"
+#include "mirror_WorkLists.h"
+
+namespace rigflip {
+
+// Host types the run tells elements by.
+namespace type {
+enum : int32_t {
+    kPolygonObject = 5100,
+    kBone = 5123,
+    kHolder = 5140,
+    kPoints = 5600,
+    kPolygons = 5604,
+    kPolygonSelection = 5673,
+    kPointSelection = 5674,
+    kVertexMap = 5682,
+    kMapNames = 5683,
+    kWeights = 5708,
+    kLinkTag = 100001308,
+};
+}  // namespace type
+
+// Undo kind of everything a run adds.
+inline constexpr int32_t kMirrorUndoKind = 44;
+
+class Mirroring {
+public:
+    Mirroring(HostElement* document, const MirrorSettings& settings, const MirrorPlane& plane);
+
+    // Collection before cloning: the link targets and map names of the object's tags (and of its
+    // following siblings unless single) with their subtrees, and the weight tags from `start` on.
+    void CollectTagLinksAndMapNames(HostElement* object, bool single);
+    void CollectWeightTags(HostElement* start);
+
+    // Clones the source (and its following siblings unless single) under the parent, and the
+    // subtrees when recursing; answers the source's copy, or null when the host refused it.
+    HostElement* CloneAndMirror(HostElement* source, HostElement* parent, bool single, bool recurse, bool record);
+    // Copies the link targets outside the mirrored hierarchy and repairs the tags of every copy.
+    void CopyOutsideLinkTargets();
+    void MirrorMaps(HostElement* source);
+    // Points the copies' links 1001 at the copies of the weight tags they named.
+    void RelinkWeightTags();
+
+private:
+    HostElement* CloneOne(HostElement* source, HostElement* parent, bool recurse, bool record);
+    void RewriteRestValues(HostElement* source, HostElement* copy);
+    void PlaceCopy(HostElement* source, HostElement* copy);
+    // Clones the target of a link under the copy of its parent, or right after itself.
+    void CopyLinkTarget(ElementPair& node, HostElement* parentCopy);
+
+    void FixMirroredTags(HostElement* copy, HostElement* source, bool onlyRegister);
+    void RenameMapNames(HostElement* tag);
+    void RepointLinks(HostElement* tag, HostElement* copy, HostElement* source);
+
+    HostElement* FindMapTagByName(HostElement* root, const std::string& name);
+    bool MirrorVertexMap(HostElement* object, HostElement* tag, bool weight);
+    bool MirrorPointSelection(HostElement* object, HostElement* tag);
+    bool MirrorPolygonSelection(HostElement* object, HostElement* tag);
+    // The mirrored tag is recorded for undo and attached to the object.
+    void Attach(HostElement* object, HostElement* mirrored);
+
+    hvx::String Renamed(const hvx::String& name) const;
+
+    HostElement* document_;
+    MirrorSettings settings_;
+    MirrorPlane plane_;
+    ElementPairList linkTargets_;
+    ElementPairList weightTags_;
+    ElementPairList copyPairs_;
+    NameList mapNames_;
+};
+
+}  // namespace rigflip

@@ -1,0 +1,57 @@
+#pragma once
+// The mirror settings a run reads from the document's plug-in settings, and the host text they hold.
+
+#include <cstdint>
+#include <string>
+
+#include "hvx_basecontainer.h"
+#include "mirror_Rename.h"
+
+namespace rigflip {
+
+// The mirror command's id: its settings are the sub-container of this id in the document's plug-in
+// settings.
+inline constexpr int32_t kMirrorPluginId = 1010122;
+
+namespace setting {
+enum : int32_t {
+    kAxis = 1000,         // 0 X, 1 Y, 2 Z
+    kOrigin = 1001,       // 0 the object, 1 its parent, 2 its top ancestor, 3 the world origin
+    kKeepTags = 1004,
+    kChildren = 1005,
+    kRelink = 1006,
+    kCloneMode = 1007,
+    kReplace = 1008,
+    kSearch = 1009,
+    kPrefix = 1010,
+    kSuffix = 1011,
+    kTolerance = 1012,
+    kMaps = 1013,
+    kPointCentre = 1014,
+};
+}  // namespace setting
+
+struct MirrorSettings {
+    int32_t axis = 0;
+    int32_t originMode = 0;
+    bool keepTags = false;
+    bool children = false;
+    bool relink = false;
+    bool cloneMode = false;
+    bool maps = false;
+    bool pointCentre = false;
+    float tolerance = 0;
+    NamingRule naming;
+};
+
+// Every value the container lacks reads as 0, false or empty.
+MirrorSettings ReadMirrorSettings(const hvx::BaseContainer& settings);
+// Every value goes into the container under its id, the way the mirror dialog stores it.
+void WriteMirrorSettings(const MirrorSettings& settings, hvx::BaseContainer& into);
+// The settings become the document's mirror settings.
+void StoreMirrorSettings(halvex::HostElement* document, const MirrorSettings& settings);
+
+// The text as 8-bit (UTF-8) characters.
+std::string TextOf(const hvx::String& text);
+
+}  // namespace rigflip
