@@ -1,0 +1,12 @@
+#pragma once
+// hvxhost mirror: mirrors objects of a scene file with the mirror tool and saves the result as a
+// W3D file through Sceneport, or prints the resulting hierarchy.
+
+#include <string>
+
+namespace hvxhost {
+
+// argv[1] is "mirror". Answers the process's exit code: 0 done, 1 the work failed, 2 bad usage.
+int RunMirrorCommand(int argc, char** argv, const std::string& defaultPluginFolder);
+
+}  // namespace hvxhost
