@@ -407,6 +407,21 @@ TEST_F(LinkedTag, ATargetNamedByBothLinksIsCopiedOnce) {
     EXPECT_EQ(ReadLink(*tagCopy, 10022), target_->next);
 }
 
+TEST_F(LinkedTag, ATargetWhoseParentIsLinkedTooGoesUnderTheParentsCopy) {
+    Element& hand = scene().Add(halvex::kTypeNullObject, u"Hand_L", target_, {0, 1, 0});
+    WriteLink(*tag_, 10022, &hand);
+    Mirror(*arm_, WorldSettings());
+
+    Element* targetCopy = target_->next;
+    ASSERT_NE(targetCopy, nullptr);
+    EXPECT_EQ(targetCopy->name, u"Target_R");
+    ASSERT_NE(targetCopy->firstChild, nullptr);
+    EXPECT_EQ(targetCopy->firstChild->name, u"Hand_R");
+    EXPECT_EQ(targetCopy->firstChild->next, nullptr);
+    ExpectNear(halvex::GlobalMatrix(*targetCopy->firstChild).offset, {-2, 1, 1});
+    EXPECT_EQ(ReadLink(*halvex::FindTag(*arm_->next, kLinkTag), 10022), targetCopy->firstChild);
+}
+
 TEST_F(LinkedTag, RelinkingSwitchedOffClearsTheLinks) {
     MirrorSettings settings = WorldSettings();
     settings.relink = false;

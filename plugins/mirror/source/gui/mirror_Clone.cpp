@@ -36,7 +36,7 @@ Matrix3x4 RestValuesMatrix(HostElement* object, const Vector& position, const Ve
 }
 
 Matrix3x4 BoneRestMatrix(HostElement* object) {
-    if (!hvx::IsInstanceOf(object, type::kBone)) return hvx::BaseObject::LocalMatrix(object);
+    if (!hvx::IsInstanceOf(object, halvex::kTypeBone)) return hvx::BaseObject::LocalMatrix(object);
     const hvx::BaseContainer rest = hvx::BaseList::ReadSettings(object);
     return RestValuesMatrix(object, rest.ReadVector(kRestPosition, kZero), rest.ReadVector(kRestRotation, kZero),
                             rest.ReadVector(kRestScale, kZero));
@@ -94,13 +94,13 @@ HostElement* Mirroring::CloneOne(HostElement* source, HostElement* parent, bool 
     // The clone carries the source's name; an empty answer (the host had no name to give) keeps it.
     if (const hvx::String name = Renamed(hvx::ListNode::Name(source)); name.CharCount() > 0)
         hvx::ListNode::SetName(copy, name);
-    if (hvx::IsInstanceOf(source, type::kBone)) RewriteRestValues(source, copy);
+    if (hvx::IsInstanceOf(source, halvex::kTypeBone)) RewriteRestValues(source, copy);
     PlaceCopy(source, copy);
 
     for (const ElementPair& node : weightTags_) {
         if (node.key != source || !node.second) continue;
         HostElement* owner = hvx::ListNode::TagOwner(node.second);
-        if (owner && hvx::IsInstanceOf(owner, type::kPolygonObject)) MirrorVertexMap(owner, node.second, true);
+        if (owner && hvx::IsInstanceOf(owner, halvex::kTypePolygonObject)) MirrorVertexMap(owner, node.second, true);
     }
     if (recurse) {
         if (HostElement* child = hvx::ListNode::FirstChild(source)) CloneAndMirror(child, copy, false, true, true);

@@ -13,17 +13,15 @@ namespace rigflip {
 
 namespace {
 
-constexpr int32_t kWeightObjectLink = 1000;
-
 std::span<const Vector> Points(HostElement* object) {
-    const auto* points = static_cast<const Vector*>(hvx::BaseObject::TagData(object, type::kPoints));
-    const int32_t count = hvx::BaseObject::TagDataCount(object, type::kPoints);
+    const auto* points = static_cast<const Vector*>(hvx::BaseObject::TagData(object, halvex::kTypePointTag));
+    const int32_t count = hvx::BaseObject::TagDataCount(object, halvex::kTypePointTag);
     return points && count > 0 ? std::span<const Vector>(points, static_cast<size_t>(count)) : std::span<const Vector>();
 }
 
 std::span<const Polygon> Polygons(HostElement* object) {
-    const auto* polygons = static_cast<const Polygon*>(hvx::BaseObject::TagData(object, type::kPolygons));
-    const int32_t count = hvx::BaseObject::TagDataCount(object, type::kPolygons);
+    const auto* polygons = static_cast<const Polygon*>(hvx::BaseObject::TagData(object, halvex::kTypePolygonTag));
+    const int32_t count = hvx::BaseObject::TagDataCount(object, halvex::kTypePolygonTag);
     return polygons && count > 0 ? std::span<const Polygon>(polygons, static_cast<size_t>(count))
                                  : std::span<const Polygon>();
 }
@@ -50,8 +48,8 @@ void SelectAll(HostElement* tag, const std::vector<int32_t>& indices) {
 }
 
 bool IsMapTag(HostElement* tag) {
-    return hvx::IsInstanceOf(tag, type::kVertexMap) || hvx::IsInstanceOf(tag, type::kPointSelection) ||
-           hvx::IsInstanceOf(tag, type::kPolygonSelection);
+    return hvx::IsInstanceOf(tag, halvex::kTypeVertexMapTag) || hvx::IsInstanceOf(tag, halvex::kTypePointSelectionTag) ||
+           hvx::IsInstanceOf(tag, halvex::kTypePolygonSelectionTag);
 }
 
 }  // namespace
@@ -59,8 +57,8 @@ bool IsMapTag(HostElement* tag) {
 void Mirroring::MirrorMaps(HostElement* source) {
     if (!settings_.maps) return;
     HostElement* root = source;
-    if (hvx::IsInstanceOf(source, type::kBone)) {
-        while (hvx::IsInstanceOf(root, type::kBone)) {
+    if (hvx::IsInstanceOf(source, halvex::kTypeBone)) {
+        while (hvx::IsInstanceOf(root, halvex::kTypeBone)) {
             HostElement* parent = hvx::ListNode::Parent(root);
             if (!parent) break;
             root = parent;
@@ -69,9 +67,9 @@ void Mirroring::MirrorMaps(HostElement* source) {
     for (const std::string& name : mapNames_.Names()) {
         HostElement* tag = FindMapTagByName(root, name);
         HostElement* object = tag ? hvx::ListNode::TagOwner(tag) : nullptr;
-        if (!object || !hvx::IsInstanceOf(object, type::kPolygonObject)) continue;
-        if (hvx::IsInstanceOf(tag, type::kPolygonSelection)) MirrorPolygonSelection(object, tag);
-        else if (hvx::IsInstanceOf(tag, type::kPointSelection)) MirrorPointSelection(object, tag);
+        if (!object || !hvx::IsInstanceOf(object, halvex::kTypePolygonObject)) continue;
+        if (hvx::IsInstanceOf(tag, halvex::kTypePolygonSelectionTag)) MirrorPolygonSelection(object, tag);
+        else if (hvx::IsInstanceOf(tag, halvex::kTypePointSelectionTag)) MirrorPointSelection(object, tag);
         else MirrorVertexMap(object, tag, false);
     }
 }
@@ -93,10 +91,18 @@ void Mirroring::Attach(HostElement* object, HostElement* mirrored) {
     hvx::BaseObject::InsertTag(object, mirrored, nullptr);
 }
 
+HostElement* Mirroring::NewSelectionTag(HostElement* object, HostElement* tag, int32_t type) {
+    HostElement* mirrored = hvx::AllocateTag(type);
+    if (!mirrored) return nullptr;
+    hvx::ListNode::SetName(mirrored, Renamed(hvx::ListNode::Name(tag)));
+    Attach(object, mirrored);
+    return mirrored;
+}
+
 bool Mirroring::MirrorVertexMap(HostElement* object, HostElement* tag, bool weight) {
     const std::span<const Vector> points = Points(object);
     HostElement* mirrored =
-        hvx::AllocateDataTag(weight ? type::kWeights : type::kVertexMap, static_cast<int32_t>(points.size()));
+        hvx::AllocateDataTag(weight ? halvex::kTypeWeightTag : halvex::kTypeVertexMapTag, static_cast<int32_t>(points.size()));
     if (!mirrored) return false;
     hvx::ListNode::SetName(mirrored, Renamed(hvx::ListNode::Name(tag)));
     if (weight) {
@@ -120,10 +126,8 @@ bool Mirroring::MirrorVertexMap(HostElement* object, HostElement* tag, bool weig
 
 bool Mirroring::MirrorPointSelection(HostElement* object, HostElement* tag) {
     const std::span<const Vector> points = Points(object);
-    HostElement* mirrored = hvx::AllocateTag(type::kPointSelection);
+    HostElement* mirrored = NewSelectionTag(object, tag, halvex::kTypePointSelectionTag);
     if (!mirrored) return false;
-    hvx::ListNode::SetName(mirrored, Renamed(hvx::ListNode::Name(tag)));
-    Attach(object, mirrored);
     const PointIndex index(points, MatchDistanceSquared(settings_.tolerance));
     const MirrorFrame frame =
         ObjectMirrorFrame(hvx::BaseObject::GlobalMatrix(object), points, settings_.pointCentre, plane_.axis);
@@ -133,10 +137,8 @@ bool Mirroring::MirrorPointSelection(HostElement* object, HostElement* tag) {
 
 bool Mirroring::MirrorPolygonSelection(HostElement* object, HostElement* tag) {
     const std::span<const Vector> points = Points(object);
-    HostElement* mirrored = hvx::AllocateTag(type::kPolygonSelection);
+    HostElement* mirrored = NewSelectionTag(object, tag, halvex::kTypePolygonSelectionTag);
     if (!mirrored) return false;
-    hvx::ListNode::SetName(mirrored, Renamed(hvx::ListNode::Name(tag)));
-    Attach(object, mirrored);
     const Vector centre = settings_.pointCentre ? PointCentre(points) : Vector{0, 0, 0};
     SelectAll(mirrored, rigflip::MirrorPolygonSelection(points, Polygons(object), centre, plane_.axis,
                                                         MatchDistanceSquared(settings_.tolerance), Segments(tag)));

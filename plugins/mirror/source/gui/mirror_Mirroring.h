@@ -11,25 +11,23 @@
 
 namespace rigflip {
 
-// Host types the run tells elements by.
+// Host types the run tells elements by, besides the host's own (halvex::ElementType).
 namespace type {
 enum : int32_t {
-    kPolygonObject = 5100,
-    kBone = 5123,
-    kHolder = 5140,
-    kPoints = 5600,
-    kPolygons = 5604,
-    kPolygonSelection = 5673,
-    kPointSelection = 5674,
-    kVertexMap = 5682,
-    kMapNames = 5683,
-    kWeights = 5708,
-    kLinkTag = 100001308,
+    kMapNames = 5683,     // a tag naming up to six maps or selections
+    kLinkTag = 100001308, // a tag with object links and rest values
 };
 }  // namespace type
 
 // Undo kind of everything a run adds.
 inline constexpr int32_t kMirrorUndoKind = 44;
+
+// Object links of tags of type::kLinkTag, and the map names of tags of type::kMapNames.
+inline constexpr int32_t kFirstLink = 10013;
+inline constexpr int32_t kSecondLink = 10022;
+inline constexpr int32_t kMapNameIds[] = {1100, 1101, 1102, 1103, 1104, 1105};
+// The object the weights of a weight tag belong to.
+inline constexpr int32_t kWeightObjectLink = 1000;
 
 class Mirroring {
 public:
@@ -66,6 +64,9 @@ private:
     bool MirrorPolygonSelection(HostElement* object, HostElement* tag);
     // The mirrored tag is recorded for undo and attached to the object.
     void Attach(HostElement* object, HostElement* mirrored);
+    // A new selection tag named after the source tag and attached to the object; null when the
+    // host cannot make one.
+    HostElement* NewSelectionTag(HostElement* object, HostElement* tag, int32_t type);
 
     hvx::String Renamed(const hvx::String& name) const;
 

@@ -14,10 +14,6 @@ namespace rigflip {
 
 namespace {
 
-constexpr int32_t kFirstLink = 10013;
-constexpr int32_t kSecondLink = 10022;
-constexpr int32_t kMapNameIds[] = {1100, 1101, 1102, 1103, 1104, 1105};
-constexpr int32_t kWeightObjectLink = 1000;
 constexpr int32_t kWeightTagLink = 1001;
 
 HostElement* Topmost(HostElement* element) {
@@ -37,7 +33,7 @@ Vector PlaneOrigin(int32_t mode, HostElement* source, const Vector& previous) {
 // a bone.
 HostElement* WeightSearchStart(HostElement* source) {
     HostElement* element = source;
-    while (element && hvx::IsInstanceOf(element, type::kBone)) element = hvx::ListNode::Parent(element);
+    while (element && hvx::IsInstanceOf(element, halvex::kTypeBone)) element = hvx::ListNode::Parent(element);
     return element;
 }
 
@@ -100,7 +96,7 @@ void Mirroring::RelinkWeightTags() {
     for (const ElementPair& node : weightTags_) {
         if (!node.second || !node.secondCopy) continue;
         hvx::BaseContainer settings = hvx::BaseList::ReadSettings(node.secondCopy);
-        HostElement* linked = settings.ReadLink(kWeightTagLink, document_, type::kWeights);
+        HostElement* linked = settings.ReadLink(kWeightTagLink, document_, halvex::kTypeWeightTag);
         const ElementPair* other = linked ? FindSecond(weightTags_, linked) : nullptr;
         if (!other || !other->secondCopy) continue;
         settings.WriteLink(kWeightTagLink, other->secondCopy);
@@ -110,9 +106,9 @@ void Mirroring::RelinkWeightTags() {
 
 void Mirroring::CollectWeightTags(HostElement* start) {
     for (HostElement* element = start; element; element = hvx::ListNode::Next(element)) {
-        if (hvx::IsInstanceOf(element, type::kPolygonObject)) {
+        if (hvx::IsInstanceOf(element, halvex::kTypePolygonObject)) {
             for (HostElement* tag = hvx::BaseObject::FirstTag(element); tag; tag = hvx::ListNode::Next(tag)) {
-                if (!hvx::IsInstanceOf(tag, type::kWeights)) continue;
+                if (!hvx::IsInstanceOf(tag, halvex::kTypeWeightTag)) continue;
                 const hvx::BaseContainer settings = hvx::BaseList::ReadSettings(tag);
                 if (HostElement* owner = settings.ReadObjectLink(kWeightObjectLink, document_))
                     weightTags_.push_front({owner, nullptr, tag, nullptr});
@@ -127,7 +123,7 @@ int32_t MirrorHierarchy(MirrorPlane& plane, HostElement* document, HostElement* 
         hvx::BaseDocument::ReadSettings(document, halvex::kPluginSettings).ReadContainer(kMirrorPluginId);
     const MirrorSettings settings = ReadMirrorSettings(stored);
     if (!IsMirrorAxis(settings.axis)) return 1;
-    HostElement* holder = hvx::AllocateObject(type::kHolder);
+    HostElement* holder = hvx::AllocateObject(halvex::kTypeNullObject);
     if (!holder) return 1;
     hvx::ListNode::InsertAfter(holder, source);
     plane = {PlaneOrigin(settings.originMode, source, plane.origin), settings.axis};

@@ -10,11 +10,8 @@ namespace rigflip {
 
 namespace {
 
-constexpr int32_t kFirstLink = 10013;
-constexpr int32_t kSecondLink = 10022;
 constexpr int32_t kDirectionOption = 10040;
 constexpr int32_t kLinkFlags[] = {10001, 10002, 10003, 10004, 10005, 10006};
-constexpr int32_t kMapNameIds[] = {1100, 1101, 1102, 1103, 1104, 1105};
 
 }  // namespace
 
