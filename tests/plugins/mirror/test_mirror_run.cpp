@@ -165,6 +165,19 @@ TEST_F(MirrorRunTest, ASingleObjectLandsAtItsReflectionRightAfterItself) {
     }
 }
 
+TEST_F(MirrorRunTest, AnUnknownOriginModeMirrorsAboutThePreviousRunsOrigin) {
+    Element& first = scene().Add(halvex::kTypeNullObject, u"First", nullptr, {3, 1, 0});
+    Element& second = scene().Add(halvex::kTypeNullObject, u"Second", nullptr, {5, 0, 0});
+    MirrorSettings settings = WorldSettings();
+    settings.originMode = 0;
+    Mirror(first, settings);
+    ExpectNear(plane_.origin, {3, 1, 0});
+    settings.originMode = 9;
+    Mirror(second, settings);
+    ASSERT_NE(second.next, nullptr);
+    ExpectNear(halvex::GlobalMatrix(*second.next).offset, {1, 0, 0});
+}
+
 TEST_F(MirrorRunTest, NamesTakeTheReplacementPrefixAndSuffix) {
     Element& arm = scene().Add(halvex::kTypeNullObject, u"Arm_L_Low");
     MirrorSettings settings = WorldSettings();

@@ -22,34 +22,34 @@ std::string TextOf(const hvx::String& text) {
 
 MirrorSettings ReadMirrorSettings(const hvx::BaseContainer& settings) {
     MirrorSettings s;
-    s.axis = settings.ReadLong(setting::kAxis, 0);
-    s.originMode = settings.ReadLong(setting::kOrigin, 0);
-    s.keepTags = settings.ReadBool(setting::kKeepTags, false);
-    s.children = settings.ReadBool(setting::kChildren, false);
-    s.relink = settings.ReadBool(setting::kRelink, false);
-    s.cloneMode = settings.ReadBool(setting::kCloneMode, false);
-    s.maps = settings.ReadBool(setting::kMaps, false);
-    s.pointCentre = settings.ReadBool(setting::kPointCentre, false);
-    s.tolerance = settings.ReadReal(setting::kTolerance, 0.0f);
-    s.naming = {ReadText(settings, setting::kSearch), ReadText(settings, setting::kReplace),
-                ReadText(settings, setting::kPrefix), ReadText(settings, setting::kSuffix)};
+    s.axis = settings.ReadLong(MIRROR_AXIS, 0);
+    s.originMode = settings.ReadLong(MIRROR_ORIGIN, 0);
+    s.keepTags = settings.ReadBool(MIRROR_KEEP_TAGS, false);
+    s.children = settings.ReadBool(MIRROR_CHILDREN, false);
+    s.relink = settings.ReadBool(MIRROR_RELINK, false);
+    s.cloneMode = settings.ReadBool(MIRROR_CLONE_MODE, false);
+    s.maps = settings.ReadBool(MIRROR_MAPS, false);
+    s.pointCentre = settings.ReadBool(MIRROR_POINT_CENTRE, false);
+    s.tolerance = settings.ReadReal(MIRROR_TOLERANCE, 0.0f);
+    s.naming = {ReadText(settings, MIRROR_SEARCH), ReadText(settings, MIRROR_REPLACE),
+                ReadText(settings, MIRROR_PREFIX), ReadText(settings, MIRROR_SUFFIX)};
     return s;
 }
 
 void WriteMirrorSettings(const MirrorSettings& s, hvx::BaseContainer& into) {
-    into.WriteLong(setting::kAxis, s.axis);
-    into.WriteLong(setting::kOrigin, s.originMode);
-    into.WriteBool(setting::kKeepTags, s.keepTags);
-    into.WriteBool(setting::kChildren, s.children);
-    into.WriteBool(setting::kRelink, s.relink);
-    into.WriteBool(setting::kCloneMode, s.cloneMode);
-    into.WriteString(setting::kReplace, hvx::String(s.naming.replace.c_str()));
-    into.WriteString(setting::kSearch, hvx::String(s.naming.search.c_str()));
-    into.WriteString(setting::kPrefix, hvx::String(s.naming.prefix.c_str()));
-    into.WriteString(setting::kSuffix, hvx::String(s.naming.suffix.c_str()));
-    into.WriteReal(setting::kTolerance, s.tolerance);
-    into.WriteBool(setting::kMaps, s.maps);
-    into.WriteBool(setting::kPointCentre, s.pointCentre);
+    into.WriteLong(MIRROR_AXIS, s.axis);
+    into.WriteLong(MIRROR_ORIGIN, s.originMode);
+    into.WriteBool(MIRROR_KEEP_TAGS, s.keepTags);
+    into.WriteBool(MIRROR_CHILDREN, s.children);
+    into.WriteBool(MIRROR_RELINK, s.relink);
+    into.WriteBool(MIRROR_CLONE_MODE, s.cloneMode);
+    into.WriteString(MIRROR_REPLACE, hvx::String(s.naming.replace.c_str()));
+    into.WriteString(MIRROR_SEARCH, hvx::String(s.naming.search.c_str()));
+    into.WriteString(MIRROR_PREFIX, hvx::String(s.naming.prefix.c_str()));
+    into.WriteString(MIRROR_SUFFIX, hvx::String(s.naming.suffix.c_str()));
+    into.WriteReal(MIRROR_TOLERANCE, s.tolerance);
+    into.WriteBool(MIRROR_MAPS, s.maps);
+    into.WriteBool(MIRROR_POINT_CENTRE, s.pointCentre);
 }
 
 void StoreMirrorSettings(halvex::HostElement* document, const MirrorSettings& settings) {

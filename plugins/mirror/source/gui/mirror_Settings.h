@@ -13,23 +13,22 @@ namespace rigflip {
 // settings.
 inline constexpr int32_t kMirrorPluginId = 1010122;
 
-namespace setting {
-enum : int32_t {
-    kAxis = 1000,         // 0 X, 1 Y, 2 Z
-    kOrigin = 1001,       // 0 the object, 1 its parent, 2 its top ancestor, 3 the world origin
-    kKeepTags = 1004,
-    kChildren = 1005,
-    kRelink = 1006,
-    kCloneMode = 1007,
-    kReplace = 1008,
-    kSearch = 1009,
-    kPrefix = 1010,
-    kSuffix = 1011,
-    kTolerance = 1012,
-    kMaps = 1013,
-    kPointCentre = 1014,
+// Each setting's id is also the id of the dialog gadget that shows it.
+enum MirrorSetting : int32_t {
+    MIRROR_AXIS = 1000,    // 0 X, 1 Y, 2 Z
+    MIRROR_ORIGIN = 1001,  // 0 the object, 1 its parent, 2 its top ancestor, 3 the world origin
+    MIRROR_KEEP_TAGS = 1004,
+    MIRROR_CHILDREN = 1005,
+    MIRROR_RELINK = 1006,
+    MIRROR_CLONE_MODE = 1007,
+    MIRROR_REPLACE = 1008,
+    MIRROR_SEARCH = 1009,
+    MIRROR_PREFIX = 1010,
+    MIRROR_SUFFIX = 1011,
+    MIRROR_TOLERANCE = 1012,
+    MIRROR_MAPS = 1013,
+    MIRROR_POINT_CENTRE = 1014,
 };
-}  // namespace setting
 
 struct MirrorSettings {
     int32_t axis = 0;
