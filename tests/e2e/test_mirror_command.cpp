@@ -103,7 +103,8 @@ TEST_F(MirrorCommand, BadInputGivesAClearMessageAndAnExitCode) {
         {Scene() + " - --object Arm_L --tolerance much --tree", 2, "the tolerance is a number"},
         {Scene() + " - --object Arm_L --frobnicate --tree", 2, "unknown option --frobnicate"},
         {Scene() + " - --object Arm_L --search", 2, "no value after --search"},
-        {Scene() + " - --object Leg_L --tree", 1, "no object named \"Leg_L\""},
+        {Scene() + " - --object Leg_L --tree", 1, "no object named \"Leg_L\" in " + Scene() +
+                                                       " (its objects: Scene, Rig, Arm_L, Hand_L)"},
         {folder_.File("missing.dae") + " - --object Arm_L --tree", 1, "missing.dae"},
         {Scene() + " " + folder_.File("out.w3d") + " --object Arm_L --plugins " + folder_.File("none"), 1,
          "Sceneport"},

@@ -129,6 +129,14 @@ Element* FindNamed(Element* first, const std::u16string& name) {
     return nullptr;
 }
 
+// The names of every object, depth first, separated by commas.
+void ListNames(const Element* first, std::string& names) {
+    for (const Element* object = first; object; object = object->next) {
+        names += (names.empty() ? "" : ", ") + halvex::Utf8FromUtf16(object->name);
+        ListNames(object->firstChild, names);
+    }
+}
+
 const char* TypeName(int32_t type) {
     switch (type) {
         case halvex::kTypePolygonObject: return "polygon";
@@ -211,7 +219,11 @@ int RunMirrorCommand(int argc, char** argv, const std::string& defaultPluginFold
     std::vector<Element*> sources;
     for (const std::string& name : request.objects) {
         Element* source = FindNamed(halvex::FirstObject(*document), halvex::Utf16FromUtf8(name));
-        if (!source) error = "no object named \"" + name + "\" in " + request.scene;
+        if (!source) {
+            std::string names;
+            ListNames(halvex::FirstObject(*document), names);
+            error = "no object named \"" + name + "\" in " + request.scene + " (its objects: " + names + ")";
+        }
         sources.push_back(source);
     }
     if (error.empty()) {

@@ -1,5 +1,7 @@
 // Cloning the source side and giving every copy its name, its reflected placement and, for bones
-// and linked tags, reflected rest values.
+// and linked tags, reflected rest values; copies of the link targets outside the hierarchy.
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "hvx_basedocument.h"
@@ -139,6 +141,39 @@ void Mirroring::PlaceCopy(HostElement* source, HostElement* copy) {
     hvx::BaseObject::SetPosition(copy, placed.position);
     hvx::BaseObject::SetScale(copy, placed.scale);
     hvx::BaseObject::SetRotation(copy, placed.rotation);
+}
+
+void Mirroring::CopyLinkTarget(ElementPair& node, HostElement* parentCopy) {
+    if (parentCopy) {
+        CloneAndMirror(node.key, parentCopy, true, false, false);
+        return;
+    }
+    HostElement* copy = CloneAndMirror(node.key, hvx::ListNode::Parent(node.key), true, false, false);
+    if (!copy) return;
+    hvx::ListNode::Remove(copy);
+    hvx::BaseDocument::InsertObject(document_, copy, nullptr, node.key, 1);
+}
+
+void Mirroring::CopyOutsideLinkTargets() {
+    // Parents first: a target's parent moves in front of the first target below that parent.
+    for (auto n = linkTargets_.begin(); n != linkTargets_.end(); ++n) {
+        HostElement* parent = hvx::ListNode::Parent(n->key);
+        if (!parent) continue;
+        auto m = std::find_if(std::next(n), linkTargets_.end(), [&](const ElementPair& p) { return p.key == parent; });
+        if (m == linkTargets_.end()) continue;
+        auto first = std::find_if(linkTargets_.begin(), std::next(n),
+                                  [&](const ElementPair& p) { return hvx::ListNode::Parent(p.key) == parent; });
+        linkTargets_.splice(first, linkTargets_, m);
+    }
+    for (auto n = linkTargets_.begin(); n != linkTargets_.end(); ++n) {
+        if (n->keyCopy) continue;
+        HostElement* parent = hvx::ListNode::Parent(n->key);
+        auto k = std::find_if(linkTargets_.begin(), n, [&](const ElementPair& p) { return parent && p.key == parent; });
+        CopyLinkTarget(*n, k != n ? k->keyCopy : nullptr);
+    }
+    for (const ElementPair& pair : copyPairs_) {
+        if (pair.key && pair.keyCopy) FixMirroredTags(pair.keyCopy, pair.key, false);
+    }
 }
 
 }  // namespace rigflip

@@ -1,7 +1,6 @@
+// One run of the mirror command: the settings and plane it works with, the holder object its copies
+// are built under, and its steps in order.
 #include "mirror_Run.h"
-
-#include <algorithm>
-#include <iterator>
 
 #include "hvx_baseobject.h"
 #include "hvx_basedocument.h"
@@ -14,8 +13,6 @@
 namespace rigflip {
 
 namespace {
-
-constexpr int32_t kWeightTagLink = 1001;
 
 HostElement* Topmost(HostElement* element) {
     while (HostElement* parent = hvx::ListNode::Parent(element)) element = parent;
@@ -39,85 +36,6 @@ HostElement* WeightSearchStart(HostElement* source) {
 }
 
 }  // namespace
-
-Mirroring::Mirroring(HostElement* document, const MirrorSettings& settings, const MirrorPlane& plane)
-    : document_(document), settings_(settings), plane_(plane) {}
-
-void Mirroring::CollectTagLinksAndMapNames(HostElement* object, bool single) {
-    for (HostElement* element = object; element; element = single ? nullptr : hvx::ListNode::Next(element)) {
-        for (HostElement* tag = hvx::BaseObject::FirstTag(element); tag; tag = hvx::ListNode::Next(tag)) {
-            if (hvx::IsInstanceOf(tag, type::kMapNames)) {
-                const hvx::BaseContainer names = hvx::BaseList::ReadSettings(tag);
-                for (int32_t id : kMapNameIds) mapNames_.AddOnce(TextOf(names.ReadString(id, hvx::String())));
-            } else if (hvx::IsInstanceOf(tag, type::kLinkTag)) {
-                const hvx::BaseContainer links = hvx::BaseList::ReadSettings(tag);
-                for (int32_t id : {kFirstLink, kSecondLink}) {
-                    if (HostElement* target = links.ReadObjectLink(id, document_)) linkTargets_.push_front({target});
-                }
-            }
-        }
-        if (HostElement* child = hvx::ListNode::FirstChild(element)) CollectTagLinksAndMapNames(child, false);
-    }
-}
-
-void Mirroring::CopyLinkTarget(ElementPair& node, HostElement* parentCopy) {
-    if (parentCopy) {
-        CloneAndMirror(node.key, parentCopy, true, false, false);
-        return;
-    }
-    HostElement* copy = CloneAndMirror(node.key, hvx::ListNode::Parent(node.key), true, false, false);
-    if (!copy) return;
-    hvx::ListNode::Remove(copy);
-    hvx::BaseDocument::InsertObject(document_, copy, nullptr, node.key, 1);
-}
-
-void Mirroring::CopyOutsideLinkTargets() {
-    // Parents first: a target's parent moves in front of the first target below that parent.
-    for (auto n = linkTargets_.begin(); n != linkTargets_.end(); ++n) {
-        HostElement* parent = hvx::ListNode::Parent(n->key);
-        if (!parent) continue;
-        auto m = std::find_if(std::next(n), linkTargets_.end(), [&](const ElementPair& p) { return p.key == parent; });
-        if (m == linkTargets_.end()) continue;
-        auto first = std::find_if(linkTargets_.begin(), std::next(n),
-                                  [&](const ElementPair& p) { return hvx::ListNode::Parent(p.key) == parent; });
-        linkTargets_.splice(first, linkTargets_, m);
-    }
-    for (auto n = linkTargets_.begin(); n != linkTargets_.end(); ++n) {
-        if (n->keyCopy) continue;
-        HostElement* parent = hvx::ListNode::Parent(n->key);
-        auto k = std::find_if(linkTargets_.begin(), n, [&](const ElementPair& p) { return parent && p.key == parent; });
-        CopyLinkTarget(*n, k != n ? k->keyCopy : nullptr);
-    }
-    for (const ElementPair& pair : copyPairs_) {
-        if (pair.key && pair.keyCopy) FixMirroredTags(pair.keyCopy, pair.key, false);
-    }
-}
-
-void Mirroring::RelinkWeightTags() {
-    for (const ElementPair& node : weightTags_) {
-        if (!node.second || !node.secondCopy) continue;
-        hvx::BaseContainer settings = hvx::BaseList::ReadSettings(node.secondCopy);
-        HostElement* linked = settings.ReadLink(kWeightTagLink, document_, halvex::kTypeWeightTag);
-        const ElementPair* other = linked ? FindSecond(weightTags_, linked) : nullptr;
-        if (!other || !other->secondCopy) continue;
-        settings.WriteLink(kWeightTagLink, other->secondCopy);
-        hvx::BaseList::WriteSettings(node.secondCopy, settings, 1);
-    }
-}
-
-void Mirroring::CollectWeightTags(HostElement* start) {
-    for (HostElement* element = start; element; element = hvx::ListNode::Next(element)) {
-        if (hvx::IsInstanceOf(element, halvex::kTypePolygonObject)) {
-            for (HostElement* tag = hvx::BaseObject::FirstTag(element); tag; tag = hvx::ListNode::Next(tag)) {
-                if (!hvx::IsInstanceOf(tag, halvex::kTypeWeightTag)) continue;
-                const hvx::BaseContainer settings = hvx::BaseList::ReadSettings(tag);
-                if (HostElement* owner = settings.ReadObjectLink(kWeightObjectLink, document_))
-                    weightTags_.push_front({owner, nullptr, tag, nullptr});
-            }
-        }
-        if (HostElement* child = hvx::ListNode::FirstChild(element)) CollectWeightTags(child);
-    }
-}
 
 int32_t MirrorHierarchy(MirrorPlane& plane, HostElement* document, HostElement* source) {
     const hvx::BaseContainer stored =

@@ -1,5 +1,6 @@
 // The tags the copies took over still name the source side: links are pointed at the copies of
-// their targets (or cleared), and the names of maps become the mirrored maps' names.
+// their targets (or cleared), the names of maps become the mirrored maps' names, and the mirrored
+// weight tags name each other's copies.
 #include "hvx_basedocument.h"
 #include "hvx_baseobject.h"
 #include "hvx_elements.h"
@@ -11,6 +12,7 @@ namespace rigflip {
 namespace {
 
 constexpr int32_t kDirectionOption = 10040;
+constexpr int32_t kWeightTagLink = 1001;
 constexpr int32_t kLinkFlags[] = {10001, 10002, 10003, 10004, 10005, 10006};
 
 }  // namespace
@@ -62,6 +64,18 @@ void Mirroring::RepointLinks(HostElement* tag, HostElement* copy, HostElement* s
     }
     for (int32_t id : kLinkFlags) links.WriteBool(id, false);
     hvx::BaseList::WriteSettings(tag, links, 1);
+}
+
+void Mirroring::RelinkWeightTags() {
+    for (const ElementPair& node : weightTags_) {
+        if (!node.second || !node.secondCopy) continue;
+        hvx::BaseContainer settings = hvx::BaseList::ReadSettings(node.secondCopy);
+        HostElement* linked = settings.ReadLink(kWeightTagLink, document_, halvex::kTypeWeightTag);
+        const ElementPair* other = linked ? FindSecond(weightTags_, linked) : nullptr;
+        if (!other || !other->secondCopy) continue;
+        settings.WriteLink(kWeightTagLink, other->secondCopy);
+        hvx::BaseList::WriteSettings(node.secondCopy, settings, 1);
+    }
 }
 
 }  // namespace rigflip

@@ -1,8 +1,0 @@
-// hvxhost runs the mirror tool's code in its own process, over the host interface layer that every
-// library links. The layer's entry is never called here: hvxhost is the host, not a loaded library,
-// so these are the library functions of an entry that registers nothing.
-#include "hvx_main.h"
-
-bool PluginStart() { return false; }
-bool PluginMessage(int32_t, void*) { return false; }
-void PluginEnd() {}
