@@ -46,7 +46,9 @@ Matrix3x4 ParentFrame(const HostElement* object) {
     return matrix;
 }
 
-void SetPosition(HostElement* object, const Vector3& position) { Objects().Get<slot::SetPosition>()(object, &position); }
+void SetPosition(HostElement* object, const Vector3& position) {
+    Objects().Get<slot::SetPosition>()(object, &position);
+}
 void SetRotation(HostElement* object, const Vector3& angles) { Objects().Get<slot::SetRotation>()(object, &angles); }
 void SetScale(HostElement* object, const Vector3& scale) { Objects().Get<slot::SetScale>()(object, &scale); }
 

@@ -149,6 +149,7 @@ int RenderCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadCommand(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return RenderCommand(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "mirror") == 0) return hvxhost::RunMirrorCommand(argc, argv, DefaultPluginFolder());
+    if (argc >= 2 && std::strcmp(argv[1], "mirror") == 0)
+        return hvxhost::RunMirrorCommand(argc, argv, DefaultPluginFolder());
     return Usage();
 }

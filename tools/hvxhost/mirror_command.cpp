@@ -231,7 +231,8 @@ int RunMirrorCommand(int argc, char** argv, const std::string& defaultPluginFold
         // One press of the dialog's Mirror button with the objects selected.
         rigflip::MirrorPlane plane;
         halvex::BeginUndo(*document);
-        for (Element* source : sources) rigflip::MirrorHierarchy(plane, halvex::AsHandle(document), halvex::AsHandle(source));
+        for (Element* source : sources)
+            rigflip::MirrorHierarchy(plane, halvex::AsHandle(document), halvex::AsHandle(source));
         halvex::EndUndo(*document);
         if (request.tree) PrintTree(halvex::FirstObject(*document), 0);
         else error = Export(*document, request.out, request.plugins);

@@ -2,6 +2,7 @@
 // and linked tags, reflected rest values; copies of the link targets outside the hierarchy.
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 #include <vector>
 
 #include "hvx_basedocument.h"
@@ -52,11 +53,18 @@ Matrix3x4 TagRestMatrix(HostElement* object) {
                             kUnitScale);
 }
 
-// The product of the ancestors' rest matrices, nearest first.
+// The product of the ancestors' rest matrices, nearest first. Each element's matrix is read from the
+// host once per run and kept: the rest values of the source side never change, and a copy's are
+// written before any copy below it asks for them.
 template <typename RestMatrix>
-Matrix3x4 AncestorsRest(HostElement* object, RestMatrix&& rest) {
+Matrix3x4 AncestorsRest(HostElement* object, RestMatrix&& rest,
+                        std::unordered_map<const HostElement*, Matrix3x4>& known) {
     std::vector<Matrix3x4> ancestors;
-    for (HostElement* a = hvx::ListNode::Parent(object); a; a = hvx::ListNode::Parent(a)) ancestors.push_back(rest(a));
+    for (HostElement* a = hvx::ListNode::Parent(object); a; a = hvx::ListNode::Parent(a)) {
+        auto [at, added] = known.try_emplace(a);
+        if (added) at->second = rest(a);
+        ancestors.push_back(at->second);
+    }
     return AncestorProduct(ancestors);
 }
 
@@ -114,9 +122,9 @@ void Mirroring::RewriteRestValues(HostElement* source, HostElement* copy) {
     hvx::BaseContainer rest = hvx::BaseList::ReadSettings(source);
     const Matrix3x4 local = RestValuesMatrix(source, rest.ReadVector(kRestPosition, kZero),
                                              rest.ReadVector(kRestRotation, kZero), rest.ReadVector(kRestScale, kZero));
-    const Matrix3x4 global = MultiplyMatrices(AncestorsRest(source, BoneRestMatrix), local);
-    const LocalValues mirrored = MirroredLocalValues(global, AncestorsRest(copy, BoneRestMatrix), plane_.origin,
-                                                     plane_.axis);
+    const Matrix3x4 global = MultiplyMatrices(AncestorsRest(source, BoneRestMatrix, boneRest_), local);
+    const LocalValues mirrored =
+        MirroredLocalValues(global, AncestorsRest(copy, BoneRestMatrix, boneRest_), plane_.origin, plane_.axis);
     rest.WriteVector(kRestPosition, mirrored.position);
     rest.WriteVector(kRestRotation, mirrored.rotation);
     rest.WriteVector(kRestScale, mirrored.scale);
@@ -127,9 +135,9 @@ void Mirroring::RewriteRestValues(HostElement* source, HostElement* copy) {
     hvx::BaseContainer tagRest = hvx::BaseList::ReadSettings(tag);
     const Matrix3x4 tagLocal = RestValuesMatrix(copy, tagRest.ReadVector(kTagRestPosition, kZero),
                                                 tagRest.ReadVector(kTagRestRotation, kZero), kUnitScale);
-    const Matrix3x4 tagGlobal = MultiplyMatrices(AncestorsRest(source, TagRestMatrix), tagLocal);
-    const LocalValues tagMirrored = MirroredLocalValues(tagGlobal, AncestorsRest(copy, TagRestMatrix), plane_.origin,
-                                                        plane_.axis);
+    const Matrix3x4 tagGlobal = MultiplyMatrices(AncestorsRest(source, TagRestMatrix, tagRest_), tagLocal);
+    const LocalValues tagMirrored =
+        MirroredLocalValues(tagGlobal, AncestorsRest(copy, TagRestMatrix, tagRest_), plane_.origin, plane_.axis);
     tagRest.WriteVector(kTagRestPosition, tagMirrored.position);
     tagRest.WriteVector(kTagRestRotation, tagMirrored.rotation);
     hvx::BaseList::WriteSettings(tag, tagRest, 1);

@@ -16,7 +16,8 @@ namespace {
 std::span<const Vector> Points(HostElement* object) {
     const auto* points = static_cast<const Vector*>(hvx::BaseObject::TagData(object, halvex::kTypePointTag));
     const int32_t count = hvx::BaseObject::TagDataCount(object, halvex::kTypePointTag);
-    return points && count > 0 ? std::span<const Vector>(points, static_cast<size_t>(count)) : std::span<const Vector>();
+    return points && count > 0 ? std::span<const Vector>(points, static_cast<size_t>(count))
+                               : std::span<const Vector>();
 }
 
 std::span<const Polygon> Polygons(HostElement* object) {
@@ -48,7 +49,8 @@ void SelectAll(HostElement* tag, const std::vector<int32_t>& indices) {
 }
 
 bool IsMapTag(HostElement* tag) {
-    return hvx::IsInstanceOf(tag, halvex::kTypeVertexMapTag) || hvx::IsInstanceOf(tag, halvex::kTypePointSelectionTag) ||
+    return hvx::IsInstanceOf(tag, halvex::kTypeVertexMapTag) ||
+           hvx::IsInstanceOf(tag, halvex::kTypePointSelectionTag) ||
            hvx::IsInstanceOf(tag, halvex::kTypePolygonSelectionTag);
 }
 
@@ -91,8 +93,8 @@ void Mirroring::Attach(HostElement* object, HostElement* mirrored) {
     hvx::BaseObject::InsertTag(object, mirrored, nullptr);
 }
 
-HostElement* Mirroring::NewSelectionTag(HostElement* object, HostElement* tag, int32_t type) {
-    HostElement* mirrored = hvx::AllocateTag(type);
+HostElement* Mirroring::NewSelectionTag(HostElement* object, HostElement* tag, int32_t tagType) {
+    HostElement* mirrored = hvx::AllocateTag(tagType);
     if (!mirrored) return nullptr;
     hvx::ListNode::SetName(mirrored, Renamed(hvx::ListNode::Name(tag)));
     Attach(object, mirrored);
@@ -101,8 +103,8 @@ HostElement* Mirroring::NewSelectionTag(HostElement* object, HostElement* tag, i
 
 bool Mirroring::MirrorVertexMap(HostElement* object, HostElement* tag, bool weight) {
     const std::span<const Vector> points = Points(object);
-    HostElement* mirrored =
-        hvx::AllocateDataTag(weight ? halvex::kTypeWeightTag : halvex::kTypeVertexMapTag, static_cast<int32_t>(points.size()));
+    const int32_t tagType = weight ? halvex::kTypeWeightTag : halvex::kTypeVertexMapTag;
+    HostElement* mirrored = hvx::AllocateDataTag(tagType, static_cast<int32_t>(points.size()));
     if (!mirrored) return false;
     hvx::ListNode::SetName(mirrored, Renamed(hvx::ListNode::Name(tag)));
     if (weight) {

@@ -3,6 +3,7 @@
 // they took over from their sources. The steps share the run's settings, plane and work lists.
 
 #include <string>
+#include <unordered_map>
 
 #include "hvx_string.h"
 #include "mirror_Hierarchy.h"
@@ -66,7 +67,7 @@ private:
     void Attach(HostElement* object, HostElement* mirrored);
     // A new selection tag named after the source tag and attached to the object; null when the
     // host cannot make one.
-    HostElement* NewSelectionTag(HostElement* object, HostElement* tag, int32_t type);
+    HostElement* NewSelectionTag(HostElement* object, HostElement* tag, int32_t tagType);
 
     hvx::String Renamed(const hvx::String& name) const;
 
@@ -77,6 +78,9 @@ private:
     ElementPairList weightTags_;
     ElementPairList copyPairs_;
     NameList mapNames_;
+    // The rest matrices of the ancestors met so far, of bones and of linked tags.
+    std::unordered_map<const HostElement*, Matrix3x4> boneRest_;
+    std::unordered_map<const HostElement*, Matrix3x4> tagRest_;
 };
 
 }  // namespace rigflip
