@@ -13,6 +13,7 @@
 #include "hvx_resource.h"
 #include "mirror_Command.h"
 #include "mirror_Dialog.h"
+#include "mirror_Settings.h"
 #include "mirror_run_recorder.h"
 #include "plugin_registry.h"
 #include "support/host_fixture.h"
@@ -50,7 +51,7 @@ protected:
     static int32_t Start() { return Entry(halvex::kActionStart); }
 
     static const halvex::RegisteredPlugin* Command() {
-        return halvex::PluginRegistry::Instance().Registered(halvex::kPluginKindCommand, rigflip::kMirrorCommandId);
+        return halvex::PluginRegistry::Instance().Registered(halvex::kPluginKindCommand, rigflip::kMirrorPluginId);
     }
     static rigflip::MirrorCommand& CommandObject() {
         return *static_cast<rigflip::MirrorCommand*>(hvx::FromHost(Command()->command.object));

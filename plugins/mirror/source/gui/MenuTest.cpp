@@ -8,6 +8,7 @@
 #include "hvx_resource.h"
 #include "mirror_Command.h"
 #include "mirror_Dialog.h"
+#include "mirror_Settings.h"
 
 namespace rigflip {
 namespace {
@@ -40,12 +41,12 @@ bool MirrorCommand::MakeDialog() {
 }
 
 int32_t MirrorCommand::Execute(hvx::Word) {
-    if (MakeDialog()) dialog->OpenWindow(kNonModal, kMirrorCommandId, -1, -1, 0, 0, 0);
+    if (MakeDialog()) dialog->OpenWindow(kNonModal, kMirrorPluginId, -1, -1, 0, 0, 0);
     return 1;
 }
 
 int32_t MirrorCommand::RestoreLayout(hvx::Word argument) {
-    return MakeDialog() ? dialog->RestoreWindow(kMirrorCommandId, 0, argument) : 0;
+    return MakeDialog() ? dialog->RestoreWindow(kMirrorPluginId, 0, argument) : 0;
 }
 
 bool RegisterMirrorCommand() {
@@ -54,7 +55,7 @@ bool RegisterMirrorCommand() {
     const hvx::String help = hvx::LoadResourceString(kCommandHelpString);
     const hvx::String iconFileName("icon.tif");
     const hvx::String name = hvx::LoadResourceString(kCommandNameString);
-    return hvx::RegisterCommandPlugin(kMirrorCommandId, name, kCommandInfo, iconFileName, help, command);
+    return hvx::RegisterCommandPlugin(kMirrorPluginId, name, kCommandInfo, iconFileName, help, command);
 }
 
 bool MirrorPluginStart() { return RegisterMirrorCommand(); }

@@ -10,8 +10,6 @@
 
 namespace rigflip {
 
-inline constexpr int32_t kMirrorCommandId = 1010122;
-
 class MirrorDialog;
 
 class MirrorCommand final : public hvx::CommandPluginBase {

@@ -8,6 +8,7 @@
 #include "hvx_resource.h"
 #include "mirror_Command.h"
 #include "mirror_Run.h"
+#include "mirror_Settings.h"
 
 namespace rigflip {
 namespace {
@@ -17,28 +18,6 @@ using hvx::GadgetRef;
 using hvx::LoadResourceString;
 using hvx::String;
 using halvex::HostElement;
-
-// The document's settings container that holds plug-in settings; the mirror settings are its
-// sub-container under the command's id.
-constexpr int32_t kPluginSettingsKind = 2;
-
-// Each setting's id is also the id of the gadget that shows it.
-enum MirrorSetting : int32_t {
-    MIRROR_AXIS = 1000,     // 0 X, 1 Y, 2 Z
-    MIRROR_ORIGIN = 1001,   // 0 the object, 1 its parent, 2 its top ancestor, 3 the world origin
-    MIRROR_RUN = 1003,      // the Mirror button: no value
-    MIRROR_KEEP_TAGS = 1004,
-    MIRROR_CHILDREN = 1005,
-    MIRROR_RELINK = 1006,
-    MIRROR_CLONE_MODE = 1007,
-    MIRROR_REPLACE = 1008,
-    MIRROR_SEARCH = 1009,
-    MIRROR_PREFIX = 1010,
-    MIRROR_SUFFIX = 1011,
-    MIRROR_TOLERANCE = 1012,
-    MIRROR_MAPS = 1013,
-    MIRROR_POINT_CENTRE = 1014,
-};
 
 // The core message the host sends when the scene changed.
 constexpr int32_t kCoreMessageChange = 604;
@@ -78,10 +57,6 @@ enum TextId : int32_t {
     kDefaultPrefix = 10023,
     kDefaultSuffix = 10024,
 };
-
-BaseContainer StoredSettings(const HostElement* document) {
-    return hvx::BaseDocument::ReadSettings(document, kPluginSettingsKind).ReadContainer(kMirrorCommandId);
-}
 
 // Calls `visit` with every scene object of the document's selection, in selection order.
 template <typename Visit>
@@ -211,8 +186,8 @@ void MirrorDialog::LoadSettings() {
     HostElement* document = hvx::ActiveDocument();
     if (!document) return;
     SetDefaults();
-    settings_.MergeFrom(StoredSettings(document));
-    StoreSettings(document);
+    settings_.MergeFrom(StoredMirrorContainer(document));
+    StoreMirrorContainer(document, settings_);
     runEnabled_ = HasSomethingToMirror(document) ? 1 : 0;
 }
 
@@ -256,15 +231,9 @@ bool MirrorDialog::OnCommand(int32_t id, const BaseContainer&) {
             default: break;
         }
     }
-    StoreSettings(document);
+    StoreMirrorContainer(document, settings_);
     FillGadgets();
     return true;
-}
-
-void MirrorDialog::StoreSettings(HostElement* document) const {
-    BaseContainer pluginSettings = hvx::BaseDocument::ReadSettings(document, kPluginSettingsKind);
-    pluginSettings.WriteContainer(kMirrorCommandId, settings_);
-    hvx::BaseDocument::WriteSettings(document, kPluginSettingsKind, pluginSettings);
 }
 
 // One run per object, all in one undo step: the active object, or else each selected scene object.

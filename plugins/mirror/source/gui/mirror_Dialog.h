@@ -35,7 +35,6 @@ public:
     bool RunEnabled() const { return runEnabled_ != 0; }
 
 private:
-    void StoreSettings(halvex::HostElement* document) const;
     void MirrorSelection(halvex::HostElement* document);
 
     int32_t runEnabled_ = 1;  // the document has an active object or a selected scene object

@@ -55,9 +55,17 @@ void WriteMirrorSettings(const MirrorSettings& s, hvx::BaseContainer& into) {
 void StoreMirrorSettings(halvex::HostElement* document, const MirrorSettings& settings) {
     hvx::BaseContainer mirror;
     WriteMirrorSettings(settings, mirror);
+    StoreMirrorContainer(document, mirror);
+}
+
+void StoreMirrorContainer(halvex::HostElement* document, const hvx::BaseContainer& mirror) {
     hvx::BaseContainer plugins = hvx::BaseDocument::ReadSettings(document, halvex::kPluginSettings);
     plugins.WriteContainer(kMirrorPluginId, mirror);
     hvx::BaseDocument::WriteSettings(document, halvex::kPluginSettings, plugins);
+}
+
+hvx::BaseContainer StoredMirrorContainer(const halvex::HostElement* document) {
+    return hvx::BaseDocument::ReadSettings(document, halvex::kPluginSettings).ReadContainer(kMirrorPluginId);
 }
 
 }  // namespace rigflip

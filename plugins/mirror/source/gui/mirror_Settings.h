@@ -17,6 +17,7 @@ inline constexpr int32_t kMirrorPluginId = 1010122;
 enum MirrorSetting : int32_t {
     MIRROR_AXIS = 1000,    // 0 X, 1 Y, 2 Z
     MIRROR_ORIGIN = 1001,  // 0 the object, 1 its parent, 2 its top ancestor, 3 the world origin
+    MIRROR_RUN = 1003,     // the Mirror button: no value
     MIRROR_KEEP_TAGS = 1004,
     MIRROR_CHILDREN = 1005,
     MIRROR_RELINK = 1006,
@@ -49,6 +50,10 @@ MirrorSettings ReadMirrorSettings(const hvx::BaseContainer& settings);
 void WriteMirrorSettings(const MirrorSettings& settings, hvx::BaseContainer& into);
 // The settings become the document's mirror settings.
 void StoreMirrorSettings(halvex::HostElement* document, const MirrorSettings& settings);
+// The container becomes the document's mirror settings; the other plug-ins' settings stay.
+void StoreMirrorContainer(halvex::HostElement* document, const hvx::BaseContainer& mirror);
+// A copy of the document's mirror settings; empty when it has none.
+hvx::BaseContainer StoredMirrorContainer(const halvex::HostElement* document);
 
 // The text as 8-bit (UTF-8) characters.
 std::string TextOf(const hvx::String& text);
