@@ -68,7 +68,7 @@ protected:
 
 TEST_F(MirrorCommand, PrintsTheMirroredHierarchy) {
     const Outcome outcome =
-        RunMirror(Scene() + " - --object Arm_L --axis x --origin world --search L --replace R --tree");
+        RunMirror(Scene() + " - --object Arm_L --axis x --origin world --search L --replace R --suffix '' --tree");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("Arm_L (polygon) at 3, 1, 0"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("Arm_R (polygon) at -3, 1, 0"), std::string::npos) << outcome.output;
@@ -77,7 +77,7 @@ TEST_F(MirrorCommand, PrintsTheMirroredHierarchy) {
     const Outcome alone =
         RunMirror(Scene() + " - --object Arm_L --origin world --search L --replace R --no-children --tree");
     ASSERT_EQ(alone.exitCode, 0) << alone.output;
-    EXPECT_NE(alone.output.find("Arm_R"), std::string::npos);
+    EXPECT_NE(alone.output.find("Arm_R.mirror (polygon)"), std::string::npos) << "the dialog's default suffix";
     EXPECT_EQ(alone.output.find("Hand_R"), std::string::npos) << alone.output;
 }
 
@@ -107,7 +107,7 @@ TEST_F(MirrorCommand, BadInputGivesAClearMessageAndAnExitCode) {
                                                        " (its objects: Scene, Rig, Arm_L, Hand_L)"},
         {folder_.File("missing.dae") + " - --object Arm_L --tree", 1, "missing.dae"},
         {Scene() + " " + folder_.File("out.w3d") + " --object Arm_L --plugins " + folder_.File("none"), 1,
-         "Sceneport"},
+         "Rigflip"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = RunMirror(c.arguments);

@@ -1,6 +1,7 @@
 #pragma once
-// hvxhost mirror: mirrors objects of a scene file with the mirror tool and saves the result as a
-// W3D file through Sceneport, or prints the resulting hierarchy.
+// hvxhost mirror: loads a scene file, selects objects by name and mirrors them with Rigflip's mirror
+// command the way a person would (its dialog's gadgets set, its Mirror button pressed), then saves
+// the result as a W3D file through Sceneport or prints the resulting hierarchy.
 
 #include <string>
 

@@ -38,9 +38,7 @@ HostElement* WeightSearchStart(HostElement* source) {
 }  // namespace
 
 int32_t MirrorHierarchy(MirrorPlane& plane, HostElement* document, HostElement* source) {
-    const hvx::BaseContainer stored =
-        hvx::BaseDocument::ReadSettings(document, halvex::kPluginSettings).ReadContainer(kMirrorPluginId);
-    const MirrorSettings settings = ReadMirrorSettings(stored);
+    const MirrorSettings settings = ReadMirrorSettings(StoredMirrorContainer(document));
     if (!IsMirrorAxis(settings.axis)) return 1;
     HostElement* holder = hvx::AllocateObject(halvex::kTypeNullObject);
     if (!holder) return 1;
