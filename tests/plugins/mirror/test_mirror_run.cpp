@@ -476,33 +476,59 @@ TEST_F(MirrorRunTest, AStoredAxisOutsideXYZChangesNothing) {
     }
 }
 
-// Every host allocation of a run fails once in turn: the run ends cleanly, leaves no holder object
-// behind, and for a lone object either makes its placed copy or changes nothing.
+// Runs the mirror on a fresh scene with the Nth host allocation of the run refused (none for 0);
+// answers how many allocations the run made. The scene is freed before the answer, so anything the
+// run made and lost stays alive.
+template <typename Build, typename Check>
+uint64_t RunRefusing(halvex::Host& host, rigflip::MirrorPlane& plane, uint64_t n, Build&& build, Check&& check) {
+    testing_support::SceneBuilder builder;
+    Element& source = build(builder);
+    rigflip::StoreMirrorSettings(builder.Handle(), WorldSettings());
+    std::string before;
+    Describe(halvex::FirstObject(builder.Document()), before);
+    const uint64_t start = host.AllocationCount();
+    host.FailNthAllocation(n);
+    rigflip::MirrorHierarchy(plane, builder.Handle(), AsHandle(&source));
+    host.FailNthAllocation(0);
+    std::string after;
+    Describe(halvex::FirstObject(builder.Document()), after);
+    // The holder is the one object at the world origin.
+    EXPECT_EQ(after.find("0.000000,0.000000,0.000000"), std::string::npos) << after;
+    if (n != 0) check(source, before, after);
+    return host.AllocationCount() - start;
+}
+
+// Every host allocation of a run is refused once in turn: the run ends cleanly, leaves no holder
+// object behind and loses nothing it made; a lone object gets its placed copy or nothing changes.
 TEST_F(MirrorRunTest, AnyRefusedAllocationEndsTheRunCleanly) {
-    const auto run = [this](uint64_t failAt) {
-        testing_support::SceneBuilder builder;
-        Element& arm = builder.Add(halvex::kTypeNullObject, u"Arm_L", nullptr, {3, 1, 0});
-        rigflip::StoreMirrorSettings(builder.Handle(), WorldSettings());
-        std::string before;
-        Describe(halvex::FirstObject(builder.Document()), before);
-        const uint64_t start = host().AllocationCount();
-        host().FailNthAllocation(failAt);
-        rigflip::MirrorHierarchy(plane_, builder.Handle(), AsHandle(&arm));
-        host().FailNthAllocation(0);
-        std::string after;
-        Describe(halvex::FirstObject(builder.Document()), after);
-        if (failAt != 0) {
-            // The holder is the one object at the world origin.
-            EXPECT_EQ(after.find("0.000000,0.000000,0.000000"), std::string::npos) << after;
-            EXPECT_TRUE(after == before || (arm.next && halvex::GlobalMatrix(*arm.next).offset.x == -3)) << after;
-        }
-        return host().AllocationCount() - start;
+    const auto lone = [](testing_support::SceneBuilder& builder) -> Element& {
+        return builder.Add(halvex::kTypeNullObject, u"Arm_L", nullptr, {3, 1, 0});
     };
-    const uint64_t allocations = run(0);
-    ASSERT_GT(allocations, 0u);
-    for (uint64_t n = 1; n <= allocations; ++n) {
+    const auto linked = [](testing_support::SceneBuilder& builder) -> Element& {
+        Element& arm = builder.Add(halvex::kTypeNullObject, u"Arm_L", nullptr, {3, 1, 0});
+        Element& target = builder.Add(halvex::kTypeNullObject, u"Target_L", nullptr, {2, 0, 1});
+        Element& hand = builder.Add(halvex::kTypeNullObject, u"Hand_L", &target, {0, 1, 0});
+        Element& tag = AddTag(arm, kLinkTag);
+        WriteLink(tag, 10013, &target);
+        WriteLink(tag, 10022, &hand);
+        return arm;
+    };
+    const auto wholeOrNothing = [](Element& source, const std::string& before, const std::string& after) {
+        EXPECT_TRUE(after == before || (source.next && halvex::GlobalMatrix(*source.next).offset.x == -3)) << after;
+    };
+    const auto anything = [](Element&, const std::string&, const std::string&) {};
+
+    const int64_t liveAtStart = host().LiveObjects();
+    const uint64_t loneAllocations = RunRefusing(host(), plane_, 0, lone, wholeOrNothing);
+    for (uint64_t n = 1; n <= loneAllocations; ++n) {
         SCOPED_TRACE(n);
-        run(n);
+        RunRefusing(host(), plane_, n, lone, wholeOrNothing);
+    }
+    const uint64_t linkedAllocations = RunRefusing(host(), plane_, 0, linked, anything);
+    for (uint64_t n = 1; n <= linkedAllocations; ++n) {
+        SCOPED_TRACE(n);
+        RunRefusing(host(), plane_, n, linked, anything);
+        EXPECT_EQ(host().LiveObjects(), liveAtStart) << "nothing the run made is lost";
     }
 }
 
