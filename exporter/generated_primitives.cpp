@@ -68,7 +68,7 @@ ResultCode ConvertGeneratedPrimitive(ConversionContext& context, halvex::HostEle
     SetLocalMatrix(primitive, transform);
     hvx::ListNode::SetName(primitive, ElementName(object));
     if (halvex::HostElement* tag = LastTextureTag(object)) {
-        if (halvex::HostElement* copy = hvx::ListNode::Clone(tag)) hvx::BaseObject::InsertTag(primitive, copy, nullptr);
+        if (halvex::HostElement* copy = hvx::ListNode::Clone(tag, 0)) hvx::BaseObject::InsertTag(primitive, copy, nullptr);
     }
     uint32_t index = 0;
     const ResultCode result = ConvertPolygonObject(context, primitive, transform, parent, &index, true);

@@ -143,7 +143,7 @@ void ForgetReferences(Element& document, const std::unordered_set<const Element*
     std::erase_if(document.undoRecords, [&](const auto& record) { return gone.contains(record.second); });
 }
 
-Element* Copy(const Element& source, std::unordered_map<const Element*, Element*>& copies);
+Element* Copy(const Element& source, std::unordered_map<const Element*, Element*>& copies, bool children = true);
 
 // Copies the source's sibling list from `first` on under `parent`; false when memory is short.
 bool CopyChildren(const Element* first, Element& parent, std::unordered_map<const Element*, Element*>& copies) {
@@ -162,7 +162,7 @@ Element* CopyPart(const Element* part, std::unordered_map<const Element*, Elemen
     return copy;
 }
 
-Element* Copy(const Element& source, std::unordered_map<const Element*, Element*>& copies) {
+Element* Copy(const Element& source, std::unordered_map<const Element*, Element*>& copies, bool children) {
     Element* copy = Allocate(source.kind, source.type, source.name);
     if (!copy) return nullptr;
     copies[&source] = copy;
@@ -205,7 +205,7 @@ Element* Copy(const Element& source, std::unordered_map<const Element*, Element*
     }
     if (source.editorCamera) copy->editorCamera = CopyPart(source.editorCamera, copies, complete);
     if (source.generated) copy->generated = CopyPart(source.generated, copies, complete);
-    if (!complete || !CopyChildren(source.firstChild, *copy, copies)) {
+    if (!complete || (children && !CopyChildren(source.firstChild, *copy, copies))) {
         FreeElement(copy);
         return nullptr;
     }
@@ -365,7 +365,8 @@ Element* NewTag(int32_t type, int32_t count) {
     case kTypePolygonTag: tag->polygons.resize(size); break;
     case kTypeUvwTag:
     case kTypeNormalTag: tag->corners.resize(size); break;
-    case kTypeVertexMapTag: tag->values.resize(size); break;
+    case kTypeVertexMapTag:
+    case kTypeWeightTag: tag->values.resize(size); break;
     default: break;
     }
     return tag;
@@ -384,7 +385,8 @@ void* TagData(Element& tag) {
     case kTypePolygonTag: return tag.polygons.data();
     case kTypeUvwTag:
     case kTypeNormalTag: return tag.corners.data();
-    case kTypeVertexMapTag: return tag.values.data();
+    case kTypeVertexMapTag:
+    case kTypeWeightTag: return tag.values.data();
     default: return nullptr;
     }
 }
@@ -395,7 +397,8 @@ int32_t TagDataCount(const Element& tag) {
     case kTypePolygonTag: return static_cast<int32_t>(tag.polygons.size());
     case kTypeUvwTag:
     case kTypeNormalTag: return static_cast<int32_t>(tag.corners.size());
-    case kTypeVertexMapTag: return static_cast<int32_t>(tag.values.size());
+    case kTypeVertexMapTag:
+    case kTypeWeightTag: return static_cast<int32_t>(tag.values.size());
     default: return 0;
     }
 }
@@ -420,9 +423,9 @@ Channel* FindChannel(const Element& material, int32_t channel) {
     return material.channels[static_cast<std::size_t>(channel)].get();
 }
 
-Element* CloneElement(const Element& element) {
+Element* CloneElement(const Element& element, bool children) {
     std::unordered_map<const Element*, Element*> copies;
-    Element* copy = Copy(element, copies);
+    Element* copy = Copy(element, copies, children);
     if (!copy) return nullptr;
     const auto relink = [&](Element& copied) {
         Relink(copied.link, copies);

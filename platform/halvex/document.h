@@ -89,8 +89,8 @@ struct Element {
     std::vector<Vector3Value> points;     // point tag
     std::vector<PolygonRecord> polygons;  // polygon tag
     std::vector<UvwPolygon> corners;      // UVW tag: coordinates; normal tag: normals
-    std::vector<float> values;            // vertex map
-    std::vector<BoneWeights> boneWeights; // weight tag
+    std::vector<float> values;            // vertex map; weight tag of one bone (link 1000)
+    std::vector<BoneWeights> boneWeights; // weight tag of every bone
     Selection selection;                  // selection tags
     Element* link = nullptr;              // texture tag: its material
 
@@ -157,9 +157,9 @@ int32_t PointCount(const Element& object);
 Channel& MaterialChannel(Element& material, int32_t channel);
 Channel* FindChannel(const Element& material, int32_t channel);
 
-// A copy of the element with its tags and, for objects, its children; links into the copied part
-// point to the copies. Null when memory is short.
-Element* CloneElement(const Element& element);
+// A copy of the element with its tags and, for objects, its children unless left out; links into
+// the copied part point to the copies. Null when memory is short.
+Element* CloneElement(const Element& element, bool children = true);
 
 // Matrices and time.
 Matrix3x4 GlobalMatrix(const Element& object);

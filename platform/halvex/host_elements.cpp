@@ -13,9 +13,10 @@ namespace {
 
 // List-node services.
 
-HostElement* Clone(const HostElement* self, int32_t, void*) {
+HostElement* Clone(const HostElement* self, int32_t flags, void*) {
     const Element* element = AsElement(self);
-    return element ? AsHandle(CloneElement(*element)) : nullptr;
+    const bool children = (flags & listnode::kCloneWithoutChildren) == 0;
+    return element ? AsHandle(CloneElement(*element, children)) : nullptr;
 }
 
 int32_t Type(const HostElement* self) {
@@ -35,13 +36,25 @@ int32_t ReadParameter(const HostElement* self, const ParameterIdStorage* id, Dat
     return FillDataValueFromContainer(&element->settings, id->ids[0], value) ? 1 : 0;
 }
 
+// A tag's neighbours are the tags beside it on its object.
+HostElement* NeighbourTag(const Element& tag, int step) {
+    if (!tag.owner) return nullptr;
+    const std::vector<Element*>& tags = tag.owner->tags;
+    const auto at = std::find(tags.begin(), tags.end(), &tag);
+    if (at == tags.end()) return nullptr;
+    const auto index = (at - tags.begin()) + step;
+    return index >= 0 && index < static_cast<std::ptrdiff_t>(tags.size()) ? AsHandle(tags[index]) : nullptr;
+}
+
 HostElement* Next(const HostElement* self) {
     const Element* element = AsElement(self);
-    return element ? AsHandle(element->next) : nullptr;
+    if (!element) return nullptr;
+    return element->kind == ElementKind::kTag ? NeighbourTag(*element, 1) : AsHandle(element->next);
 }
 HostElement* Previous(const HostElement* self) {
     const Element* element = AsElement(self);
-    return element ? AsHandle(element->previous) : nullptr;
+    if (!element) return nullptr;
+    return element->kind == ElementKind::kTag ? NeighbourTag(*element, -1) : AsHandle(element->previous);
 }
 HostElement* Parent(const HostElement* self) {
     const Element* element = AsElement(self);

@@ -6,6 +6,7 @@
 #include "document.h"
 #include "host_scene.h"
 #include "scene_geometry.h"
+#include "scene_math.h"
 
 namespace halvex {
 namespace {
@@ -34,6 +35,41 @@ void SetLocalMatrix(HostElement* self, const Matrix3x4* matrix) {
 void Global(Matrix3x4* result, const HostElement* self) {
     if (const Element* object = Object(self)) *result = GlobalMatrix(*object);
 }
+
+void ParentFrame(Matrix3x4* result, const HostElement* self) {
+    const Element* object = Object(self);
+    if (!object) return;
+    const Element* parent = VisibleParent(*object);
+    *result = parent ? GlobalMatrix(*parent) : kIdentityMatrix;
+}
+
+void SetPosition(HostElement* self, const Vector3Value* position) {
+    if (Element* object = Object(self); object && position) object->local.offset = *position;
+}
+
+// The axis's direction, or the unit axis when it has none.
+Vector3Value Direction(Vector3Value axis, Vector3Value unit) { return Length(axis) > 0 ? Normalized(axis) : unit; }
+
+void SetScale(HostElement* self, const Vector3Value* scale) {
+    Element* object = Object(self);
+    if (!object || !scale) return;
+    Matrix3x4& m = object->local;
+    m.xAxis = Scale(Direction(m.xAxis, {1, 0, 0}), scale->x);
+    m.yAxis = Scale(Direction(m.yAxis, {0, 1, 0}), scale->y);
+    m.zAxis = Scale(Direction(m.zAxis, {0, 0, 1}), scale->z);
+}
+
+void SetRotation(HostElement* self, const Vector3Value* angles) {
+    Element* object = Object(self);
+    if (!object || !angles) return;
+    Matrix3x4& m = object->local;
+    const Matrix3x4 rotation = MatrixFromAngles(*angles);
+    m.xAxis = Scale(rotation.xAxis, Length(m.xAxis));
+    m.yAxis = Scale(rotation.yAxis, Length(m.yAxis));
+    m.zAxis = Scale(rotation.zAxis, Length(m.zAxis));
+}
+
+void PutLocalMatrix(HostElement* self, const Matrix3x4* matrix, int32_t) { SetLocalMatrix(self, matrix); }
 
 int32_t ReadMode(const HostElement* self, int32_t selector) {
     const Element* object = Object(self);
@@ -131,6 +167,11 @@ void InstallObjectFunctions(ObjectFunctions& table) {
     table.Set<object::LocalMatrix>(&LocalMatrix);
     table.Set<object::SetLocalMatrix>(&SetLocalMatrix);
     table.Set<object::GlobalMatrix>(&Global);
+    table.Set<object::ParentFrame>(&ParentFrame);
+    table.Set<object::SetPosition>(&SetPosition);
+    table.Set<object::SetScale>(&SetScale);
+    table.Set<object::SetRotation>(&SetRotation);
+    table.Set<object::PutLocalMatrix>(&PutLocalMatrix);
     table.Set<object::ReadMode>(&ReadMode);
     table.Set<object::WriteMode>(&WriteMode);
     table.Set<object::FirstTag>(&FirstTag);

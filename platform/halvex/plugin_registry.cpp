@@ -17,10 +17,27 @@ bool HasCallbacks(int32_t kind, const PluginRegistrationRecord& record) {
     return kind == kPluginKindTag;
 }
 
+// A command needs its object, the callback that destroys it and the three operations.
+std::unique_ptr<RegisteredPlugin> CommandPlugin(const void* record, int32_t recordSize) {
+    if (recordSize != static_cast<int32_t>(sizeof(CommandRegistrationRecord))) return nullptr;
+    auto plugin = std::make_unique<RegisteredPlugin>();
+    CommandRegistrationRecord& command = plugin->command;
+    std::memcpy(&command, record, sizeof command);
+    if (!command.object || !command.destroy || !command.execute || !command.state || !command.restoreLayout)
+        return nullptr;
+    plugin->info = command.info;
+    if (command.help) plugin->help = StringUtf8(command.help);
+    if (command.icon) plugin->icon = BitmapImage(command.icon);
+    command.help = nullptr;
+    command.icon = nullptr;
+    return plugin;
+}
+
 const char* KindName(int32_t kind) {
     switch (kind) {
         case kPluginKindTag: return "tag";
         case kPluginKindSceneSaver: return "scene saver";
+        case kPluginKindCommand: return "command";
         case v7::kShaderPluginType: return "shader";
         default: return "plug-in";
     }
@@ -43,16 +60,32 @@ PluginRegistry& PluginRegistry::Instance() {
 }
 
 PluginRegistry::PluginRegistry() {
+    Clear();
     Host::Instance().OnReset([this] { Clear(); });
 }
 
 void PluginRegistry::Clear() {
     plugins_.clear();
     descriptions_.clear();
+    hostTags_.clear();
+    hostTags_.push_back(std::make_unique<HostPlugin>(HostPlugin{kPluginKindTag, kHostBoneTagId, nullptr}));
+}
+
+void PluginRegistry::WithdrawHostPlugin(int32_t id, int32_t kind) {
+    std::erase_if(hostTags_, [&](const auto& tag) { return tag->id == id && tag->kind == kind; });
 }
 
 bool PluginRegistry::Register(int32_t kind, int32_t id, const HostString* name, const void* record,
                               int32_t recordSize) {
+    if (kind == kPluginKindCommand) {
+        if (!name || !record || IdTaken(id)) return false;
+        auto plugin = CommandPlugin(record, recordSize);
+        if (!plugin) return false;
+        plugin->handle = {kind, id, nullptr};
+        plugin->name = StringUtf8(name);
+        plugins_.push_back(std::move(plugin));
+        return true;
+    }
     if ((kind != kPluginKindTag && kind != kPluginKindSceneSaver) || !name || !record ||
         recordSize != static_cast<int32_t>(sizeof(PluginRegistrationRecord)) || IdTaken(id))
         return false;
@@ -103,14 +136,16 @@ void PluginRegistry::AddLibrary(int32_t id, HostLibraryTable table) {
 HostPlugin* PluginRegistry::Find(int32_t id, int32_t kind) {
     for (auto& plugin : plugins_)
         if (plugin->handle.id == id && plugin->handle.kind == kind) return &plugin->handle;
-    for (auto& library : libraries_)
-        if (library->id == id && library->kind == kind) return library.get();
+    for (const auto* own : {&libraries_, &hostTags_})
+        for (const auto& plugin : *own)
+            if (plugin->id == id && plugin->kind == kind) return plugin.get();
     return nullptr;
 }
 
 bool PluginRegistry::Knows(const HostPlugin* plugin) const {
-    for (const auto& library : libraries_)
-        if (library.get() == plugin) return true;
+    for (const auto* own : {&libraries_, &hostTags_})
+        for (const auto& known : *own)
+            if (known.get() == plugin) return true;
     for (const auto& registered : plugins_)
         if (&registered->handle == plugin) return true;
     return false;
@@ -133,6 +168,7 @@ const RegisteredPlugin* PluginRegistry::Registered(int32_t kind, int32_t id) con
 }
 
 void PluginRegistry::Remove(const RegisteredPlugin* plugin) {
+    if (plugin && plugin->handle.kind == kPluginKindCommand) plugin->command.destroy(plugin->command.object);
     std::erase_if(plugins_, [plugin](const auto& known) { return known.get() == plugin; });
 }
 
@@ -156,6 +192,21 @@ int32_t PluginInstance::Save(HostElement* node, const HostFilePath* fileName, Ho
         return 0;
     }
     return object_ ? record_.kindPart.saver.save(object_, node, fileName, document, flags) : 0;
+}
+
+int32_t ExecuteCommand(const RegisteredPlugin& command, Word argument) {
+    if (command.handle.kind != kPluginKindCommand) return 0;
+    return command.command.execute(command.command.object, argument);
+}
+
+int32_t CommandState(const RegisteredPlugin& command, Word argument) {
+    if (command.handle.kind != kPluginKindCommand) return 0;
+    return command.command.state(command.command.object, argument);
+}
+
+int32_t RestoreCommandLayout(const RegisteredPlugin& command, Word argument) {
+    if (command.handle.kind != kPluginKindCommand) return 0;
+    return command.command.restoreLayout(command.command.object, argument);
 }
 
 }  // namespace halvex

@@ -25,6 +25,47 @@ HostElement* ProjectTextureCoordinates(const HostElement* textureTag, const Matr
 
 namespace BaseObject {
 
+Matrix3x4 LocalMatrix(const HostElement* object) {
+    Matrix3x4 matrix;
+    Matrix3x4::SetIdentity(&matrix);
+    Objects().Get<slot::LocalMatrix>()(&matrix, object);
+    return matrix;
+}
+
+Matrix3x4 GlobalMatrix(const HostElement* object) {
+    Matrix3x4 matrix;
+    Matrix3x4::SetIdentity(&matrix);
+    Objects().Get<slot::GlobalMatrix>()(&matrix, object);
+    return matrix;
+}
+
+Matrix3x4 ParentFrame(const HostElement* object) {
+    Matrix3x4 matrix;
+    Matrix3x4::SetIdentity(&matrix);
+    Objects().Get<slot::ParentFrame>()(&matrix, object);
+    return matrix;
+}
+
+void SetPosition(HostElement* object, const Vector3& position) {
+    Objects().Get<slot::SetPosition>()(object, &position);
+}
+void SetRotation(HostElement* object, const Vector3& angles) { Objects().Get<slot::SetRotation>()(object, &angles); }
+void SetScale(HostElement* object, const Vector3& scale) { Objects().Get<slot::SetScale>()(object, &scale); }
+
+void PutLocalMatrix(HostElement* object, const Matrix3x4& matrix, int32_t flags) {
+    Objects().Get<slot::PutLocalMatrix>()(object, &matrix, flags);
+}
+
+HostElement* FindTag(const HostElement* object, int32_t type, int32_t index) {
+    return Objects().Get<slot::FindTag>()(object, type, index);
+}
+
+void* TagData(const HostElement* object, int32_t type) { return Objects().Get<slot::TagData>()(object, type, 0); }
+
+int32_t TagDataCount(const HostElement* object, int32_t type) {
+    return Objects().Get<slot::TagDataCount>()(object, type);
+}
+
 HostElement* FirstTag(const HostElement* object) { return Objects().Get<slot::FirstTag>()(object); }
 
 float Visibility(const HostElement* object, float parentValue) {

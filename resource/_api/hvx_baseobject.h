@@ -20,6 +20,20 @@ HostElement* ProjectTextureCoordinates(const HostElement* textureTag, const Matr
                                        const HostElement* object, const Matrix3x4* objectMatrix, int32_t last);
 
 namespace BaseObject {
+Matrix3x4 LocalMatrix(const HostElement* object);
+Matrix3x4 GlobalMatrix(const HostElement* object);
+// The global matrix of the object's parent; the identity at the top level.
+Matrix3x4 ParentFrame(const HostElement* object);
+void SetPosition(HostElement* object, const Vector3& position);
+void SetRotation(HostElement* object, const Vector3& angles);
+void SetScale(HostElement* object, const Vector3& scale);
+// The local matrix becomes the given one.
+void PutLocalMatrix(HostElement* object, const Matrix3x4& matrix, int32_t flags);
+// The index-th tag of the type, or null.
+HostElement* FindTag(const HostElement* object, int32_t type, int32_t index);
+// The data of the object's first tag of the type (5600 points, 5604 polygons) and its count.
+void* TagData(const HostElement* object, int32_t type);
+int32_t TagDataCount(const HostElement* object, int32_t type);
 float Visibility(const HostElement* object, float parentValue);
 // 0, 1 or 2.
 int32_t ReadMode(const HostElement* object);

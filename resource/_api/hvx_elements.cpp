@@ -94,33 +94,40 @@ void WriteSettings(HostElement* element, const BaseContainer& settings, int32_t 
 }  // namespace BaseList
 
 namespace ListNode {
+namespace {
+const halvex::ListNodeFunctions& Nodes() { return *HostTables()->ListNode(); }
+}  // namespace
 
-HostElement* Next(const HostElement* element) { return HostTables()->ListNode()->Get<halvex::listnode::Next>()(element); }
-
-HostElement* FirstChild(const HostElement* element) {
-    return HostTables()->ListNode()->Get<halvex::listnode::FirstChild>()(element);
+HostElement* Clone(const HostElement* element, int32_t flags) {
+    return Nodes().Get<halvex::listnode::Clone>()(element, flags, nullptr);
 }
 
-HostElement* Clone(const HostElement* element) {
-    return HostTables()->ListNode()->Get<halvex::listnode::Clone>()(element, 0, nullptr);
-}
+HostElement* Next(const HostElement* element) { return Nodes().Get<halvex::listnode::Next>()(element); }
+
+HostElement* Parent(const HostElement* element) { return Nodes().Get<halvex::listnode::Parent>()(element); }
+
+HostElement* FirstChild(const HostElement* element) { return Nodes().Get<halvex::listnode::FirstChild>()(element); }
 
 void InsertAfter(HostElement* element, HostElement* previous) {
-    HostTables()->ListNode()->Get<halvex::listnode::InsertAfter>()(element, previous);
+    Nodes().Get<halvex::listnode::InsertAfter>()(element, previous);
 }
 
 void InsertUnder(HostElement* element, HostElement* parent) {
-    HostTables()->ListNode()->Get<halvex::listnode::InsertUnder>()(element, parent);
+    Nodes().Get<halvex::listnode::InsertUnder>()(element, parent);
 }
 
 void InsertUnderLast(HostElement* element, HostElement* parent) {
-    HostTables()->ListNode()->Get<halvex::listnode::InsertUnderLast>()(element, parent);
+    Nodes().Get<halvex::listnode::InsertUnderLast>()(element, parent);
 }
 
-void Remove(HostElement* element) { HostTables()->ListNode()->Get<halvex::listnode::Remove>()(element); }
+void Remove(HostElement* element) { Nodes().Get<halvex::listnode::Remove>()(element); }
+
+HostElement* TagOwner(const HostElement* tag) { return Nodes().Get<halvex::listnode::TagOwner>()(tag); }
+
+String Name(const HostElement* element) { return String::FromHandle(Nodes().Get<halvex::listnode::Name>()(element)); }
 
 void SetName(HostElement* element, const String& name) {
-    HostTables()->ListNode()->Get<halvex::listnode::SetName>()(element, name.Storage());
+    Nodes().Get<halvex::listnode::SetName>()(element, name.Storage());
 }
 
 }  // namespace ListNode

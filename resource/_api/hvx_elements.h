@@ -28,17 +28,24 @@ void WriteSettings(HostElement* element, const BaseContainer& settings, int32_t 
 }  // namespace BaseList
 
 namespace ListNode {
+// A free copy of the element, or null; flags as the host's clone call takes them.
+HostElement* Clone(const HostElement* element, int32_t flags);
+// The next sibling; for a tag, the object's next tag.
 HostElement* Next(const HostElement* element);
+// Null at the top level.
+HostElement* Parent(const HostElement* element);
 HostElement* FirstChild(const HostElement* element);
-// A copy of the element with what it holds, or null.
-HostElement* Clone(const HostElement* element);
-// The element leaves its place and goes right after `previous`, first below `parent`, or last
-// below `parent`.
+// The element goes right after `previous`, under the same parent.
 void InsertAfter(HostElement* element, HostElement* previous);
+// The element goes under the parent, before its first child.
 void InsertUnder(HostElement* element, HostElement* parent);
+// The element goes under the parent, after its last child.
 void InsertUnderLast(HostElement* element, HostElement* parent);
-// Takes the element out of its list; it is the caller's from now on.
+// Takes the element out of its hierarchy; it stays alive.
 void Remove(HostElement* element);
+// The object a tag is on.
+HostElement* TagOwner(const HostElement* tag);
+String Name(const HostElement* element);
 void SetName(HostElement* element, const String& name);
 }  // namespace ListNode
 

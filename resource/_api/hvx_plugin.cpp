@@ -68,4 +68,16 @@ void FillSceneSaver(PluginRegistrationRecord& record, PluginAllocator allocate, 
     record.kindPart.saver.save = kForward<&SceneSaverPluginData::Save>;
 }
 
+void FillCommand(CommandRegistrationRecord& record, int32_t info, CommandPluginBase* object,
+                 const halvex::HostString* help, halvex::HostBitmap* icon) {
+    record.info = info;
+    record.destroy = &DeletePluginData;
+    record.object = ToHost(object);
+    record.help = help;
+    record.icon = icon;
+    record.execute = kForward<&CommandPluginBase::Execute>;
+    record.state = kForward<&CommandPluginBase::State>;
+    record.restoreLayout = kForward<&CommandPluginBase::RestoreLayout>;
+}
+
 }  // namespace hvx

@@ -1,6 +1,6 @@
 #pragma once
-// Plug-in objects handed to the host, and the registration record through which the host makes,
-// drives and destroys the objects of a tag or a scene saver.
+// Plug-in objects handed to the host, and the registration records through which the host makes,
+// drives and destroys the objects of a tag or a scene saver, or drives a command's one object.
 
 #include <cstdint>
 
@@ -11,6 +11,7 @@ namespace hvx {
 
 using halvex::HostElement;
 using halvex::PluginObject;
+using halvex::CommandRegistrationRecord;
 using halvex::PluginRegistrationRecord;
 using halvex::Word;
 
@@ -63,6 +64,16 @@ public:
                          int32_t flags) = 0;
 };
 
+// A command's one object: the host runs it (1), asks its state (2) and restores its window (3).
+class CommandPluginBase : public PluginData {
+public:
+    virtual int32_t Execute(Word) { return 1; }
+    virtual int32_t State(Word) { return kDefaultCommandState; }
+    virtual int32_t RestoreLayout(Word) { return 1; }
+
+    static constexpr int32_t kDefaultCommandState = 0x40000000;
+};
+
 // Info, destroy callback, the values at 32, 40 and 48, the allocator and the callbacks that forward
 // the host's calls to operations 1 to 13 of the object.
 void FillCommon(PluginRegistrationRecord& record, int32_t info, PluginAllocator allocate,
@@ -73,5 +84,10 @@ void FillTag(PluginRegistrationRecord& record, PluginAllocator allocate, int32_t
 // FillCommon without icon and value32, the suffix and the callback of Save.
 void FillSceneSaver(PluginRegistrationRecord& record, PluginAllocator allocate, int32_t info,
                     const halvex::HostString* suffix, int32_t value40);
+
+// The command's object, its help text and icon, and the callbacks that destroy the object and
+// forward the host's calls to its three operations.
+void FillCommand(CommandRegistrationRecord& record, int32_t info, CommandPluginBase* object,
+                 const halvex::HostString* help, halvex::HostBitmap* icon);
 
 }  // namespace hvx

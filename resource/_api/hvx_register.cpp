@@ -17,6 +17,15 @@ bool DescriptionAccepted(int32_t id, const String& description) {
     return description.CharCount() == 0 || RegisterDescription(id, description, nullptr);
 }
 
+// The icon file from the library's "res" folder; a bitmap without handle when it cannot be loaded.
+BaseBitmap LoadIcon(const String& fileName) {
+    BaseBitmap icon = BaseBitmap::Create();
+    if (!icon.Handle()) return icon;
+    const FilePath path = FilePathJoin(FilePathJoin(PluginDirectory(), FilePath(String("res"))), FilePath(fileName));
+    if (icon.LoadFile(path, kIconFrame, kIconFlags) != halvex::kBitmapLoaded) return BaseBitmap();
+    return icon;
+}
+
 }  // namespace
 
 bool RegisterPlugin(int32_t kind, int32_t id, const String& name, void* record, int32_t recordSize) {
@@ -26,10 +35,8 @@ bool RegisterPlugin(int32_t kind, int32_t id, const String& name, void* record, 
 
 bool RegisterTagPlugin(int32_t id, const String& name, int32_t info, PluginAllocator allocate,
                        const String& description, const String& iconFileName, int32_t value32) {
-    BaseBitmap icon = BaseBitmap::Create();
+    const BaseBitmap icon = LoadIcon(iconFileName);
     if (!icon.Handle()) return false;
-    const FilePath path = FilePathJoin(FilePathJoin(PluginDirectory(), FilePath(String("res"))), FilePath(iconFileName));
-    if (icon.LoadFile(path, kIconFrame, kIconFlags) != halvex::kBitmapLoaded) return false;
     return RegisterTagWithIcon(id, name, info, allocate, description, icon.Handle(), value32, 0);
 }
 
@@ -47,6 +54,27 @@ bool RegisterSceneSaverPlugin(int32_t id, const String& name, int32_t info, Plug
     PluginRegistrationRecord record{};
     FillSceneSaver(record, allocate, info, suffix.Storage(), value40);
     return RegisterPlugin(halvex::kPluginKindSceneSaver, id, name, &record, sizeof record);
+}
+
+bool RegisterCommandPlugin(int32_t id, const String& name, int32_t info, const String& iconFileName,
+                           const String& help, CommandPluginBase* object) {
+    if (!object) return false;
+    const BaseBitmap icon = LoadIcon(iconFileName);
+    if (!icon.Handle()) {
+        delete object;
+        return false;
+    }
+    return RegisterCommandWithIcon(id, name, info, icon.Handle(), help, object);
+}
+
+bool RegisterCommandWithIcon(int32_t id, const String& name, int32_t info, halvex::HostBitmap* icon,
+                             const String& help, CommandPluginBase* object) {
+    if (!object) return false;
+    CommandRegistrationRecord record{};
+    FillCommand(record, info, object, help.Storage(), icon);
+    if (RegisterPlugin(halvex::kPluginKindCommand, id, name, &record, sizeof record)) return true;
+    delete object;
+    return false;
 }
 
 bool RegisterDescription(int32_t id, const String& description, halvex::HostResource* resource) {

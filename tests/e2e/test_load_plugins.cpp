@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document.h"
 #include "host.h"
+#include "host_gui.h"
 #include "host_v7.h"
 #include "plugin_loader.h"
 #include "plugin_registry.h"
@@ -150,6 +152,73 @@ TEST(LoadPlugins, VaporelWithoutResourceFolderRegistersNothingAndSaysWhy) {
     }
     EXPECT_EQ(halvex::Host::Instance().LiveBlocks(), 0u);
     EXPECT_EQ(halvex::Host::Instance().Faults(), 0u) << halvex::Host::Instance().LastFault();
+}
+
+TEST(LoadPlugins, RigflipsCommandOpensItsDialogWhoseMirrorCopiesTheSelectionInOneUndoStep) {
+    halvex::Host& host = halvex::Host::Instance();
+    host.Reset();
+    {
+        halvex::PluginLoader loader;
+        std::string error;
+        ASSERT_TRUE(loader.LoadFolder(HALVEX_PLUGIN_DIR, error)) << error;
+        const halvex::LoadedLibrary* rigflip = Find(loader, "Rigflip");
+        ASSERT_NE(rigflip, nullptr);
+        EXPECT_EQ(rigflip->edition, halvex::HostEdition::kApi7950);
+        EXPECT_EQ(rigflip->initialiseAnswer, 1);
+        EXPECT_EQ(rigflip->resourcesAnswer, 1);
+        EXPECT_EQ(rigflip->startAnswer, 1);
+        ASSERT_EQ(rigflip->plugins.size(), 1u);
+        EXPECT_EQ(halvex::DescribePlugin(*rigflip->plugins[0]), "command 1010122 \"Mirror Hierarchy...\", icon 32x32");
+        EXPECT_EQ(dlsym(rigflip->handle, "_ZN7rigflip17MirrorPluginStartEv"), nullptr);
+
+        // Three selected objects, none active: one Mirror press copies each, in one undo step.
+        halvex::Element* document = halvex::NewDocument();
+        halvex::SetActiveDocument(document);
+        std::vector<halvex::Element*> objects;
+        for (const char16_t* name : {u"Left", u"Middle", u"Right"}) {
+            objects.push_back(halvex::NewObject(halvex::kTypeNullObject, name));
+            halvex::InsertObject(*document, *objects.back());
+        }
+        for (const int index : {2, 0, 1}) halvex::SelectObject(*objects[index], true);
+        const auto names = [document] {
+            std::vector<std::u16string> names;
+            for (const halvex::Element* object = halvex::FirstObject(*document); object; object = object->next)
+                names.push_back(object->name);
+            return names;
+        };
+
+        EXPECT_EQ(halvex::ExecuteCommand(*rigflip->plugins[0]), 1);
+        ASSERT_EQ(halvex::gui::TheInterface().openWindows.size(), 1u);
+        halvex::gui::Window& dialog = *halvex::gui::TheInterface().openWindows[0];
+        EXPECT_EQ(halvex::gui::TitleOf(dialog), "Mirror Hierarchy");
+        halvex::gui::PressGadget(dialog, 1003);
+        EXPECT_EQ(names(), (std::vector<std::u16string>{u"Left", u"Left.mirror", u"Middle", u"Middle.mirror", u"Right",
+                                                        u"Right.mirror"}));
+        EXPECT_EQ(document->undoSteps.size(), 1u);
+        ASSERT_TRUE(halvex::Undo(*document));
+        EXPECT_EQ(names(), (std::vector<std::u16string>{u"Left", u"Middle", u"Right"}));
+        halvex::SetActiveDocument(nullptr);
+        halvex::FreeElement(document);
+    }
+    EXPECT_TRUE(halvex::gui::TheInterface().openWindows.empty());
+    EXPECT_EQ(host.LiveObjects(), 0);
+    EXPECT_EQ(host.LiveBlocks(), 0u) << "command, dialog and resources given back";
+    EXPECT_EQ(host.Faults(), 0u) << host.LastFault();
+}
+
+TEST(LoadPlugins, RigflipWithoutTheHostsBoneTagLoadsAndRegistersNothing) {
+    halvex::Host::Instance().Reset();
+    halvex::PluginRegistry::Instance().WithdrawHostPlugin(100001308, halvex::kPluginKindTag);
+    halvex::PluginLoader loader;
+    std::string error;
+    ASSERT_TRUE(loader.LoadFolder(HALVEX_PLUGIN_DIR, error)) << error;
+    const halvex::LoadedLibrary* rigflip = Find(loader, "Rigflip");
+    ASSERT_NE(rigflip, nullptr);
+    EXPECT_EQ(rigflip->startAnswer, 0);
+    EXPECT_TRUE(rigflip->plugins.empty());
+    loader.EndAll();
+    EXPECT_EQ(halvex::Host::Instance().LiveBlocks(), 0u);
+    EXPECT_EQ(halvex::Host::Instance().Faults(), 0u);
 }
 
 TEST(LoadPlugins, MissingFolderIsAClearError) {

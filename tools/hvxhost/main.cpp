@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "mirror_command.h"
 #include "plugin_loader.h"
 #include "shader_preview.h"
 
@@ -19,6 +20,7 @@ int Usage() {
                  "       hvxhost render <shader> <out.png> [--shape sphere|cube|plane|cylinder|torus]\n"
                  "              [--scene <file>] [--size WIDTHxHEIGHT] [--threads N] [--set ID=VALUE]...\n"
                  "              [--plugins <folder>]\n"
+                 "       hvxhost mirror <scene> <out.w3d> --object NAME [options] (hvxhost mirror -h for them)\n"
                  "  load    load every library of the folder, start it, list what it registered, end it\n"
                  "  render  render a registered shader on a preview shape, or on every polygon of a scene file\n"
                  "          (--scene), into a PNG picture; --set gives a\n"
@@ -147,5 +149,7 @@ int RenderCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadCommand(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return RenderCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "mirror") == 0)
+        return hvxhost::RunMirrorCommand(argc, argv, DefaultPluginFolder());
     return Usage();
 }

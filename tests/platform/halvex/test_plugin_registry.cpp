@@ -77,7 +77,7 @@ TEST_F(PluginRegistryTest, RefusesWhatItCouldNotDrive) {
     noSave.kindPart.saver.save = nullptr;
 
     EXPECT_EQ(Register(halvex::kPluginKindTag, 1, TagRecord(), 7949), 0);
-    EXPECT_EQ(Register(7, 2, TagRecord()), 0);
+    EXPECT_EQ(Register(9, 2, TagRecord()), 0);
     EXPECT_EQ(Register(halvex::kPluginKindTag, 3, TagRecord(), halvex::kRegistrationApi, 192), 0);
     EXPECT_EQ(Register(halvex::kPluginKindTag, 4, noAllocator), 0);
     EXPECT_EQ(Register(halvex::kPluginKindTag, 5, noMessage), 0);
@@ -97,7 +97,8 @@ TEST_F(PluginRegistryTest, BothLookupSlotsFindRegisteredPluginsAndHostLibraries)
         ASSERT_NE(saver, nullptr);
         EXPECT_EQ(saver->id, 1004152);
         EXPECT_EQ(find(1004152, halvex::kPluginKindTag), nullptr);
-        EXPECT_EQ(find(100001308, halvex::kPluginKindTag), nullptr);
+        EXPECT_EQ(find(1004153, halvex::kPluginKindTag), nullptr);
+        EXPECT_NE(find(100001308, halvex::kPluginKindTag), nullptr) << "the host's own bone tag";
         EXPECT_NE(find(halvex::kDescriptionLibraryId, halvex::kPluginKindLibrary), nullptr);
     }
 
@@ -173,6 +174,53 @@ TEST_F(PluginRegistryTest, ForgetsPluginsOnRemovalAndResetButKeepsItsLibraries) 
     host().Reset();
     EXPECT_TRUE(registry.Plugins().empty());
     EXPECT_NE(registry.Find(halvex::kDescriptionLibraryId, halvex::kPluginKindLibrary), nullptr);
+}
+
+int32_t Execute(halvex::PluginObject*, halvex::Word argument) { return 10 + static_cast<int32_t>(argument); }
+int32_t State(halvex::PluginObject*, halvex::Word) { return 0x40000000; }
+int32_t Restore(halvex::PluginObject*, halvex::Word argument) { return 20 + static_cast<int32_t>(argument); }
+
+TEST_F(PluginRegistryTest, CommandsAreDrivenAndTheirObjectDestroyedWhenForgotten) {
+    const hvx::String name("Mirror"), help("Mirrors");
+    halvex::CommandRegistrationRecord record{};
+    record.destroy = &Destroy;
+    record.object = reinterpret_cast<halvex::PluginObject*>(&g_object);
+    record.help = help.Storage();
+    record.execute = &Execute;
+    record.state = &State;
+    record.restoreLayout = &Restore;
+    const auto registerCommand = [&](int32_t id, halvex::CommandRegistrationRecord command, int32_t size) {
+        return general_->Get<halvex::general::RegisterPlugin>()(halvex::kRegistrationApi, halvex::kPluginKindCommand,
+                                                                 id, name.Storage(), &command, size);
+    };
+    halvex::CommandRegistrationRecord noObject = record, noRestore = record;
+    noObject.object = nullptr;
+    noRestore.restoreLayout = nullptr;
+    EXPECT_EQ(registerCommand(1, noObject, sizeof record), 0);
+    EXPECT_EQ(registerCommand(2, noRestore, sizeof record), 0);
+    EXPECT_EQ(registerCommand(3, record, sizeof record - 4), 0);
+    ASSERT_EQ(registerCommand(4, record, sizeof record), 1);
+    EXPECT_EQ(registerCommand(4, record, sizeof record), 0) << "the id is taken";
+
+    PluginRegistry& registry = PluginRegistry::Instance();
+    const halvex::RegisteredPlugin& command = *registry.Registered(halvex::kPluginKindCommand, 4);
+    EXPECT_EQ(halvex::DescribePlugin(command), "command 4 \"Mirror\"");
+    EXPECT_EQ(command.help, "Mirrors");
+    EXPECT_EQ(halvex::ExecuteCommand(command, 1), 11);
+    EXPECT_EQ(halvex::CommandState(command), 0x40000000);
+    EXPECT_EQ(halvex::RestoreCommandLayout(command, 2), 22);
+    EXPECT_EQ(g_calls.destroyed, 0);
+    registry.Remove(&command);
+    EXPECT_EQ(g_calls.destroyed, 1);
+    EXPECT_TRUE(registry.Plugins().empty());
+}
+
+TEST_F(PluginRegistryTest, TheHostsBoneTagCanBeWithdrawnUntilTheNextReset) {
+    PluginRegistry& registry = PluginRegistry::Instance();
+    registry.WithdrawHostPlugin(100001308, halvex::kPluginKindTag);
+    EXPECT_EQ(registry.Find(100001308, halvex::kPluginKindTag), nullptr);
+    host().Reset();
+    EXPECT_NE(registry.Find(100001308, halvex::kPluginKindTag), nullptr);
 }
 
 TEST(DescribePlugin, NamesWhatTheHostKnows) {

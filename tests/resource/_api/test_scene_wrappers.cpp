@@ -129,6 +129,53 @@ TEST_F(SceneWrappers, ObjectModesActivityAndCameraValues) {
     ExpectVector(hvx::BaseObject::CameraOffset(handle), {1, 2, 3});
 }
 
+TEST_F(SceneWrappers, PlacementSetsOneOfPositionRotationAndScaleAndKeepsTheOthers) {
+    Element& parent = scene().Add(halvex::kTypeNullObject, u"Parent", nullptr, {1, 2, 3});
+    Element& child = scene().Add(halvex::kTypeNullObject, u"Child", &parent);
+    HostElement* object = halvex::AsHandle(&child);
+    hvx::BaseObject::SetScale(object, {2, 3, 4});
+    hvx::BaseObject::SetRotation(object, {static_cast<float>(std::numbers::pi / 2), 0, 0});
+    hvx::BaseObject::SetPosition(object, {5, 6, 7});
+    const hvx::Matrix3x4 local = hvx::BaseObject::LocalMatrix(object);
+    ExpectVector(local.offset, {5, 6, 7});
+    ExpectVector(local.xAxis, {0, 0, 2}, 1e-5f);
+    ExpectVector(local.yAxis, {0, 3, 0}, 1e-5f);
+    ExpectVector(local.zAxis, {-4, 0, 0}, 1e-5f);
+    ExpectVector(hvx::BaseObject::GlobalMatrix(object).offset, {6, 8, 10});
+    ExpectVector(hvx::BaseObject::ParentFrame(object).offset, {1, 2, 3});
+    ExpectVector(hvx::BaseObject::ParentFrame(halvex::AsHandle(&parent)).offset, {0, 0, 0});
+
+    // A scale from zero-length axes starts from the unit axes.
+    hvx::BaseObject::SetScale(object, {0, 0, 0});
+    hvx::BaseObject::SetScale(object, {1, 1, 1});
+    ExpectVector(hvx::BaseObject::LocalMatrix(object).xAxis, {1, 0, 0});
+    hvx::BaseObject::PutLocalMatrix(object, local, 1);
+    ExpectVector(hvx::BaseObject::LocalMatrix(object).zAxis, {-4, 0, 0}, 1e-5f);
+}
+
+TEST_F(SceneWrappers, ClonesLeaveChildrenBehindWhenAskedAndTagsNameTheirNeighbours) {
+    Element& parent = scene().Add(halvex::kTypeNullObject, u"Parent");
+    scene().Add(halvex::kTypeNullObject, u"Child", &parent);
+    Element* first = halvex::NewTag(halvex::kTypePointSelectionTag);
+    Element* second = halvex::NewTag(halvex::kTypeWeightTag, 3);
+    halvex::AttachTag(parent, *first);
+    halvex::AttachTag(parent, *second);
+    EXPECT_EQ(hvx::ListNode::Next(halvex::AsHandle(first)), halvex::AsHandle(second));
+    EXPECT_EQ(hvx::ListNode::Next(halvex::AsHandle(second)), nullptr);
+    EXPECT_EQ(hvx::BaseObject::TagData(halvex::AsHandle(&parent), halvex::kTypeWeightTag), second->values.data());
+    EXPECT_EQ(hvx::BaseObject::TagDataCount(halvex::AsHandle(&parent), halvex::kTypeWeightTag), 3);
+
+    for (const bool children : {true, false}) {
+        HostElement* copy = hvx::ListNode::Clone(halvex::AsHandle(&parent),
+                                                 children ? 0 : halvex::listnode::kCloneWithoutChildren);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(hvx::ListNode::FirstChild(copy) != nullptr, children);
+        EXPECT_EQ(halvex::AsElement(copy)->tags.size(), 2u);
+        EXPECT_EQ(hvx::ListNode::Parent(copy), nullptr);
+        hvx::FreeElement(copy);
+    }
+}
+
 TEST_F(SceneWrappers, BoneWeightMapsComeFromHostMemoryOnePerPoint) {
     Element& box = scene().AddCube(u"box");
     Element& bone = scene().AddBone(u"bone", box, {0, 0, 0}, 2);

@@ -18,6 +18,7 @@ enum EntryAction : int32_t {
 };
 
 enum PluginMessageId : int32_t {
+    kMessageValue = 0,  // second: a 32-bit integer the library fills in
     kMessageLoadResources = 1,
 };
 

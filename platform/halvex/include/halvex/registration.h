@@ -1,7 +1,7 @@
 #pragma once
-// Registering plug-ins (general slot 236): the kinds, and the record of callbacks through which the
-// host makes, drives and destroys a tag's or a scene saver's objects. Fields keep the host's order;
-// the byte offsets of its 32-bit layout stand beside them.
+// Registering plug-ins (general slot 236): the kinds, and the records of callbacks through which the
+// host makes, drives and destroys a tag's or a scene saver's objects, or drives a command's one
+// object. Fields keep the host's order; the byte offsets of its 32-bit layout stand beside them.
 
 #include <cstdint>
 
@@ -18,6 +18,7 @@ struct HostPlugin;    // a plug-in the host knows, found by id and kind
 inline constexpr int32_t kRegistrationApi = 7950;
 
 enum PluginKind : int32_t {
+    kPluginKindCommand = 7,
     kPluginKindTag = 10,
     kPluginKindSceneSaver = 25,
     kPluginKindLibrary = 28,  // a host library of functions, found by its id
@@ -70,6 +71,22 @@ struct PluginRegistrationRecord {
         SceneSaverOperations saver;
     } kindPart;                                                               // 160 to 168
     Word unused172[29];
+};
+
+// A command: the one object the library made, which the host owns from a successful registration
+// on and destroys through `destroy`, its help text and icon, and its three operations.
+struct CommandRegistrationRecord {
+    int32_t info;                                      // 0
+    void (*destroy)(PluginObject* object);             // 4
+    Word unused8[6];
+    PluginObject* object;                              // 32
+    Word unused36[7];
+    const StringStorage* help;                         // 64
+    HostBitmap* icon;                                  // 68
+    int32_t (*execute)(PluginObject* self, Word);      // 72: the user runs the command
+    int32_t (*state)(PluginObject* self, Word);        // 76
+    int32_t (*restoreLayout)(PluginObject* self, Word argument);  // 80: the host restores its window
+    Word unused84[27];
 };
 
 }  // namespace halvex

@@ -91,9 +91,17 @@ enum ModeSelector : int32_t { kModeEditor = 1, kModeTwo = 2 };
 namespace object {
 using Allocate = Slot<HostElement*(int32_t type, int32_t reserved), 0>;
 using Visibility = Slot<float(const HostElement* self, float parentValue), 32>;
+// The local matrix keeps its rotation and scale and takes the position.
+using SetPosition = Slot<void(HostElement* self, const Vector3Value* position), 44>;
+// The local axes keep their directions and take the lengths.
+using SetScale = Slot<void(HostElement* self, const Vector3Value* scale), 52>;
+// The local axes turn to the rotation by the angles and keep their lengths.
+using SetRotation = Slot<void(HostElement* self, const Vector3Value* angles), 60>;
 using LocalMatrix = Slot<void(Matrix3x4* result, const HostElement* self), 64>;
 using SetLocalMatrix = Slot<void(HostElement* self, const Matrix3x4* matrix), 68>;
 using GlobalMatrix = Slot<void(Matrix3x4* result, const HostElement* self), 72>;
+// The global matrix of the parent; the identity at the top level.
+using ParentFrame = Slot<void(Matrix3x4* result, const HostElement* self), 88>;
 using ReadMode = Slot<int32_t(const HostElement* self, int32_t selector), 100>;
 using WriteMode = Slot<void(HostElement* self, int32_t selector, int32_t value), 104>;
 using FirstTag = Slot<HostElement*(const HostElement* self), 116>;
@@ -114,6 +122,8 @@ using CameraFocalLength = Slot<float(const HostElement* self), 364>;
 using CameraZoom = Slot<float(const HostElement* self), 368>;
 using CameraOffset = Slot<void(Vector3Value* result, const HostElement* self), 372>;
 using CameraApertureWidth = Slot<float(const HostElement* self), 376>;
+// The local matrix becomes the given one; `flags` is the host's.
+using PutLocalMatrix = Slot<void(HostElement* self, const Matrix3x4* matrix, int32_t flags), 488>;
 // A new UVW tag (not inserted) with the texture tag's projection of the object's polygons.
 using ProjectTextureCoordinates = Slot<HostElement*(const HostElement* textureTag, const Matrix3x4* tagMatrix,
                                                     const HostElement* object, const Matrix3x4* objectMatrix,
@@ -195,11 +205,14 @@ using SceneCamera = Slot<HostElement*(const HostElement* self, const HostElement
 }  // namespace view
 
 namespace listnode {
+// Clone flag: the copy leaves the element's children behind.
+inline constexpr int32_t kCloneWithoutChildren = 4;
 using Clone = Slot<HostElement*(const HostElement* self, int32_t flags, void* reserved), 0>;
 using Type = Slot<int32_t(const HostElement* self), 8>;
 using IsInstanceOf = Slot<int32_t(const HostElement* self, int32_t type), 12>;
 using ReadParameter = Slot<int32_t(const HostElement* self, const ParameterIdStorage* id, DataValueStorage* value,
                                    int32_t flags), 28>;
+// The next element in its list: the next sibling, or for a tag the object's next tag.
 using Next = Slot<HostElement*(const HostElement* self), 40>;
 using Previous = Slot<HostElement*(const HostElement* self), 44>;
 using Parent = Slot<HostElement*(const HostElement* self), 48>;
@@ -237,7 +250,7 @@ using DestructId = Slot<void(ParameterIdStorage* self), 96>;
 using AddIdLevel = Slot<void(ParameterIdStorage* self, int32_t id), 100>;
 }  // namespace description
 
-using ObjectFunctions = FunctionTable<108>;
+using ObjectFunctions = FunctionTable<123>;
 using DocumentFunctions = FunctionTable<48>;
 using BaseListFunctions = FunctionTable<32>;
 using TagFunctions = FunctionTable<16>;

@@ -1,0 +1,119 @@
+// hvxhost mirror: a scene file in, its mirrored hierarchy printed or saved through Sceneport.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A rig with an arm at (3, 1, 0) and a hand 2 further along z, the arm carrying a triangle. The host
+// keeps the file's z negated.
+constexpr const char* kScene = R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_geometries>
+    <geometry id="tri" name="Tri"><mesh>
+      <source id="tri-pos"><float_array id="tri-pos-array" count="9">0 0 0 1 0 0 0 1 0</float_array>
+        <technique_common><accessor source="#tri-pos-array" count="3" stride="3">
+          <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+        </accessor></technique_common></source>
+      <vertices id="tri-vtx"><input semantic="POSITION" source="#tri-pos"/></vertices>
+      <triangles count="1"><input semantic="VERTEX" source="#tri-vtx" offset="0"/><p>0 1 2</p></triangles>
+    </mesh></geometry>
+  </library_geometries>
+  <library_visual_scenes>
+    <visual_scene id="Scene" name="Scene">
+      <node id="Rig" name="Rig">
+        <node id="Arm_L" name="Arm_L"><translate>3 1 0</translate><instance_geometry url="#tri"/>
+          <node id="Hand_L" name="Hand_L"><translate>0 0 2</translate></node>
+        </node>
+      </node>
+    </visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#Scene"/></scene>
+</COLLADA>
+)";
+
+struct Outcome {
+    int exitCode;
+    std::string output;
+};
+
+Outcome RunMirror(const std::string& arguments) {
+    const std::string command = std::string(HVXHOST) + " mirror " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {-1, ""};
+    std::string output;
+    char buffer[256];
+    while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+class MirrorCommand : public testing::Test {
+protected:
+    void SetUp() override { folder_.Write("rig.dae", kScene); }
+    std::string Scene() const { return folder_.File("rig.dae"); }
+
+    testing_support::TempFolder folder_;
+};
+
+TEST_F(MirrorCommand, PrintsTheMirroredHierarchy) {
+    const Outcome outcome =
+        RunMirror(Scene() + " - --object Arm_L --axis x --origin world --search L --replace R --suffix '' --tree");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("Arm_L (polygon) at 3, 1, 0"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("Arm_R (polygon) at -3, 1, 0"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("Hand_R (null) at -3, 1, -2"), std::string::npos) << outcome.output;
+
+    const Outcome alone =
+        RunMirror(Scene() + " - --object Arm_L --origin world --search L --replace R --no-children --tree");
+    ASSERT_EQ(alone.exitCode, 0) << alone.output;
+    EXPECT_NE(alone.output.find("Arm_R.mirror (polygon)"), std::string::npos) << "the dialog's default suffix";
+    EXPECT_EQ(alone.output.find("Hand_R"), std::string::npos) << alone.output;
+}
+
+TEST_F(MirrorCommand, SavesTheResultThroughSceneport) {
+    const std::string out = folder_.File("rig.w3d");
+    const Outcome outcome = RunMirror(Scene() + " " + out + " --object Arm_L --origin world --search L --replace R" +
+                                " --plugins " + HALVEX_PLUGIN_DIR);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_GT(fs::file_size(out), 0u);
+}
+
+TEST_F(MirrorCommand, BadInputGivesAClearMessageAndAnExitCode) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Scene() + " - --tree", 2, "no object to mirror"},
+        {Scene() + " - --object Arm_L --axis w --tree", 2, "the axis is x, y or z"},
+        {Scene() + " - --object Arm_L --origin middle --tree", 2, "the origin is object, parent, top or world"},
+        {Scene() + " - --object Arm_L --tolerance much --tree", 2, "the tolerance is a number"},
+        {Scene() + " - --object Arm_L --frobnicate --tree", 2, "unknown option --frobnicate"},
+        {Scene() + " - --object Arm_L --search", 2, "no value after --search"},
+        {Scene() + " - --object Leg_L --tree", 1, "no object named \"Leg_L\" in " + Scene() +
+                                                       " (its objects: Scene, Rig, Arm_L, Hand_L)"},
+        {folder_.File("missing.dae") + " - --object Arm_L --tree", 1, "missing.dae"},
+        {Scene() + " " + folder_.File("out.w3d") + " --object Arm_L --plugins " + folder_.File("none"), 1,
+         "Rigflip"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = RunMirror(c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.arguments << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.arguments << "\n" << outcome.output;
+    }
+}
+
+}  // namespace
