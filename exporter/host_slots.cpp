@@ -32,6 +32,10 @@ hvx::Matrix3x4 LocalMatrix(const HostElement* object) {
     return matrix;
 }
 
+void SetLocalMatrix(HostElement* object, const hvx::Matrix3x4& matrix) {
+    Objects().Get<halvex::object::SetLocalMatrix>()(object, &matrix);
+}
+
 hvx::Matrix3x4 GlobalMatrix(const HostElement* object) {
     hvx::Matrix3x4 matrix;
     hvx::Matrix3x4::SetIdentity(&matrix);

@@ -21,6 +21,8 @@ hvx::BaseContainer ElementSettings(const HostElement* element);
 
 // Object slot 64.
 hvx::Matrix3x4 LocalMatrix(const HostElement* object);
+// Object slot 68.
+void SetLocalMatrix(HostElement* object, const hvx::Matrix3x4& matrix);
 // Object slot 72.
 hvx::Matrix3x4 GlobalMatrix(const HostElement* object);
 // Object slot 120: the index-th tag of the type, null past the last.
