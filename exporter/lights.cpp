@@ -45,8 +45,7 @@ scx::Vector3 Negated(const hvx::Vector3& v) { return {-v.x, -v.y, -v.z}; }
 
 // A light's local matrix: the axes of `matrix` negated, its offset as translation.
 scx::Matrix4 LightMatrix(const hvx::Matrix3x4& matrix) {
-    const hvx::Vector3& offset = matrix.offset;
-    return AffineMatrix({offset.x, offset.y, offset.z}, Negated(matrix.xAxis), Negated(matrix.yAxis),
+    return AffineMatrix(SceneVector(matrix.offset), Negated(matrix.xAxis), Negated(matrix.yAxis),
                         Negated(matrix.zAxis));
 }
 
@@ -110,12 +109,8 @@ ResultCode SetLightAttenuation(const halvex::HostElement* light, scx::LightResou
 
 ResultCode ConvertLight(halvex::HostElement* light, const hvx::Matrix3x4& matrix, ExportSceneContext* scene,
                         scx::NodeInterface* parent, const LightSettings& settings, uint32_t* outIndex) {
-    if (settings.mode == static_cast<int32_t>(LightMode::PlainNodes)) {
-        const hvx::Vector3& o = matrix.offset;
-        const hvx::Vector3 &x = matrix.xAxis, &y = matrix.yAxis, &z = matrix.zAxis;
-        return scene->CreateGroup(ElementName(light), {o.x, o.y, o.z}, {x.x, x.y, x.z}, {y.x, y.y, y.z},
-                                  {z.x, z.y, z.z}, parent, nullptr, outIndex, true);
-    }
+    if (settings.mode == static_cast<int32_t>(LightMode::PlainNodes))
+        return scene->CreateGroup(ElementName(light), matrix, parent, nullptr, outIndex, true);
     scx::LightNodeInterface* node = nullptr;
     scx::LightResourceInterface* resource = nullptr;
     const ResultCode result = scene->CreateLight(ElementName(light), parent, &node, &resource, true);

@@ -66,3 +66,10 @@ ResultCode ExportSceneContext::CreateGroup(const hvx::String& name, const scx::V
                                            scx::NodeInterface** outGroup, uint32_t* outIndex, bool unique) {
     return CreateGroup(HostNameChars(name).Chars(), translation, xAxis, yAxis, zAxis, parent, outGroup, outIndex, unique);
 }
+
+ResultCode ExportSceneContext::CreateGroup(const hvx::String& name, const hvx::Matrix3x4& matrix,
+                                           scx::NodeInterface* parent, scx::NodeInterface** outGroup,
+                                           uint32_t* outIndex, bool unique) {
+    return CreateGroup(name, SceneVector(matrix.offset), SceneVector(matrix.xAxis), SceneVector(matrix.yAxis),
+                       SceneVector(matrix.zAxis), parent, outGroup, outIndex, unique);
+}
