@@ -140,8 +140,5 @@ ResultCode ConvertObjectByType(ConversionContext& context, halvex::HostElement* 
     }
     if (ConvertedByType(type)) return ConvertCarriedObject(context, type, object, transform, parent, outIndex);
     if (context.options.emptyOthers) return MakeDummyModelNode(context, object, transform, parent, outIndex);
-    const hvx::Matrix3x4& t = transform;
-    return context.scene->CreateGroup(ElementName(object), {t.offset.x, t.offset.y, t.offset.z},
-                                      {t.xAxis.x, t.xAxis.y, t.xAxis.z}, {t.yAxis.x, t.yAxis.y, t.yAxis.z},
-                                      {t.zAxis.x, t.zAxis.y, t.zAxis.z}, parent, nullptr, outIndex, true);
+    return context.scene->CreateGroup(ElementName(object), transform, parent, nullptr, outIndex, true);
 }
