@@ -3,6 +3,7 @@
 #include "exporter/host_slots.h"
 #include "exporter/object_conversion.h"
 #include "exporter/texture_projection.h"
+#include "halvex/scene_ids.h"
 #include "hvx_baseobject.h"
 #include "hvx_elements.h"
 #include "scx/scene/model_node.h"
@@ -10,14 +11,6 @@
 using scx::ResultCode;
 
 namespace {
-
-// Settings of the generated primitives.
-constexpr int32_t kPlaneWidth = 1230;
-constexpr int32_t kPlaneDepth = 1231;
-constexpr int32_t kPlaneWidthSegments = 1232;
-constexpr int32_t kPlaneDepthSegments = 1233;
-constexpr int32_t kSphereRadius = 1110;
-constexpr int32_t kSphereSegments = 1111;
 
 ResultCode ConvertPrimitive(ConversionContext& context, int32_t type, const hvx::BaseContainer& settings,
                             halvex::HostElement* object, const hvx::Matrix3x4& transform,
@@ -47,18 +40,18 @@ halvex::HostElement* LastTextureTag(halvex::HostElement* object) {
 ResultCode ConvertFloorObject(ConversionContext& context, halvex::HostElement* object,
                               const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex) {
     hvx::BaseContainer settings;
-    settings.WriteReal(kPlaneWidth, 20000.0f);
-    settings.WriteReal(kPlaneDepth, 20000.0f);
-    settings.WriteLong(kPlaneWidthSegments, 1);
-    settings.WriteLong(kPlaneDepthSegments, 1);
+    settings.WriteReal(halvex::kPlaneWidth, 20000.0f);
+    settings.WriteReal(halvex::kPlaneHeight, 20000.0f);
+    settings.WriteLong(halvex::kPlaneWidthSegments, 1);
+    settings.WriteLong(halvex::kPlaneHeightSegments, 1);
     return ConvertPrimitive(context, halvex::kTypePlanePrimitive, settings, object, transform, parent, outIndex);
 }
 
 ResultCode ConvertSkyObject(ConversionContext& context, halvex::HostElement* object,
                             const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex) {
     hvx::BaseContainer settings;
-    settings.WriteReal(kSphereRadius, 10000.0f);
-    settings.WriteLong(kSphereSegments, 24);
+    settings.WriteReal(halvex::kSphereRadius, 10000.0f);
+    settings.WriteLong(halvex::kSphereSegments, 24);
     return ConvertPrimitive(context, halvex::kTypeSpherePrimitive, settings, object, transform, parent, outIndex);
 }
 

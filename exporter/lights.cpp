@@ -8,6 +8,7 @@
 #include "exporter/host_slots.h"
 #include "exporter/object_parameters.h"
 #include "exporter/scene_matrix.h"
+#include "halvex/scene_ids.h"
 #include "hvx_basedocument.h"
 #include "hvx_baseobject.h"
 #include "hvx_elements.h"
@@ -18,18 +19,6 @@ using scx::ResultCode;
 
 namespace {
 
-// Parameters of host lights and environments.
-enum LightParameter : int32_t {
-    kLightColor = 90000,
-    kLightBrightness = 90001,
-    kLightKind = 90002,
-    kLightConeAngle = 90011,
-    kLightFalloff = 90014,
-    kLightNoSpecular = 90017,
-    kLightFalloffDistance = 90025,
-    kEnvironmentColor = 1000,
-    kEnvironmentStrength = 1001,
-};
 
 // Half the cone angle in degrees from the host's full cone angle in radians.
 constexpr float kHalfConeDegreesPerRadian = 28.64788975654116f;
@@ -86,7 +75,7 @@ void FindNodeIndex(ExportSceneContext* scene, scx::LightNodeInterface* light, ui
 bool SceneHasLight(const halvex::HostElement* first) {
     for (const halvex::HostElement* object = first; object; object = hvx::ListNode::Next(object)) {
         if (ElementType(object) == halvex::kTypeLight && SwitchedOn(object) &&
-            ReadRealParameter(object, kLightBrightness) > 0.0f)
+            ReadRealParameter(object, halvex::kLightBrightness) > 0.0f)
             return true;
         const halvex::HostElement* child = hvx::ListNode::FirstChild(object);
         if (child && SceneHasLight(child)) return true;
@@ -96,8 +85,8 @@ bool SceneHasLight(const halvex::HostElement* first) {
 
 ResultCode SetLightAttenuation(const halvex::HostElement* light, scx::LightResourceInterface* resource,
                                bool noAttenuation) {
-    const float distance = std::max(ReadRealParameter(light, kLightFalloffDistance), kShortestFalloff);
-    const int32_t falloff = noAttenuation ? 0 : ReadLongParameter(light, kLightFalloff);
+    const float distance = std::max(ReadRealParameter(light, halvex::kLightFalloffDistance), kShortestFalloff);
+    const int32_t falloff = noAttenuation ? 0 : ReadLongParameter(light, halvex::kLightFalloff);
     scx::Vector3 attenuation{0, 0, 0};
     switch (falloff) {
         case 0: case 5: attenuation = {1, 0, 0}; break;
@@ -120,17 +109,17 @@ ResultCode ConvertLight(halvex::HostElement* light, const hvx::Matrix3x4& matrix
     const scx::Matrix4 local = LightMatrix(matrix);
     node->SetLocalMatrix(&local);
 
-    const LightKindMapping mapping = MappingOf(ReadLongParameter(light, kLightKind));
+    const LightKindMapping mapping = MappingOf(ReadLongParameter(light, halvex::kLightKind));
     resource->SetType(mapping.type);
     if (mapping.angle == SpotAngle::Spread) resource->SetSpotAngle(kPointSpread);
     if (mapping.angle == SpotAngle::Cone)
-        resource->SetSpotAngle(ReadRealParameter(light, kLightConeAngle) * kHalfConeDegreesPerRadian);
-    const hvx::Vector3 color = ReadVectorParameter(light, kLightColor);
-    const float brightness = ReadRealParameter(light, kLightBrightness) * settings.intensity;
+        resource->SetSpotAngle(ReadRealParameter(light, halvex::kLightConeAngle) * kHalfConeDegreesPerRadian);
+    const hvx::Vector3 color = ReadVectorParameter(light, halvex::kLightColor);
+    const float brightness = ReadRealParameter(light, halvex::kLightBrightness) * settings.intensity;
     resource->SetColor(color.x * brightness, color.y * brightness, color.z * brightness, 1.0f);
     SetLightAttenuation(light, resource,
                         settings.mode == static_cast<int32_t>(LightMode::WithoutAttenuation));
-    resource->SetAttributes(ReadLongParameter(light, kLightNoSpecular) != 0 ? kEnabled : kEnabledSpecular);
+    resource->SetAttributes(ReadLongParameter(light, halvex::kLightNoSpecular) != 0 ? kEnabled : kEnabledSpecular);
     node->Release();
     resource->Release();
     return result;
@@ -143,8 +132,8 @@ ResultCode ConvertEnvironment(halvex::HostElement* environment, ExportSceneConte
     const ResultCode result = scene->CreateLight(ElementName(environment), parent, &node, &resource, true);
     if (scx::Failed(result)) return result;
     FindNodeIndex(scene, node, outIndex);
-    const hvx::Vector3 color = ReadVectorParameter(environment, kEnvironmentColor);
-    const float strength = ReadRealParameter(environment, kEnvironmentStrength);
+    const hvx::Vector3 color = ReadVectorParameter(environment, halvex::kEnvironmentColor);
+    const float strength = ReadRealParameter(environment, halvex::kEnvironmentStrength);
     resource->SetColor(color.x * strength, color.y * strength, color.z * strength, 1.0f);
     resource->SetAttributes(kEnabled);
     node->Release();

@@ -10,7 +10,7 @@ HostElement* ResolveTextureProjection(const HostElement* object, const HostEleme
     const hvx::BaseContainer settings = ElementSettings(textureTag);
     *generated = false;
     HostElement* coordinates = nullptr;
-    if (settings.ReadLong(kTextureProjection, 0) == kProjectionOwnCoordinates)
+    if (settings.ReadLong(halvex::kTextureProjection, 0) == halvex::kProjectionUvw)
         coordinates = FindObjectTag(object, halvex::kTypeUvwTag, 0);
     if (!coordinates) {
         const hvx::Matrix3x4 tagMatrix = GlobalMatrix(tagOwner);
@@ -18,12 +18,12 @@ HostElement* ResolveTextureProjection(const HostElement* object, const HostEleme
         coordinates = hvx::ProjectTextureCoordinates(textureTag, &tagMatrix, object, &objectMatrix, 0);
         *generated = coordinates != nullptr;
     }
-    float lengthX = settings.ReadReal(kTextureLengthX, 0);
-    float lengthY = settings.ReadReal(kTextureLengthY, 0);
+    float lengthX = settings.ReadReal(halvex::kTextureLengthU, 0);
+    float lengthY = settings.ReadReal(halvex::kTextureLengthV, 0);
     if (lengthX == 0.0f) lengthX = 1.0f;
     if (lengthY == 0.0f) lengthY = 1.0f;
     *scale = {1.0f / lengthX, 1.0f / lengthY, 1.0f};
-    *offset = {settings.ReadReal(kTextureOffsetX, 0), settings.ReadReal(kTextureOffsetY, 0), 0.0f};
+    *offset = {settings.ReadReal(halvex::kTextureOffsetU, 0), settings.ReadReal(halvex::kTextureOffsetV, 0), 0.0f};
     return coordinates;
 }
 

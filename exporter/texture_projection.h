@@ -3,22 +3,11 @@
 // placed by the tag's offset and lengths.
 
 #include "halvex/scene.h"
+#include "halvex/scene_ids.h"
 #include "hvx_matrix.h"
 #include "hvx_string.h"
 
 using halvex::HostElement;
-
-// Settings of a texture tag.
-enum TextureTagSetting : int32_t {
-    kTextureOffsetX = 1000,
-    kTextureOffsetY = 1001,
-    kTextureLengthX = 1002,
-    kTextureLengthY = 1003,
-    kTextureProjection = 1004,
-    kTextureRestriction = 1006,
-    kTextureTile = 1007,
-};
-inline constexpr int32_t kProjectionOwnCoordinates = 6;
 
 // The coordinate tag of the texture tag for the object, null when none can be had; offset and scale
 // place its coordinates. `generated` tells that the tag was made for the caller.

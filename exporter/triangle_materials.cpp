@@ -33,8 +33,8 @@ public:
     // corners all lie inside its coordinates; a selection or coordinates that cannot be had give none.
     bool Assign(HostElement* object, HostElement* owner, HostElement* tag, MeshMaterial* material) {
         const hvx::BaseContainer settings = ElementSettings(tag);
-        const hvx::String restriction = settings.ReadString(kTextureRestriction, hvx::String());
-        const bool tile = settings.ReadBool(kTextureTile, false);
+        const hvx::String restriction = settings.ReadString(halvex::kTextureRestriction, hvx::String());
+        const bool tile = settings.ReadBool(halvex::kTextureTile, false);
         const HostElement* selectionTag = nullptr;
         if (restriction.CharCount() != 0) {
             selectionTag = FindSelectionTag(object, restriction);

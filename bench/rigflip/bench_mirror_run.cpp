@@ -14,7 +14,7 @@
 #include "mirror_Hierarchy.h"
 #include "mirror_Settings.h"
 #include "scene_geometry.h"
-#include "scene_ids.h"
+#include "halvex/scene_ids.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "document.h"
 #include "host_scene.h"
 #include "host_values.h"
-#include "scene_ids.h"
+#include "halvex/scene_ids.h"
 
 namespace halvex {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "halvex/scene.h"
 #include "renderer_mesh.h"
-#include "scene_ids.h"
+#include "halvex/scene_ids.h"
 #include "scene_math.h"
 
 namespace halvex::render {

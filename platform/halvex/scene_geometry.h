@@ -2,7 +2,7 @@
 // Geometry the host makes on request: primitive polygon objects and projected texture coordinates.
 
 #include "document.h"
-#include "scene_ids.h"
+#include "halvex/scene_ids.h"
 
 namespace halvex {
 

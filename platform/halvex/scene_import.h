@@ -6,7 +6,7 @@
 #include <string>
 
 #include "document.h"
-#include "scene_ids.h"
+#include "halvex/scene_ids.h"
 
 namespace halvex {
 

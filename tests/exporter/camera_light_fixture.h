@@ -7,7 +7,7 @@
 
 #include "exporter/export_scene_context.h"
 #include "hvx_matrix.h"
-#include "scene_ids.h"
+#include "halvex/scene_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/scene/light_node.h"
 #include "scx/scene/light_resource.h"

@@ -105,8 +105,8 @@ protected:
     }
     Element& Tag(Element& object, bool tile, const char* restriction = "") {
         Element& tag = scene().AddTextureTag(object, scene().AddMaterial(u"m", {1, 1, 1}));
-        halvex::WriteBool(tag, kTextureTile, tile);
-        if (*restriction) halvex::WriteText(tag.settings, kTextureRestriction, restriction);
+        halvex::WriteBool(tag, halvex::kTextureTile, tile);
+        if (*restriction) halvex::WriteText(tag.settings, halvex::kTextureRestriction, restriction);
         return tag;
     }
     void Select(Element& object, const std::u16string& name, std::set<int32_t> polygons) {
@@ -223,7 +223,7 @@ TEST_F(AuthorMeshBuilding, TagsChooseTheirTriangles) {
                                 {{0.5f, 0, 0}, {c.farU, 0, 0}, {c.farU, 1, 0}, {0.5f, 1, 0}}});
         Select(object, u"right", {1});
         Element& tag = Tag(object, c.tile, c.restriction);
-        halvex::WriteLong(tag, kTextureProjection, kProjectionOwnCoordinates);
+        halvex::WriteLong(tag, halvex::kTextureProjection, halvex::kProjectionUvw);
         Element* later = c.secondTag ? &Tag(object, true) : nullptr;
         ASSERT_EQ(Build(object), scx::ResultOk);
         std::vector<std::tuple<int32_t, int32_t, halvex::HostElement*>> expected;
@@ -242,10 +242,10 @@ TEST_F(AuthorMeshBuilding, TexturedMeshesCarryPlacedCoordinates) {
     Element& own = Quad(u"own");
     OwnCoordinates(own, {{{0.5f, 0.25f, 0}, {2.5f, 0.25f, 0}, {2.5f, 1.25f, 0}, {0.5f, 1.25f, 0}}});
     Element& ownTag = Tag(own, true);
-    halvex::WriteLong(ownTag, kTextureProjection, kProjectionOwnCoordinates);
-    halvex::WriteReal(ownTag, kTextureOffsetX, 0.5f);
-    halvex::WriteReal(ownTag, kTextureOffsetY, 0.25f);
-    halvex::WriteReal(ownTag, kTextureLengthX, 2);
+    halvex::WriteLong(ownTag, halvex::kTextureProjection, halvex::kProjectionUvw);
+    halvex::WriteReal(ownTag, halvex::kTextureOffsetU, 0.5f);
+    halvex::WriteReal(ownTag, halvex::kTextureOffsetV, 0.25f);
+    halvex::WriteReal(ownTag, halvex::kTextureLengthU, 2);
     ASSERT_EQ(Build(own), scx::ResultOk);
     using UV = std::array<float, 2>;
     EXPECT_EQ(Meshes()[0].texCoords, (std::vector<UV>{{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}));
@@ -254,7 +254,7 @@ TEST_F(AuthorMeshBuilding, TexturedMeshesCarryPlacedCoordinates) {
     Element& parent = scene().Add(halvex::kTypeNullObject, u"parent", nullptr, {3, 0, 0});
     Element& projected = Quad(u"projected", &parent);
     Element& projectedTag = Tag(parent, true);
-    halvex::WriteLong(projectedTag, kTextureProjection, kProjectionOwnCoordinates);
+    halvex::WriteLong(projectedTag, halvex::kTextureProjection, halvex::kProjectionUvw);
     const int64_t objects = host().LiveObjects();
     ASSERT_EQ(Build(projected), scx::ResultOk);
     EXPECT_EQ(host().LiveObjects(), objects);

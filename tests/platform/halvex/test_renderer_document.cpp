@@ -7,7 +7,7 @@
 #include "halvex/scene.h"
 #include "renderer_document.h"
 #include "renderer_mesh.h"
-#include "scene_ids.h"
+#include "halvex/scene_ids.h"
 #include "support/scene_builder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "hvx_elements.h"
 #include "mirror_Hierarchy.h"
 #include "mirror_Settings.h"
-#include "scene_ids.h"
+#include "halvex/scene_ids.h"
 #include "host_text.h"
 #include "support/scene_builder.h"
 

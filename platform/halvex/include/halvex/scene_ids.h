@@ -1,5 +1,5 @@
 #pragma once
-// Ids of the settings and parameters the stand-in's elements hold.
+// Ids of the settings and parameters that host elements hold, known to the host and its plug-ins.
 
 #include <cstdint>
 
