@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "export_scene_fixture.h"
 #include "exporter/export_scene_context.h"
 #include "hvx_matrix.h"
 #include "halvex/scene_ids.h"
@@ -32,18 +33,8 @@ inline void ExpectColumn(const scx::Vector4& column, scx::Vector3 expected, cons
     EXPECT_NEAR(column.z, expected.z, kTolerance) << what;
 }
 
-class CamerasAndLightsTest : public testing_support::SceneTest {
+class CamerasAndLightsTest : public WithExportScene<testing_support::SceneTest> {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        ASSERT_EQ(context.Initialize(), scx::ResultOk);
-    }
-    void TearDown() override {
-        context.Release();
-        scx::ResetComponentRegistryIndexForTests();
-        SceneTest::TearDown();
-    }
-
     halvex::HostElement* Handle(Element& element) { return halvex::AsHandle(&element); }
 
     Element& AddLight(const std::u16string& name, int32_t kind, float brightness, Element* parent = nullptr) {
@@ -57,16 +48,17 @@ protected:
     template <typename Interface>
     Interface* Node(const char* name) {
         uint32_t index = 0;
-        if (scx::Failed(context.GetNodePalette()->Find(name, &index))) return nullptr;
+        if (scx::Failed(exportScene.GetNodePalette()->Find(name, &index))) return nullptr;
         Interface* node = nullptr;
-        EXPECT_EQ(context.GetNodePalette()->GetResourcePtr(index, &Interface::kIid, reinterpret_cast<void**>(&node)),
-                  scx::ResultOk);
+        EXPECT_EQ(
+            exportScene.GetNodePalette()->GetResourcePtr(index, &Interface::kIid, reinterpret_cast<void**>(&node)),
+            scx::ResultOk);
         return node;
     }
 
     bool HasNode(const char* name) {
         uint32_t index = 0;
-        return scx::Succeeded(context.GetNodePalette()->Find(name, &index));
+        return scx::Succeeded(exportScene.GetNodePalette()->Find(name, &index));
     }
 
     scx::NodeInterface* Parent(scx::NodeInterface* node) {
@@ -75,7 +67,6 @@ protected:
         return parent;
     }
 
-    ExportSceneContext context;
 };
 
 }  // namespace camera_light_testing

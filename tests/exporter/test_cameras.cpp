@@ -32,7 +32,7 @@ TEST_F(CamerasAndLightsTest, CamerasBecomeViewsByProjectionKind) {
         {10, 2, true, scx::kOrthographic, 1000, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {10, 20, -30}},
     };
     scx::NodeInterface* parent = nullptr;
-    ASSERT_EQ(context.CreateGroup("Rig", {}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, context.GetSceneRoot(), &parent,
+    ASSERT_EQ(exportScene.CreateGroup("Rig", {}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, exportScene.GetSceneRoot(), &parent,
                                   nullptr, true),
               scx::ResultOk);
     for (const auto& c : cases) {
@@ -43,12 +43,12 @@ TEST_F(CamerasAndLightsTest, CamerasBecomeViewsByProjectionKind) {
         hvx::Matrix3x4 matrix = Identity();
         matrix.offset = {1, 2, 3};
         uint32_t index = 0;
-        ASSERT_EQ(ConvertCamera(Handle(camera), matrix, &context, parent, name.c_str(), &index), scx::ResultOk)
+        ASSERT_EQ(ConvertCamera(Handle(camera), matrix, &exportScene, parent, name.c_str(), &index), scx::ResultOk)
             << name;
         EXPECT_NE(index, 0u);
         scx::SCXView* view = Node<scx::SCXView>(name.c_str());
         ASSERT_NE(view, nullptr) << name;
-        EXPECT_EQ(Parent(view), c.underRoot ? context.GetSceneRoot() : parent) << name;
+        EXPECT_EQ(Parent(view), c.underRoot ? exportScene.GetSceneRoot() : parent) << name;
         uint32_t mode = 9;
         ASSERT_EQ(view->GetProjectionMode(&mode), scx::ResultOk);
         EXPECT_EQ(mode, c.mode) << name;
@@ -73,7 +73,8 @@ TEST_F(CamerasAndLightsTest, RefusedProjectionValueIsTheAnswer) {
     Element& camera = scene().Add(halvex::kTypeCamera, u"Camera");
     camera.camera.projection = 3;
     camera.camera.zoom = -1;
-    EXPECT_EQ(ConvertCamera(Handle(camera), Identity(), &context, nullptr, "Camera", nullptr), scx::ResultOutOfRange);
+    EXPECT_EQ(ConvertCamera(Handle(camera), Identity(), &exportScene, nullptr, "Camera", nullptr),
+              scx::ResultOutOfRange);
 }
 
 TEST_F(CamerasAndLightsTest, DefaultViewComesFromTheViewCameraOnce) {
@@ -81,31 +82,31 @@ TEST_F(CamerasAndLightsTest, DefaultViewComesFromTheViewCameraOnce) {
     Element* editorCamera = document.view->editorCamera;
     ASSERT_NE(editorCamera, nullptr);
     editorCamera->local.offset = {0, 0, -50};
-    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &context), scx::ResultOk);
-    scx::SCXView* view = context.FindDefaultView();
+    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &exportScene), scx::ResultOk);
+    scx::SCXView* view = exportScene.FindDefaultView();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Parent(view), context.GetSceneRoot());
+    EXPECT_EQ(Parent(view), exportScene.GetSceneRoot());
     scx::Matrix4 local;
     ASSERT_EQ(view->GetLocalMatrix(&local), scx::ResultOk);
     EXPECT_EQ(local.translation.z, -50.0f);
 
     // A second call adds nothing.
-    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &context), scx::ResultOk);
+    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &exportScene), scx::ResultOk);
     EXPECT_FALSE(HasNode("defaultview.1"));
 }
 
 TEST_F(CamerasAndLightsTest, DefaultViewPrefersTheSceneCameraAndKeepsAnExistingOne) {
     Element& camera = scene().Add(halvex::kTypeCamera, u"Shot", nullptr, {5, 0, 0});
     scene().Document().view->sceneCamera = &camera;
-    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &context), scx::ResultOk);
+    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &exportScene), scx::ResultOk);
     scx::Matrix4 local;
-    ASSERT_EQ(context.FindDefaultView()->GetLocalMatrix(&local), scx::ResultOk);
+    ASSERT_EQ(exportScene.FindDefaultView()->GetLocalMatrix(&local), scx::ResultOk);
     EXPECT_EQ(local.translation.x, 5.0f);
 
-    context.Release();
-    ASSERT_EQ(context.Initialize(), scx::ResultOk);
-    ASSERT_EQ(ConvertCamera(Handle(camera), Identity(), &context, nullptr, "DefaultView", nullptr), scx::ResultOk);
-    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &context), scx::ResultOk);
+    exportScene.Release();
+    ASSERT_EQ(exportScene.Initialize(), scx::ResultOk);
+    ASSERT_EQ(ConvertCamera(Handle(camera), Identity(), &exportScene, nullptr, "DefaultView", nullptr), scx::ResultOk);
+    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &exportScene), scx::ResultOk);
     EXPECT_FALSE(HasNode("defaultview.1"));
 }
 
@@ -114,8 +115,8 @@ TEST_F(CamerasAndLightsTest, DocumentWithoutViewCameraGetsNoDefaultView) {
     Element* editorCamera = view->editorCamera;
     view->editorCamera = nullptr;
     halvex::FreeElement(editorCamera);
-    EXPECT_EQ(ConvertDefaultView(scene().Handle(), &context), scx::ResultOk);
-    EXPECT_EQ(context.FindDefaultView(), nullptr);
+    EXPECT_EQ(ConvertDefaultView(scene().Handle(), &exportScene), scx::ResultOk);
+    EXPECT_EQ(exportScene.FindDefaultView(), nullptr);
 }
 
 }  // namespace

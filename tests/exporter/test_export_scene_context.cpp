@@ -8,6 +8,7 @@
 #include "exporter/size_report.h"
 #include "scx/foundation/component_registry.h"
 #include "hvx_string.h"
+#include "export_scene_fixture.h"
 #include "support/host_fixture.h"
 #include "support/temp_folder.h"
 
@@ -15,23 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExportSceneContextTest : public testing_support::HostTest {
+class ExportSceneContextTest : public WithExportScene<testing_support::HostTest> {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ASSERT_EQ(scene.Initialize(), scx::ResultOk);
-    }
-    void TearDown() override {
-        scene.Release();
-        scx::ResetComponentRegistryIndexForTests();
-        HostTest::TearDown();
-    }
-
     scx::ResultCode Write(const std::string& path) {
-        return scene.WriteFile(hvx::String(path.c_str()), 0xFFFF, 1000, 1000, 1000);
+        return exportScene.WriteFile(hvx::String(path.c_str()), 0xFFFF, 1000, 1000, 1000);
     }
 
-    ExportSceneContext scene;
     testing_support::TempFolder folder;
 };
 
@@ -43,17 +33,17 @@ std::string NodeName(scx::PaletteInterface* palette, uint32_t index) {
 }
 
 TEST_F(ExportSceneContextTest, SceneRootHangsBelowTheWorldAndTurnsZ) {
-    ASSERT_NE(scene.GetWorld(), nullptr);
-    ASSERT_NE(scene.GetSceneRoot(), nullptr);
+    ASSERT_NE(exportScene.GetWorld(), nullptr);
+    ASSERT_NE(exportScene.GetSceneRoot(), nullptr);
     scx::NodeInterface* child = nullptr;
-    ASSERT_EQ(scene.GetWorld()->GetFirstChild(&child), scx::ResultOk);
-    EXPECT_EQ(child, scene.GetSceneRoot());
+    ASSERT_EQ(exportScene.GetWorld()->GetFirstChild(&child), scx::ResultOk);
+    EXPECT_EQ(child, exportScene.GetSceneRoot());
 
     uint32_t index = 0;
-    ASSERT_EQ(scene.GetNodePalette()->Find("Scene Root", &index), scx::ResultOk);
+    ASSERT_EQ(exportScene.GetNodePalette()->Find("Scene Root", &index), scx::ResultOk);
     EXPECT_NE(index, 0u);
     scx::Matrix4 local;
-    ASSERT_EQ(scene.GetSceneRoot()->GetLocalMatrix(&local), scx::ResultOk);
+    ASSERT_EQ(exportScene.GetSceneRoot()->GetLocalMatrix(&local), scx::ResultOk);
     EXPECT_EQ(local.zAxis.z, -1.0f);
     EXPECT_EQ(local.xAxis.x, 1.0f);
     EXPECT_EQ(local.yAxis.y, 1.0f);
@@ -64,13 +54,13 @@ TEST_F(ExportSceneContextTest, GroupsGetUniqueNamesAndTheirMatrix) {
     scx::NodeInterface* group = nullptr;
     uint32_t first = 0;
     uint32_t second = 0;
-    ASSERT_EQ(scene.CreateGroup("Box", {1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, scene.GetSceneRoot(), &group,
-                                &first, true),
+    ASSERT_EQ(exportScene.CreateGroup("Box", {1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, exportScene.GetSceneRoot(),
+                                      &group, &first, true),
               scx::ResultOk);
-    ASSERT_EQ(scene.CreateGroup("box", {}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, nullptr, nullptr, &second, true),
+    ASSERT_EQ(exportScene.CreateGroup("box", {}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, nullptr, nullptr, &second, true),
               scx::ResultOk);
-    EXPECT_EQ(NodeName(scene.GetNodePalette(), first), "Box");
-    EXPECT_EQ(NodeName(scene.GetNodePalette(), second), "box.1");
+    EXPECT_EQ(NodeName(exportScene.GetNodePalette(), first), "Box");
+    EXPECT_EQ(NodeName(exportScene.GetNodePalette(), second), "box.1");
 
     scx::Matrix4 local;
     ASSERT_EQ(group->GetLocalMatrix(&local), scx::ResultOk);
@@ -78,7 +68,7 @@ TEST_F(ExportSceneContextTest, GroupsGetUniqueNamesAndTheirMatrix) {
     EXPECT_EQ(local.yAxis.x, -1.0f);
     EXPECT_EQ(local.translation.z, 3.0f);
     scx::NodeInterface* child = nullptr;
-    ASSERT_EQ(scene.GetSceneRoot()->GetFirstChild(&child), scx::ResultOk);
+    ASSERT_EQ(exportScene.GetSceneRoot()->GetFirstChild(&child), scx::ResultOk);
     EXPECT_EQ(child, group);
     group->Release();
 }
@@ -97,7 +87,7 @@ TEST_F(ExportSceneContextTest, UniqueNamesCountUpAndCutLongNames) {
         {longName, {longName}, longName.substr(0, 112) + ".1"},
     };
     for (const Case& c : cases) {
-        scx::PaletteInterface* palette = scene.GetModelPalette();
+        scx::PaletteInterface* palette = exportScene.GetModelPalette();
         for (const std::string& present : c.present) {
             uint32_t index = 0;
             ASSERT_GE(palette->Add(present.c_str(), &index), 0);
@@ -105,8 +95,8 @@ TEST_F(ExportSceneContextTest, UniqueNamesCountUpAndCutLongNames) {
         char name[kBuilderNameCapacity];
         ASSERT_EQ(MakeUniqueName(palette, name, c.name.c_str(), sizeof name), scx::ResultOk);
         EXPECT_EQ(std::string(name), c.expected);
-        scene.Release();
-        ASSERT_EQ(scene.Initialize(), scx::ResultOk);
+        exportScene.Release();
+        ASSERT_EQ(exportScene.Initialize(), scx::ResultOk);
     }
 }
 
@@ -119,7 +109,7 @@ TEST_F(ExportSceneContextTest, EmptySceneWritesAValidFileThatReadsBack) {
     EXPECT_EQ(statistics.fileVersion, 17u);
     EXPECT_GE(statistics.blockCount, 1u);
 
-    ASSERT_EQ(scene.WriteReport(hvx::String(path.c_str())), scx::ResultOk);
+    ASSERT_EQ(exportScene.WriteReport(hvx::String(path.c_str())), scx::ResultOk);
     EXPECT_TRUE(fs::exists(path + ".Stats.txt"));
 }
 

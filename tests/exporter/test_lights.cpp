@@ -32,7 +32,7 @@ TEST_F(CamerasAndLightsTest, LightsKeepKindColourAndPlacement) {
     {
         scx::LightNodeInterface* node = nullptr;
         scx::LightResourceInterface* resource = nullptr;
-        ASSERT_EQ(context.CreateLight("probe", nullptr, &node, &resource, true), scx::ResultOk);
+        ASSERT_EQ(exportScene.CreateLight("probe", nullptr, &node, &resource, true), scx::ResultOk);
         defaultAngle = resource->GetSpotAngle();
         node->Release();
         resource->Release();
@@ -47,13 +47,13 @@ TEST_F(CamerasAndLightsTest, LightsKeepKindColourAndPlacement) {
         matrix.offset = {4, 5, 6};
         matrix.xAxis = {0, 1, 0};
         uint32_t index = 0;
-        ASSERT_EQ(ConvertLight(Handle(light), matrix, &context, context.GetSceneRoot(), settings, &index),
+        ASSERT_EQ(ConvertLight(Handle(light), matrix, &exportScene, exportScene.GetSceneRoot(), settings, &index),
                   scx::ResultOk);
         const std::string label = "kind " + std::to_string(c.kind);
         scx::LightNodeInterface* node = Node<scx::LightNodeInterface>(("Lamp" + std::to_string(c.kind)).c_str());
         ASSERT_NE(node, nullptr) << label;
         uint32_t found = 0;
-        ASSERT_EQ(context.GetNodePalette()->FindByResourcePtr(node, &found), scx::ResultOk);
+        ASSERT_EQ(exportScene.GetNodePalette()->FindByResourcePtr(node, &found), scx::ResultOk);
         EXPECT_EQ(found, index) << label;
         scx::Matrix4 local;
         ASSERT_EQ(node->GetLocalMatrix(&local), scx::ResultOk);
@@ -97,10 +97,10 @@ TEST_F(CamerasAndLightsTest, AttenuationFollowsTheFalloffKind) {
         halvex::WriteLong(light, halvex::kLightFalloff, c.falloff);
         halvex::WriteReal(light, halvex::kLightFalloffDistance, c.distance);
         uint32_t index = 0;
-        ASSERT_EQ(ConvertLight(Handle(light), Identity(), &context, nullptr, LightSettings{c.mode, 1.0f}, &index),
+        ASSERT_EQ(ConvertLight(Handle(light), Identity(), &exportScene, nullptr, LightSettings{c.mode, 1.0f}, &index),
                   scx::ResultOk);
         scx::LightNodeInterface* node = nullptr;
-        ASSERT_EQ(context.GetNodePalette()->GetResourcePtr(index, &scx::LightNodeInterface::kIid,
+        ASSERT_EQ(exportScene.GetNodePalette()->GetResourcePtr(index, &scx::LightNodeInterface::kIid,
                                                            reinterpret_cast<void**>(&node)),
                   scx::ResultOk);
         scx::LightResourceInterface* resource = nullptr;
@@ -120,7 +120,7 @@ TEST_F(CamerasAndLightsTest, PlainNodeModeTurnsLightsIntoGroups) {
     hvx::Matrix3x4 matrix = Identity();
     matrix.offset = {7, 8, 9};
     uint32_t index = 0;
-    ASSERT_EQ(ConvertLight(Handle(light), matrix, &context, context.GetSceneRoot(),
+    ASSERT_EQ(ConvertLight(Handle(light), matrix, &exportScene, exportScene.GetSceneRoot(),
                            LightSettings{static_cast<int32_t>(LightMode::PlainNodes), 1.0f}, &index),
               scx::ResultOk);
     scx::NodeInterface* node = Node<scx::NodeInterface>("Lamp");
@@ -130,7 +130,7 @@ TEST_F(CamerasAndLightsTest, PlainNodeModeTurnsLightsIntoGroups) {
     EXPECT_EQ(*node->GetLocalPositionPtr(), 7.0f);
     node->Release();
     uint32_t lights = 0;
-    ASSERT_EQ(context.GetLightPalette()->GetCount(&lights), scx::ResultOk);
+    ASSERT_EQ(exportScene.GetLightPalette()->GetCount(&lights), scx::ResultOk);
     EXPECT_EQ(lights, 1u);  // the default entry only
 }
 
@@ -138,7 +138,8 @@ TEST_F(CamerasAndLightsTest, EnvironmentShinesItsColourTimesStrength) {
     Element& environment = scene().Add(halvex::kTypeEnvironment, u"Ambience");
     halvex::WriteVector(environment, halvex::kEnvironmentColor, {0.2f, 0.4f, 0.8f});
     halvex::WriteReal(environment, halvex::kEnvironmentStrength, 0.5f);
-    ASSERT_EQ(ConvertEnvironment(Handle(environment), &context, context.GetSceneRoot(), nullptr), scx::ResultOk);
+    ASSERT_EQ(ConvertEnvironment(Handle(environment), &exportScene, exportScene.GetSceneRoot(), nullptr),
+              scx::ResultOk);
     scx::LightNodeInterface* node = Node<scx::LightNodeInterface>("Ambience");
     ASSERT_NE(node, nullptr);
     scx::LightResourceInterface* resource = nullptr;
@@ -186,19 +187,19 @@ TEST_F(CamerasAndLightsTest, AutoLightIsAddedExactlyWhenNoLightShines) {
             case Setup::PlainNodes: settings.mode = static_cast<int32_t>(LightMode::PlainNodes); break;
             case Setup::Disabled: halvex::WriteBool(document.Document().renderSettings->settings, 5022, false); break;
         }
-        context.Release();
-        ASSERT_EQ(context.Initialize(), scx::ResultOk);
-        AddAutoLight(document.Handle(), &context, settings);
+        exportScene.Release();
+        ASSERT_EQ(exportScene.Initialize(), scx::ResultOk);
+        AddAutoLight(document.Handle(), &exportScene, settings);
         EXPECT_EQ(HasNode("hvx Auto Light"), c.added) << static_cast<int>(c.setup);
     }
 }
 
 TEST_F(CamerasAndLightsTest, AutoLightIsAWhiteDirectionalLightAtTheCamera) {
     scene().Document().view->editorCamera->local.offset = {1, 2, 3};
-    AddAutoLight(scene().Handle(), &context, LightSettings{static_cast<int32_t>(LightMode::WithAttenuation), 1.0f});
+    AddAutoLight(scene().Handle(), &exportScene, LightSettings{static_cast<int32_t>(LightMode::WithAttenuation), 1.0f});
     scx::LightNodeInterface* node = Node<scx::LightNodeInterface>("hvx Auto Light");
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(Parent(node), context.GetSceneRoot());
+    EXPECT_EQ(Parent(node), exportScene.GetSceneRoot());
     scx::Matrix4 local;
     ASSERT_EQ(node->GetLocalMatrix(&local), scx::ResultOk);
     ExpectColumn(local.translation, {1, 2, 3}, "offset");

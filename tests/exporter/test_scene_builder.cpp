@@ -19,26 +19,17 @@
 #include "scx/scene/texture_object_interface.h"
 #include "scx/scene/texture_source_interfaces.h"
 #include "scx/scene/view_interface.h"
+#include "export_scene_fixture.h"
 #include "support/host_fixture.h"
 
 namespace {
 
-class SceneBuilderTest : public testing_support::HostTest {
+class SceneBuilderTest : public WithExportScene<testing_support::HostTest> {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ASSERT_EQ(scene.Initialize(), scx::ResultOk);
-    }
-    void TearDown() override {
-        scene.Release();
-        scx::ResetComponentRegistryIndexForTests();
-        HostTest::TearDown();
-    }
-
     scx::ModelResourceInterface* NewModelResource(bool withModelData) {
         scx::ModelResourceInterface* resource = nullptr;
         EXPECT_EQ(scx::CreateComponent(scx::clsid::CSCXModelResource, &resource), scx::ResultOk);
-        EXPECT_EQ(resource->Initialize(scene.GetSceneGraph()), scx::ResultOk);
+        EXPECT_EQ(resource->Initialize(exportScene.GetSceneGraph()), scx::ResultOk);
         if (withModelData) {
             scx::ModelDataInterface* data = nullptr;
             EXPECT_EQ(scx::CreateComponent(scx::clsid::CSCXModelData, &data), scx::ResultOk);
@@ -48,7 +39,6 @@ protected:
         return resource;
     }
 
-    ExportSceneContext scene;
 };
 
 std::string EntryName(scx::PaletteInterface* palette, uint32_t index) {
@@ -73,13 +63,14 @@ TEST_F(SceneBuilderTest, ModelsShareNamesCaseBlindAndTextIsRenamed) {
     for (const auto& c : cases) {
         scx::ModelNodeInterface* model = nullptr;
         uint32_t index = 0;
-        ASSERT_EQ(scene.CreateModelWithResource(c.name, resource, scene.GetSceneRoot(), &model, &index, true),
-                  scx::ResultOk);
-        EXPECT_EQ(EntryName(scene.GetNodePalette(), index), c.node);
+        ASSERT_EQ(
+            exportScene.CreateModelWithResource(c.name, resource, exportScene.GetSceneRoot(), &model, &index, true),
+            scx::ResultOk);
+        EXPECT_EQ(EntryName(exportScene.GetNodePalette(), index), c.node);
         int32_t modelIndex = -1;
         ASSERT_EQ(model->GetResourceIndex(&modelIndex), scx::ResultOk);
         scx::ComponentBase* entered = nullptr;
-        ASSERT_EQ(scene.GetModelPalette()->GetResourcePtr(static_cast<uint32_t>(modelIndex), &entered),
+        ASSERT_EQ(exportScene.GetModelPalette()->GetResourcePtr(static_cast<uint32_t>(modelIndex), &entered),
                   scx::ResultOk);
         scx::ComponentBase* expected = nullptr;
         ASSERT_EQ(resource->QueryInterface(&scx::IID_ComponentBase, reinterpret_cast<void**>(&expected)),
@@ -89,7 +80,7 @@ TEST_F(SceneBuilderTest, ModelsShareNamesCaseBlindAndTextIsRenamed) {
         expected->Release();
         scx::NodeInterface* parent = nullptr;
         ASSERT_EQ(model->GetParent(&parent), scx::ResultOk);
-        EXPECT_EQ(parent, scene.GetSceneRoot());
+        EXPECT_EQ(parent, exportScene.GetSceneRoot());
         model->Release();
     }
     resource->Release();
@@ -98,10 +89,10 @@ TEST_F(SceneBuilderTest, ModelsShareNamesCaseBlindAndTextIsRenamed) {
 TEST_F(SceneBuilderTest, LightHandsOutBothPartsOrNeither) {
     scx::LightNodeInterface* light = nullptr;
     scx::LightResourceInterface* resource = nullptr;
-    ASSERT_EQ(scene.CreateLight("Lamp", scene.GetSceneRoot(), &light, &resource, true), scx::ResultOk);
+    ASSERT_EQ(exportScene.CreateLight("Lamp", exportScene.GetSceneRoot(), &light, &resource, true), scx::ResultOk);
     uint32_t lightIndex = 0;
     ASSERT_EQ(light->GetResourceIndex(&lightIndex), scx::ResultOk);
-    EXPECT_EQ(EntryName(scene.GetLightPalette(), lightIndex), "Lamp");
+    EXPECT_EQ(EntryName(exportScene.GetLightPalette(), lightIndex), "Lamp");
     light->Release();
     resource->Release();
 
@@ -111,7 +102,7 @@ TEST_F(SceneBuilderTest, LightHandsOutBothPartsOrNeither) {
         host().FailNthAllocation(n);
         light = reinterpret_cast<scx::LightNodeInterface*>(&n);
         resource = reinterpret_cast<scx::LightResourceInterface*>(&n);
-        const scx::ResultCode result = scene.CreateLight("Lamp", nullptr, &light, &resource, true);
+        const scx::ResultCode result = exportScene.CreateLight("Lamp", nullptr, &light, &resource, true);
         host().FailNthAllocation(0);
         if (scx::Succeeded(result)) {
             ASSERT_NE(light, nullptr);
@@ -133,13 +124,13 @@ TEST_F(SceneBuilderTest, StylesLiveInTheModelDataAndNeedIt) {
     bare->SetModelData(nullptr);
     uint32_t index = 7;
     scx::StyleInterface* style = reinterpret_cast<scx::StyleInterface*>(&index);
-    EXPECT_EQ(scene.CreateStyle("Cube", bare, 2, &index, &style), scx::ResultOk);
+    EXPECT_EQ(exportScene.CreateStyle("Cube", bare, 2, &index, &style), scx::ResultOk);
     EXPECT_EQ(style, nullptr);
     EXPECT_EQ(index, 0u);
     bare->Release();
 
     scx::ModelResourceInterface* resource = NewModelResource(true);
-    ASSERT_EQ(scene.CreateStyle("Cube", resource, 3, &index, &style), scx::ResultOk);
+    ASSERT_EQ(exportScene.CreateStyle("Cube", resource, 3, &index, &style), scx::ResultOk);
     ASSERT_NE(style, nullptr);
     scx::StyleInterface* entered = nullptr;
     ASSERT_EQ(resource->GetStyle(index, &entered), scx::ResultOk);
@@ -155,13 +146,13 @@ TEST_F(SceneBuilderTest, StylesLiveInTheModelDataAndNeedIt) {
 TEST_F(SceneBuilderTest, MaterialFailuresArePrinted) {
     scx::MaterialResourceInterface* material = nullptr;
     uint32_t index = 0;
-    ASSERT_EQ(scene.CreateMaterial("Steel", &material, &index, true), scx::ResultOk);
-    EXPECT_EQ(EntryName(scene.GetMaterialPalette(), index), "Steel");
+    ASSERT_EQ(exportScene.CreateMaterial("Steel", &material, &index, true), scx::ResultOk);
+    EXPECT_EQ(EntryName(exportScene.GetMaterialPalette(), index), "Steel");
     material->Release();
 
     testing::internal::CaptureStdout();
     host().FailNthAllocation(1);
-    const scx::ResultCode result = scene.CreateMaterial("Steel", &material, &index, false);
+    const scx::ResultCode result = exportScene.CreateMaterial("Steel", &material, &index, false);
     host().FailNthAllocation(0);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, scx::ResultOutOfMemory);
@@ -174,9 +165,9 @@ TEST_F(SceneBuilderTest, MaterialShaderUsesTheMaterialChannelOnlyWithAMaterial) 
     scx::LitTextureShaderInterface* shader = nullptr;
     uint32_t first = 0;
     uint32_t second = 0;
-    ASSERT_EQ(scene.CreateMaterialShader("Steel", 0, &plain, &first, true), scx::ResultOk);
-    ASSERT_EQ(scene.CreateMaterialShader("Steel", 3, &shader, &second, true), scx::ResultOk);
-    EXPECT_EQ(EntryName(scene.GetShaderPalette(), second), "Steel.1");
+    ASSERT_EQ(exportScene.CreateMaterialShader("Steel", 0, &plain, &first, true), scx::ResultOk);
+    ASSERT_EQ(exportScene.CreateMaterialShader("Steel", 3, &shader, &second, true), scx::ResultOk);
+    EXPECT_EQ(EntryName(exportScene.GetShaderPalette(), second), "Steel.1");
     EXPECT_EQ(shader->GetMaterialId(), 3u);
     EXPECT_EQ(shader->GetChannels(), static_cast<uint32_t>(scx::kChannelMaterial));
     EXPECT_NE(plain->GetChannels(), static_cast<uint32_t>(scx::kChannelMaterial));
@@ -186,31 +177,31 @@ TEST_F(SceneBuilderTest, MaterialShaderUsesTheMaterialChannelOnlyWithAMaterial) 
 
 TEST_F(SceneBuilderTest, TexturesAreSharedByNameUnlessComputed) {
     const uint8_t pixels[2 * 2] = {10, 20, 30, 40};
-    const uint32_t before = EntryCount(scene.GetTexturePalette());
+    const uint32_t before = EntryCount(exportScene.GetTexturePalette());
     uint32_t first = 0;
     uint32_t second = 0;
-    ASSERT_EQ(scene.CreateTexture("wood.jpg", 2, 2, 1, pixels, 1000, &first), scx::ResultOk);
-    ASSERT_EQ(scene.CreateTexture("WOOD.jpg", 2, 2, 1, pixels, 1000, &second), scx::ResultOk);
+    ASSERT_EQ(exportScene.CreateTexture("wood.jpg", 2, 2, 1, pixels, 1000, &first), scx::ResultOk);
+    ASSERT_EQ(exportScene.CreateTexture("WOOD.jpg", 2, 2, 1, pixels, 1000, &second), scx::ResultOk);
     EXPECT_EQ(second, first);
-    EXPECT_EQ(EntryCount(scene.GetTexturePalette()), before + 1);
+    EXPECT_EQ(EntryCount(exportScene.GetTexturePalette()), before + 1);
 
-    ASSERT_EQ(scene.CreateTexture("Shader::", 2, 2, 1, pixels, 1000, &first), scx::ResultOk);
-    ASSERT_EQ(scene.CreateTexture("Shader::", 2, 2, 1, pixels, 1000, &second), scx::ResultOk);
-    EXPECT_EQ(EntryName(scene.GetTexturePalette(), first), "Shader::");
-    EXPECT_EQ(EntryName(scene.GetTexturePalette(), second), "Shader::.2");
+    ASSERT_EQ(exportScene.CreateTexture("Shader::", 2, 2, 1, pixels, 1000, &first), scx::ResultOk);
+    ASSERT_EQ(exportScene.CreateTexture("Shader::", 2, 2, 1, pixels, 1000, &second), scx::ResultOk);
+    EXPECT_EQ(EntryName(exportScene.GetTexturePalette(), first), "Shader::");
+    EXPECT_EQ(EntryName(exportScene.GetTexturePalette(), second), "Shader::.2");
 
     // A size that does not fit the image record is refused before anything is made.
-    EXPECT_EQ(scene.CreateTexture("huge", 0x10000, 0x10000, 4, pixels, 1000, &first), scx::ResultBadArgument);
-    EXPECT_EQ(scene.GetTexturePalette()->Find("huge", &first), scx::ResultCannotFind);
+    EXPECT_EQ(exportScene.CreateTexture("huge", 0x10000, 0x10000, 4, pixels, 1000, &first), scx::ResultBadArgument);
+    EXPECT_EQ(exportScene.GetTexturePalette()->Find("huge", &first), scx::ResultCannotFind);
 }
 
 TEST_F(SceneBuilderTest, TexturePixelsAreStoredBottomRowFirst) {
     // Top row white, bottom row black, one byte a pixel.
     const uint8_t pixels[4 * 2] = {255, 255, 255, 255, 0, 0, 0, 0};
     uint32_t index = 0;
-    ASSERT_EQ(scene.CreateTexture("rows", 4, 2, 1, pixels, 1000, &index), scx::ResultOk);
+    ASSERT_EQ(exportScene.CreateTexture("rows", 4, 2, 1, pixels, 1000, &index), scx::ResultOk);
     scx::TextureObjectInterface* texture = nullptr;
-    ASSERT_EQ(scene.GetTexturePalette()->GetResourcePtr(index, &scx::TextureObjectInterface::kIid,
+    ASSERT_EQ(exportScene.GetTexturePalette()->GetResourcePtr(index, &scx::TextureObjectInterface::kIid,
                                                         reinterpret_cast<void**>(&texture)),
               scx::ResultOk);
     scx::ComponentBase* source = nullptr;
@@ -235,24 +226,24 @@ TEST_F(SceneBuilderTest, TexturePixelsAreStoredBottomRowFirst) {
 }
 
 TEST_F(SceneBuilderTest, ViewsHangBelowTheirParentAndTheDefaultIsFoundCaseBlind) {
-    EXPECT_EQ(scene.FindDefaultView(), nullptr);
+    EXPECT_EQ(exportScene.FindDefaultView(), nullptr);
     scx::SCXView* camera = nullptr;
     scx::SCXView* view = nullptr;
     uint32_t index = 0;
-    ASSERT_EQ(scene.CreateView("Camera", scene.GetSceneRoot(), &camera, &index, true), scx::ResultOk);
-    EXPECT_EQ(scene.FindDefaultView(), nullptr);
-    ASSERT_EQ(scene.CreateView("defaultview", nullptr, &view, &index, true), scx::ResultOk);
-    EXPECT_EQ(scene.FindDefaultView(), view);
+    ASSERT_EQ(exportScene.CreateView("Camera", exportScene.GetSceneRoot(), &camera, &index, true), scx::ResultOk);
+    EXPECT_EQ(exportScene.FindDefaultView(), nullptr);
+    ASSERT_EQ(exportScene.CreateView("defaultview", nullptr, &view, &index, true), scx::ResultOk);
+    EXPECT_EQ(exportScene.FindDefaultView(), view);
 
     scx::NodeInterface* parent = nullptr;
     ASSERT_EQ(camera->GetParent(&parent), scx::ResultOk);
-    EXPECT_EQ(parent, scene.GetSceneRoot());
+    EXPECT_EQ(parent, exportScene.GetSceneRoot());
     scx::NodeInterface* root = nullptr;
     ASSERT_EQ(camera->GetRootNode(&root), scx::ResultOk);
-    EXPECT_EQ(root, scene.GetWorld());
+    EXPECT_EQ(root, exportScene.GetWorld());
     camera->Release();
     view->Release();
-    // The views stay recorded until the scene is released, which the fixture checks for leaks.
+    // The views stay recorded until the export scene is released, which the fixture checks for leaks.
 }
 
 TEST_F(SceneBuilderTest, MotionsGetAMixerAndAreReusedOnlyWhenAsked) {
@@ -262,16 +253,16 @@ TEST_F(SceneBuilderTest, MotionsGetAMixerAndAreReusedOnlyWhenAsked) {
     uint32_t firstIndex = 0;
     uint32_t againIndex = 0;
     uint32_t reusedIndex = 0;
-    ASSERT_EQ(scene.CreateMotion("walk", &firstIndex, &first, false), scx::ResultOk);
-    ASSERT_EQ(scene.CreateMotion("walk", &againIndex, &again, false), scx::ResultOk);
+    ASSERT_EQ(exportScene.CreateMotion("walk", &firstIndex, &first, false), scx::ResultOk);
+    ASSERT_EQ(exportScene.CreateMotion("walk", &againIndex, &again, false), scx::ResultOk);
     EXPECT_EQ(againIndex, firstIndex);
     EXPECT_NE(again, first);
-    ASSERT_EQ(scene.CreateMotion("Walk", &reusedIndex, &reused, true), scx::ResultOk);
+    ASSERT_EQ(exportScene.CreateMotion("Walk", &reusedIndex, &reused, true), scx::ResultOk);
     EXPECT_EQ(reused, again);
     EXPECT_EQ(reusedIndex, firstIndex);
 
     scx::PaletteInterface* mixers = nullptr;
-    ASSERT_EQ(scene.GetSceneGraph()->GetPalette(scx::kMixerPalette, &mixers), scx::ResultOk);
+    ASSERT_EQ(exportScene.GetSceneGraph()->GetPalette(scx::kMixerPalette, &mixers), scx::ResultOk);
     uint32_t mixerIndex = 0;
     ASSERT_EQ(mixers->Find("walk", &mixerIndex), scx::ResultOk);
     scx::MixerConstructInterface* mixer = nullptr;
@@ -284,35 +275,36 @@ TEST_F(SceneBuilderTest, MotionsGetAMixerAndAreReusedOnlyWhenAsked) {
     mixer->Release();
     mixers->Release();
 
-    EXPECT_EQ(scene.CompressMotion(first), scx::ResultOk);
+    EXPECT_EQ(exportScene.CompressMotion(first), scx::ResultOk);
     first->Release();
     again->Release();
     reused->Release();
 }
 
 TEST_F(SceneBuilderTest, CompressMotionNeedsAnInitialisedMotion) {
-    EXPECT_EQ(scene.CompressMotion(nullptr), scx::ResultInvalidPointer);
+    EXPECT_EQ(exportScene.CompressMotion(nullptr), scx::ResultInvalidPointer);
     scx::MotionResourceInterface* motion = nullptr;
     ASSERT_EQ(scx::CreateComponent(scx::clsid::CSCXMotionResource, &motion), scx::ResultOk);
-    EXPECT_EQ(scene.CompressMotion(motion), scx::ResultNotInitialized);
+    EXPECT_EQ(exportScene.CompressMotion(motion), scx::ResultNotInitialized);
     motion->Release();
 }
 
 TEST_F(SceneBuilderTest, SkeletonBindingAnswersWhatTheRegistryOffers) {
     scx::ModelResourceInterface* resource = NewModelResource(false);
-    EXPECT_EQ(scene.AddSkeletonModifier(resource), scx::ResultUnsupported);
+    EXPECT_EQ(exportScene.AddSkeletonModifier(resource), scx::ResultUnsupported);
     scx::ModifierInterface* next = resource->GetNextModifier();
     EXPECT_EQ(next, nullptr);
-    ASSERT_EQ(scene.CreateModelWithResource("Walker", resource, scene.GetSceneRoot(), nullptr, nullptr, true),
-              scx::ResultOk);
+    ASSERT_EQ(
+        exportScene.CreateModelWithResource("Walker", resource, exportScene.GetSceneRoot(), nullptr, nullptr, true),
+        scx::ResultOk);
     resource->Release();
 
     scx::MotionResourceInterface* motion = nullptr;
     uint32_t index = 0;
-    ASSERT_EQ(scene.CreateMotion("Walker", &index, &motion, false), scx::ResultOk);
-    EXPECT_EQ(scene.AttachKeyFrameMotion("Nobody", motion), scx::ResultCannotFind);
-    EXPECT_EQ(scene.AttachKeyFrameMotion("walker", motion), scx::ResultUnsupported);
-    EXPECT_EQ(scene.AttachSkeletonMotion("Walker", motion), scx::ResultUnsupported);
+    ASSERT_EQ(exportScene.CreateMotion("Walker", &index, &motion, false), scx::ResultOk);
+    EXPECT_EQ(exportScene.AttachKeyFrameMotion("Nobody", motion), scx::ResultCannotFind);
+    EXPECT_EQ(exportScene.AttachKeyFrameMotion("walker", motion), scx::ResultUnsupported);
+    EXPECT_EQ(exportScene.AttachSkeletonMotion("Walker", motion), scx::ResultUnsupported);
     motion->Release();
 }
 
