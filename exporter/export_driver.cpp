@@ -1,7 +1,7 @@
 #include "exporter/export_driver.h"
 
+#include "exporter/document_conversion.h"
 #include "exporter/export_scene_context.h"
-#include "hvx_basedocument.h"
 
 using scx::ResultCode;
 
@@ -9,9 +9,25 @@ namespace {
 
 ProgressReporter* gProgress = nullptr;
 
+struct MeshProgress {
+    bool armed = false;
+    int32_t start = 0;
+} gMeshProgress;
+
 }  // namespace
 
 ProgressReporter* ExportProgress() { return gProgress; }
+
+void MeshProgressCallback(int32_t value) {
+    if (value == -1) {
+        gMeshProgress.armed = true;
+    } else if (gMeshProgress.armed) {
+        gMeshProgress.start = value;
+        gMeshProgress.armed = false;
+    } else if (gProgress && gMeshProgress.start > 0) {
+        gProgress->ShowFraction(float(gMeshProgress.start - value) / float(gMeshProgress.start) * 100.0f);
+    }
+}
 
 ResultCode ExportToFile(halvex::HostElement* document, const hvx::String& name, const ExportOptions& options) {
     gProgress = new ProgressReporter();
@@ -23,19 +39,15 @@ ResultCode ExportToFile(halvex::HostElement* document, const hvx::String& name, 
 }
 
 ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name, const ExportOptions& options) {
-    if (gProgress) gProgress->SetTotal(CountObjects(hvx::BaseDocument::FirstObject(document)));
-
     ExportSceneContext* scene = new ExportSceneContext();
     if (!scene) return scx::ResultOutOfMemory;
     ResultCode result = scene->Initialize();
-    if (result != scx::ResultOk) {
-        delete scene;
-        return result;
+    if (result == scx::ResultOk) result = ConvertDocument(document, options, scene);
+    // The preview and the text dump are not built yet: the file is written at once.
+    if (scx::Succeeded(result)) {
+        result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
+        if (options.reportBits & kReportSizes) scene->WriteReport(name);
     }
-
-    // Without a preview dialog the export writes at once.
-    result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
-    if (options.reportBits & kReportSizes) scene->WriteReport(name);
     delete scene;
     return result;
 }

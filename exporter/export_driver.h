@@ -11,7 +11,13 @@ inline constexpr uint32_t kAllPalettes = 0xFFFF;
 
 // Makes the export's progress reporter for the duration of ExportDocument.
 scx::ResultCode ExportToFile(halvex::HostElement* document, const hvx::String& name, const ExportOptions& options);
+// Converts the document and writes the file, with the size report when the options ask for it.
+// A failed conversion writes nothing and answers the failure.
 scx::ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name, const ExportOptions& options);
 
 // The reporter of the export running, or null.
 ProgressReporter* ExportProgress();
+
+// Progress of the mesh compiler: -1 announces that the next value is the count it works down from
+// to 0; every later value shows the share done of the current object.
+void MeshProgressCallback(int32_t value);

@@ -77,6 +77,7 @@ ResultCode ExportSceneContext::Initialize() {
 }
 
 void ExportSceneContext::Release() {
+    ReleaseViews();
     scx::ReleaseAndClear(nodePalette_);
     scx::ReleaseAndClear(modelPalette_);
     scx::ReleaseAndClear(lightPalette_);

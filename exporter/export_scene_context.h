@@ -11,6 +11,18 @@
 #include "scx/scene/node_interface.h"
 #include "scx/scene/palette.h"
 
+namespace scx {
+class LightNodeInterface;
+class LightResourceInterface;
+class LitTextureShaderInterface;
+class MaterialResourceInterface;
+class ModelNodeInterface;
+class ModelResourceInterface;
+class MotionResourceInterface;
+class SCXView;
+class StyleInterface;
+}  // namespace scx
+
 class ExportSceneContext : public scx::HostAllocated {
 public:
     ExportSceneContext() = default;
@@ -30,6 +42,9 @@ public:
     scx::PaletteInterface* GetModelPalette() const { return modelPalette_; }
     scx::PaletteInterface* GetMaterialPalette() const { return materialPalette_; }
     scx::PaletteInterface* GetShaderPalette() const { return shaderPalette_; }
+    scx::PaletteInterface* GetLightPalette() const { return lightPalette_; }
+    scx::PaletteInterface* GetTexturePalette() const { return texturePalette_; }
+    scx::PaletteInterface* GetMotionPalette() const { return motionPalette_; }
     bool Initialised() const { return initialised_; }
 
     // Writes the scene as a W3D file. The path is taken whole; one that cannot be represented
@@ -50,7 +65,91 @@ public:
                                 const scx::Vector3& yAxis, const scx::Vector3& zAxis, scx::NodeInterface* parent,
                                 scx::NodeInterface** outGroup, uint32_t* outIndex, bool unique);
 
+    // Builder operations. Each stops at its first failing step and answers that step's result; the
+    // caller then uses no out-argument. With `unique` set, the name is first made unique in the
+    // palette that receives it. Out-arguments of the node, light-part, material and shader makers
+    // may be null; the others need every out-argument they name.
+
+    // A view node under `parent` (or none) whose root node is the world. The view is recorded in
+    // the view list even when a later step fails.
+    scx::ResultCode CreateView(const char* name, scx::NodeInterface* parent, scx::SCXView** outView,
+                               uint32_t* outIndex, bool unique);
+    scx::ResultCode CreateView(const hvx::String& name, scx::NodeInterface* parent, scx::SCXView** outView,
+                               uint32_t* outIndex, bool unique);
+    // Records a view (with a reference); nothing is recorded when memory is short.
+    void AddView(scx::SCXView* view);
+    void ReleaseViews();
+    // The first recorded view named "defaultView" (case ignored), no reference added; or null.
+    scx::SCXView* FindDefaultView() const;
+
+    // Enters an existing model resource into the model palette.
+    scx::ResultCode AddModelResource(const char* name, scx::ModelResourceInterface* resource, uint32_t* outIndex,
+                                     bool unique);
+    // A model node using the model-palette entry `modelIndex`. A name "text" (any case) becomes "_text".
+    scx::ResultCode CreateModel(const char* name, uint32_t modelIndex, scx::NodeInterface* parent,
+                                scx::ModelNodeInterface** outModel, uint32_t* outIndex, bool unique);
+    scx::ResultCode CreateModelWithResource(const char* name, scx::ModelResourceInterface* resource,
+                                            scx::NodeInterface* parent, scx::ModelNodeInterface** outModel,
+                                            uint32_t* outIndex, bool unique);
+    scx::ResultCode CreateModelWithResource(const hvx::String& name, scx::ModelResourceInterface* resource,
+                                            scx::NodeInterface* parent, scx::ModelNodeInterface** outModel,
+                                            uint32_t* outIndex, bool unique);
+
+    scx::ResultCode CreateLightResource(const char* name, scx::LightResourceInterface** outResource,
+                                        uint32_t* outIndex, bool unique);
+    scx::ResultCode CreateLightNode(const char* name, uint32_t lightIndex, scx::NodeInterface* parent,
+                                    scx::LightNodeInterface** outLight, uint32_t* outIndex, bool unique);
+    // A light node with its own light resource; on any failure both outputs are null and nothing
+    // made stays in the caller's hands.
+    scx::ResultCode CreateLight(const char* name, scx::NodeInterface* parent, scx::LightNodeInterface** outLight,
+                                scx::LightResourceInterface** outResource, bool unique);
+    scx::ResultCode CreateLight(const hvx::String& name, scx::NodeInterface* parent,
+                                scx::LightNodeInterface** outLight, scx::LightResourceInterface** outResource,
+                                bool unique);
+
+    // Failures are printed to standard output.
+    scx::ResultCode CreateMaterial(const char* name, scx::MaterialResourceInterface** outMaterial,
+                                   uint32_t* outIndex, bool unique);
+    scx::ResultCode CreateMaterial(const hvx::String& name, scx::MaterialResourceInterface** outMaterial,
+                                   uint32_t* outIndex, bool unique);
+    scx::ResultCode CreateShader(const char* name, scx::LitTextureShaderInterface** outShader, uint32_t* outIndex,
+                                 bool unique);
+    // A lit-texture shader that uses the material (index 0: none) on its material channel alone.
+    scx::ResultCode CreateMaterialShader(const char* name, uint32_t materialIndex,
+                                         scx::LitTextureShaderInterface** outShader, uint32_t* outIndex,
+                                         bool unique);
+    scx::ResultCode CreateMaterialShader(const hvx::String& name, uint32_t materialIndex,
+                                         scx::LitTextureShaderInterface** outShader, uint32_t* outIndex,
+                                         bool unique);
+    // A style of `meshCount` shader ids in the style palette of the resource's model data. Without
+    // model data: success, no style, index 0. Failures are printed to standard output.
+    scx::ResultCode CreateStyle(const char* name, scx::ModelResourceInterface* resource, uint32_t meshCount,
+                                uint32_t* outIndex, scx::StyleInterface** outStyle);
+    scx::ResultCode CreateStyle(const hvx::String& name, scx::ModelResourceInterface* resource, uint32_t meshCount,
+                                uint32_t* outIndex, scx::StyleInterface** outStyle);
+
+    // A texture of the pixels (rows top first; 1, 3 or 4 bytes a pixel); the caller keeps them. A
+    // known name is reused unless it contains "::", which gets a ".n" suffix instead.
+    scx::ResultCode CreateTexture(const char* name, uint32_t width, uint32_t height, uint32_t bytesPerPixel,
+                                  const uint8_t* pixels, int32_t quality, uint32_t* outIndex);
+    scx::ResultCode CreateTexture(const hvx::String& name, uint32_t width, uint32_t height, uint32_t bytesPerPixel,
+                                  const uint8_t* pixels, int32_t quality, uint32_t* outIndex);
+
+    // A motion resource with its mixer of the same name; with `reuse` a known motion is answered.
+    // The motion is handed out with a reference.
+    scx::ResultCode CreateMotion(const char* name, uint32_t* outIndex, scx::MotionResourceInterface** outMotion,
+                                 bool reuse);
+    // Drops close keys and compresses every track of the motion.
+    scx::ResultCode CompressMotion(scx::MotionResourceInterface* motion);
+    // Appends a key-frame skeleton modifier to the resource's modifier chain.
+    scx::ResultCode AddSkeletonModifier(scx::ModelResourceInterface* resource);
+    // Plays the motion on the model node of that name through the skeleton modifier of its model.
+    scx::ResultCode AttachSkeletonMotion(const char* nodeName, scx::MotionResourceInterface* motion);
+    scx::ResultCode AttachKeyFrameMotion(const char* nodeName, scx::MotionResourceInterface* motion);
+
 private:
+    struct ViewListElement;
+
     scx::NodeInterface* world_ = nullptr;
     scx::NodeInterface* sceneRoot_ = nullptr;
     scx::CoreServicesInterface* coreServices_ = nullptr;
@@ -63,13 +162,23 @@ private:
     scx::PaletteInterface* texturePalette_ = nullptr;
     scx::PaletteInterface* motionPalette_ = nullptr;
     bool initialised_ = false;
+    ViewListElement* viewList_ = nullptr;  // newest first
 };
 
 // Capacity of a name handed to the builder, terminator included.
 inline constexpr uint32_t kBuilderNameCapacity = 128;
 
+// Cut to capacity - 16 characters, so that a dot, 13 digits and the terminator always fit.
+inline constexpr uint32_t kSuffixRoom = 16;
+
+// `name` cut to capacity - kSuffixRoom characters, followed by "." and the first number n =
+// firstNumber, firstNumber + 1, ... that the palette does not know. `destination` holds `capacity` bytes.
+scx::ResultCode AppendNumberSuffix(scx::PaletteInterface* palette, char* destination, const char* name,
+                                   uint32_t capacity, uint64_t firstNumber);
 // `name` when the palette does not know it, else the name cut to capacity - 16 characters followed
-// by "." and the first number n = 1, 2, ... that makes it unknown. `destination` holds `capacity`
-// bytes.
+// by "." and the first number n = 1, 2, ... that makes it unknown.
 scx::ResultCode MakeUniqueName(scx::PaletteInterface* palette, char* destination, const char* name,
                                uint32_t capacity);
+
+// English text of a result code.
+const char* ResultText(scx::ResultCode result);

@@ -32,6 +32,10 @@ hvx::Matrix3x4 LocalMatrix(const HostElement* object) {
     return matrix;
 }
 
+void SetLocalMatrix(HostElement* object, const hvx::Matrix3x4& matrix) {
+    Objects().Get<halvex::object::SetLocalMatrix>()(object, &matrix);
+}
+
 hvx::Matrix3x4 GlobalMatrix(const HostElement* object) {
     hvx::Matrix3x4 matrix;
     hvx::Matrix3x4::SetIdentity(&matrix);
@@ -55,4 +59,10 @@ halvex::UvwPolygon PolygonCorners(const HostElement* coordinateTag, int32_t poly
     halvex::UvwPolygon corners{};
     hvx::HostTables()->Tag()->Get<halvex::tag::ReadPolygonUvw>()(&corners, coordinateTag, polygon);
     return corners;
+}
+
+HostElement* ViewCamera(const HostElement* view, const HostElement* document) {
+    const halvex::ViewFunctions& views = *hvx::HostTables()->View();
+    HostElement* camera = views.Get<halvex::view::SceneCamera>()(view, document);
+    return camera ? camera : views.Get<halvex::view::EditorCamera>()(view);
 }

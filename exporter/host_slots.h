@@ -21,6 +21,8 @@ hvx::BaseContainer ElementSettings(const HostElement* element);
 
 // Object slot 64.
 hvx::Matrix3x4 LocalMatrix(const HostElement* object);
+// Object slot 68.
+void SetLocalMatrix(HostElement* object, const hvx::Matrix3x4& matrix);
 // Object slot 72.
 hvx::Matrix3x4 GlobalMatrix(const HostElement* object);
 // Object slot 120: the index-th tag of the type, null past the last.
@@ -29,6 +31,10 @@ HostElement* FindObjectTag(const HostElement* object, int32_t type, int32_t inde
 void* ObjectTagData(const HostElement* object, int32_t type);
 // Object slot 128: the element count of the object's first tag of the type.
 int32_t ObjectTagCount(const HostElement* object, int32_t type);
+
+// The camera the view looks through: view slot 128 (the scene camera), else slot 12 (its editor
+// camera); null when the view has neither.
+HostElement* ViewCamera(const HostElement* view, const HostElement* document);
 
 // Tag slot 60: the coordinates of the polygon's four corners; zero when the tag holds none.
 halvex::UvwPolygon PolygonCorners(const HostElement* coordinateTag, int32_t polygon);

@@ -5,40 +5,33 @@
 #include <cstring>
 
 #include "exporter/export_scene_context.h"
+#include "exporter/scene_matrix.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 
 using scx::ResultCode;
 
-namespace {
-
-// Cut to `capacity` - 16 characters, so that a dot and 13 digits and the terminator always fit.
-constexpr uint32_t kSuffixRoom = 16;
-
-scx::Matrix4 AffineMatrix(const scx::Vector3& translation, const scx::Vector3& xAxis, const scx::Vector3& yAxis,
-                          const scx::Vector3& zAxis) {
-    scx::Matrix4 matrix;
-    matrix.xAxis = {xAxis.x, xAxis.y, xAxis.z, 0.0f};
-    matrix.yAxis = {yAxis.x, yAxis.y, yAxis.z, 0.0f};
-    matrix.zAxis = {zAxis.x, zAxis.y, zAxis.z, 0.0f};
-    matrix.translation = {translation.x, translation.y, translation.z, 1.0f};
-    return matrix;
+ResultCode AppendNumberSuffix(scx::PaletteInterface* palette, char* destination, const char* name,
+                              uint32_t capacity, uint64_t firstNumber) {
+    if (!palette || !destination || !name || capacity <= kSuffixRoom) return scx::ResultInvalidPointer;
+    const int kept = static_cast<int>(std::min<size_t>(std::strlen(name), capacity - kSuffixRoom));
+    uint32_t found = 0;
+    for (uint64_t number = firstNumber;; ++number) {
+        std::snprintf(destination, capacity, "%.*s.%llu", kept, name, static_cast<unsigned long long>(number));
+        const ResultCode known = palette->Find(destination, &found);
+        if (known == scx::ResultCannotFind) return scx::ResultOk;
+        if (scx::Failed(known)) return known;
+    }
 }
-
-}  // namespace
 
 ResultCode MakeUniqueName(scx::PaletteInterface* palette, char* destination, const char* name, uint32_t capacity) {
     if (!palette || !destination || !name || capacity <= kSuffixRoom) return scx::ResultInvalidPointer;
     uint32_t found = 0;
-    if (scx::Failed(palette->Find(name, &found))) {
-        std::snprintf(destination, capacity, "%s", name);
-        return scx::ResultOk;
-    }
-    const int kept = static_cast<int>(std::min<size_t>(std::strlen(name), capacity - kSuffixRoom));
-    for (uint64_t number = 1;; ++number) {
-        std::snprintf(destination, capacity, "%.*s.%llu", kept, name, static_cast<unsigned long long>(number));
-        if (scx::Failed(palette->Find(destination, &found))) return scx::ResultOk;
-    }
+    const ResultCode known = palette->Find(name, &found);
+    if (scx::Succeeded(known)) return AppendNumberSuffix(palette, destination, name, capacity, 1);
+    if (known != scx::ResultCannotFind) return known;
+    std::snprintf(destination, capacity, "%s", name);
+    return scx::ResultOk;
 }
 
 ResultCode ExportSceneContext::CreateGroup(const char* name, const scx::Vector3& translation,

@@ -125,6 +125,7 @@ void Destroy(Element* element, std::unordered_set<const Element*>& gone) {
         }
     }
     if (element->editorCamera) Destroy(element->editorCamera, gone);
+    if (element->generated) Destroy(element->generated, gone);
     gone.insert(element);
     Release(element);
 }
@@ -203,6 +204,7 @@ Element* Copy(const Element& source, std::unordered_map<const Element*, Element*
         copy->view = CopyPart(source.view, copies, complete);
     }
     if (source.editorCamera) copy->editorCamera = CopyPart(source.editorCamera, copies, complete);
+    if (source.generated) copy->generated = CopyPart(source.generated, copies, complete);
     if (!complete || !CopyChildren(source.firstChild, *copy, copies)) {
         FreeElement(copy);
         return nullptr;

@@ -80,6 +80,9 @@ struct Element {
     int64_t selectionOrder = 0;  // when it was last selected; the active list reads in this order
     std::vector<TransformKey> track;
     CameraValues camera;
+    // Generators: the object, with its children, that the host makes in the generator's place when
+    // it turns the generator into its current state; null for other objects. Owned.
+    Element* generated = nullptr;
 
     // Tags.
     Element* owner = nullptr;

@@ -144,7 +144,27 @@ int32_t LocateTexture(const HostElement* self, const HostFilePath* name, HostFil
 
 HostElement* ActiveDocumentHandle() { return AsHandle(ActiveDocument()); }
 
-// Command 245: the object and its children as a free copy, their tracks at the document's time.
+// Puts a copy of what each generator of the copied hierarchy makes in the generator's place;
+// `copy` follows the replacement. False when memory is short.
+bool ReplaceGenerators(Element*& copy) {
+    if (copy->origin && copy->origin->generated) {
+        Element* state = CloneElement(*copy->origin->generated);
+        if (!state) return false;
+        InsertAfter(*state, *copy);
+        FreeElement(copy);
+        copy = state;
+        return true;
+    }
+    for (Element* child = copy->firstChild; child;) {
+        Element* following = child->next;
+        if (!ReplaceGenerators(child)) return false;
+        child = following;
+    }
+    return true;
+}
+
+// Command 245: the object and its children as a free copy in their current state: their tracks at
+// the document's time, generators replaced by what they make.
 int32_t RunCommand(int32_t command, ModelingCommandRecord* record) {
     if (command != kCommandCurrentStateToObject || !record) return 0;
     const Element* document = Document(record->document);
@@ -152,6 +172,10 @@ int32_t RunCommand(int32_t command, ModelingCommandRecord* record) {
     if (!document || !object || object->kind != ElementKind::kObject) return 0;
     Element* copy = CloneElement(*object);
     if (!copy) return 0;
+    if (!ReplaceGenerators(copy)) {
+        FreeElement(copy);
+        return 0;
+    }
     EvaluateTracks(*copy, DocumentTime(*document), false);
     record->result = AsHandle(copy);
     return 1;

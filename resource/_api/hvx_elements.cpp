@@ -101,6 +101,28 @@ HostElement* FirstChild(const HostElement* element) {
     return HostTables()->ListNode()->Get<halvex::listnode::FirstChild>()(element);
 }
 
+HostElement* Clone(const HostElement* element) {
+    return HostTables()->ListNode()->Get<halvex::listnode::Clone>()(element, 0, nullptr);
+}
+
+void InsertAfter(HostElement* element, HostElement* previous) {
+    HostTables()->ListNode()->Get<halvex::listnode::InsertAfter>()(element, previous);
+}
+
+void InsertUnder(HostElement* element, HostElement* parent) {
+    HostTables()->ListNode()->Get<halvex::listnode::InsertUnder>()(element, parent);
+}
+
+void InsertUnderLast(HostElement* element, HostElement* parent) {
+    HostTables()->ListNode()->Get<halvex::listnode::InsertUnderLast>()(element, parent);
+}
+
+void Remove(HostElement* element) { HostTables()->ListNode()->Get<halvex::listnode::Remove>()(element); }
+
+void SetName(HostElement* element, const String& name) {
+    HostTables()->ListNode()->Get<halvex::listnode::SetName>()(element, name.Storage());
+}
+
 }  // namespace ListNode
 
 int32_t ReadParameter(const HostElement* element, const ParameterId& id, DataValue* value) {

@@ -30,6 +30,16 @@ void WriteSettings(HostElement* element, const BaseContainer& settings, int32_t 
 namespace ListNode {
 HostElement* Next(const HostElement* element);
 HostElement* FirstChild(const HostElement* element);
+// A copy of the element with what it holds, or null.
+HostElement* Clone(const HostElement* element);
+// The element leaves its place and goes right after `previous`, first below `parent`, or last
+// below `parent`.
+void InsertAfter(HostElement* element, HostElement* previous);
+void InsertUnder(HostElement* element, HostElement* parent);
+void InsertUnderLast(HostElement* element, HostElement* parent);
+// Takes the element out of its list; it is the caller's from now on.
+void Remove(HostElement* element);
+void SetName(HostElement* element, const String& name);
 }  // namespace ListNode
 
 namespace BaseSelect {

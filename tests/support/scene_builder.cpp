@@ -66,6 +66,13 @@ void SceneBuilder::SetWeights(Element& object, Element& bone, std::vector<float>
     TagOf(object, kTypeWeightTag)->boneWeights.push_back({&bone, std::move(weights)});
 }
 
+Element& SceneBuilder::SetGenerated(Element& generator, int32_t type, const std::u16string& name) {
+    FreeElement(generator.generated);
+    generator.generated = NewObject(type, name);
+    generator.generated->document = document_;
+    return *generator.generated;
+}
+
 void SceneBuilder::AddTrack(Element& object, std::initializer_list<std::pair<float, Vector3Value>> keys) {
     for (const auto& [time, offset] : keys) object.track.push_back({time, offset, {}, {1, 1, 1}});
 }

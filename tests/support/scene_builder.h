@@ -39,6 +39,9 @@ public:
     // A bone at the offset along its parent, pointing along z.
     Element& AddBone(const std::u16string& name, Element& parent, halvex::Vector3Value offset, float length);
     void SetWeights(Element& object, Element& bone, std::vector<float> weights);
+    // Makes the object a generator: the object of the type returned here (add children below it)
+    // takes its place when the host turns it into its current state.
+    Element& SetGenerated(Element& generator, int32_t type, const std::u16string& name);
     // Keys of the object's track at the times, moving it to the offsets.
     void AddTrack(Element& object, std::initializer_list<std::pair<float, halvex::Vector3Value>> keys);
 

@@ -1,0 +1,53 @@
+#include "exporter/conversion_context.h"
+
+#include "exporter/export_driver.h"
+#include "hvx_baseobject.h"
+
+namespace {
+
+constexpr uint32_t kMeshCompileFlags = scx::prm_flag::kProgressCallback | scx::prm_flag::kProgressInterval |
+                                       scx::prm_flag::kAttributeMode | scx::prm_flag::kCreaseAngle;
+
+scx::Vector4 Column(const hvx::Vector3& v, float w) { return {v.x, v.y, v.z, w}; }
+
+}  // namespace
+
+scx::PRMParams MeshCompileParams() {
+    scx::PRMParams params{};
+    params.size = scx::kPRMParamsSize;
+    params.flags = kMeshCompileFlags;
+    params.progressCallback = &MeshProgressCallback;
+    params.progressInterval = 64;
+    params.attributeMode = 1;
+    params.creaseAngle = 75.0f;
+    return params;
+}
+
+bool ConversionFlag(const halvex::HostElement* source, const halvex::HostElement* converted, bool inherited) {
+    const halvex::HostElement* object = source ? source : converted;
+    const int32_t mode = object ? hvx::BaseObject::ReadMode(object) : halvex::kModeInherit;
+    if (mode == halvex::kModeOn) return true;
+    if (mode == halvex::kModeOff) return false;
+    return inherited;
+}
+
+scx::Matrix4 SceneMatrix(const hvx::Matrix3x4& matrix) {
+    scx::Matrix4 result;
+    result.xAxis = Column(matrix.xAxis, 0.0f);
+    result.yAxis = Column(matrix.yAxis, 0.0f);
+    result.zAxis = Column(matrix.zAxis, 0.0f);
+    result.translation = Column(matrix.offset, 1.0f);
+    return result;
+}
+
+scx::Vector3 SceneVector(const hvx::Vector3& vector) {
+    scx::Vector3 result;
+    result.Construct(vector.x, vector.y, vector.z);
+    return result;
+}
+
+hvx::Matrix3x4 IdentityMatrix() {
+    hvx::Matrix3x4 identity;
+    hvx::Matrix3x4::SetIdentity(&identity);
+    return identity;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The conversion of a whole host document into an export scene: the automatic light, every
+// top-level object with its evaluated copy, the frames of an animated export and the default view.
+
+#include "exporter/conversion_context.h"
+#include "exporter/export_node.h"
+
+// Fills the initialised scene. Answers the first failure of the object loop (the objects
+// converted so far stay), else the default view's result.
+scx::ResultCode ConvertDocument(halvex::HostElement* document, const ExportOptions& options,
+                                ExportSceneContext* scene);
+
+// Writes key `frame` of every export node of the sibling chain from `first` and below that has
+// keys: the host object's matrix (object slot 64) at time frame x frame step. Answers 0.
+scx::ResultCode SampleFrame(const ConversionContext& context, int32_t frame, ExportNode* first);
+
+// Turns the samples of the export nodes into motions. Not built yet: no motions are made.
+scx::ResultCode RunAnimationPass(ConversionContext& context, ExportNode* first);

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exporter/cameras_and_lights.h"
+#include "exporter/export_options.h"
+#include "exporter/export_scene_context.h"
+#include "scene_ids.h"
+#include "scx/foundation/component_registry.h"
+#include "scx/scene/light_node.h"
+#include "scx/scene/light_resource.h"
+#include "scx/scene/view_interface.h"
+#include "support/scene_builder.h"
+
+namespace {
+
+using halvex::Element;
+
+constexpr float kTolerance = 1e-4f;
+
+hvx::Matrix3x4 Identity() {
+    hvx::Matrix3x4 matrix;
+    hvx::Matrix3x4::SetIdentity(&matrix);
+    return matrix;
+}
+
+void ExpectColumn(const scx::Vector4& column, scx::Vector3 expected, const char* what) {
+    EXPECT_NEAR(column.x, expected.x, kTolerance) << what;
+    EXPECT_NEAR(column.y, expected.y, kTolerance) << what;
+    EXPECT_NEAR(column.z, expected.z, kTolerance) << what;
+}
+
+class CamerasAndLightsTest : public testing_support::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        ASSERT_EQ(context.Initialize(), scx::ResultOk);
+    }
+    void TearDown() override {
+        context.Release();
+        scx::ResetComponentRegistryIndexForTests();
+        SceneTest::TearDown();
+    }
+
+    halvex::HostElement* Handle(Element& element) { return halvex::AsHandle(&element); }
+
+    Element& AddLight(const std::u16string& name, int32_t kind, float brightness, Element* parent = nullptr) {
+        Element& light = scene().Add(halvex::kTypeLight, name, parent);
+        halvex::WriteVector(light, halvex::kLightColor, {1.0f, 0.5f, 0.25f});
+        halvex::WriteReal(light, halvex::kLightBrightness, brightness);
+        halvex::WriteLong(light, halvex::kLightKind, kind);
+        return light;
+    }
+
+    template <typename Interface>
+    Interface* Node(const char* name) {
+        uint32_t index = 0;
+        if (scx::Failed(context.GetNodePalette()->Find(name, &index))) return nullptr;
+        Interface* node = nullptr;
+        EXPECT_EQ(context.GetNodePalette()->GetResourcePtr(index, &Interface::kIid, reinterpret_cast<void**>(&node)),
+                  scx::ResultOk);
+        return node;
+    }
+
+    bool HasNode(const char* name) {
+        uint32_t index = 0;
+        return scx::Succeeded(context.GetNodePalette()->Find(name, &index));
+    }
+
+    scx::NodeInterface* Parent(scx::NodeInterface* node) {
+        scx::NodeInterface* parent = nullptr;
+        EXPECT_EQ(node->GetParent(&parent), scx::ResultOk);
+        return parent;
+    }
+
+    ExportSceneContext context;
+};
+
+TEST_F(CamerasAndLightsTest, CamerasBecomeViewsByProjectionKind) {
+    const struct {
+        int32_t projection;
+        float zoom;
+        bool underRoot;
+        uint32_t mode;
+        float value;
+        scx::Vector3 xAxis, yAxis, zAxis, translation;
+    } cases[] = {
+        // The given matrix holds an offset (1, 2, 3) and the identity axes.
+        {0, 2, false, scx::kPerspective, 53.130102f, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}},
+        {1, 2, false, scx::kOrthographic, 1000, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}},
+        // Side views stand at the camera's own position with z negated.
+        {2, 4, true, scx::kOrthographic, 250, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}, {10, 20, -30}},
+        {6, 2, true, scx::kOrthographic, 500, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {10, 20, -30}},
+        {7, 2, true, scx::kOrthographic, 500, {1, 0, 0}, {0, 0, -1}, {0, -1, 0}, {10, 20, -30}},
+        {10, 2, true, scx::kOrthographic, 1000, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {10, 20, -30}},
+    };
+    scx::NodeInterface* parent = nullptr;
+    ASSERT_EQ(context.CreateGroup("Rig", {}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, context.GetSceneRoot(), &parent,
+                                  nullptr, true),
+              scx::ResultOk);
+    for (const auto& c : cases) {
+        const std::string name = "Camera" + std::to_string(c.projection);
+        Element& camera = scene().Add(halvex::kTypeCamera, u"Camera", nullptr, {10, 20, 30});
+        camera.camera.projection = c.projection;
+        camera.camera.zoom = c.zoom;
+        hvx::Matrix3x4 matrix = Identity();
+        matrix.offset = {1, 2, 3};
+        uint32_t index = 0;
+        ASSERT_EQ(ConvertCamera(Handle(camera), matrix, &context, parent, name.c_str(), &index), scx::ResultOk)
+            << name;
+        EXPECT_NE(index, 0u);
+        scx::SCXView* view = Node<scx::SCXView>(name.c_str());
+        ASSERT_NE(view, nullptr) << name;
+        EXPECT_EQ(Parent(view), c.underRoot ? context.GetSceneRoot() : parent) << name;
+        uint32_t mode = 9;
+        ASSERT_EQ(view->GetProjectionMode(&mode), scx::ResultOk);
+        EXPECT_EQ(mode, c.mode) << name;
+        float value = 0;
+        if (c.mode == scx::kPerspective)
+            ASSERT_EQ(view->GetFieldOfView(&value), scx::ResultOk);
+        else
+            ASSERT_EQ(view->GetOrthoHeight(&value), scx::ResultOk);
+        EXPECT_NEAR(value, c.value, kTolerance) << name;
+        scx::Matrix4 local;
+        ASSERT_EQ(view->GetLocalMatrix(&local), scx::ResultOk);
+        ExpectColumn(local.xAxis, c.xAxis, name.c_str());
+        ExpectColumn(local.yAxis, c.yAxis, name.c_str());
+        ExpectColumn(local.zAxis, c.zAxis, name.c_str());
+        ExpectColumn(local.translation, c.translation, name.c_str());
+        view->Release();
+    }
+    parent->Release();
+}
+
+TEST_F(CamerasAndLightsTest, RefusedProjectionValueIsTheAnswer) {
+    Element& camera = scene().Add(halvex::kTypeCamera, u"Camera");
+    camera.camera.projection = 3;
+    camera.camera.zoom = -1;
+    EXPECT_EQ(ConvertCamera(Handle(camera), Identity(), &context, nullptr, "Camera", nullptr), scx::ResultOutOfRange);
+}
+
+TEST_F(CamerasAndLightsTest, DefaultViewComesFromTheViewCameraOnce) {
+    Element& document = scene().Document();
+    Element* editorCamera = document.view->editorCamera;
+    ASSERT_NE(editorCamera, nullptr);
+    editorCamera->local.offset = {0, 0, -50};
+    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &context), scx::ResultOk);
+    scx::SCXView* view = context.FindDefaultView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Parent(view), context.GetSceneRoot());
+    scx::Matrix4 local;
+    ASSERT_EQ(view->GetLocalMatrix(&local), scx::ResultOk);
+    EXPECT_EQ(local.translation.z, -50.0f);
+
+    // A second call adds nothing.
+    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &context), scx::ResultOk);
+    EXPECT_FALSE(HasNode("defaultview.1"));
+}
+
+TEST_F(CamerasAndLightsTest, DefaultViewPrefersTheSceneCameraAndKeepsAnExistingOne) {
+    Element& camera = scene().Add(halvex::kTypeCamera, u"Shot", nullptr, {5, 0, 0});
+    scene().Document().view->sceneCamera = &camera;
+    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &context), scx::ResultOk);
+    scx::Matrix4 local;
+    ASSERT_EQ(context.FindDefaultView()->GetLocalMatrix(&local), scx::ResultOk);
+    EXPECT_EQ(local.translation.x, 5.0f);
+
+    context.Release();
+    ASSERT_EQ(context.Initialize(), scx::ResultOk);
+    ASSERT_EQ(ConvertCamera(Handle(camera), Identity(), &context, nullptr, "DefaultView", nullptr), scx::ResultOk);
+    ASSERT_EQ(ConvertDefaultView(scene().Handle(), &context), scx::ResultOk);
+    EXPECT_FALSE(HasNode("defaultview.1"));
+}
+
+TEST_F(CamerasAndLightsTest, DocumentWithoutViewCameraGetsNoDefaultView) {
+    Element* view = scene().Document().view;
+    Element* editorCamera = view->editorCamera;
+    view->editorCamera = nullptr;
+    halvex::FreeElement(editorCamera);
+    EXPECT_EQ(ConvertDefaultView(scene().Handle(), &context), scx::ResultOk);
+    EXPECT_EQ(context.FindDefaultView(), nullptr);
+}
+
+TEST_F(CamerasAndLightsTest, LightsKeepKindColourAndPlacement) {
+    const struct {
+        int32_t kind;
+        uint32_t type;
+        float spotAngle;  // negative: the resource's default stays
+        int32_t noSpecular;
+        uint8_t attributes;
+    } cases[] = {
+        {0, scx::kLightTypePoint, 180, 0, 3},
+        {1, scx::kLightTypeSpot, 28.647890f, 0, 3},
+        {6, scx::kLightTypeSpot, 28.647890f, 1, 1},
+        {3, scx::kLightTypeDirectional, -1, 0, 3},
+        {8, scx::kLightTypePoint, -1, 0, 3},
+    };
+    float defaultAngle = 0;
+    {
+        scx::LightNodeInterface* node = nullptr;
+        scx::LightResourceInterface* resource = nullptr;
+        ASSERT_EQ(context.CreateLight("probe", nullptr, &node, &resource, true), scx::ResultOk);
+        defaultAngle = resource->GetSpotAngle();
+        node->Release();
+        resource->Release();
+    }
+    const LightSettings settings{static_cast<int32_t>(LightMode::WithAttenuation), 2.0f};
+    for (const auto& c : cases) {
+        const std::u16string name = u"Lamp" + std::u16string(1, static_cast<char16_t>(u'0' + c.kind));
+        Element& light = AddLight(name, c.kind, 0.5f);
+        halvex::WriteReal(light, halvex::kLightConeAngle, 1.0f);
+        halvex::WriteLong(light, halvex::kLightNoSpecular, c.noSpecular);
+        hvx::Matrix3x4 matrix = Identity();
+        matrix.offset = {4, 5, 6};
+        matrix.xAxis = {0, 1, 0};
+        uint32_t index = 0;
+        ASSERT_EQ(ConvertLight(Handle(light), matrix, &context, context.GetSceneRoot(), settings, &index),
+                  scx::ResultOk);
+        const std::string label = "kind " + std::to_string(c.kind);
+        scx::LightNodeInterface* node = Node<scx::LightNodeInterface>(("Lamp" + std::to_string(c.kind)).c_str());
+        ASSERT_NE(node, nullptr) << label;
+        uint32_t found = 0;
+        ASSERT_EQ(context.GetNodePalette()->FindByResourcePtr(node, &found), scx::ResultOk);
+        EXPECT_EQ(found, index) << label;
+        scx::Matrix4 local;
+        ASSERT_EQ(node->GetLocalMatrix(&local), scx::ResultOk);
+        ExpectColumn(local.xAxis, {0, -1, 0}, label.c_str());
+        ExpectColumn(local.zAxis, {0, 0, -1}, label.c_str());
+        ExpectColumn(local.translation, {4, 5, 6}, label.c_str());
+
+        scx::LightResourceInterface* resource = nullptr;
+        ASSERT_EQ(node->GetLightResource(&resource), scx::ResultOk);
+        EXPECT_EQ(resource->GetType(), c.type) << label;
+        EXPECT_NEAR(resource->GetSpotAngle(), c.spotAngle < 0 ? defaultAngle : c.spotAngle, kTolerance) << label;
+        EXPECT_EQ(resource->GetAttributes(), c.attributes) << label;
+        const scx::Vector4 color = resource->GetColor();
+        EXPECT_FLOAT_EQ(color.x, 1.0f) << label;
+        EXPECT_FLOAT_EQ(color.y, 0.5f) << label;
+        EXPECT_FLOAT_EQ(color.z, 0.25f) << label;
+        resource->Release();
+        node->Release();
+    }
+}
+
+TEST_F(CamerasAndLightsTest, AttenuationFollowsTheFalloffKind) {
+    const struct {
+        int32_t falloff;
+        float distance;
+        int32_t mode;
+        scx::Vector3 expected;
+    } cases[] = {
+        {0, 3, 3, {1, 0, 0}},
+        {1, 3, 3, {1, 3, 0}},
+        {2, 0, 3, {1, 900000, 0}},  // a zero distance stays finite
+        {4, 3, 3, {1, 0, 1}},
+        {5, 3, 3, {1, 0, 0}},
+        {3, 3, 2, {1, 0, 0}},       // light mode 2: no attenuation
+        {9, 3, 3, {1, 0, 0}},       // (0, 0, 0) is refused: the default stays
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::u16string name = u"Lamp" + std::u16string(1, static_cast<char16_t>(u'a' + number++));
+        Element& light = AddLight(name, 0, 1.0f);
+        halvex::WriteLong(light, halvex::kLightFalloff, c.falloff);
+        halvex::WriteReal(light, halvex::kLightFalloffDistance, c.distance);
+        uint32_t index = 0;
+        ASSERT_EQ(ConvertLight(Handle(light), Identity(), &context, nullptr, LightSettings{c.mode, 1.0f}, &index),
+                  scx::ResultOk);
+        scx::LightNodeInterface* node = nullptr;
+        ASSERT_EQ(context.GetNodePalette()->GetResourcePtr(index, &scx::LightNodeInterface::kIid,
+                                                           reinterpret_cast<void**>(&node)),
+                  scx::ResultOk);
+        scx::LightResourceInterface* resource = nullptr;
+        ASSERT_EQ(node->GetLightResource(&resource), scx::ResultOk);
+        scx::Vector3 attenuation;
+        ASSERT_EQ(resource->GetAttenuation(&attenuation), scx::ResultOk);
+        EXPECT_NEAR(attenuation.x, c.expected.x, kTolerance) << c.falloff;
+        EXPECT_NEAR(attenuation.y, c.expected.y, c.expected.y * kTolerance) << c.falloff;
+        EXPECT_NEAR(attenuation.z, c.expected.z, kTolerance) << c.falloff;
+        resource->Release();
+        node->Release();
+    }
+}
+
+TEST_F(CamerasAndLightsTest, PlainNodeModeTurnsLightsIntoGroups) {
+    Element& light = AddLight(u"Lamp", 0, 1.0f);
+    hvx::Matrix3x4 matrix = Identity();
+    matrix.offset = {7, 8, 9};
+    uint32_t index = 0;
+    ASSERT_EQ(ConvertLight(Handle(light), matrix, &context, context.GetSceneRoot(),
+                           LightSettings{static_cast<int32_t>(LightMode::PlainNodes), 1.0f}, &index),
+              scx::ResultOk);
+    scx::NodeInterface* node = Node<scx::NodeInterface>("Lamp");
+    ASSERT_NE(node, nullptr);
+    scx::LightNodeInterface* asLight = nullptr;
+    EXPECT_LT(node->QueryInterface(&scx::LightNodeInterface::kIid, reinterpret_cast<void**>(&asLight)), 0);
+    EXPECT_EQ(*node->GetLocalPositionPtr(), 7.0f);
+    node->Release();
+    uint32_t lights = 0;
+    ASSERT_EQ(context.GetLightPalette()->GetCount(&lights), scx::ResultOk);
+    EXPECT_EQ(lights, 1u);  // the default entry only
+}
+
+TEST_F(CamerasAndLightsTest, EnvironmentShinesItsColourTimesStrength) {
+    Element& environment = scene().Add(halvex::kTypeEnvironment, u"Ambience");
+    halvex::WriteVector(environment, halvex::kEnvironmentColor, {0.2f, 0.4f, 0.8f});
+    halvex::WriteReal(environment, halvex::kEnvironmentStrength, 0.5f);
+    ASSERT_EQ(ConvertEnvironment(Handle(environment), &context, context.GetSceneRoot(), nullptr), scx::ResultOk);
+    scx::LightNodeInterface* node = Node<scx::LightNodeInterface>("Ambience");
+    ASSERT_NE(node, nullptr);
+    scx::LightResourceInterface* resource = nullptr;
+    ASSERT_EQ(node->GetLightResource(&resource), scx::ResultOk);
+    const scx::Vector4 color = resource->GetColor();
+    EXPECT_FLOAT_EQ(color.x, 0.1f);
+    EXPECT_FLOAT_EQ(color.z, 0.4f);
+    EXPECT_EQ(resource->GetAttributes(), scx::kLightEnabled);
+    resource->Release();
+    node->Release();
+}
+
+TEST_F(CamerasAndLightsTest, AutoLightIsAddedExactlyWhenNoLightShines) {
+    enum class Setup { Empty, Dark, OffParent, Inheriting, Lit, PlainNodes, Disabled };
+    const struct {
+        Setup setup;
+        bool added;
+    } cases[] = {
+        {Setup::Empty, true},      {Setup::Dark, true},        {Setup::OffParent, true}, {Setup::Inheriting, false},
+        {Setup::Lit, false},       {Setup::PlainNodes, false}, {Setup::Disabled, false},
+    };
+    for (const auto& c : cases) {
+        testing_support::SceneBuilder document;
+        LightSettings settings{static_cast<int32_t>(LightMode::WithAttenuation), 1.0f};
+        const auto addLight = [&](float brightness, Element* parent) -> Element& {
+            Element& light = document.Add(halvex::kTypeLight, u"Lamp", parent);
+            halvex::WriteReal(light, halvex::kLightBrightness, brightness);
+            return light;
+        };
+        switch (c.setup) {
+            case Setup::Empty: break;
+            case Setup::Dark: addLight(0.0f, nullptr); break;
+            case Setup::OffParent: {
+                Element& parent = document.Add(halvex::kTypeNullObject, u"Off");
+                parent.editorMode = halvex::kModeOff;
+                addLight(1.0f, &parent).editorMode = halvex::kModeInherit;
+                break;
+            }
+            case Setup::Inheriting: {
+                Element& parent = document.Add(halvex::kTypeNullObject, u"Group");
+                addLight(1.0f, &parent).editorMode = halvex::kModeInherit;
+                break;
+            }
+            case Setup::Lit: addLight(1.0f, nullptr).editorMode = halvex::kModeOn; break;
+            case Setup::PlainNodes: settings.mode = static_cast<int32_t>(LightMode::PlainNodes); break;
+            case Setup::Disabled: halvex::WriteBool(document.Document().renderSettings->settings, 5022, false); break;
+        }
+        context.Release();
+        ASSERT_EQ(context.Initialize(), scx::ResultOk);
+        AddAutoLight(document.Handle(), &context, settings);
+        EXPECT_EQ(HasNode("hvx Auto Light"), c.added) << static_cast<int>(c.setup);
+    }
+}
+
+TEST_F(CamerasAndLightsTest, AutoLightIsAWhiteDirectionalLightAtTheCamera) {
+    scene().Document().view->editorCamera->local.offset = {1, 2, 3};
+    AddAutoLight(scene().Handle(), &context, LightSettings{static_cast<int32_t>(LightMode::WithAttenuation), 1.0f});
+    scx::LightNodeInterface* node = Node<scx::LightNodeInterface>("hvx Auto Light");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(Parent(node), context.GetSceneRoot());
+    scx::Matrix4 local;
+    ASSERT_EQ(node->GetLocalMatrix(&local), scx::ResultOk);
+    ExpectColumn(local.translation, {1, 2, 3}, "offset");
+    // The camera's z axis turned by the fixed angles, then negated.
+    hvx::Matrix3x4 turn;
+    hvx::Matrix3x4::FromAngles(&turn, -0.258819f, 0.0f, -0.9659258f);
+    ExpectColumn(local.zAxis, {-turn.zAxis.x, -turn.zAxis.y, -turn.zAxis.z}, "z axis");
+    scx::LightResourceInterface* resource = nullptr;
+    ASSERT_EQ(node->GetLightResource(&resource), scx::ResultOk);
+    EXPECT_EQ(resource->GetType(), scx::kLightTypeDirectional);
+    EXPECT_EQ(resource->GetAttributes(), scx::kLightEnabled | scx::kLightSpecular);
+    EXPECT_EQ(resource->GetColor().y, 1.0f);
+    resource->Release();
+    node->Release();
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exporter/export_scene_context.h"
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
+#include "scx/foundation/image_tools_interface.h"
+#include "scx/scene/light_node.h"
+#include "scx/scene/light_resource.h"
+#include "scx/scene/material_resource.h"
+#include "scx/scene/mixer_construct.h"
+#include "scx/scene/model_node.h"
+#include "scx/scene/model_resource.h"
+#include "scx/scene/motion_resource.h"
+#include "scx/scene/shader_lit_texture.h"
+#include "scx/scene/style.h"
+#include "scx/scene/texture_object_interface.h"
+#include "scx/scene/texture_source_interfaces.h"
+#include "scx/scene/view_interface.h"
+#include "support/host_fixture.h"
+
+namespace {
+
+class SceneBuilderTest : public testing_support::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ASSERT_EQ(scene.Initialize(), scx::ResultOk);
+    }
+    void TearDown() override {
+        scene.Release();
+        scx::ResetComponentRegistryIndexForTests();
+        HostTest::TearDown();
+    }
+
+    scx::ModelResourceInterface* NewModelResource(bool withModelData) {
+        scx::ModelResourceInterface* resource = nullptr;
+        EXPECT_EQ(scx::CreateComponent(scx::clsid::CSCXModelResource, &resource), scx::ResultOk);
+        EXPECT_EQ(resource->Initialize(scene.GetSceneGraph()), scx::ResultOk);
+        if (withModelData) {
+            scx::ModelDataInterface* data = nullptr;
+            EXPECT_EQ(scx::CreateComponent(scx::clsid::CSCXModelData, &data), scx::ResultOk);
+            resource->SetModelData(data);
+            data->Release();
+        }
+        return resource;
+    }
+
+    ExportSceneContext scene;
+};
+
+std::string EntryName(scx::PaletteInterface* palette, uint32_t index) {
+    char name[256] = {};
+    uint32_t size = sizeof name;
+    EXPECT_GE(palette->GetName(index, &size, name), 0);
+    return name;
+}
+
+uint32_t EntryCount(scx::PaletteInterface* palette) {
+    uint32_t count = 0;
+    EXPECT_EQ(palette->GetCount(&count), scx::ResultOk);
+    return count;
+}
+
+TEST_F(SceneBuilderTest, ModelsShareNamesCaseBlindAndTextIsRenamed) {
+    scx::ModelResourceInterface* resource = NewModelResource(false);
+    const struct {
+        const char* name;
+        const char* node;
+    } cases[] = {{"Cube", "Cube"}, {"Cube", "Cube.1"}, {"cube", "cube.2"}, {"Text", "_text"}};
+    for (const auto& c : cases) {
+        scx::ModelNodeInterface* model = nullptr;
+        uint32_t index = 0;
+        ASSERT_EQ(scene.CreateModelWithResource(c.name, resource, scene.GetSceneRoot(), &model, &index, true),
+                  scx::ResultOk);
+        EXPECT_EQ(EntryName(scene.GetNodePalette(), index), c.node);
+        int32_t modelIndex = -1;
+        ASSERT_EQ(model->GetResourceIndex(&modelIndex), scx::ResultOk);
+        scx::ComponentBase* entered = nullptr;
+        ASSERT_EQ(scene.GetModelPalette()->GetResourcePtr(static_cast<uint32_t>(modelIndex), &entered),
+                  scx::ResultOk);
+        scx::ComponentBase* expected = nullptr;
+        ASSERT_EQ(resource->QueryInterface(&scx::IID_ComponentBase, reinterpret_cast<void**>(&expected)),
+                  scx::ResultOk);
+        EXPECT_EQ(entered, expected);
+        entered->Release();
+        expected->Release();
+        scx::NodeInterface* parent = nullptr;
+        ASSERT_EQ(model->GetParent(&parent), scx::ResultOk);
+        EXPECT_EQ(parent, scene.GetSceneRoot());
+        model->Release();
+    }
+    resource->Release();
+}
+
+TEST_F(SceneBuilderTest, LightHandsOutBothPartsOrNeither) {
+    scx::LightNodeInterface* light = nullptr;
+    scx::LightResourceInterface* resource = nullptr;
+    ASSERT_EQ(scene.CreateLight("Lamp", scene.GetSceneRoot(), &light, &resource, true), scx::ResultOk);
+    uint32_t lightIndex = 0;
+    ASSERT_EQ(light->GetResourceIndex(&lightIndex), scx::ResultOk);
+    EXPECT_EQ(EntryName(scene.GetLightPalette(), lightIndex), "Lamp");
+    light->Release();
+    resource->Release();
+
+    // Every allocation in turn fails: a failure leaves both outputs null, whichever part was hit.
+    bool sawFailure = false;
+    for (uint64_t n = 1; n < 64; ++n) {
+        host().FailNthAllocation(n);
+        light = reinterpret_cast<scx::LightNodeInterface*>(&n);
+        resource = reinterpret_cast<scx::LightResourceInterface*>(&n);
+        const scx::ResultCode result = scene.CreateLight("Lamp", nullptr, &light, &resource, true);
+        host().FailNthAllocation(0);
+        if (scx::Succeeded(result)) {
+            ASSERT_NE(light, nullptr);
+            ASSERT_NE(resource, nullptr);
+            light->Release();
+            resource->Release();
+            if (sawFailure) break;
+            continue;
+        }
+        sawFailure = true;
+        EXPECT_EQ(light, nullptr) << n;
+        EXPECT_EQ(resource, nullptr) << n;
+    }
+    EXPECT_TRUE(sawFailure);
+}
+
+TEST_F(SceneBuilderTest, StylesLiveInTheModelDataAndNeedIt) {
+    scx::ModelResourceInterface* bare = NewModelResource(false);
+    bare->SetModelData(nullptr);
+    uint32_t index = 7;
+    scx::StyleInterface* style = reinterpret_cast<scx::StyleInterface*>(&index);
+    EXPECT_EQ(scene.CreateStyle("Cube", bare, 2, &index, &style), scx::ResultOk);
+    EXPECT_EQ(style, nullptr);
+    EXPECT_EQ(index, 0u);
+    bare->Release();
+
+    scx::ModelResourceInterface* resource = NewModelResource(true);
+    ASSERT_EQ(scene.CreateStyle("Cube", resource, 3, &index, &style), scx::ResultOk);
+    ASSERT_NE(style, nullptr);
+    scx::StyleInterface* entered = nullptr;
+    ASSERT_EQ(resource->GetStyle(index, &entered), scx::ResultOk);
+    EXPECT_EQ(entered, style);
+    uint32_t shader = 9;
+    EXPECT_EQ(style->GetShaderID(2, &shader), scx::ResultOk);
+    EXPECT_EQ(shader, 0u);
+    entered->Release();
+    style->Release();
+    resource->Release();
+}
+
+TEST_F(SceneBuilderTest, MaterialFailuresArePrinted) {
+    scx::MaterialResourceInterface* material = nullptr;
+    uint32_t index = 0;
+    ASSERT_EQ(scene.CreateMaterial("Steel", &material, &index, true), scx::ResultOk);
+    EXPECT_EQ(EntryName(scene.GetMaterialPalette(), index), "Steel");
+    material->Release();
+
+    testing::internal::CaptureStdout();
+    host().FailNthAllocation(1);
+    const scx::ResultCode result = scene.CreateMaterial("Steel", &material, &index, false);
+    host().FailNthAllocation(0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, scx::ResultOutOfMemory);
+    EXPECT_EQ(printed, "Failed SCXCreateComponent(CID_SCXMaterialResource) : Line 1025 : Error : "
+                       "Out of memory for creat component. \n");
+}
+
+TEST_F(SceneBuilderTest, MaterialShaderUsesTheMaterialChannelOnlyWithAMaterial) {
+    scx::LitTextureShaderInterface* plain = nullptr;
+    scx::LitTextureShaderInterface* shader = nullptr;
+    uint32_t first = 0;
+    uint32_t second = 0;
+    ASSERT_EQ(scene.CreateMaterialShader("Steel", 0, &plain, &first, true), scx::ResultOk);
+    ASSERT_EQ(scene.CreateMaterialShader("Steel", 3, &shader, &second, true), scx::ResultOk);
+    EXPECT_EQ(EntryName(scene.GetShaderPalette(), second), "Steel.1");
+    EXPECT_EQ(shader->GetMaterialId(), 3u);
+    EXPECT_EQ(shader->GetChannels(), static_cast<uint32_t>(scx::kChannelMaterial));
+    EXPECT_NE(plain->GetChannels(), static_cast<uint32_t>(scx::kChannelMaterial));
+    plain->Release();
+    shader->Release();
+}
+
+TEST_F(SceneBuilderTest, TexturesAreSharedByNameUnlessComputed) {
+    const uint8_t pixels[2 * 2] = {10, 20, 30, 40};
+    const uint32_t before = EntryCount(scene.GetTexturePalette());
+    uint32_t first = 0;
+    uint32_t second = 0;
+    ASSERT_EQ(scene.CreateTexture("wood.jpg", 2, 2, 1, pixels, 1000, &first), scx::ResultOk);
+    ASSERT_EQ(scene.CreateTexture("WOOD.jpg", 2, 2, 1, pixels, 1000, &second), scx::ResultOk);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(EntryCount(scene.GetTexturePalette()), before + 1);
+
+    ASSERT_EQ(scene.CreateTexture("Shader::", 2, 2, 1, pixels, 1000, &first), scx::ResultOk);
+    ASSERT_EQ(scene.CreateTexture("Shader::", 2, 2, 1, pixels, 1000, &second), scx::ResultOk);
+    EXPECT_EQ(EntryName(scene.GetTexturePalette(), first), "Shader::");
+    EXPECT_EQ(EntryName(scene.GetTexturePalette(), second), "Shader::.2");
+
+    // A size that does not fit the image record is refused before anything is made.
+    EXPECT_EQ(scene.CreateTexture("huge", 0x10000, 0x10000, 4, pixels, 1000, &first), scx::ResultBadArgument);
+    EXPECT_EQ(scene.GetTexturePalette()->Find("huge", &first), scx::ResultCannotFind);
+}
+
+TEST_F(SceneBuilderTest, TexturePixelsAreStoredBottomRowFirst) {
+    // Top row white, bottom row black, one byte a pixel.
+    const uint8_t pixels[4 * 2] = {255, 255, 255, 255, 0, 0, 0, 0};
+    uint32_t index = 0;
+    ASSERT_EQ(scene.CreateTexture("rows", 4, 2, 1, pixels, 1000, &index), scx::ResultOk);
+    scx::TextureObjectInterface* texture = nullptr;
+    ASSERT_EQ(scene.GetTexturePalette()->GetResourcePtr(index, &scx::TextureObjectInterface::kIid,
+                                                        reinterpret_cast<void**>(&texture)),
+              scx::ResultOk);
+    scx::ComponentBase* source = nullptr;
+    ASSERT_EQ(texture->GetSource(0, &source), scx::ResultOk);
+    scx::ManagedTextureInterface* store = nullptr;
+    ASSERT_EQ(source->QueryInterface(&scx::ManagedTextureInterface::kIid, reinterpret_cast<void**>(&store)),
+              scx::ResultOk);
+    uint32_t compressed = 0;
+    ASSERT_EQ(store->IsCompressed(&compressed), scx::ResultOk);
+    EXPECT_EQ(compressed, 1u);
+    scx::ImageRecord record;
+    uint8_t* stored = nullptr;
+    ASSERT_EQ(store->CopyImage(&record, &stored), scx::ResultOk);
+    EXPECT_EQ(record.width, 4u);
+    EXPECT_EQ(record.height, 2u);
+    EXPECT_LT(stored[0], 64);
+    EXPECT_GT(stored[record.width * record.format], 192);
+    scx::FreeHook(stored);
+    store->Release();
+    source->Release();
+    texture->Release();
+}
+
+TEST_F(SceneBuilderTest, ViewsHangBelowTheirParentAndTheDefaultIsFoundCaseBlind) {
+    EXPECT_EQ(scene.FindDefaultView(), nullptr);
+    scx::SCXView* camera = nullptr;
+    scx::SCXView* view = nullptr;
+    uint32_t index = 0;
+    ASSERT_EQ(scene.CreateView("Camera", scene.GetSceneRoot(), &camera, &index, true), scx::ResultOk);
+    EXPECT_EQ(scene.FindDefaultView(), nullptr);
+    ASSERT_EQ(scene.CreateView("defaultview", nullptr, &view, &index, true), scx::ResultOk);
+    EXPECT_EQ(scene.FindDefaultView(), view);
+
+    scx::NodeInterface* parent = nullptr;
+    ASSERT_EQ(camera->GetParent(&parent), scx::ResultOk);
+    EXPECT_EQ(parent, scene.GetSceneRoot());
+    scx::NodeInterface* root = nullptr;
+    ASSERT_EQ(camera->GetRootNode(&root), scx::ResultOk);
+    EXPECT_EQ(root, scene.GetWorld());
+    camera->Release();
+    view->Release();
+    // The views stay recorded until the scene is released, which the fixture checks for leaks.
+}
+
+TEST_F(SceneBuilderTest, MotionsGetAMixerAndAreReusedOnlyWhenAsked) {
+    scx::MotionResourceInterface* first = nullptr;
+    scx::MotionResourceInterface* again = nullptr;
+    scx::MotionResourceInterface* reused = nullptr;
+    uint32_t firstIndex = 0;
+    uint32_t againIndex = 0;
+    uint32_t reusedIndex = 0;
+    ASSERT_EQ(scene.CreateMotion("walk", &firstIndex, &first, false), scx::ResultOk);
+    ASSERT_EQ(scene.CreateMotion("walk", &againIndex, &again, false), scx::ResultOk);
+    EXPECT_EQ(againIndex, firstIndex);
+    EXPECT_NE(again, first);
+    ASSERT_EQ(scene.CreateMotion("Walk", &reusedIndex, &reused, true), scx::ResultOk);
+    EXPECT_EQ(reused, again);
+    EXPECT_EQ(reusedIndex, firstIndex);
+
+    scx::PaletteInterface* mixers = nullptr;
+    ASSERT_EQ(scene.GetSceneGraph()->GetPalette(scx::kMixerPalette, &mixers), scx::ResultOk);
+    uint32_t mixerIndex = 0;
+    ASSERT_EQ(mixers->Find("walk", &mixerIndex), scx::ResultOk);
+    scx::MixerConstructInterface* mixer = nullptr;
+    ASSERT_EQ(mixers->GetResourcePtr(mixerIndex, &scx::MixerConstructInterface::kIid,
+                                     reinterpret_cast<void**>(&mixer)),
+              scx::ResultOk);
+    scx::MotionResourceInterface* mixed = mixer->GetMotion();
+    EXPECT_EQ(mixed, first);
+    mixed->Release();
+    mixer->Release();
+    mixers->Release();
+
+    EXPECT_EQ(scene.CompressMotion(first), scx::ResultOk);
+    first->Release();
+    again->Release();
+    reused->Release();
+}
+
+TEST_F(SceneBuilderTest, CompressMotionNeedsAnInitialisedMotion) {
+    EXPECT_EQ(scene.CompressMotion(nullptr), scx::ResultInvalidPointer);
+    scx::MotionResourceInterface* motion = nullptr;
+    ASSERT_EQ(scx::CreateComponent(scx::clsid::CSCXMotionResource, &motion), scx::ResultOk);
+    EXPECT_EQ(scene.CompressMotion(motion), scx::ResultNotInitialized);
+    motion->Release();
+}
+
+TEST_F(SceneBuilderTest, SkeletonBindingAnswersWhatTheRegistryOffers) {
+    scx::ModelResourceInterface* resource = NewModelResource(false);
+    EXPECT_EQ(scene.AddSkeletonModifier(resource), scx::ResultUnsupported);
+    scx::ModifierInterface* next = resource->GetNextModifier();
+    EXPECT_EQ(next, nullptr);
+    ASSERT_EQ(scene.CreateModelWithResource("Walker", resource, scene.GetSceneRoot(), nullptr, nullptr, true),
+              scx::ResultOk);
+    resource->Release();
+
+    scx::MotionResourceInterface* motion = nullptr;
+    uint32_t index = 0;
+    ASSERT_EQ(scene.CreateMotion("Walker", &index, &motion, false), scx::ResultOk);
+    EXPECT_EQ(scene.AttachKeyFrameMotion("Nobody", motion), scx::ResultCannotFind);
+    EXPECT_EQ(scene.AttachKeyFrameMotion("walker", motion), scx::ResultUnsupported);
+    EXPECT_EQ(scene.AttachSkeletonMotion("Walker", motion), scx::ResultUnsupported);
+    motion->Release();
+}
+
+TEST(ResultTextTest, KnownCodesHaveTheirTextAndOthersAreUnknown) {
+    EXPECT_STREQ(ResultText(scx::ResultUnsupported), "Unsupport component.");
+    EXPECT_STREQ(ResultText(scx::ResultCannotFind), "Cannot find component.");
+    EXPECT_STREQ(ResultText(scx::ResultBadArgument), "Unknown Error.");
+    EXPECT_STREQ(ResultText(scx::ResultOk), "Unknown Error.");
+}
+
+}  // namespace
