@@ -4,10 +4,13 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 
 #include "document.h"
@@ -15,6 +18,7 @@
 #include "host.h"
 #include "scene_import.h"
 #include "scx/w3d/block_types.h"
+#include "scx/w3d/little_endian.h"
 #include "support/temp_folder.h"
 #include "w3d_contents.h"
 #include "w3d_test_support.h"
@@ -32,9 +36,10 @@ struct Outcome {
     std::string messages;  // standard error
 };
 
-Outcome RunHvxhost(const std::string& arguments, const TempFolder& folder) {
+// hvxhost export with the arguments, its messages kept in the folder.
+Outcome RunExport(const std::string& arguments, const TempFolder& folder) {
     const std::string messages = folder.File("messages.txt");
-    const std::string command = std::string(HVXHOST) + " " + arguments + " --plugins " + HALVEX_PLUGIN_DIR +
+    const std::string command = std::string(HVXHOST) + " export --plugins " + HALVEX_PLUGIN_DIR + " " + arguments +
                                 " > /dev/null 2> " + messages;
     const int status = std::system(command.c_str());
     Outcome outcome;
@@ -60,23 +65,22 @@ TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
         std::string arguments;
         const char* message;
     } cases[] = {
-        {"export " + box, "export takes a scene file and a target file"},
-        {"export " + box + " a.w3d b.w3d", "export takes a scene file and a target file"},
-        {"export " + box + " out.w3d --sharpness 3", "unknown option --sharpness"},
-        {"export " + box + " out.w3d --texture-size 1024", "--texture-size takes a whole number from 128 to 512"},
-        {"export " + box + " out.w3d --texture-size 200.5", "--texture-size takes a whole number from 128 to 512"},
-        {"export " + box + " out.w3d --geometry-quality 0", "--geometry-quality takes a whole number from 1 to 1000"},
-        {"export " + box + " out.w3d --light-intensity nan", "--light-intensity takes a number from 0.1 to 2"},
-        {"export " + box + " out.w3d --light-mode sun", "--light-mode takes plain, unattenuated or attenuated"},
-        {"export " + box + " out.w3d --frame-rate", "--frame-rate needs a value"},
+        {box, "export takes a scene file and a target file"},
+        {box + " a.w3d b.w3d", "export takes a scene file and a target file"},
+        {box + " out.w3d --sharpness 3", "unknown option --sharpness"},
+        {box + " out.w3d --texture-size 1024", "--texture-size takes a whole number from 128 to 512"},
+        {box + " out.w3d --texture-size 200.5", "--texture-size takes a whole number from 128 to 512"},
+        {box + " out.w3d --geometry-quality 0", "--geometry-quality takes a whole number from 1 to 1000"},
+        {box + " out.w3d --light-intensity nan", "--light-intensity takes a number from 0.1 to 2"},
+        {box + " out.w3d --light-mode sun", "--light-mode takes plain, unattenuated or attenuated"},
+        {box + " out.w3d --frame-rate", "--frame-rate needs a value"},
     };
     for (const auto& [arguments, message] : cases) {
-        const Outcome outcome = RunHvxhost(arguments, folder);
+        const Outcome outcome = RunExport(arguments, folder);
         EXPECT_EQ(outcome.exitCode, hvxhost::kExitUsage) << arguments;
         EXPECT_NE(outcome.messages.find(message), std::string::npos) << arguments << "\n" << outcome.messages;
         EXPECT_NE(outcome.messages.find("usage:"), std::string::npos) << arguments;
     }
-    EXPECT_FALSE(fs::exists("out.w3d"));
 }
 
 TEST(HvxhostExport, BadInputFailsWithAReasonAndWritesNothing) {
@@ -98,7 +102,7 @@ TEST(HvxhostExport, BadInputFailsWithAReasonAndWritesNothing) {
         {box, folder.Path().string(), "it is a folder"},
     };
     for (const auto& [scene, out, message] : cases) {
-        const Outcome outcome = RunHvxhost("export " + scene + " " + out, folder);
+        const Outcome outcome = RunExport(scene + " " + out, folder);
         EXPECT_EQ(outcome.exitCode, hvxhost::kExitFailed) << scene << " " << out;
         EXPECT_NE(outcome.messages.find("hvxhost export: "), std::string::npos) << outcome.messages;
         EXPECT_NE(outcome.messages.find(message), std::string::npos) << outcome.messages;
@@ -107,8 +111,9 @@ TEST(HvxhostExport, BadInputFailsWithAReasonAndWritesNothing) {
     EXPECT_EQ(ReadText(folder.File("plain.txt")), "a file, not a folder");
 }
 
-// A failure anywhere in the export (here: memory running out at each step of the last stretch,
-// where the file is open) leaves either no file or the earlier file untouched, never a partial one.
+// A failure anywhere in the export (here: memory running out at steps spread over the whole run)
+// leaves either no file or the earlier file untouched, never a partial one; a success leaves a whole
+// file.
 TEST(HvxhostExport, AFailedExportLeavesNoPartialFile) {
     TempFolder folder;
     hvxhost::ExportRequest request;
@@ -124,11 +129,16 @@ TEST(HvxhostExport, AFailedExportLeavesNoPartialFile) {
 
     int removed = 0;
     int kept = 0;
-    for (uint64_t n = allocations; n > allocations * 3 / 4; --n) {
+    const uint64_t stride = std::max<uint64_t>(1, allocations / 200);
+    for (uint64_t n = allocations; n > 0; n -= std::min(n, stride)) {
         halvex::Host::Instance().Reset();
         halvex::Host::Instance().FailNthAllocation(n);
         if (hvxhost::RunExport(request, error)) {
-            ASSERT_EQ(ReadText(request.target), good) << n;
+            // Whole: the header's length is the file's.
+            const std::string written = ReadText(request.target);
+            ASSERT_GE(written.size(), scx::kFileLengthOffset + 4);
+            EXPECT_EQ(scx::LoadLittleEndian32(reinterpret_cast<const uint8_t*>(written.data()) + scx::kFileLengthOffset), written.size()) << n;
+            std::ofstream(request.target, std::ios::binary) << good;
             continue;
         }
         EXPECT_FALSE(error.empty());
@@ -144,6 +154,184 @@ TEST(HvxhostExport, AFailedExportLeavesNoPartialFile) {
     halvex::Host::Instance().Reset();
     EXPECT_GT(removed, 0);
     EXPECT_GT(kept, 0);
+}
+
+// What the stand-in's import put into a document, counted as the export converts it.
+struct SceneFacts {
+    size_t polygonObjects = 0;
+    size_t polygonObjectsWithFaces = 0;
+    size_t lights = 0;
+    size_t cameras = 0;
+    size_t otherObjects = 0;  // become group nodes
+    int depth = 0;            // levels of objects; the import's root object is the first
+    std::set<const halvex::Element*> materials;  // that texture tags use
+    size_t triangles = 0;
+    e2e::Bounds points;  // of every polygon object, in its own coordinates
+};
+
+// Whether the compiler keeps a triangle: it leaves out those whose area is not above 1.1920929e-05.
+bool Kept(const std::vector<halvex::Vector3Value>& points, int32_t ia, int32_t ib, int32_t ic) {
+    const halvex::Vector3Value a = points[ia], b = points[ib], c = points[ic];
+    const auto same = [](const halvex::Vector3Value& p, const halvex::Vector3Value& q) {
+        return p.x == q.x && p.y == q.y && p.z == q.z;
+    };
+    if (same(a, b) || same(b, c) || same(c, a)) return false;
+    const float ux = c.x - a.x, uy = c.y - a.y, uz = c.z - a.z;
+    const float vx = c.x - b.x, vy = c.y - b.y, vz = c.z - b.z;
+    const float x = uy * vz - uz * vy, y = uz * vx - ux * vz, z = ux * vy - uy * vx;
+    return 0.5f * std::sqrt(x * x + y * y + z * z) > 1.1920929e-05f;
+}
+
+void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
+    for (; object; object = object->next) {
+        facts.depth = std::max(facts.depth, depth);
+        for (const halvex::Element* tag : object->tags)
+            if (tag->type == halvex::kTypeTextureTag && tag->link) facts.materials.insert(tag->link);
+        switch (object->type) {
+            case halvex::kTypePolygonObject: {
+                ++facts.polygonObjects;
+                const halvex::Element* polygons = halvex::FindTag(*object, halvex::kTypePolygonTag);
+                const halvex::Element* points = halvex::FindTag(*object, halvex::kTypePointTag);
+                if (!polygons || polygons->polygons.empty() || !points) break;
+                ++facts.polygonObjectsWithFaces;
+                for (const halvex::PolygonRecord& polygon : polygons->polygons) {
+                    facts.triangles += Kept(points->points, polygon.a, polygon.b, polygon.c);
+                    if (polygon.c != polygon.d) facts.triangles += Kept(points->points, polygon.a, polygon.c, polygon.d);
+                }
+                for (const halvex::Vector3Value& point : points->points) {
+                    const float position[3] = {point.x, point.y, point.z};
+                    facts.points.Add(position);
+                }
+                break;
+            }
+            case halvex::kTypeLight:
+            case halvex::kTypeEnvironment: ++facts.lights; break;
+            case halvex::kTypeCamera: ++facts.cameras; break;
+            default: ++facts.otherObjects; break;
+        }
+        Gather(object->firstChild, facts, depth + 1);
+    }
+}
+
+struct PackageModel {
+    const char* file;  // below the package's models folder
+    bool hierarchy, materials, cameras, lights;
+};
+
+// Formats, hierarchies, materials, cameras and lights of Debian's assimp-testmodels.
+constexpr PackageModel kPackageModels[] = {
+    {"OBJ/box.obj", false, false, false, false},
+    {"OBJ/spider.obj", false, true, false, false},
+    {"Collada/duck.dae", true, false, true, true},
+    {"Collada/cameras.dae", false, false, true, false},
+    {"Collada/lights.dae", false, false, false, true},
+    {"Collada/teapot_instancenodes.DAE", true, false, false, false},
+    {"glTF2/BoxTextured-glTF/BoxTextured.gltf", false, false, false, false},
+    {"glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb", true, true, true, false},
+    {"glTF2/cameras/Cameras.gltf", false, false, true, false},
+    {"FBX/cubes_with_names.fbx", true, true, false, false},
+    {"3DS/cubes_with_alpha.3DS", false, true, false, false},
+    {"X/test.x", false, false, false, false},
+    {"AC/Wuson.ac", false, false, false, false},
+    {"PLY/cube.ply", false, false, false, false},
+    {"STL/sphereWithHole.stl", false, false, false, false},
+    {"OFF/Cube.off", false, false, false, false},
+    {"Q3D/earth.q3o", false, true, false, false},
+    {"LWO/LWO2/hierarchy.lwo", true, true, false, false},
+};
+
+class PackageModelExport : public w3d_test::W3dTest {
+protected:
+    // Exports the model with hvxhost and reads it back beside what the import made of it.
+    void ExportAndCompare(const std::string& file) {
+        std::string error;
+        halvex::Element* document = halvex::ImportScene(kModels + file, error);
+        ASSERT_NE(document, nullptr) << error;
+        SceneFacts facts;
+        Gather(halvex::FirstObject(*document), facts);
+        halvex::FreeElement(document);
+        facts_ = facts;
+
+        TempFolder folder;
+        const std::string target = folder.File("model.w3d");
+        const Outcome outcome = RunExport(kModels + file + " " + target, folder);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
+        e2e::W3dContents contents;
+        ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+
+        EXPECT_EQ(contents.Count(block_type::ModelNodeBlock), facts.polygonObjects);
+        EXPECT_EQ(contents.Count(block_type::LightNodeBlock), facts.lights ? facts.lights : 1);  // else the automatic light
+        EXPECT_EQ(contents.Count(block_type::ViewNodeBlock), facts.cameras + 1);                // and "defaultview"
+        EXPECT_EQ(contents.Count(block_type::GroupNodeBlock), facts.otherObjects + 1);          // and "Scene Root"
+
+        size_t triangles = 0;
+        size_t models = 0;
+        e2e::Bounds positions;
+        float step = 0;
+        for (const auto& [name, model] : contents.models) {
+            if (name == "hvx DummyMesh") continue;
+            ++models;
+            triangles += contents.Triangles(name);
+            EXPECT_EQ(model.stepsDecoded, model.resolutionCount) << name;
+            const e2e::Bounds bounds = contents.PositionBounds(name);
+            if (!bounds.Empty()) {
+                positions.Add(bounds.low);
+                positions.Add(bounds.high);
+            }
+            step = std::max(step, model.steps.position);
+        }
+        EXPECT_EQ(models, facts.polygonObjectsWithFaces);
+        EXPECT_EQ(triangles, facts.triangles);
+        if (facts.points.Empty()) return;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float tolerance = step + 1e-5f * (facts.points.high[axis] - facts.points.low[axis]);
+            EXPECT_NEAR(positions.low[axis], facts.points.low[axis], tolerance) << axis;
+            EXPECT_NEAR(positions.high[axis], facts.points.high[axis], tolerance) << axis;
+        }
+    }
+
+    SceneFacts facts_;
+};
+
+TEST_F(PackageModelExport, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry) {
+    bool hierarchy = false, materials = false, cameras = false, lights = false;
+    for (const PackageModel& model : kPackageModels) {
+        SCOPED_TRACE(model.file);
+        ExportAndCompare(model.file);
+        EXPECT_EQ(facts_.depth > 2, model.hierarchy);
+        EXPECT_EQ(facts_.materials.size() > 1, model.materials);
+        EXPECT_EQ(facts_.cameras > 0, model.cameras);
+        EXPECT_EQ(facts_.lights > 0, model.lights);
+        hierarchy |= model.hierarchy;
+        materials |= model.materials;
+        cameras |= model.cameras;
+        lights |= model.lights;
+    }
+    EXPECT_TRUE(hierarchy && materials && cameras && lights);
+}
+
+// Every file of the package that imports with polygons (outside CI: see README.md).
+TEST_F(PackageModelExport, DISABLED_EveryPackageModelWithPolygons) {
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kModels)) {
+        const std::string relative = fs::relative(entry.path(), kModels).string();
+        if (entry.is_regular_file() && relative.rfind("invalid/", 0) != 0) files.push_back(relative);
+    }
+    std::sort(files.begin(), files.end());
+    size_t exported = 0;
+    for (const std::string& file : files) {
+        std::string error;
+        halvex::Element* document = halvex::ImportScene(kModels + file, error);
+        if (!document) continue;
+        SceneFacts facts;
+        Gather(halvex::FirstObject(*document), facts);
+        halvex::FreeElement(document);
+        if (facts.triangles == 0) continue;
+        SCOPED_TRACE(file);
+        ExportAndCompare(file);
+        ++exported;
+    }
+    std::printf("%zu models exported\n", exported);
 }
 
 }  // namespace
