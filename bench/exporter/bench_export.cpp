@@ -78,11 +78,18 @@ halvex::Element* Document() {
     return document;
 }
 
+// The grid's polygon object (the import puts it below an object named after the file).
+halvex::HostElement* Grid() {
+    for (halvex::Element* object = halvex::FirstObject(*Document()); object; object = object->firstChild)
+        if (object->type == halvex::kTypePolygonObject) return halvex::AsHandle(object);
+    return nullptr;
+}
+
 scx::AuthorMeshGroupInterface* AuthorMeshes() {
     static scx::AuthorMeshGroupInterface* meshes = [] {
         scx::AuthorMeshGroupInterface* group = nullptr;
         MeshMaterial uses;
-        BuildAuthorMeshGroup(halvex::AsHandle(halvex::FirstObject(*Document())), false, &group, &uses);
+        BuildAuthorMeshGroup(Grid(), false, &group, &uses);
         ClearMeshMaterials(&uses);
         return group;
     }();
@@ -127,8 +134,8 @@ void BM_ImportDocument(benchmark::State& state) {
 
 void BM_ConvertToAuthorMeshes(benchmark::State& state) {
     PrepareHost();
-    if (!Document()) return state.SkipWithError("the scene was not imported");
-    halvex::HostElement* object = halvex::AsHandle(halvex::FirstObject(*Document()));
+    if (!Document() || !Grid()) return state.SkipWithError("the scene was not imported");
+    halvex::HostElement* object = Grid();
     for (auto _ : state) {
         scx::AuthorMeshGroupInterface* group = nullptr;
         MeshMaterial uses;

@@ -240,7 +240,7 @@ constexpr PackageModel kPackageModels[] = {
     {"LWO/LWO2/hierarchy.lwo", true, true, false, false},
 };
 
-class PackageModelExport : public w3d_test::W3dTest {
+class ExportReadBack : public w3d_test::W3dTest {
 protected:
     // Exports the model with hvxhost and reads it back beside what the import made of it.
     void ExportAndCompare(const std::string& file) {
@@ -293,7 +293,29 @@ protected:
     SceneFacts facts_;
 };
 
-TEST_F(PackageModelExport, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry) {
+// The options reach the filter: the size report is written beside the file, plain light mode
+// turns lights into plain nodes, and a coarser geometry quality makes a smaller file.
+TEST_F(ExportReadBack, OptionsReachTheExportFilter) {
+    TempFolder folder;
+    const std::string scene = std::string(HALVEX_SOURCE_DIR) + "/tests/data/scenes/still_life.dae";
+    const std::string standard = folder.File("standard.w3d");
+    const std::string chosen = folder.File("chosen.w3d");
+    ASSERT_EQ(RunExport(scene + " " + standard, folder).exitCode, 0);
+    const Outcome outcome =
+        RunExport(scene + " " + chosen + " --report --light-mode plain --geometry-quality 50", folder);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
+
+    EXPECT_FALSE(fs::exists(standard + ".Stats.txt"));
+    EXPECT_NE(ReadText(chosen + ".Stats.txt").find("W3D File"), std::string::npos);
+    e2e::W3dContents before, after;
+    ASSERT_TRUE(e2e::ReadW3dFile(standard, before) && e2e::ReadW3dFile(chosen, after));
+    EXPECT_EQ(before.Count(block_type::LightNodeBlock), 2u);
+    EXPECT_EQ(after.Count(block_type::LightNodeBlock), 0u);
+    EXPECT_EQ(after.Count(block_type::GroupNodeBlock), before.Count(block_type::GroupNodeBlock) + 2);
+    EXPECT_LT(fs::file_size(chosen), fs::file_size(standard));
+}
+
+TEST_F(ExportReadBack, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry) {
     bool hierarchy = false, materials = false, cameras = false, lights = false;
     for (const PackageModel& model : kPackageModels) {
         SCOPED_TRACE(model.file);
@@ -311,7 +333,7 @@ TEST_F(PackageModelExport, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry)
 }
 
 // Every file of the package that imports with polygons (outside CI: see README.md).
-TEST_F(PackageModelExport, DISABLED_EveryPackageModelWithPolygons) {
+TEST_F(ExportReadBack, DISABLED_EveryPackageModelWithPolygons) {
     std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kModels)) {
         const std::string relative = fs::relative(entry.path(), kModels).string();

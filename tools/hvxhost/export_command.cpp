@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <strings.h>
 
@@ -107,7 +108,7 @@ bool ParseOptionValue(const NumericOption& option, const char* text, ExportSetti
 }
 
 bool ParseLightMode(const char* text, ExportSetting& setting, std::string& error) {
-    for (int32_t mode = 0; mode < 3; ++mode) {
+    for (int32_t mode = 0; mode < static_cast<int32_t>(std::size(kLightModes)); ++mode) {
         if (std::strcmp(text, kLightModes[mode]) != 0) continue;
         setting = Whole(kSettingLightMode, kStoredFirstLightMode + mode);
         return true;
