@@ -50,8 +50,9 @@ void RestoreBoneStates(BoneState** list) {
     }
 }
 
-void ResetBoneObjects(HostElement*, HostElement* first) {
-    ForEachBone(first, [](HostElement* bone) { SetLocalMatrix(bone, BoneRestLocal(bone)); });
+void ResetBoneObjects(const BoneState* list) {
+    for (const BoneState* state = list; state; state = state->next)
+        SetLocalMatrix(state->bone, BoneRestLocal(state->bone));
 }
 
 hvx::Matrix3x4 BoneRestLocal(const HostElement* bone) {

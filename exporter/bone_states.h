@@ -19,9 +19,9 @@ struct BoneState {
 void CollectBoneStates(halvex::HostElement* document, halvex::HostElement* first, BoneState** list);
 // Gives every recorded bone its flag and local matrix back and empties the list.
 void RestoreBoneStates(BoneState** list);
-// Sets the local matrix of every bone object of the sibling list from `first` and below to its
-// rest pose.
-void ResetBoneObjects(halvex::HostElement* document, halvex::HostElement* first);
+// Sets the local matrix of every recorded bone to its rest pose; a bone without record keeps its
+// pose, as nothing could give it back.
+void ResetBoneObjects(const BoneState* list);
 
 // A bone's rest pose: offset from setting 1007, axes from the angles of 1009, each normalised and
 // scaled by the matching component of 1008.

@@ -8,8 +8,6 @@ namespace {
 constexpr uint32_t kMeshCompileFlags = scx::prm_flag::kProgressCallback | scx::prm_flag::kProgressInterval |
                                        scx::prm_flag::kAttributeMode | scx::prm_flag::kCreaseAngle;
 
-scx::Vector4 Column(const hvx::Vector3& v, float w) { return {v.x, v.y, v.z, w}; }
-
 }  // namespace
 
 scx::PRMParams MeshCompileParams() {
@@ -29,21 +27,6 @@ bool ConversionFlag(const halvex::HostElement* source, const halvex::HostElement
     if (mode == halvex::kModeOn) return true;
     if (mode == halvex::kModeOff) return false;
     return inherited;
-}
-
-scx::Matrix4 SceneMatrix(const hvx::Matrix3x4& matrix) {
-    scx::Matrix4 result;
-    result.xAxis = Column(matrix.xAxis, 0.0f);
-    result.yAxis = Column(matrix.yAxis, 0.0f);
-    result.zAxis = Column(matrix.zAxis, 0.0f);
-    result.translation = Column(matrix.offset, 1.0f);
-    return result;
-}
-
-scx::Vector3 SceneVector(const hvx::Vector3& vector) {
-    scx::Vector3 result;
-    result.Construct(vector.x, vector.y, vector.z);
-    return result;
 }
 
 hvx::Matrix3x4 IdentityMatrix() {

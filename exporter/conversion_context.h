@@ -8,7 +8,6 @@
 #include "halvex/scene.h"
 #include "hvx_matrix.h"
 #include "scx/authoring/prm_params.h"
-#include "scx/foundation/matrix4.h"
 
 struct ConversionContext {
     halvex::HostElement* document = nullptr;
@@ -29,10 +28,5 @@ scx::PRMParams MeshCompileParams();
 // mode 1 does not, any other mode (and no object) inherits the flag of the level above. The
 // source's mode counts when there is a source.
 bool ConversionFlag(const halvex::HostElement* source, const halvex::HostElement* converted, bool inherited);
-
-// The host's matrix as a scene matrix: axes as columns, offset as translation.
-scx::Matrix4 SceneMatrix(const hvx::Matrix3x4& matrix);
-
-scx::Vector3 SceneVector(const hvx::Vector3& vector);
 
 hvx::Matrix3x4 IdentityMatrix();

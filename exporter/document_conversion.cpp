@@ -60,7 +60,7 @@ ResultCode ConvertTopLevelObject(ConversionContext& context, HostElement* object
         const hvx::BaseTime start = hvx::BaseDocument::StartTime(context.document);
         hvx::BaseDocument::SetCurrentTime(context.document, start);
         hvx::BaseDocument::EvaluateObjectAt(context.document, object, start, 0);
-        ResetBoneObjects(context.document, object);
+        ResetBoneObjects(bones);
     }
     HostElement* holder = hvx::AllocateObject(halvex::kTypeNullObject);
     HostElement* copy = nullptr;
@@ -80,7 +80,7 @@ ResultCode ConvertTopLevelObject(ConversionContext& context, HostElement* object
 
 }  // namespace
 
-ResultCode ConvertDocument(HostElement* document, const ExportOptions& options, ExportSceneContext* scene) {
+DocumentConversion ConvertDocument(HostElement* document, const ExportOptions& options, ExportSceneContext* scene) {
     ConversionContext context;
     context.document = document;
     context.options = options;
@@ -105,7 +105,7 @@ ResultCode ConvertDocument(HostElement* document, const ExportOptions& options, 
         hvx::BaseDocument::Evaluate(document, 0, 1, 1);
         hvx::BroadcastCoreMessage(kDocumentChangedMessage, 0, 0);
     }
-    return scx::Failed(loopResult) ? loopResult : viewResult;
+    return {loopResult, viewResult};
 }
 
 ResultCode SampleFrame(const ConversionContext& context, int32_t frame, ExportNode* first) {

@@ -5,10 +5,16 @@
 #include "exporter/conversion_context.h"
 #include "exporter/export_node.h"
 
-// Fills the initialised scene. Answers the first failure of the object loop (the objects
-// converted so far stay), else the default view's result.
-scx::ResultCode ConvertDocument(halvex::HostElement* document, const ExportOptions& options,
-                                ExportSceneContext* scene);
+struct DocumentConversion {
+    scx::ResultCode objects = scx::ResultOk;      // first failure of the object loop
+    scx::ResultCode defaultView = scx::ResultOk;  // the default view's result
+    scx::ResultCode First() const { return scx::Failed(objects) ? objects : defaultView; }
+};
+
+// Fills the initialised scene. A failure of the object loop ends it; the objects converted so far
+// stay and the default view is still made.
+DocumentConversion ConvertDocument(halvex::HostElement* document, const ExportOptions& options,
+                                   ExportSceneContext* scene);
 
 // Writes key `frame` of every export node of the sibling chain from `first` and below that has
 // keys: the host object's matrix (object slot 64) at time frame x frame step. Answers 0.

@@ -1,6 +1,7 @@
 // Empty placeholders: model nodes that are never drawn, sharing one tiny resource.
 #include "exporter/builder_entries.h"
 #include "exporter/host_slots.h"
+#include "exporter/scene_matrix.h"
 #include "exporter/object_conversion.h"
 #include "scx/authoring/geom_compiler.h"
 #include "scx/foundation/class_ids.h"
@@ -73,7 +74,7 @@ ResultCode MakeDummyModelNode(ConversionContext& context, const char* name, cons
     scx::ModelNodeInterface* model = nullptr;
     result = context.scene->CreateModel(name, meshIndex, parent, &model, outIndex, true);
     if (scx::Failed(result)) return result;
-    const scx::Matrix4 local = SceneMatrix(transform);
+    const scx::Matrix4 local = AffineMatrix(transform);
     model->SetLocalMatrix(&local);
     model->SetSideMode(scx::kSideNone);
     model->Release();

@@ -42,11 +42,17 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
     ExportSceneContext* scene = new ExportSceneContext();
     if (!scene) return scx::ResultOutOfMemory;
     ResultCode result = scene->Initialize();
-    if (result == scx::ResultOk) result = ConvertDocument(document, options, scene);
-    // The preview and the text dump are not built yet: the file is written at once.
+    DocumentConversion conversion;
+    if (result == scx::ResultOk) {
+        conversion = ConvertDocument(document, options, scene);
+        result = conversion.defaultView;
+    }
+    // The preview and the text dump are not built yet: the file is written at once. A scene that
+    // lost objects is still written, and the export answers the object's failure.
     if (scx::Succeeded(result)) {
         result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
         if (options.reportBits & kReportSizes) scene->WriteReport(name);
+        if (scx::Succeeded(result)) result = conversion.objects;
     }
     delete scene;
     return result;

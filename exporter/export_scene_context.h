@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "hvx_matrix.h"
 #include "hvx_string.h"
 #include "scx/foundation/core_services_interface.h"
 #include "scx/foundation/vector.h"
@@ -63,6 +64,10 @@ public:
                                 scx::NodeInterface** outGroup, uint32_t* outIndex, bool unique);
     scx::ResultCode CreateGroup(const hvx::String& name, const scx::Vector3& translation, const scx::Vector3& xAxis,
                                 const scx::Vector3& yAxis, const scx::Vector3& zAxis, scx::NodeInterface* parent,
+                                scx::NodeInterface** outGroup, uint32_t* outIndex, bool unique);
+
+    // A group placed by the host matrix: its axes as columns, its offset as translation.
+    scx::ResultCode CreateGroup(const hvx::String& name, const hvx::Matrix3x4& matrix, scx::NodeInterface* parent,
                                 scx::NodeInterface** outGroup, uint32_t* outIndex, bool unique);
 
     // Builder operations. Each stops at its first failing step and answers that step's result; the

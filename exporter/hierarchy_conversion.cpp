@@ -61,21 +61,22 @@ ResultCode ConvertChildren(ConversionContext& context, ExportNode* exportNode, H
     return result;
 }
 
-// One source object without converted counterpart, with its descendants.
+// One source object without converted counterpart, with its descendants; `index` receives the
+// index of its node.
 ResultCode ConvertSourceOnly(ConversionContext& context, ExportNode* parentExport, HostElement* source,
-                             const hvx::Matrix3x4& parentTransform, scx::NodeInterface* parentNode, bool inherited) {
+                             const hvx::Matrix3x4& parentTransform, scx::NodeInterface* parentNode, bool inherited,
+                             uint32_t* index) {
     StepProgress();
     const bool flag = ConversionFlag(source, nullptr, inherited);
     const hvx::Matrix3x4 transform = Combined(parentTransform, source);
-    uint32_t index = 0;
-    ResultCode result = flag ? ConvertObjectByType(context, source, nullptr, transform, parentNode, &index)
-                             : MakeDummyModelNode(context, source, transform, parentNode, &index);
+    ResultCode result = flag ? ConvertObjectByType(context, source, nullptr, transform, parentNode, index)
+                             : MakeDummyModelNode(context, source, transform, parentNode, index);
     if (scx::Failed(result)) return result;
     ExportNode* exportNode = nullptr;
     result = MakeExportNode(context, parentExport, source, nullptr, &exportNode);
     if (scx::Failed(result)) return result;
-    if (exportNode) exportNode->nodeIndex = index;
-    return ConvertChildren(context, exportNode, source, nullptr, index, flag);
+    if (exportNode) exportNode->nodeIndex = *index;
+    return ConvertChildren(context, exportNode, source, nullptr, *index, flag);
 }
 
 // One converted object without source counterpart: a polygon object becomes a model; any other
@@ -126,9 +127,10 @@ ResultCode ConvertHierarchy(ConversionContext& context, ExportNode* parentExport
         if (s && !SameName(s, d)) {
             if (HostElement* match = FindSiblingNamed(Next(s), d)) {
                 for (; s != match; s = Next(s)) {
-                    const ResultCode result =
-                        ConvertSourceOnly(context, parentExport, s, parentTransform, parentNode, inherited);
+                    const ResultCode result = ConvertSourceOnly(context, parentExport, s, parentTransform,
+                                                                parentNode, inherited, &lastIndex);
                     if (scx::Failed(result)) return result;
+                    madeNode = true;
                 }
             } else {
                 HostElement* counterpart = FindSiblingNamed(Next(d), s);
@@ -162,7 +164,9 @@ ResultCode ConvertHierarchy(ConversionContext& context, ExportNode* parentExport
         if (s) s = Next(s);
         d = Next(d);
     }
-    if (s && ParentElement(s)) return ConvertRemainingSources(context, parentExport, s, parentTransform, parentNode, inherited);
+    // Top-level objects have no parent: their following siblings are the object loop's.
+    if (s && ParentElement(s))
+        return ConvertRemainingSources(context, parentExport, s, parentTransform, parentNode, inherited);
     return scx::ResultOk;
 }
 
@@ -170,7 +174,9 @@ ResultCode ConvertRemainingSources(ConversionContext& context, ExportNode* paren
                                    const hvx::Matrix3x4& parentTransform, scx::NodeInterface* parentNode,
                                    bool inherited) {
     for (HostElement* s = source; s; s = Next(s)) {
-        const ResultCode result = ConvertSourceOnly(context, parentExport, s, parentTransform, parentNode, inherited);
+        uint32_t index = 0;
+        const ResultCode result =
+            ConvertSourceOnly(context, parentExport, s, parentTransform, parentNode, inherited, &index);
         if (scx::Failed(result)) return result;
     }
     return scx::ResultOk;

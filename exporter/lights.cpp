@@ -45,25 +45,25 @@ scx::Vector3 Negated(const hvx::Vector3& v) { return {-v.x, -v.y, -v.z}; }
 
 // A light's local matrix: the axes of `matrix` negated, its offset as translation.
 scx::Matrix4 LightMatrix(const hvx::Matrix3x4& matrix) {
-    const hvx::Vector3& offset = matrix.offset;
-    return AffineMatrix({offset.x, offset.y, offset.z}, Negated(matrix.xAxis), Negated(matrix.yAxis),
+    return AffineMatrix(SceneVector(matrix.offset), Negated(matrix.xAxis), Negated(matrix.yAxis),
                         Negated(matrix.zAxis));
 }
 
-// The SCX type of a host light kind and whether its spot angle is set (`spread`: fixed angle, or
-// negative for the host's cone angle).
+// Where a light's spot angle comes from.
+enum class SpotAngle { Kept, Spread, Cone };
+
+// The SCX type of a host light kind and its spot angle; kinds the host does not deliver are points.
 struct LightKindMapping {
     uint32_t type;
-    bool setsAngle;
-    float spread;
+    SpotAngle angle;
 };
 
 LightKindMapping MappingOf(int32_t kind) {
     switch (kind) {
-        case 0: return {scx::kLightTypePoint, true, kPointSpread};
-        case 1: case 2: case 5: case 6: return {scx::kLightTypeSpot, true, -1.0f};
-        case 3: case 4: return {scx::kLightTypeDirectional, false, 0.0f};
-        default: return {scx::kLightTypePoint, false, 0.0f};
+        case 0: return {scx::kLightTypePoint, SpotAngle::Spread};
+        case 1: case 2: case 5: case 6: return {scx::kLightTypeSpot, SpotAngle::Cone};
+        case 3: case 4: return {scx::kLightTypeDirectional, SpotAngle::Kept};
+        default: return {scx::kLightTypePoint, SpotAngle::Kept};
     }
 }
 
@@ -110,12 +110,8 @@ ResultCode SetLightAttenuation(const halvex::HostElement* light, scx::LightResou
 
 ResultCode ConvertLight(halvex::HostElement* light, const hvx::Matrix3x4& matrix, ExportSceneContext* scene,
                         scx::NodeInterface* parent, const LightSettings& settings, uint32_t* outIndex) {
-    if (settings.mode == static_cast<int32_t>(LightMode::PlainNodes)) {
-        const hvx::Vector3& o = matrix.offset;
-        const hvx::Vector3 &x = matrix.xAxis, &y = matrix.yAxis, &z = matrix.zAxis;
-        return scene->CreateGroup(ElementName(light), {o.x, o.y, o.z}, {x.x, x.y, x.z}, {y.x, y.y, y.z},
-                                  {z.x, z.y, z.z}, parent, nullptr, outIndex, true);
-    }
+    if (settings.mode == static_cast<int32_t>(LightMode::PlainNodes))
+        return scene->CreateGroup(ElementName(light), matrix, parent, nullptr, outIndex, true);
     scx::LightNodeInterface* node = nullptr;
     scx::LightResourceInterface* resource = nullptr;
     const ResultCode result = scene->CreateLight(ElementName(light), parent, &node, &resource, true);
@@ -126,10 +122,9 @@ ResultCode ConvertLight(halvex::HostElement* light, const hvx::Matrix3x4& matrix
 
     const LightKindMapping mapping = MappingOf(ReadLongParameter(light, kLightKind));
     resource->SetType(mapping.type);
-    if (mapping.setsAngle)
-        resource->SetSpotAngle(mapping.spread >= 0.0f
-                                   ? mapping.spread
-                                   : ReadRealParameter(light, kLightConeAngle) * kHalfConeDegreesPerRadian);
+    if (mapping.angle == SpotAngle::Spread) resource->SetSpotAngle(kPointSpread);
+    if (mapping.angle == SpotAngle::Cone)
+        resource->SetSpotAngle(ReadRealParameter(light, kLightConeAngle) * kHalfConeDegreesPerRadian);
     const hvx::Vector3 color = ReadVectorParameter(light, kLightColor);
     const float brightness = ReadRealParameter(light, kLightBrightness) * settings.intensity;
     resource->SetColor(color.x * brightness, color.y * brightness, color.z * brightness, 1.0f);

@@ -5,6 +5,7 @@
 #include "exporter/builder_entries.h"
 #include "exporter/cameras_and_lights.h"
 #include "exporter/host_slots.h"
+#include "exporter/scene_matrix.h"
 #include "hvx_baseobject.h"
 #include "scx/authoring/geom_compiler.h"
 #include "scx/foundation/class_ids.h"
@@ -107,7 +108,7 @@ ResultCode BuildPolygonModel(ConversionContext& context, halvex::HostElement* ob
     if (scx::Succeeded(result))
         result = context.scene->CreateModelWithResource(ElementName(object), resource, parent, &model, outIndex, true);
     if (scx::Succeeded(result)) {
-        const scx::Matrix4 local = SceneMatrix(transform);
+        const scx::Matrix4 local = AffineMatrix(transform);
         model->SetLocalMatrix(&local);
         if (DrawnOnBothSides(context, object)) model->SetSideMode(scx::kSideBoth);
         // The model stands whatever its materials give.
@@ -139,7 +140,5 @@ ResultCode ConvertObjectByType(ConversionContext& context, halvex::HostElement* 
     }
     if (ConvertedByType(type)) return ConvertCarriedObject(context, type, object, transform, parent, outIndex);
     if (context.options.emptyOthers) return MakeDummyModelNode(context, object, transform, parent, outIndex);
-    return context.scene->CreateGroup(ElementName(object), SceneVector(transform.offset),
-                                      SceneVector(transform.xAxis), SceneVector(transform.yAxis),
-                                      SceneVector(transform.zAxis), parent, nullptr, outIndex, true);
+    return context.scene->CreateGroup(ElementName(object), transform, parent, nullptr, outIndex, true);
 }

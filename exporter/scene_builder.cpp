@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exporter/export_scene_context.h"
+#include "exporter/builder_entries.h"
 #include "exporter/scene_matrix.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
@@ -38,19 +38,15 @@ ResultCode ExportSceneContext::CreateGroup(const char* name, const scx::Vector3&
                                            const scx::Vector3& xAxis, const scx::Vector3& yAxis,
                                            const scx::Vector3& zAxis, scx::NodeInterface* parent,
                                            scx::NodeInterface** outGroup, uint32_t* outIndex, bool unique) {
-    char uniqueName[kBuilderNameCapacity];
-    if (unique) {
-        const ResultCode named = MakeUniqueName(nodePalette_, uniqueName, name, sizeof uniqueName);
-        if (scx::Failed(named)) return named;
-        name = uniqueName;
-    }
+    EntryName entryName;
+    ResultCode result = entryName.Prepare(nodePalette_, name, unique);
+    if (scx::Failed(result)) return result;
     scx::NodeInterface* group = nullptr;
-    ResultCode result = scx::CreateComponent(scx::clsid::CSCXGroup, &group);
+    result = scx::CreateComponent(scx::clsid::CSCXGroup, &group);
     if (scx::Succeeded(result)) result = group->Initialize(sceneGraph_);
     if (scx::Succeeded(result) && parent) result = group->SetParent(parent);
     uint32_t index = 0;
-    if (scx::Succeeded(result)) result = nodePalette_->Add(name, &index);
-    if (scx::Succeeded(result)) result = nodePalette_->SetResourcePtr(index, group);
+    if (scx::Succeeded(result)) result = EnterIntoPalette(nodePalette_, entryName.Chars(), group, &index, nullptr);
     if (scx::Succeeded(result)) {
         const scx::Matrix4 local = AffineMatrix(translation, xAxis, yAxis, zAxis);
         result = group->SetLocalMatrix(&local);
@@ -60,10 +56,7 @@ ResultCode ExportSceneContext::CreateGroup(const char* name, const scx::Vector3&
         return result;
     }
     if (outIndex) *outIndex = index;
-    if (outGroup)
-        *outGroup = group;
-    else
-        group->Release();
+    HandOut(group, outGroup);
     return result;
 }
 
@@ -71,7 +64,12 @@ ResultCode ExportSceneContext::CreateGroup(const hvx::String& name, const scx::V
                                            const scx::Vector3& xAxis, const scx::Vector3& yAxis,
                                            const scx::Vector3& zAxis, scx::NodeInterface* parent,
                                            scx::NodeInterface** outGroup, uint32_t* outIndex, bool unique) {
-    char chars[kBuilderNameCapacity];
-    name.ToChars(chars, sizeof chars, 0);
-    return CreateGroup(chars, translation, xAxis, yAxis, zAxis, parent, outGroup, outIndex, unique);
+    return CreateGroup(HostNameChars(name).Chars(), translation, xAxis, yAxis, zAxis, parent, outGroup, outIndex, unique);
+}
+
+ResultCode ExportSceneContext::CreateGroup(const hvx::String& name, const hvx::Matrix3x4& matrix,
+                                           scx::NodeInterface* parent, scx::NodeInterface** outGroup,
+                                           uint32_t* outIndex, bool unique) {
+    return CreateGroup(name, SceneVector(matrix.offset), SceneVector(matrix.xAxis), SceneVector(matrix.yAxis),
+                       SceneVector(matrix.zAxis), parent, outGroup, outIndex, unique);
 }

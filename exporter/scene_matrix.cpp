@@ -1,10 +1,6 @@
 #include "exporter/scene_matrix.h"
 
-namespace {
-
 scx::Vector3 SceneVector(const hvx::Vector3& v) { return {v.x, v.y, v.z}; }
-
-}  // namespace
 
 scx::Matrix4 AffineMatrix(const scx::Vector3& translation, const scx::Vector3& xAxis, const scx::Vector3& yAxis,
                           const scx::Vector3& zAxis) {

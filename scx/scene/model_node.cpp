@@ -80,19 +80,31 @@ ResultCode CSCXModel::GetBoundingSphere(Vector4* out) {
     return node_.GetBoundingSphere(out);
 }
 
-ResultCode CSCXModel::DrawDebug(SCXRenderLayer* layer, uint32_t, LightNodeInterface* const*, SCXView*) {
+ResultCode CSCXModel::DrawDebug(SCXRenderLayer* layer, uint32_t lightCount, LightNodeInterface* const* lights,
+                                SCXView* view) {
     if (!node_.SceneGraph()) return ResultNotInitialized;
     if (!layer) return ResultInvalidPointer;
-    // Drawing the model's meshes needs the shaders' drawing, which comes with them; the overlays
-    // follow.
-    const uint32_t flags = DebugFlags(node_.SceneGraph());
     ResultCode result = ResultOk;
     const auto keep = [&result](ResultCode drawn) {
         if (Succeeded(result)) result = drawn;
     };
+    keep(DrawModel(*layer, lightCount, lights, view));
+    const uint32_t flags = DebugFlags(node_.SceneGraph());
     if (highlight_ || (flags & kDebugModelSphere)) keep(DrawWorldSphere(*layer, modelSphere_));
     if (flags & kDebugNodeSphere) keep(DrawWorldSphere(*layer, node_.BoundingSphere()));
     if (highlight_ || (flags & kDebugModelAxes)) keep(DrawNodeAxes(*this, *layer));
+    return result;
+}
+
+ResultCode CSCXModel::DrawModel(SCXRenderLayer& layer, uint32_t lightCount, LightNodeInterface* const* lights,
+                                SCXView* view) {
+    ModifierInterface* resource = nullptr;
+    ResultCode result = GetPaletteItem(node_.SceneGraph(), kModelPalette, uint32_t(resourceIndex_), &resource);
+    if (Failed(result)) return IsMissingEntry(result) ? ResultOk : result;
+    ModifierParamInterface* chain = GetParameterChain();
+    result = resource->Render(&layer, this, chain, lightCount, lights, view);
+    if (chain) chain->Release();
+    resource->Release();
     return result;
 }
 

@@ -85,6 +85,7 @@ public:
     ResultCode Visit(uint32_t code, uint32_t* accumulator) override;
     // Recomputes the bounds first while the sphere is marked invalid.
     ResultCode GetBoundingSphere(Vector4* out) override;
+    // The model through its resource's modifier chain, then the overlays.
     ResultCode DrawDebug(SCXRenderLayer* layer, uint32_t lightCount, LightNodeInterface* const* lights,
                          SCXView* view) override;
     // The model sphere, grown by the children's spheres.
@@ -117,6 +118,8 @@ public:
 private:
     static constexpr uint32_t kValueD = 63;
 
+    // The resource's Render for this node; a missing resource draws nothing.
+    ResultCode DrawModel(SCXRenderLayer& layer, uint32_t lightCount, LightNodeInterface* const* lights, SCXView* view);
     // Keeps the style name and index in step with the model resource when it changes from
     // `oldIndex` to `newIndex` (or is re-resolved, both the same). Failures leave index -1.
     ResultCode BindStyle(int32_t oldIndex, int32_t newIndex);

@@ -52,6 +52,10 @@ public:
     ResultCode Initialize(SceneGraphInterface* sceneGraph) override;
     void SetModelData(ModelDataInterface* modelData) override;
     ResultCode Update(NodeInterface* modelNode, ModifierParamInterface* parameterChain) override;
+    // Chooses the resolution for the view first (see ChooseResolution), then draws through the
+    // rest of the chain. ResultInvalidPointer without node or view.
+    ResultCode Render(SCXRenderLayer* layer, ModelNodeInterface* modelNode, ModifierParamInterface* parameterChain,
+                      uint32_t lightCount, LightNodeInterface* const* lights, SCXView* view) override;
 
     ResultCode GetResolutionMode(uint32_t* out) override;
     ResultCode SetResolutionMode(uint32_t mode) override;
@@ -71,6 +75,9 @@ private:
     // Replaces the model data and makes this resource its owner.
     void TakeModelData(ModelDataInterface* modelData);
     ResultCode MakeControllers();
+    // Sets the resolution fraction: in mode 1 the one that shows the model at the detail its size
+    // on the view calls for, else the fixed one. Nothing without resolutions.
+    ResultCode ChooseResolution(ModelNodeInterface& modelNode, SCXView& view);
     void DestroyControllers();
 
     ResolutionController* controller_ = nullptr;

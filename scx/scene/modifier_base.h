@@ -1,12 +1,14 @@
 #pragma once
 // The modifier chain that produces a model's geometry: ModifierInterface, answered by every
 // modifier, and ModifierBase, which implements it over the chain links, the input model data and
-// the chain index. Stamping and priorities reach the shaders that the model's styles use.
+// the chain index. Stamping and priorities reach the shaders that the model's styles use, and
+// drawing hands the model data's meshes to those shaders.
 
 #include <cstdint>
 
 #include "scx/foundation/scene_resource.h"
 #include "scx/scene/model_data.h"
+#include "scx/scene/modifier_drawing.h"
 
 namespace scx {
 
@@ -31,6 +33,11 @@ public:
     virtual ModelDataInterface* GetModelData() = 0;
     virtual void SetModelData(ModelDataInterface* modelData) = 0;
     virtual ResultCode Update(NodeInterface* modelNode, ModifierParamInterface* parameterChain) = 0;
+    // Draws the model node's model; the lights and the view reach the shaders unchanged. The base
+    // draws its model data with the shaders of the node's style.
+    virtual ResultCode Render(SCXRenderLayer* layer, ModelNodeInterface* modelNode,
+                              ModifierParamInterface* parameterChain, uint32_t lightCount,
+                              LightNodeInterface* const* lights, SCXView* view) = 0;
     virtual ResultCode GetIndex(int32_t* out) = 0;
     virtual ResultCode SetIndex(int32_t index) = 0;
     virtual uint32_t GetFlag() = 0;
@@ -70,6 +77,10 @@ public:
         if (modelData_) modelData_->SetChangeFlags(0);
         return ResultOk;
     }
+    ResultCode Render(SCXRenderLayer* layer, ModelNodeInterface* modelNode, ModifierParamInterface*,
+                      uint32_t lightCount, LightNodeInterface* const* lights, SCXView* view) override {
+        return DrawWithShaders({layer, modelNode, lightCount, lights, view});
+    }
     ResultCode GetIndex(int32_t* out) override {
         return CopyOut(out, index_);
     }
@@ -86,9 +97,14 @@ protected:
         ReleaseAndClear(next_);
     }
 
+    ResultCode DrawWithShaders(const ModelDrawCall& call) {
+        return drawing_.Draw(this->stampBase_.SceneGraph(), modelData_, call);
+    }
+
     ModelDataInterface* modelData_ = nullptr;
     ModifierInterface* next_ = nullptr;
     uint32_t flag_ = 0;
+    ModifierDrawing drawing_;
 
 private:
     int32_t index_ = -1;

@@ -234,6 +234,46 @@ TEST_F(SceneWrappers, ModelingCommandAnswersAFreeEvaluatedCopyOfTheHierarchy) {
     EXPECT_FALSE(hvx::RunModelingCommand(244, &record));
 }
 
+TEST_F(SceneWrappers, ModelingCommandPutsWhatGeneratorsMakeInTheirPlace) {
+    Element& top = scene().Add(halvex::kTypeNullObject, u"top");
+    Element& generator = scene().Add(halvex::kTypeNullObject, u"generator", &top);
+    scene().AddCube(u"input", &generator);
+    scene().AddCube(u"after", &top);
+    Element& made = scene().SetGenerated(generator, halvex::kTypeNullObject, u"generator");
+    scene().AddCube(u"a", &made);
+    scene().AddCube(u"b", &made);
+
+    halvex::ModelingCommandRecord record{};
+    record.document = scene().Handle();
+    record.object = halvex::AsHandle(&top);
+    ASSERT_TRUE(hvx::RunModelingCommand(halvex::kCommandCurrentStateToObject, &record));
+    const Element* copy = halvex::AsElement(record.result);
+    ASSERT_NE(copy, nullptr);
+    const Element* copied = copy->firstChild;
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->origin, &made);
+    ASSERT_NE(copied->firstChild, nullptr);
+    EXPECT_EQ(copied->firstChild->name, u"a");
+    EXPECT_EQ(copied->firstChild->next->name, u"b");
+    ASSERT_NE(copied->next, nullptr);
+    EXPECT_EQ(copied->next->name, u"after");
+    hvx::FreeElement(record.result);
+
+    // A generator at the top is replaced too; while any copy cannot be made the command fails and
+    // leaves nothing behind.
+    record.object = halvex::AsHandle(&generator);
+    for (uint64_t n = 1;; ++n) {
+        host().FailNthAllocation(n);
+        const bool answered = hvx::RunModelingCommand(halvex::kCommandCurrentStateToObject, &record);
+        host().FailNthAllocation(0);
+        if (!answered) continue;
+        EXPECT_GT(n, 2u);
+        EXPECT_EQ(halvex::AsElement(record.result)->origin, &made);
+        hvx::FreeElement(record.result);
+        break;
+    }
+}
+
 TEST_F(SceneWrappers, PrimitivesFromTheirSettings) {
     struct Case {
         int32_t type;

@@ -1,7 +1,7 @@
 #pragma once
 // A scene graph for components under test: its stamp stays where the test puts it (1 at first) and
-// it hands out only the palettes the test gives it and keeps debug flags; every other operation
-// answers ResultNotDefined.
+// it hands out only the palettes and the particle shader the test gives it and keeps debug flags;
+// every other operation answers ResultNotDefined.
 
 #include "scx/foundation/component.h"
 #include "scx/foundation/scene_resource.h"
@@ -33,7 +33,9 @@ public:
     scx::ResultCode GetMeshFactory(scx::MeshFactory**) override { return scx::ResultNotDefined; }
     using WithStampBase::Initialize;
     scx::ResultCode Initialize(scx::CoreServicesInterface*) override { return scx::ResultNotDefined; }
-    scx::ResultCode GetParticleShader(const scx::ComponentGuid*, void**) override { return scx::ResultNotDefined; }
+    scx::ResultCode GetParticleShader(const scx::ComponentGuid* id, void** out) override {
+        return particleShader ? particleShader->QueryInterface(id, out) : scx::ResultNotDefined;
+    }
     scx::ResultCode GetCoreServices(scx::CoreServicesInterface**) override { return scx::ResultNotDefined; }
     scx::ResultCode GetTextureManager(scx::ComponentBase**) override { return scx::ResultNotDefined; }
     scx::ResultCode GetSceneFlag(uint32_t*) override { return scx::ResultNotDefined; }
@@ -42,6 +44,7 @@ public:
     uint32_t currentStamp = 1;
     uint32_t debugFlags = 0;
     scx::PaletteInterface* palettes[scx::kPaletteCount] = {};  // held: released with the scene
+    scx::ComponentBase* particleShader = nullptr;                // not held
 };
 
 }  // namespace scene_testing

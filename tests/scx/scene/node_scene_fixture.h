@@ -34,13 +34,7 @@ protected:
                         {scx::kModelPalette, "DefaultModel"},
                         {scx::kShaderPalette, "DefaultShader"},
                         {scx::kNodePalette, "World"}};
-        for (const auto& palette : palettes) {
-            scx::PaletteInterface*& made = scene->palettes[palette.id];
-            ASSERT_EQ(scx::CreateComponent(scx::clsid::CSCXPalette, &made), scx::ResultOk);
-            ASSERT_EQ(made->Initialize(10, 0), scx::ResultOk);
-            uint32_t index = 0;
-            made->SetDefault(palette.name, &index);
-        }
+        for (const auto& palette : palettes) AddPalette(palette.id, palette.name);
         layer = testing_support::RecordingRenderLayer::Create();
         static const scx::RenderLayerInitParams params{1, 2, scx::kTargetWindow};
         static int window;
@@ -58,6 +52,15 @@ protected:
     }
 
     scx::PaletteInterface& Palette(scx::PaletteId id) { return *scene->palettes[id]; }
+
+    // Gives the scene palette `id` with its default entry named `defaultName`.
+    void AddPalette(scx::PaletteId id, const char* defaultName) {
+        scx::PaletteInterface*& made = scene->palettes[id];
+        ASSERT_EQ(scx::CreateComponent(scx::clsid::CSCXPalette, &made), scx::ResultOk);
+        ASSERT_EQ(made->Initialize(10, 0), scx::ResultOk);
+        uint32_t index = 0;
+        made->SetDefault(defaultName, &index);
+    }
 
     // Stores `item` under `name` in palette `id` and answers its index.
     uint32_t Place(scx::PaletteId id, const char* name, scx::ComponentBase* item) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "motion_testing.h"
+#include "scx/foundation/component_registry.h"
 #include "scx/scene/modifier_param_base.h"
 #include "support/host_fixture.h"
 
@@ -43,6 +44,7 @@ TEST_F(ModifierParamBaseTest, AppendedBlocksFormOneChainThatInitializesAndFreesT
 
     blocks[0]->Release();
     EXPECT_EQ(TestParam::alive, 0);
+    ResetComponentRegistryIndexForTests();  // built when the modifier made its shader data
 }
 
 }  // namespace

@@ -20,11 +20,7 @@ class LayerTest : public scene_testing::ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
-        PaletteInterface*& textures = scene->palettes[kTexturePalette];
-        ASSERT_EQ(CreateComponent(clsid::CSCXPalette, &textures), ResultOk);
-        ASSERT_EQ(textures->Initialize(10, 0), ResultOk);
-        uint32_t index = 0;
-        textures->SetDefault("DefaultTexture", &index);
+        AddPalette(kTexturePalette, "DefaultTexture");
         ModelResourceInterface* plane = nullptr;
         PlaceModel("plane", {scene_testing::Cube(-0.5f)}, &plane);
         ASSERT_EQ(Palette(kModelPalette).SetDefaultResourcePtr(plane), ResultOk);

@@ -20,6 +20,7 @@ class RenderPassTest : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
+        AddPalette(kTexturePalette, "DefaultTexture");  // the shaders' textures
         ASSERT_EQ(layer->SetWindowRect(0, 0, 100, 100, 0), ResultOk);
         layer->ClearCalls();
         ASSERT_EQ(view->SetSize(100.0f, 100.0f), ResultOk);

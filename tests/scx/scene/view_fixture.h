@@ -11,11 +11,7 @@ class ViewTest : public NodeSceneTest {
 protected:
     void SetUp() override {
         NodeSceneTest::SetUp();
-        scx::PaletteInterface*& materials = scene->palettes[scx::kMaterialPalette];
-        ASSERT_EQ(scx::CreateComponent(scx::clsid::CSCXPalette, &materials), scx::ResultOk);
-        ASSERT_EQ(materials->Initialize(10, 0), scx::ResultOk);
-        uint32_t index = 0;
-        materials->SetDefault("DefaultMaterial", &index);
+        AddPalette(scx::kMaterialPalette, "DefaultMaterial");
         view = Node<scx::SCXView>(scx::clsid::CSCXView, "defaultview");
         root = Node<scx::NodeInterface>(scx::clsid::CSCXGroup);
     }

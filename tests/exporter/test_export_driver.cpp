@@ -1,0 +1,390 @@
+// The export of whole documents: the object loop over evaluated copies, the hierarchy walk that
+// keeps source and copy in step, placeholders, floors and skies, failures and progress.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "exporter/document_conversion.h"
+#include "exporter/export_driver.h"
+#include "exporter/export_scene_context.h"
+#include "exporter/object_conversion.h"
+#include "host_scene.h"
+#include "hvx_string.h"
+#include "scx/foundation/component_registry.h"
+#include "scx/scene/model_node.h"
+#include "scx/scene/view.h"
+#include "support/scene_builder.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using halvex::Element;
+
+// What a test reads of one node of the export scene.
+struct SceneNode {
+    bool found = false;
+    std::string parent;
+    scx::Matrix4 local;
+    std::string resource;  // the model resource's name; empty for other nodes
+    uint32_t sideMode = 0;
+};
+
+std::string EntryName(scx::PaletteInterface* palette, uint32_t index) {
+    char name[256] = {};
+    uint32_t size = sizeof name;
+    if (scx::Failed(palette->GetName(index, &size, name))) return {};
+    return name;
+}
+
+class ExportDriverTest : public testing_support::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        options.SetDefaults();
+        options.animation = 0;
+        options.preview = 0;
+    }
+    void TearDown() override {
+        exportScene.Release();
+        scx::ResetComponentRegistryIndexForTests();
+        SceneTest::TearDown();
+    }
+
+    scx::ResultCode Convert() {
+        EXPECT_EQ(exportScene.Initialize(), scx::ResultOk);
+        return ConvertDocument(scene().Handle(), options, &exportScene).First();
+    }
+
+    scx::ResultCode ExportTo(const std::string& path) {
+        return ExportToFile(scene().Handle(), hvx::String(path.c_str()), options);
+    }
+
+    SceneNode Inspect(const char* name) {
+        SceneNode result;
+        scx::PaletteInterface* nodes = exportScene.GetNodePalette();
+        uint32_t index = 0;
+        scx::NodeInterface* node = nullptr;
+        if (scx::Failed(nodes->Find(name, &index)) ||
+            scx::Failed(nodes->GetResourcePtr(index, &scx::NodeInterface::kIid, reinterpret_cast<void**>(&node))))
+            return result;
+        result.found = true;
+        node->GetLocalMatrix(&result.local);
+        scx::NodeInterface* parent = nullptr;
+        uint32_t parentIndex = 0;
+        if (scx::Succeeded(node->GetParent(&parent)) && parent &&
+            scx::Succeeded(nodes->FindByResourcePtr(parent, &parentIndex)))
+            result.parent = EntryName(nodes, parentIndex);
+        scx::ModelNodeInterface* model = nullptr;
+        if (scx::Succeeded(node->QueryInterface(&scx::ModelNodeInterface::kIid, reinterpret_cast<void**>(&model)))) {
+            int32_t resourceIndex = -1;
+            model->GetResourceIndex(&resourceIndex);
+            result.resource = EntryName(exportScene.GetModelPalette(), uint32_t(resourceIndex));
+            result.sideMode = model->GetSideMode();
+            model->Release();
+        }
+        node->Release();
+        return result;
+    }
+
+    bool HasNode(const char* name) { return Inspect(name).found; }
+
+    uint32_t ModelResourceCount() {
+        uint32_t count = 0;
+        exportScene.GetModelPalette()->GetCount(&count);
+        return count;
+    }
+
+    ExportOptions options;
+    ExportSceneContext exportScene;
+};
+
+void ExpectTranslation(const SceneNode& node, float x, float y, float z) {
+    EXPECT_EQ(node.local.translation.x, x);
+    EXPECT_EQ(node.local.translation.y, y);
+    EXPECT_EQ(node.local.translation.z, z);
+}
+
+TEST_F(ExportDriverTest, HierarchyOfNullsAndPolygonObjectsKeepsItsTreeAndPlacement) {
+    Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig", nullptr, {1, 0, 0});
+    rig.local.xAxis = {0, 1, 0};
+    rig.local.yAxis = {-1, 0, 0};
+    Element& body = scene().AddCube(u"Body", &rig);
+    body.local.offset = {0, 2, 0};
+    Element& arm = scene().Add(halvex::kTypeNullObject, u"Arm", &body, {0, 0, 3});
+    scene().AddCube(u"Hand", &arm).local.offset = {4, 0, 0};
+    scene().AddCube(u"Box");
+
+    ASSERT_EQ(Convert(), scx::ResultOk);
+    const SceneNode rigNode = Inspect("Rig");
+    EXPECT_EQ(rigNode.parent, "Scene Root");
+    EXPECT_TRUE(rigNode.resource.empty());  // a group
+    ExpectTranslation(rigNode, 1, 0, 0);
+    EXPECT_EQ(rigNode.local.xAxis.y, 1.0f);
+    EXPECT_EQ(rigNode.local.yAxis.x, -1.0f);
+
+    const SceneNode bodyNode = Inspect("Body");
+    EXPECT_EQ(bodyNode.parent, "Rig");
+    EXPECT_EQ(bodyNode.resource, "Body");
+    EXPECT_EQ(bodyNode.sideMode, scx::kSideFront);
+    ExpectTranslation(bodyNode, 0, 2, 0);
+    EXPECT_EQ(Inspect("Arm").parent, "Body");
+    ExpectTranslation(Inspect("Arm"), 0, 0, 3);
+    EXPECT_EQ(Inspect("Hand").parent, "Arm");
+    EXPECT_EQ(Inspect("Hand").resource, "Hand");
+    ExpectTranslation(Inspect("Hand"), 4, 0, 0);
+    EXPECT_EQ(Inspect("Box").parent, "Scene Root");
+    EXPECT_TRUE(HasNode("defaultview"));
+}
+
+TEST_F(ExportDriverTest, GeneratorsWithMoreOrFewerObjectsStayInStepByName) {
+    // More: the copy holds extra objects before and between two that match. Extras other than
+    // polygon objects make no node; their children go below the node made last at their level.
+    Element& more = scene().Add(halvex::kTypeNullObject, u"More");
+    scene().AddCube(u"M1", &more);
+    scene().AddCube(u"M2", &more);
+    Element& moreState = scene().SetGenerated(more, halvex::kTypeNullObject, u"More");
+    Element& lead = scene().Add(halvex::kTypeNullObject, u"Lead", &moreState, {0, 0, 9});
+    scene().AddCube(u"LeadChild", &lead);
+    scene().AddCube(u"M1", &moreState);
+    scene().AddCube(u"MX", &moreState).local.offset = {5, 0, 0};
+    scene().AddCube(u"MidChild", &scene().Add(halvex::kTypeNullObject, u"Mid", &moreState));
+    scene().AddCube(u"M2", &moreState);
+    // Fewer: the copy lacks one object in the middle and one at the end.
+    Element& fewer = scene().Add(halvex::kTypeNullObject, u"Fewer");
+    for (const char16_t* name : {u"F1", u"F2", u"F3", u"F4"}) scene().AddCube(name, &fewer);
+    Element& fewerState = scene().SetGenerated(fewer, halvex::kTypeNullObject, u"Fewer");
+    scene().AddCube(u"F1", &fewerState);
+    scene().AddCube(u"F3", &fewerState);
+
+    ASSERT_EQ(Convert(), scx::ResultOk);
+    for (const char* name : {"M1", "MX", "M2"}) {
+        EXPECT_EQ(Inspect(name).parent, "More") << name;
+        EXPECT_EQ(Inspect(name).resource, name) << name;
+    }
+    ExpectTranslation(Inspect("MX"), 5, 0, 0);
+    EXPECT_EQ(Inspect("LeadChild").parent, "More");
+    ExpectTranslation(Inspect("LeadChild"), 0, 0, 9);
+    EXPECT_EQ(Inspect("MidChild").parent, "MX");
+    EXPECT_FALSE(HasNode("Lead"));
+    EXPECT_FALSE(HasNode("Mid"));
+    for (const char* name : {"F1", "F2", "F3", "F4"}) EXPECT_EQ(Inspect(name).parent, "Fewer") << name;
+    EXPECT_EQ(Inspect("F1").resource, "F1");
+    EXPECT_EQ(Inspect("F3").resource, "F3");
+    // Without a copy there is no geometry: the sources stand as plain nodes.
+    EXPECT_TRUE(Inspect("F2").resource.empty());
+    EXPECT_TRUE(Inspect("F4").resource.empty());
+    for (const char* name : {"M1.1", "M2.1", "F1.1", "F3.1"}) EXPECT_FALSE(HasNode(name)) << name;
+}
+
+TEST_F(ExportDriverTest, ModeOffObjectsAreEmptyPlaceholdersSharingOneResource) {
+    Element& off = scene().AddCube(u"Off");
+    off.editorMode = halvex::kModeOff;
+    Element& inherits = scene().AddCube(u"Inherits", &off);
+    inherits.editorMode = halvex::kModeInherit;
+    scene().AddCube(u"On", &inherits).editorMode = halvex::kModeOn;
+    scene().Add(halvex::kTypeNullObject, u"Group", &off);
+
+    ASSERT_EQ(Convert(), scx::ResultOk);
+    for (const char* name : {"Off", "Inherits", "Group"}) {
+        const SceneNode node = Inspect(name);
+        EXPECT_EQ(node.resource, kDummyMeshName) << name;
+        EXPECT_EQ(node.sideMode, scx::kSideNone) << name;
+    }
+    EXPECT_EQ(Inspect("Inherits").parent, "Off");
+    EXPECT_EQ(Inspect("On").resource, "On");
+    EXPECT_EQ(Inspect("On").parent, "Inherits");
+    uint32_t unused = 0;
+    EXPECT_EQ(exportScene.GetModelPalette()->Find("hvx DummyMesh.1", &unused), scx::ResultCannotFind);
+}
+
+TEST_F(ExportDriverTest, EmptyOthersOptionMakesPlaceholdersOfGroups) {
+    options.emptyOthers = 1;
+    scene().Add(halvex::kTypeNullObject, u"Null");
+    ASSERT_EQ(Convert(), scx::ResultOk);
+    EXPECT_EQ(Inspect("Null").resource, kDummyMeshName);
+}
+
+TEST_F(ExportDriverTest, PolygonWrappedInANullIsMovedOut) {
+    Element& holder = scene().Add(halvex::kTypeNullObject, u"Holder");
+    Element& mesh = scene().AddCube(u"Mesh", &holder);
+    Element& wrapper = scene().SetGenerated(mesh, halvex::kTypeNullObject, u"Mesh");
+    wrapper.local.offset = {0, 4, 0};
+    scene().AddCube(u"Mesh", &wrapper);
+    scene().AddCube(u"Inside", &wrapper);
+
+    ASSERT_EQ(Convert(), scx::ResultOk);
+    const SceneNode node = Inspect("Mesh");
+    EXPECT_EQ(node.parent, "Holder");
+    EXPECT_EQ(node.resource, "Mesh");
+    ExpectTranslation(node, 0, 4, 0);
+    EXPECT_FALSE(HasNode("Mesh.1"));
+    EXPECT_EQ(Inspect("Inside").parent, "Mesh");
+    EXPECT_EQ(Inspect("Inside").resource, "Inside");
+}
+
+TEST_F(ExportDriverTest, FloorsAndSkiesBecomeDoubleSidedPrimitives) {
+    Element& ground = scene().Add(halvex::kTypeFloor, u"Ground", nullptr, {0, -1, 0});
+    Element& tag = scene().AddTextureTag(ground, scene().AddMaterial(u"Grass", {0, 1, 0}));
+    scene().Add(halvex::kTypeSky, u"Heaven");
+
+    ASSERT_EQ(Convert(), scx::ResultOk);
+    const SceneNode groundNode = Inspect("Ground");
+    EXPECT_EQ(groundNode.resource, "Ground");
+    EXPECT_EQ(groundNode.sideMode, scx::kSideBoth);
+    ExpectTranslation(groundNode, 0, -1, 0);
+    EXPECT_EQ(Inspect("Heaven").resource, "Heaven");
+    EXPECT_EQ(Inspect("Heaven").sideMode, scx::kSideBoth);
+    EXPECT_FALSE(HasNode("Plane"));
+    EXPECT_EQ(halvex::FindTag(ground, halvex::kTypeTextureTag), &tag) << "the primitive gets a copy";
+}
+
+TEST_F(ExportDriverTest, AnimatedActiveObjectsAreCarriedByPlaceholders) {
+    options.animation = 1;
+    Element& camera = scene().Add(halvex::kTypeCamera, u"Cam");
+    scene().AddTrack(camera, {{0, {0, 0, 0}}, {1, {3, 0, 0}}});
+    scene().AddCube(u"Still");
+
+    ASSERT_EQ(Convert(), scx::ResultOk);
+    EXPECT_EQ(Inspect("Cam").resource, kDummyMeshName);
+    const SceneNode view = Inspect("Cam.1");
+    EXPECT_EQ(view.parent, "Cam");
+    EXPECT_TRUE(view.resource.empty());
+    EXPECT_EQ(Inspect("Still").resource, "Still");
+}
+
+TEST_F(ExportDriverTest, AnimatedExportSetsTheDocumentTimeBack) {
+    options.animation = 1;
+    scene().AddTrack(scene().AddCube(u"Moving"), {{0, {0, 0, 0}}, {1, {3, 0, 0}}});
+    halvex::SetDocumentTime(scene().Document(), 0.5f);
+
+    ASSERT_EQ(Convert(), scx::ResultOk);
+    EXPECT_EQ(halvex::DocumentTime(scene().Document()), 0.5f);
+    ASSERT_FALSE(halvex::CoreMessages().empty());
+    EXPECT_EQ(halvex::CoreMessages().back().id, 604);
+}
+
+TEST_F(ExportDriverTest, SampleFrameFillsTheFrameOfEveryNodeWithKeys) {
+    Element& parent = scene().AddCube(u"Parent");
+    Element& child = scene().AddCube(u"Child", &parent);
+    parent.local.offset = {1, 2, 3};
+    child.local.offset = {4, 5, 6};
+    ExportNode root;
+    root.Construct(0, 0);
+    ExportNode nodes[2];
+    nodes[0].Construct(3, 0.5f);
+    nodes[1].Construct(3, 0.5f);
+    FillExportNode(&nodes[0], halvex::AsHandle(&parent), nullptr, 0, &root);
+    FillExportNode(&nodes[1], halvex::AsHandle(&child), nullptr, 0, &nodes[0]);
+    ConversionContext context;
+    context.frameStep = 0.5f;
+
+    EXPECT_EQ(SampleFrame(context, 2, root.firstChild), scx::ResultOk);
+    EXPECT_EQ(nodes[0].keys[2].time, 1.0f);
+    EXPECT_EQ(nodes[0].keys[2].matrix.offset.z, 3.0f);
+    EXPECT_EQ(nodes[1].keys[2].matrix.offset.x, 4.0f);
+    EXPECT_EQ(nodes[1].keys[1].matrix.offset.x, 0.0f);  // other frames stay
+    for (ExportNode& node : nodes) node.Destruct();
+}
+
+TEST_F(ExportDriverTest, EveryAllocationFailingInTurnLeavesTheDocumentAsItWas) {
+    options.animation = 1;
+    Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig");
+    Element& bone = scene().AddBone(u"Bone", rig, {0, 1, 0}, 2);
+    bone.modeTwo = 1;
+    bone.local.offset = {7, 7, 7};
+    scene().AddTrack(scene().AddCube(u"Body", &rig), {{0, {0, 0, 0}}, {1, {1, 0, 0}}});
+    scene().AddCube(u"Off").editorMode = halvex::kModeOff;
+    scene().Add(halvex::kTypeFloor, u"Ground");
+    halvex::SetDocumentTime(scene().Document(), 0.25f);
+
+    const auto convertFailing = [&](uint64_t n) {
+        EXPECT_EQ(exportScene.Initialize(), scx::ResultOk);
+        host().FailNthAllocation(n);
+        const scx::ResultCode result = ConvertDocument(scene().Handle(), options, &exportScene).First();
+        host().FailNthAllocation(0);
+        exportScene.Release();
+        return result;
+    };
+    ASSERT_EQ(convertFailing(0), scx::ResultOk);
+    const std::size_t blocks = host().LiveBlocks();
+    const uint64_t before = host().AllocationCount();
+    ASSERT_EQ(convertFailing(0), scx::ResultOk);
+    const uint64_t allocations = host().AllocationCount() - before;
+    int failures = 0;
+    for (uint64_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(n);
+        if (scx::Failed(convertFailing(n))) ++failures;
+        ASSERT_EQ(host().LiveBlocks(), blocks);
+        ASSERT_EQ(bone.modeTwo, 1);
+        ASSERT_EQ(bone.local.offset.x, 7.0f);
+        ASSERT_EQ(halvex::DocumentTime(scene().Document()), 0.25f);
+    }
+    EXPECT_GT(failures, 0);
+}
+
+class ExportDriverFileTest : public ExportDriverTest {
+protected:
+    testing_support::TempFolder folder;
+};
+
+TEST_F(ExportDriverFileTest, ProgressStepsToTheEndAndTheFileIsWritten) {
+    Element& root = scene().Add(halvex::kTypeNullObject, u"Root");
+    scene().AddCube(u"A", &root);
+    scene().AddCube(u"B", &root);
+    scene().AddCube(u"C");
+    const std::string path = folder.File("scene.w3d");
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+    EXPECT_EQ(halvex::LastProgressPercent(), 100);
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(ExportDriverFileTest, EveryAllocationOfAnExportFailingInTurnLeavesNothingBehind) {
+    scene().AddCube(u"Box");
+    const std::string path = folder.File("scene.w3d");
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+    const std::size_t blocks = host().LiveBlocks();
+    const uint64_t before = host().AllocationCount();
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+    const uint64_t allocations = host().AllocationCount() - before;
+    int failures = 0;
+    for (uint64_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(n);
+        std::filesystem::remove(path);
+        host().FailNthAllocation(n);
+        const scx::ResultCode result = ExportTo(path);
+        host().FailNthAllocation(0);
+        ASSERT_EQ(host().LiveBlocks(), blocks);
+        if (scx::Failed(result))
+            ++failures;
+        else
+            EXPECT_TRUE(std::filesystem::exists(path)) << "success is never answered without a file";
+    }
+    EXPECT_GT(failures, 0);
+}
+
+TEST_F(ExportDriverFileTest, DocumentWithoutObjectsIsStillWritten) {
+    const std::string path = folder.File("empty.w3d");
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAfterWritingWhatWasConverted) {
+    options.animation = 1;
+    Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig");
+    Element& bone = scene().AddBone(u"Bone", rig, {0, 1, 0}, 2);
+    bone.modeTwo = 1;
+    bone.local.offset = {7, 7, 7};  // posed away from its rest pose
+    // A camera whose field of view cannot be represented.
+    scene().Add(halvex::kTypeCamera, u"Broken", &rig).camera.apertureWidth = -36;
+    scene().AddCube(u"Later");
+    const std::string path = folder.File("scene.w3d");
+
+    EXPECT_EQ(ExportTo(path), scx::ResultOutOfRange);
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(bone.modeTwo, 1);
+    EXPECT_EQ(bone.local.offset.x, 7.0f);
+    EXPECT_EQ(bone.local.offset.z, 7.0f);
+}
+
+}  // namespace
