@@ -146,13 +146,20 @@ void BM_ConvertToAuthorMeshes(benchmark::State& state) {
     CountTriangles(state);
 }
 
+// The model the last compilation made, kept for the writing stage.
+scx::ModelResourceInterface*& CompiledModel() {
+    static scx::ModelResourceInterface* model = nullptr;
+    return model;
+}
+
 void BM_CompileModel(benchmark::State& state) {
     PrepareHost();
     if (!Document() || !AuthorMeshes() || !Scene()) return state.SkipWithError("no author meshes");
     for (auto _ : state) {
         scx::ModelResourceInterface* resource = Compile(AuthorMeshes());
         if (!resource) state.SkipWithError("compilation failed");
-        scx::ReleaseAndClear(resource);
+        scx::ReleaseAndClear(CompiledModel());
+        CompiledModel() = resource;
     }
     CountTriangles(state);
 }
@@ -160,11 +167,11 @@ void BM_CompileModel(benchmark::State& state) {
 void BM_WriteFile(benchmark::State& state) {
     PrepareHost();
     if (!Document() || !AuthorMeshes() || !Scene()) return state.SkipWithError("no author meshes");
-    scx::ModelResourceInterface* resource = Compile(AuthorMeshes());
-    if (!resource || scx::Failed(Scene()->CreateModelWithResource("grid", resource, Scene()->GetSceneRoot(), nullptr,
-                                                                  nullptr, true)))
+    if (!CompiledModel()) CompiledModel() = Compile(AuthorMeshes());
+    if (!CompiledModel() || scx::Failed(Scene()->CreateModelWithResource("grid", CompiledModel(),
+                                                                         Scene()->GetSceneRoot(), nullptr, nullptr,
+                                                                         true)))
         return state.SkipWithError("no model to write");
-    scx::ReleaseAndClear(resource);
     const std::string target = (WorkFolder() / "grid.w3d").string();
     for (auto _ : state) {
         if (scx::Failed(Scene()->WriteToPath(target.c_str(), kAllPalettes, 1000, 1000, 1000)))
