@@ -36,6 +36,9 @@ struct Outcome {
     std::string messages;  // standard error
 };
 
+// A path as one shell word.
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
 // hvxhost export with the arguments, its messages kept in the folder.
 Outcome RunExport(const std::string& arguments, const TempFolder& folder) {
     const std::string messages = folder.File("messages.txt");
@@ -160,26 +163,34 @@ TEST(HvxhostExport, AFailedExportLeavesNoPartialFile) {
 struct SceneFacts {
     size_t polygonObjects = 0;
     size_t polygonObjectsWithFaces = 0;
-    size_t lights = 0;
+    size_t lights = 0;        // lights and environments
+    bool lit = false;         // a light shines, so no automatic light is added
     size_t cameras = 0;
     size_t otherObjects = 0;  // become group nodes
     int depth = 0;            // levels of objects; the import's root object is the first
     std::set<const halvex::Element*> materials;  // that texture tags use
-    size_t triangles = 0;
-    e2e::Bounds points;  // of every polygon object, in its own coordinates
+    size_t triangles = 0;  // that the compiler keeps
+    e2e::Bounds points;    // corners of those triangles, each in its object's coordinates
 };
 
-// Whether the compiler keeps a triangle: it leaves out those whose area is not above 1.1920929e-05.
-bool Kept(const std::vector<halvex::Vector3Value>& points, int32_t ia, int32_t ib, int32_t ic) {
+// The compiler leaves out triangles whose area is not above 1.1920929e-05; a kept one counts, and
+// its corners bound the geometry.
+void AddTriangle(const std::vector<halvex::Vector3Value>& points, int32_t ia, int32_t ib, int32_t ic,
+                 SceneFacts& facts) {
     const halvex::Vector3Value a = points[ia], b = points[ib], c = points[ic];
     const auto same = [](const halvex::Vector3Value& p, const halvex::Vector3Value& q) {
         return p.x == q.x && p.y == q.y && p.z == q.z;
     };
-    if (same(a, b) || same(b, c) || same(c, a)) return false;
+    if (same(a, b) || same(b, c) || same(c, a)) return;
     const float ux = c.x - a.x, uy = c.y - a.y, uz = c.z - a.z;
     const float vx = c.x - b.x, vy = c.y - b.y, vz = c.z - b.z;
     const float x = uy * vz - uz * vy, y = uz * vx - ux * vz, z = ux * vy - uy * vx;
-    return 0.5f * std::sqrt(x * x + y * y + z * z) > 1.1920929e-05f;
+    if (!(0.5f * std::sqrt(x * x + y * y + z * z) > 1.1920929e-05f)) return;
+    ++facts.triangles;
+    for (const halvex::Vector3Value& corner : {a, b, c}) {
+        const float position[3] = {corner.x, corner.y, corner.z};
+        facts.points.Add(position);
+    }
 }
 
 void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
@@ -195,16 +206,15 @@ void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
                 if (!polygons || polygons->polygons.empty() || !points) break;
                 ++facts.polygonObjectsWithFaces;
                 for (const halvex::PolygonRecord& polygon : polygons->polygons) {
-                    facts.triangles += Kept(points->points, polygon.a, polygon.b, polygon.c);
-                    if (polygon.c != polygon.d) facts.triangles += Kept(points->points, polygon.a, polygon.c, polygon.d);
-                }
-                for (const halvex::Vector3Value& point : points->points) {
-                    const float position[3] = {point.x, point.y, point.z};
-                    facts.points.Add(position);
+                    AddTriangle(points->points, polygon.a, polygon.b, polygon.c, facts);
+                    if (polygon.c != polygon.d) AddTriangle(points->points, polygon.a, polygon.c, polygon.d, facts);
                 }
                 break;
             }
             case halvex::kTypeLight:
+                facts.lit |= halvex::ReadReal(object->settings, halvex::kLightBrightness, 0) > 0;
+                ++facts.lights;
+                break;
             case halvex::kTypeEnvironment: ++facts.lights; break;
             case halvex::kTypeCamera: ++facts.cameras; break;
             default: ++facts.otherObjects; break;
@@ -254,13 +264,13 @@ protected:
 
         TempFolder folder;
         const std::string target = folder.File("model.w3d");
-        const Outcome outcome = RunExport(kModels + file + " " + target, folder);
+        const Outcome outcome = RunExport(Quoted(kModels + file) + " " + target, folder);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
         e2e::W3dContents contents;
         ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
 
         EXPECT_EQ(contents.Count(block_type::ModelNodeBlock), facts.polygonObjects);
-        EXPECT_EQ(contents.Count(block_type::LightNodeBlock), facts.lights ? facts.lights : 1);  // else the automatic light
+        EXPECT_EQ(contents.Count(block_type::LightNodeBlock), facts.lights + (facts.lit ? 0 : 1));  // the automatic light
         EXPECT_EQ(contents.Count(block_type::ViewNodeBlock), facts.cameras + 1);                // and "defaultview"
         EXPECT_EQ(contents.Count(block_type::GroupNodeBlock), facts.otherObjects + 1);          // and "Scene Root"
 
