@@ -342,7 +342,8 @@ TEST_F(ExportReadBack, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry) {
     EXPECT_TRUE(hierarchy && materials && cameras && lights);
 }
 
-// Every file of the package that imports with polygons (outside CI: see README.md).
+// Every file of the package that imports with triangles the compiler keeps (outside CI: see
+// README.md).
 TEST_F(ExportReadBack, DISABLED_EveryPackageModelWithPolygons) {
     std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kModels)) {
@@ -350,20 +351,23 @@ TEST_F(ExportReadBack, DISABLED_EveryPackageModelWithPolygons) {
         if (entry.is_regular_file() && relative.rfind("invalid/", 0) != 0) files.push_back(relative);
     }
     std::sort(files.begin(), files.end());
-    size_t exported = 0;
+    size_t exported = 0, unread = 0;
     for (const std::string& file : files) {
         std::string error;
         halvex::Element* document = halvex::ImportScene(kModels + file, error);
+        unread += document == nullptr;
         if (!document) continue;
         SceneFacts facts;
         Gather(halvex::FirstObject(*document), facts);
         halvex::FreeElement(document);
         if (facts.triangles == 0) continue;
         SCOPED_TRACE(file);
+        std::printf("exporting %s\n", file.c_str());
         ExportAndCompare(file);
         ++exported;
     }
-    std::printf("%zu models exported\n", exported);
+    std::printf("%zu of %zu files exported; %zu could not be read, the others hold no triangle the compiler keeps\n", exported,
+                files.size(), unread);
 }
 
 }  // namespace
