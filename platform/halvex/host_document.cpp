@@ -93,6 +93,7 @@ HostElement* View(const HostElement* self) {
 }
 
 int32_t g_progress = 0;
+std::function<void(int32_t)> g_progressListener;
 std::vector<CoreMessage> g_messages;
 std::vector<int32_t> g_general404;
 
@@ -100,13 +101,17 @@ struct ObserverReset {
     ObserverReset() {
         Host::Instance().OnReset([] {
             g_progress = 0;
+            g_progressListener = nullptr;
             g_messages.clear();
             g_general404.clear();
         });
     }
 } g_observerReset;
 
-void ShowProgress(int32_t percent) { g_progress = percent; }
+void ShowProgress(int32_t percent) {
+    g_progress = percent;
+    if (g_progressListener) g_progressListener(percent);
+}
 void Broadcast(int32_t id, intptr_t a, intptr_t b) { g_messages.push_back({id, a, b}); }
 // What slot 404 does is the host's; the stand-in notes the values.
 void Call404(int32_t value) { g_general404.push_back(value); }
@@ -179,6 +184,7 @@ int32_t RunCommand(int32_t command, ModelingCommandRecord* record) {
 }  // namespace
 
 int32_t LastProgressPercent() { return g_progress; }
+void SetProgressListener(std::function<void(int32_t percent)> listener) { g_progressListener = std::move(listener); }
 const std::vector<CoreMessage>& CoreMessages() { return g_messages; }
 const std::vector<int32_t>& General404Values() { return g_general404; }
 

@@ -3,6 +3,7 @@
 // can see of the general services they call.
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct CoreMessage {
 };
 // What plug-ins reported through the general family since the last reset.
 int32_t LastProgressPercent();
+// Called with every percentage a plug-in shows, until replaced or the host is reset.
+void SetProgressListener(std::function<void(int32_t percent)> listener);
 const std::vector<CoreMessage>& CoreMessages();
 // The values plug-ins passed to general slot 404, in order.
 const std::vector<int32_t>& General404Values();

@@ -64,10 +64,10 @@ ResultCode CSCXView::Initialize(SceneGraphInterface* sceneGraph) {
         materials->GetResourcePtr(layerMaterialIndex_, &MaterialResourceInterface::kIid,
                                   reinterpret_cast<void**>(&layerMaterial_));
     } else {
-        const ResultCode made = MakeLayerMaterial(sceneGraph, &layerMaterial_);
-        if (layerMaterial_ && Succeeded(materials->Add(kLayerMaterialName, &layerMaterialIndex_)))
-            materials->SetResourcePtr(layerMaterialIndex_, layerMaterial_);
-        result = made;
+        result = MakeLayerMaterial(sceneGraph, &layerMaterial_);
+        // A material that cannot be entered would be missing from the scene without a word.
+        if (layerMaterial_ && Succeeded(result)) result = materials->Add(kLayerMaterialName, &layerMaterialIndex_);
+        if (layerMaterial_ && Succeeded(result)) result = materials->SetResourcePtr(layerMaterialIndex_, layerMaterial_);
     }
     materials->Release();
     return result;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "export_command.h"
 #include "mirror_command.h"
 #include "plugin_loader.h"
 #include "shader_preview.h"
@@ -20,12 +21,17 @@ int Usage() {
                  "       hvxhost render <shader> <out.png> [--shape sphere|cube|plane|cylinder|torus]\n"
                  "              [--scene <file>] [--size WIDTHxHEIGHT] [--threads N] [--set ID=VALUE]...\n"
                  "              [--plugins <folder>]\n"
+                 "%s"
                  "       hvxhost mirror <scene> <out.w3d> --object NAME [options] (hvxhost mirror -h for them)\n"
                  "  load    load every library of the folder, start it, list what it registered, end it\n"
                  "  render  render a registered shader on a preview shape, or on every polygon of a scene file\n"
                  "          (--scene), into a PNG picture; --set gives a\n"
                  "          parameter by id (an integer, a real or x,y,z); the plug-in folder defaults to\n"
-                 "          the build's plugins folder\n");
+                 "          the build's plugins folder\n"
+                 "  export  read a scene file and write it as a W3D file through the W3D export filter\n"
+                 "          (qualities 1 to 1000, texture size 128 to 512, light intensity 0.1 to 2,\n"
+                 "          frame rate 1 to 100); the preview is never shown\n",
+                 hvxhost::kExportUsage);
     return 2;
 }
 
@@ -149,6 +155,8 @@ int RenderCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadCommand(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return RenderCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "export") == 0)
+        return hvxhost::ExportCommand(argc - 2, argv + 2, DefaultPluginFolder());
     if (argc >= 2 && std::strcmp(argv[1], "mirror") == 0)
         return hvxhost::RunMirrorCommand(argc, argv, DefaultPluginFolder());
     return Usage();

@@ -1,0 +1,320 @@
+#include "export_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <strings.h>
+
+#include "document.h"
+#include "host.h"
+#include "host_scene.h"
+#include "host_values.h"
+#include "plugin_loader.h"
+#include "plugin_registry.h"
+#include "progress_bar.h"
+#include "scene_import.h"
+
+namespace hvxhost {
+
+const char kExportUsage[] =
+    "       hvxhost export <scene file> <out.w3d> [--geometry-quality N] [--texture-quality N]\n"
+    "              [--animation-quality N] [--texture-size N] [--light-mode plain|unattenuated|attenuated]\n"
+    "              [--light-intensity X] [--animation] [--frame-rate X] [--report] [--dump]\n"
+    "              [--plugins <folder>]\n";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The export filter's settings ids.
+constexpr int32_t kSettingTextureQuality = 1;
+constexpr int32_t kSettingDump = 2;
+constexpr int32_t kSettingReport = 3;
+constexpr int32_t kSettingLightMode = 4;
+constexpr int32_t kSettingAnimation = 10;
+constexpr int32_t kSettingFrameRate = 11;
+constexpr int32_t kSettingAnimationQuality = 12;
+constexpr int32_t kSettingLightIntensity = 16;
+constexpr int32_t kSettingTextureSize = 22;
+constexpr int32_t kSettingGeometryQuality = 23;
+constexpr int32_t kSettingPreview = 24;
+
+// The settings message after which the filter repairs its stored options.
+constexpr int32_t kMessageSettingsChanged = 20;
+// Save exports only with this flag.
+constexpr int32_t kSaveExport = 1;
+
+enum class Kind { Quality, Whole, Real, Switch };
+
+struct NumericOption {
+    const char* name;
+    int32_t id;
+    Kind kind;
+    double low, high;
+};
+
+// Qualities are given as the filter's record holds them (1 to 1000) and stored as thousandths.
+constexpr NumericOption kOptions[] = {
+    {"--geometry-quality", kSettingGeometryQuality, Kind::Quality, 1, 1000},
+    {"--texture-quality", kSettingTextureQuality, Kind::Quality, 1, 1000},
+    {"--animation-quality", kSettingAnimationQuality, Kind::Quality, 1, 1000},
+    {"--texture-size", kSettingTextureSize, Kind::Whole, 128, 512},
+    {"--light-intensity", kSettingLightIntensity, Kind::Real, 0.1, 2.0},
+    {"--frame-rate", kSettingFrameRate, Kind::Real, 1.0, 100.0},
+    {"--animation", kSettingAnimation, Kind::Switch, 0, 0},
+    {"--report", kSettingReport, Kind::Switch, 0, 0},
+    {"--dump", kSettingDump, Kind::Switch, 0, 0},
+};
+
+// The light modes in the order of their stored values 1002, 1003, 1004.
+constexpr const char* kLightModes[] = {"plain", "unattenuated", "attenuated"};
+constexpr int32_t kStoredFirstLightMode = 1002;
+
+ExportSetting Whole(int32_t id, int32_t value) { return {id, false, value, 0}; }
+ExportSetting Real(int32_t id, float value) { return {id, true, 0, value}; }
+
+std::optional<double> ParseNumber(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+bool ParseOptionValue(const NumericOption& option, const char* text, ExportSetting& setting, std::string& error) {
+    const std::optional<double> value = ParseNumber(text);
+    const bool whole = option.kind != Kind::Real;
+    if (!value || *value < option.low || *value > option.high || (whole && *value != std::floor(*value))) {
+        char range[96];
+        std::snprintf(range, sizeof range, "%s from %g to %g", whole ? "a whole number" : "a number", option.low,
+                      option.high);
+        error = std::string(option.name) + " takes " + range + ", not \"" + text + "\"";
+        return false;
+    }
+    switch (option.kind) {
+        case Kind::Quality: setting = Real(option.id, static_cast<float>(*value * 0.001)); break;
+        case Kind::Whole: setting = Whole(option.id, static_cast<int32_t>(*value)); break;
+        default: setting = Real(option.id, static_cast<float>(*value)); break;
+    }
+    return true;
+}
+
+bool ParseLightMode(const char* text, ExportSetting& setting, std::string& error) {
+    for (int32_t mode = 0; mode < static_cast<int32_t>(std::size(kLightModes)); ++mode) {
+        if (std::strcmp(text, kLightModes[mode]) != 0) continue;
+        setting = Whole(kSettingLightMode, kStoredFirstLightMode + mode);
+        return true;
+    }
+    error = std::string("--light-mode takes plain, unattenuated or attenuated, not \"") + text + "\"";
+    return false;
+}
+
+// What an existing file was before the export, to know afterwards whether the export touched it.
+struct FileStamp {
+    bool exists = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    static FileStamp Of(const std::string& path) {
+        FileStamp stamp;
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0) return stamp;
+        stamp.exists = true;
+        stamp.inode = status.st_ino;
+        stamp.size = status.st_size;
+        stamp.modified = status.st_mtim;
+        return stamp;
+    }
+    bool SameAs(const FileStamp& other) const {
+        return exists == other.exists && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+// Removes the file when the failed export made or rewrote it.
+void RemoveIfTouched(const std::string& path, const FileStamp& before) {
+    const FileStamp after = FileStamp::Of(path);
+    if (after.exists && !after.SameAs(before)) std::remove(path.c_str());
+}
+
+std::string Reason() { return std::strerror(errno); }
+
+bool CheckScene(const std::string& path, std::string& error) {
+    std::error_code failure;
+    if (!fs::exists(path, failure)) {
+        error = "no scene file " + path;
+        return false;
+    }
+    if (fs::is_directory(path, failure)) {
+        error = path + " is a folder, not a scene file";
+        return false;
+    }
+    if (access(path.c_str(), R_OK) != 0) {
+        error = "cannot read the scene file " + path + ": " + Reason();
+        return false;
+    }
+    return true;
+}
+
+bool CheckTarget(const std::string& path, std::string& error) {
+    std::error_code failure;
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (target.filename().empty() || fs::is_directory(target, failure)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    if (!fs::is_directory(folder, failure)) {
+        error = "cannot write " + path + ": there is no folder " + folder.string();
+        return false;
+    }
+    const bool writable = fs::exists(target, failure) ? access(path.c_str(), W_OK) == 0
+                                                      : access(folder.c_str(), W_OK | X_OK) == 0;
+    if (!writable) {
+        error = "cannot write " + path + ": " + Reason();
+        return false;
+    }
+    return true;
+}
+
+const halvex::RegisteredPlugin* FindW3dSaver() {
+    for (const halvex::RegisteredPlugin* plugin : halvex::PluginRegistry::Instance().Plugins())
+        if (plugin->handle.kind == halvex::kPluginKindSceneSaver && strcasecmp(plugin->suffix.c_str(), "w3d") == 0)
+            return plugin;
+    return nullptr;
+}
+
+std::string DescribeFileError(int32_t answer, const std::string& target) {
+    switch (answer) {
+        case -7: return "out of memory while exporting " + target;
+        case -4: return "writing " + target + " failed";
+        case -3: return "reading failed while exporting " + target;
+        default: return "the export of " + target + " failed (file error " + std::to_string(answer) + ")";
+    }
+}
+
+// The filter's node: its defaults, the settings given, no preview (nobody could close it).
+void ApplySettings(halvex::Element& node, const std::vector<ExportSetting>& settings) {
+    halvex::WriteLong(node, kSettingDump, 0);
+    halvex::WriteLong(node, kSettingPreview, 0);
+    for (const ExportSetting& setting : settings) {
+        if (setting.real)
+            halvex::WriteReal(node, setting.id, setting.number);
+        else
+            halvex::WriteLong(node, setting.id, setting.integer);
+    }
+}
+
+bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, halvex::Element& document,
+          std::string& error) {
+    halvex::Element* node = halvex::NewObject(halvex::kTypeNullObject, u"W3D");
+    halvex::HostFilePath* file = halvex::NewFilePathHandle(fs::absolute(request.target).string());
+    int32_t answer = -7;
+    if (node && file) {
+        const halvex::PluginInstance saver(filter);
+        if (saver.Made() && saver.Init(halvex::AsHandle(node))) {
+            ApplySettings(*node, request.settings);
+            saver.Message(halvex::AsHandle(node), kMessageSettingsChanged, nullptr);
+            ProgressBar bar(stderr, "exporting");
+            halvex::SetProgressListener([&bar](int32_t percent) { bar.Show(percent); });
+            answer = saver.Save(halvex::AsHandle(node), file, halvex::AsHandle(&document), kSaveExport);
+            halvex::SetProgressListener(nullptr);
+        }
+    }
+    if (file) halvex::Host::Instance().Block7950()->FilePath()->Get<halvex::filepath::ReleaseStorage>()(file);
+    if (node) halvex::FreeElement(node);
+    if (answer != 0) error = DescribeFileError(answer, request.target);
+    return answer == 0;
+}
+
+}  // namespace
+
+bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& request, std::string& error) {
+    std::vector<std::string> files;
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--", 0) != 0) {
+            files.push_back(argument);
+            continue;
+        }
+        const NumericOption* option = nullptr;
+        for (const NumericOption& known : kOptions)
+            if (argument == known.name) option = &known;
+        if (option && option->kind == Kind::Switch) {
+            request.settings.push_back(Whole(option->id, 1));
+            continue;
+        }
+        if (!option && argument != "--light-mode" && argument != "--plugins") {
+            error = "unknown option " + argument;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = argument + " needs a value";
+            return false;
+        }
+        const char* value = argv[++i];
+        if (argument == "--plugins") {
+            request.plugins = value;
+        } else if (!(option ? ParseOptionValue(*option, value, request.settings.emplace_back(), error)
+                            : ParseLightMode(value, request.settings.emplace_back(), error))) {
+            return false;
+        }
+    }
+    if (files.size() != 2) {
+        error = "export takes a scene file and a target file";
+        return false;
+    }
+    request.scene = files[0];
+    request.target = files[1];
+    return true;
+}
+
+bool RunExport(const ExportRequest& request, std::string& error) {
+    if (!CheckScene(request.scene, error) || !CheckTarget(request.target, error)) return false;
+
+    halvex::PluginLoader loader;
+    if (!loader.LoadFolder(request.plugins, error)) return false;
+    const halvex::RegisteredPlugin* filter = FindW3dSaver();
+    bool saved = false;
+    if (!filter) {
+        error = "no W3D export filter among the plug-ins of " + request.plugins;
+    } else if (halvex::Element* document = halvex::ImportScene(request.scene, error)) {
+        const FileStamp before = FileStamp::Of(request.target);
+        const FileStamp reportBefore = FileStamp::Of(request.target + ".Stats.txt");
+        saved = Save(*filter, request, *document, error);
+        if (!saved) {
+            RemoveIfTouched(request.target, before);
+            RemoveIfTouched(request.target + ".Stats.txt", reportBefore);
+        }
+        halvex::FreeElement(document);
+    }
+    loader.EndAll();
+    return saved;
+}
+
+int ExportCommand(int argc, const char* const* argv, const std::string& defaultPlugins) {
+    ExportRequest request;
+    request.plugins = defaultPlugins;
+    std::string error;
+    if (!ParseExportArguments(argc, argv, request, error)) {
+        std::fprintf(stderr, "hvxhost export: %s\nusage:\n%s", error.c_str(), kExportUsage);
+        return kExitUsage;
+    }
+    if (!RunExport(request, error)) {
+        std::fprintf(stderr, "hvxhost export: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    std::printf("%s: %s written\n", request.scene.c_str(), request.target.c_str());
+    return 0;
+}
+
+}  // namespace hvxhost

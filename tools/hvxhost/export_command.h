@@ -1,0 +1,41 @@
+#pragma once
+// hvxhost export: a scene file written as a W3D file by the loaded export filter, driven as the
+// host drives it: the filter's node gets its defaults and the options given, then Save.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hvxhost {
+
+// One value written over the filter's defaults in its node's settings.
+struct ExportSetting {
+    int32_t id = 0;
+    bool real = false;
+    int32_t integer = 0;
+    float number = 0;
+};
+
+struct ExportRequest {
+    std::string scene;
+    std::string target;
+    std::string plugins;
+    std::vector<ExportSetting> settings;
+};
+
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFailed = 1;
+
+extern const char kExportUsage[];
+
+// The arguments after "export"; false with the reason in `error` for arguments that do not fit.
+bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& request, std::string& error);
+
+// Imports the scene and saves it through the W3D export filter of the plug-in folder; false with
+// the reason in `error`. A failed export leaves no file of its own making at the target.
+bool RunExport(const ExportRequest& request, std::string& error);
+
+// The whole command: 0 when written, kExitFailed, or kExitUsage for arguments that do not fit.
+int ExportCommand(int argc, const char* const* argv, const std::string& defaultPlugins);
+
+}  // namespace hvxhost
