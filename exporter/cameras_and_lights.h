@@ -29,8 +29,8 @@ scx::ResultCode ConvertCamera(halvex::HostElement* camera, const hvx::Matrix3x4&
 scx::ResultCode ConvertCamera(halvex::HostElement* camera, const hvx::Matrix3x4& matrix, ExportSceneContext* scene,
                               scx::NodeInterface* parent, const char* name, uint32_t* outIndex);
 // A directional light "hvx Auto Light" when the render settings ask for it, the light mode allows
-// it and the scene has no light of its own.
-void AddAutoLight(halvex::HostElement* document, ExportSceneContext* scene, const LightSettings& settings);
+// it and the scene has no light of its own. Answers the failure when the light cannot be made.
+scx::ResultCode AddAutoLight(halvex::HostElement* document, ExportSceneContext* scene, const LightSettings& settings);
 scx::ResultCode ConvertLight(halvex::HostElement* light, const hvx::Matrix3x4& matrix, ExportSceneContext* scene,
                              scx::NodeInterface* parent, const LightSettings& settings, uint32_t* outIndex);
 scx::ResultCode ConvertEnvironment(halvex::HostElement* environment, ExportSceneContext* scene,

@@ -91,10 +91,9 @@ DocumentConversion ConvertDocument(HostElement* document, const ExportOptions& o
     const hvx::BaseTime remembered = hvx::BaseDocument::CurrentTime(document);
     SetFrames(context);
 
-    AddAutoLight(document, scene, {options.lightMode, options.lightIntensity});
+    ResultCode loopResult = AddAutoLight(document, scene, {options.lightMode, options.lightIntensity});
     ExportNode root;
     root.Construct(0, 0);
-    ResultCode loopResult = scx::ResultOk;
     for (HostElement* object = first; object && scx::Succeeded(loopResult); object = hvx::ListNode::Next(object))
         loopResult = ConvertTopLevelObject(context, object, &root);
     root.Destruct();

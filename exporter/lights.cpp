@@ -141,15 +141,16 @@ ResultCode ConvertEnvironment(halvex::HostElement* environment, ExportSceneConte
     return result;
 }
 
-void AddAutoLight(halvex::HostElement* document, ExportSceneContext* scene, const LightSettings& settings) {
+ResultCode AddAutoLight(halvex::HostElement* document, ExportSceneContext* scene, const LightSettings& settings) {
     const halvex::HostElement* renderSettings = hvx::BaseDocument::ActiveRenderSettings(document);
-    if (renderSettings && !ElementSettings(renderSettings).ReadBool(kAutoLightSetting, true)) return;
-    if (settings.mode == static_cast<int32_t>(LightMode::PlainNodes)) return;
-    if (SceneHasLight(hvx::BaseDocument::FirstObject(document))) return;
+    if (renderSettings && !ElementSettings(renderSettings).ReadBool(kAutoLightSetting, true)) return scx::ResultOk;
+    if (settings.mode == static_cast<int32_t>(LightMode::PlainNodes)) return scx::ResultOk;
+    if (SceneHasLight(hvx::BaseDocument::FirstObject(document))) return scx::ResultOk;
 
     scx::LightNodeInterface* node = nullptr;
     scx::LightResourceInterface* resource = nullptr;
-    if (scx::Failed(scene->CreateLight("hvx Auto Light", scene->GetSceneRoot(), &node, &resource, true))) return;
+    const ResultCode made = scene->CreateLight("hvx Auto Light", scene->GetSceneRoot(), &node, &resource, true);
+    if (scx::Failed(made)) return made;
 
     // The light shines from the editor camera, turned a little; without a camera from the origin.
     const halvex::HostElement* view = hvx::BaseDocument::ActiveView(document);
@@ -172,4 +173,5 @@ void AddAutoLight(halvex::HostElement* document, ExportSceneContext* scene, cons
     resource->SetAttributes(kEnabledSpecular);
     node->Release();
     resource->Release();
+    return scx::ResultOk;
 }

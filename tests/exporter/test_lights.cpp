@@ -189,14 +189,15 @@ TEST_F(CamerasAndLightsTest, AutoLightIsAddedExactlyWhenNoLightShines) {
         }
         exportScene.Release();
         ASSERT_EQ(exportScene.Initialize(), scx::ResultOk);
-        AddAutoLight(document.Handle(), &exportScene, settings);
+        EXPECT_EQ(AddAutoLight(document.Handle(), &exportScene, settings), scx::ResultOk);
         EXPECT_EQ(HasNode("hvx Auto Light"), c.added) << static_cast<int>(c.setup);
     }
 }
 
 TEST_F(CamerasAndLightsTest, AutoLightIsAWhiteDirectionalLightAtTheCamera) {
     scene().Document().view->editorCamera->local.offset = {1, 2, 3};
-    AddAutoLight(scene().Handle(), &exportScene, LightSettings{static_cast<int32_t>(LightMode::WithAttenuation), 1.0f});
+    const LightSettings settings{static_cast<int32_t>(LightMode::WithAttenuation), 1.0f};
+    ASSERT_EQ(AddAutoLight(scene().Handle(), &exportScene, settings), scx::ResultOk);
     scx::LightNodeInterface* node = Node<scx::LightNodeInterface>("hvx Auto Light");
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(Parent(node), exportScene.GetSceneRoot());
@@ -214,6 +215,15 @@ TEST_F(CamerasAndLightsTest, AutoLightIsAWhiteDirectionalLightAtTheCamera) {
     EXPECT_EQ(resource->GetColor().y, 1.0f);
     resource->Release();
     node->Release();
+}
+
+TEST_F(CamerasAndLightsTest, AutoLightThatCannotBeMadeAnswersTheFailure) {
+    host().FailNthAllocation(1);
+    const scx::ResultCode result = AddAutoLight(
+        scene().Handle(), &exportScene, LightSettings{static_cast<int32_t>(LightMode::WithAttenuation), 1.0f});
+    host().FailNthAllocation(0);
+    EXPECT_EQ(result, scx::ResultOutOfMemory);
+    EXPECT_FALSE(HasNode("hvx Auto Light"));
 }
 
 }  // namespace
