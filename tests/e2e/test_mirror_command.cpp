@@ -14,34 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A rig with an arm at (3, 1, 0) and a hand 2 further along z, the arm carrying a triangle. The host
-// keeps the file's z negated.
-constexpr const char* kScene = R"(<?xml version="1.0" encoding="utf-8"?>
-<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
-  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
-  <library_geometries>
-    <geometry id="tri" name="Tri"><mesh>
-      <source id="tri-pos"><float_array id="tri-pos-array" count="9">0 0 0 1 0 0 0 1 0</float_array>
-        <technique_common><accessor source="#tri-pos-array" count="3" stride="3">
-          <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
-        </accessor></technique_common></source>
-      <vertices id="tri-vtx"><input semantic="POSITION" source="#tri-pos"/></vertices>
-      <triangles count="1"><input semantic="VERTEX" source="#tri-vtx" offset="0"/><p>0 1 2</p></triangles>
-    </mesh></geometry>
-  </library_geometries>
-  <library_visual_scenes>
-    <visual_scene id="Scene" name="Scene">
-      <node id="Rig" name="Rig">
-        <node id="Arm_L" name="Arm_L"><translate>3 1 0</translate><instance_geometry url="#tri"/>
-          <node id="Hand_L" name="Hand_L"><translate>0 0 2</translate></node>
-        </node>
-      </node>
-    </visual_scene>
-  </library_visual_scenes>
-  <scene><instance_visual_scene url="#Scene"/></scene>
-</COLLADA>
-)";
-
 struct Outcome {
     int exitCode;
     std::string output;
@@ -60,8 +32,9 @@ Outcome RunMirror(const std::string& arguments) {
 
 class MirrorCommand : public testing::Test {
 protected:
-    void SetUp() override { folder_.Write("rig.dae", kScene); }
-    std::string Scene() const { return folder_.File("rig.dae"); }
+    // A rig with an arm at (3, 1, 0) and a hand 2 further along z, the arm carrying a triangle. The
+    // host keeps the file's z negated.
+    static std::string Scene() { return std::string(HALVEX_SOURCE_DIR) + "/tests/data/scenes/rig.dae"; }
 
     testing_support::TempFolder folder_;
 };
