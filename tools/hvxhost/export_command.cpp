@@ -278,23 +278,31 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
     return true;
 }
 
+bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::string& error) {
+    if (!CheckTarget(request.target, error)) return false;
+    const halvex::RegisteredPlugin* filter = FindW3dSaver();
+    if (!filter) {
+        error = "no W3D export filter among the loaded plug-ins";
+        return false;
+    }
+    const FileStamp before = FileStamp::Of(request.target);
+    const FileStamp reportBefore = FileStamp::Of(request.target + ".Stats.txt");
+    if (Save(*filter, request, document, error)) return true;
+    RemoveIfTouched(request.target, before);
+    RemoveIfTouched(request.target + ".Stats.txt", reportBefore);
+    return false;
+}
+
 bool RunExport(const ExportRequest& request, std::string& error) {
     if (!CheckScene(request.scene, error) || !CheckTarget(request.target, error)) return false;
 
     halvex::PluginLoader loader;
     if (!loader.LoadFolder(request.plugins, error)) return false;
-    const halvex::RegisteredPlugin* filter = FindW3dSaver();
     bool saved = false;
-    if (!filter) {
+    if (!FindW3dSaver()) {
         error = "no W3D export filter among the plug-ins of " + request.plugins;
     } else if (halvex::Element* document = halvex::ImportScene(request.scene, error)) {
-        const FileStamp before = FileStamp::Of(request.target);
-        const FileStamp reportBefore = FileStamp::Of(request.target + ".Stats.txt");
-        saved = Save(*filter, request, *document, error);
-        if (!saved) {
-            RemoveIfTouched(request.target, before);
-            RemoveIfTouched(request.target + ".Stats.txt", reportBefore);
-        }
+        saved = SaveAsW3d(*document, request, error);
         halvex::FreeElement(document);
     }
     loader.EndAll();

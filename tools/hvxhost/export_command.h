@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace halvex {
+struct Element;
+}
+
 namespace hvxhost {
 
 // One value written over the filter's defaults in its node's settings.
@@ -30,6 +34,10 @@ extern const char kExportUsage[];
 
 // The arguments after "export"; false with the reason in `error` for arguments that do not fit.
 bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& request, std::string& error);
+
+// Saves the document through the loaded W3D export filter with the request's settings (its scene
+// is not read); false with the reason in `error`. A failed export leaves no file of its own making.
+bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::string& error);
 
 // Imports the scene and saves it through the W3D export filter of the plug-in folder; false with
 // the reason in `error`. A failed export leaves no file of its own making at the target.

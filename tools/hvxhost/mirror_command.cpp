@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document.h"
+#include "export_command.h"
 #include "host.h"
 #include "host_gui.h"
 #include "host_text.h"
@@ -236,28 +237,6 @@ std::string Mirror(const halvex::PluginLoader& loader, const std::vector<GadgetE
     return {};
 }
 
-// Saves the document through Sceneport's scene saver; empty when saved, else why not.
-std::string Export(const halvex::PluginLoader& loader, Element& document, const std::string& out) {
-    const halvex::RegisteredPlugin* saver = Registered(loader, halvex::kPluginKindSceneSaver);
-    if (!saver) return "Sceneport registered no scene saver";
-    const halvex::PluginInstance instance(*saver);
-    Element* node = halvex::NewObject(halvex::kTypeNullObject, u"saver");
-    halvex::FilePathStorage file{};
-    halvex::Host::Instance().Block7950()->FilePath()->Get<halvex::filepath::Construct>()(&file);
-    halvex::SetFilePathText(&file, out);
-    std::string error;
-    if (!instance.Made() || !node || !instance.Init(halvex::AsHandle(node))) {
-        error = "the scene saver could not be made";
-    } else if (const int32_t result =
-                   instance.Save(halvex::AsHandle(node), &file, halvex::AsHandle(&document), 1);
-               result != 0) {
-        error = "the scene saver failed with file error " + std::to_string(result);
-    }
-    halvex::Host::Instance().Block7950()->FilePath()->Get<halvex::filepath::Destruct>()(&file);
-    halvex::FreeElement(node);
-    return error;
-}
-
 // Loads the two libraries, mirrors and saves or prints; empty when done.
 std::string MirrorAndSave(const MirrorRequest& request, Element& document) {
     halvex::PluginLoader loader;
@@ -266,8 +245,13 @@ std::string MirrorAndSave(const MirrorRequest& request, Element& document) {
         if (!loader.Load(library, request.plugins + "/" + library + "/" + library + ".so", error)) break;
     }
     if (error.empty()) error = Mirror(loader, request.edits);
-    if (error.empty() && request.tree) PrintTree(halvex::FirstObject(document), 0);
-    else if (error.empty()) error = Export(loader, document, request.out);
+    if (error.empty() && request.tree) {
+        PrintTree(halvex::FirstObject(document), 0);
+    } else if (error.empty()) {
+        ExportRequest save;
+        save.target = request.out;
+        SaveAsW3d(document, save, error);
+    }
     loader.EndAll();
     return error;
 }
