@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <immintrin.h>
+
 namespace scx {
 namespace {
 
@@ -50,8 +52,8 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
     const uint32_t bins = nPhi_ * nTheta_;
     HostArray<Angles> angles;
     HostArray<uint32_t> binOf;
-    if (!angles_.Allocate(count) || !binStart_.AllocateZeroed(uint64_t(bins) + 1) || !binned_.Allocate(count) ||
-        !angles.Allocate(count) || !binOf.Allocate(count))
+    if (!theta_.Allocate(count) || !phi_.Allocate(count) || !binStart_.AllocateZeroed(uint64_t(bins) + 1) ||
+        !binned_.Allocate(count) || !angles.Allocate(count) || !binOf.Allocate(count))
         return ResultOutOfMemory;
     uint32_t iTheta = 0, iPhi = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -66,21 +68,43 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t at = fill[binOf[i]]++;
         binned_[at] = i;
-        angles_[at] = angles[i];
+        theta_[at] = angles[i].theta;
+        phi_[at] = angles[i].phi;
     }
     return ResultOk;
 }
 
-void NormalDirectionGrid::Search(Angles angles, uint32_t bin, uint32_t* best, float* bestDistance) const {
-    for (uint32_t at = binStart_[bin]; at < binStart_[bin + 1]; ++at) {
-        const float dt = angles.theta - angles_[at].theta;
-        const float dp = angles.phi - angles_[at].phi;
-        const float d = dt * dt + dp * dp;
-        if (d < *bestDistance) {
-            *bestDistance = d;
-            *best = binned_[at];
-        }
+void NormalDirectionGrid::Search(Angles angles, uint32_t begin, uint32_t end, uint32_t* best,
+                                 float* bestDistance) const {
+    // The least distance four at a time, then the first normal at it: the same normal as a scan
+    // that keeps the first strictly nearer one. A distance that is not a number is never taken.
+    const __m128 theta = _mm_set1_ps(angles.theta);
+    const __m128 phi = _mm_set1_ps(angles.phi);
+    __m128 least4 = _mm_set1_ps(*bestDistance);
+    uint32_t at = begin;
+    for (; at + 4 <= end; at += 4) {
+        const __m128 dt = _mm_sub_ps(theta, _mm_loadu_ps(&theta_[at]));
+        const __m128 dp = _mm_sub_ps(phi, _mm_loadu_ps(&phi_[at]));
+        least4 = _mm_min_ps(_mm_add_ps(_mm_mul_ps(dt, dt), _mm_mul_ps(dp, dp)), least4);
     }
+    float lanes[4];
+    _mm_storeu_ps(lanes, least4);
+    float least = *bestDistance;
+    for (float lane : lanes) least = lane < least ? lane : least;
+    auto distance = [&](uint32_t i) {
+        const float dt = angles.theta - theta_[i];
+        const float dp = angles.phi - phi_[i];
+        return dt * dt + dp * dp;
+    };
+    for (; at < end; ++at) {
+        const float d = distance(at);
+        if (d < least) least = d;
+    }
+    if (!(least < *bestDistance)) return;
+    for (at = begin; distance(at) != least; ++at) {
+    }
+    *best = binned_[at];
+    *bestDistance = least;
 }
 
 uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
@@ -90,16 +114,21 @@ uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
     uint32_t best = 0;
     float bestDistance = 3.4028235e38f;
     bool anyCandidate = false;
+    auto search = [&](uint32_t begin, uint32_t end) {
+        anyCandidate |= begin != end;
+        Search(angles, begin, end, &best, &bestDistance);
+    };
     for (int32_t dt = -1; dt <= 1; ++dt) {
-        const uint32_t t = Wrapped(int32_t(iTheta) + dt, nTheta_);
-        for (int32_t dp = -1; dp <= 1; ++dp) {
-            const uint32_t bin = t * nPhi_ + Wrapped(int32_t(iPhi) + dp, nPhi_);
-            anyCandidate |= binStart_[bin] != binStart_[bin + 1];
-            Search(angles, bin, &best, &bestDistance);
+        const uint32_t row = Wrapped(int32_t(iTheta) + dt, nTheta_) * nPhi_;
+        const uint32_t before = row + Wrapped(int32_t(iPhi) - 1, nPhi_);
+        const uint32_t after = row + Wrapped(int32_t(iPhi) + 1, nPhi_);
+        if (before + 2 == after) {
+            search(binStart_[before], binStart_[after + 1]);  // three neighbouring bins lie side by side
+            continue;
         }
+        for (uint32_t bin : {before, row + iPhi, after}) search(binStart_[bin], binStart_[bin + 1]);
     }
-    if (!anyCandidate)
-        for (uint32_t b = 0; b < nPhi_ * nTheta_; ++b) Search(angles, b, &best, &bestDistance);
+    if (!anyCandidate) Search(angles, 0, binStart_[nPhi_ * nTheta_], &best, &bestDistance);
     return best;
 }
 
@@ -124,10 +153,7 @@ const NormalRegrouper::FaceNormal& NormalRegrouper::NormalOf(const IMESH* mesh, 
 
 namespace {
 
-bool SharesEdge(const IMESH* mesh, int32_t x, int32_t y) {
-    if (x < 0 || y < 0) return false;
-    const uint32_t* a = &mesh->faces[3 * uint32_t(x)];
-    const uint32_t* b = &mesh->faces[3 * uint32_t(y)];
+bool SharesEdge(const uint32_t a[3], const uint32_t b[3]) {
     uint32_t shared = 0;
     for (uint32_t i = 0; i < 3; ++i) shared += a[i] == b[0] || a[i] == b[1] || a[i] == b[2];
     return shared == 2;
@@ -135,15 +161,15 @@ bool SharesEdge(const IMESH* mesh, int32_t x, int32_t y) {
 
 }  // namespace
 
-void NormalRegrouper::OrderFan(const IMESH* mesh, uint32_t m) {
+void NormalRegrouper::OrderFan(uint32_t m) {
     fan_[0] = collected_[0];
     for (uint32_t placed = 1; placed < m; ++placed) {
-        const int32_t last = fan_[placed - 1].face;
+        const FanEntry& last = fan_[placed - 1];
         uint32_t chosen = kPRMNone;
         for (uint32_t i = 1; i < m; ++i) {
             if (collected_[i].placed) continue;
             chosen = i;
-            if (SharesEdge(mesh, collected_[i].face, last)) break;
+            if (last.face >= 0 && collected_[i].face >= 0 && SharesEdge(collected_[i].corners, last.corners)) break;
         }
         collected_[chosen].placed = 1;
         fan_[placed] = collected_[chosen];
@@ -160,10 +186,9 @@ void NormalRegrouper::CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec
         const FanEntry& entry = fan_[(end + m - back) % m];
         if (entry.face < 0) continue;
         ++given;
-        const uint32_t* corners = &mesh->faces[3 * uint32_t(entry.face)];
         IMESHFaceAttributes& attributes = mesh->faceAttributes[entry.face];
         for (uint32_t c = 0; c < 3; ++c) {
-            if (corners[c] != vertex) continue;
+            if (entry.corners[c] != vertex) continue;
             if (attributes.normals[c] != normal) {
                 sink.Append(entry.face, int32_t(4 + c), int32_t(normal), int32_t(attributes.normals[c]));
                 attributes.normals[c] = normal;
@@ -179,9 +204,10 @@ void NormalRegrouper::Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* face
     if (m == 0) return;
     for (uint32_t i = 0; i < m; ++i) {
         const FaceNormal& normal = NormalOf(mesh, faces[i]);
-        collected_[i] = {normal.usable ? int32_t(faces[i]) : -1, normal.normal, 0};
+        const uint32_t* corners = &mesh->faces[3 * faces[i]];
+        collected_[i] = {normal.usable ? int32_t(faces[i]) : -1, normal.normal, {corners[0], corners[1], corners[2]}, 0};
     }
-    OrderFan(mesh, m);
+    OrderFan(m);
 
     bool starts[kFanLimit];
     uint32_t walkStart = 0;

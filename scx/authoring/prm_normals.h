@@ -33,13 +33,15 @@ private:
     };
     static Angles AnglesOf(Vec3f v);
     uint32_t BinOf(Angles angles, uint32_t* iTheta, uint32_t* iPhi) const;
-    void Search(Angles angles, uint32_t bin, uint32_t* best, float* bestDistance) const;
+    // The first of binned_[begin, end) nearer than *bestDistance and nearest of them.
+    void Search(Angles angles, uint32_t begin, uint32_t end, uint32_t* best, float* bestDistance) const;
 
     uint32_t nPhi_ = 0;
     uint32_t nTheta_ = 0;
     HostArray<uint32_t> binStart_;  // per bin + 1: where its normals start in binned_
     HostArray<uint32_t> binned_;    // normal indices, bin by bin in index order
-    HostArray<Angles> angles_;      // the angles of binned_'s normals
+    HostArray<float> theta_;        // the angles of binned_'s normals
+    HostArray<float> phi_;
 };
 
 // Receives each face update the regrouping makes.
@@ -65,6 +67,7 @@ private:
     struct FanEntry {
         int32_t face;  // -1: no usable normal
         Vec3f normal;
+        uint32_t corners[3];  // the face's vertices
         uint16_t placed;
     };
     struct FaceNormal {
@@ -73,7 +76,7 @@ private:
         uint16_t usable;
     };
     const FaceNormal& NormalOf(const IMESH* mesh, uint32_t face);
-    void OrderFan(const IMESH* mesh, uint32_t m);
+    void OrderFan(uint32_t m);
     void CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m,
                     FaceUpdateSink& sink);
 
