@@ -75,6 +75,8 @@ struct PRMFace {
     float plane[4];
     float area;         // -1: not computed
     uint32_t planeComputed;
+    Vec3f foldNormal;   // the fold test's normal, while foldNormalKnown
+    uint32_t foldNormalKnown;
 };
 
 // A growing array of records constructed in place. Records are moved by copying their bytes, which
