@@ -68,7 +68,6 @@ private:
         int32_t face;  // -1: no usable normal
         Vec3f normal;
         uint32_t corners[3];  // the face's vertices
-        uint16_t placed;
     };
     struct FaceNormal {
         Vec3f normal;
@@ -83,8 +82,10 @@ private:
     NormalDirectionGrid grid_;
     float creaseCosine_ = 0.0f;
     HostArray<FaceNormal> faceNormals_;  // per input face, kept until a corner moves
+    const FanEntry& Fan(uint32_t j) const { return collected_[fan_[j]]; }
+
     FanEntry collected_[kFanLimit];
-    FanEntry fan_[kFanLimit];
+    uint8_t fan_[kFanLimit];  // positions in collected_, in fan order
 };
 
 // Attribute mode 0: one normal per vertex, averaged from the faces in use; bit 8 of the mesh's flags
