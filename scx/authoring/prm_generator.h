@@ -106,6 +106,7 @@ private:
     RecordPool<PRMVertex> vertices_;
     RecordPool<PRMPair> pairs_;
     HostArray<PRMFace> faces_;
+    HostArray<PRMFacePlane> planes_;  // per face, while the vertex quadrics are built
     uint32_t faceCount_ = 0;
     HostArray<uint32_t> bucketHead_;  // per vertex: first pair whose smaller vertex it is
     HostArray<uint32_t> bucketTail_;
