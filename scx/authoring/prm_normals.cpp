@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <immintrin.h>
 
@@ -9,6 +10,7 @@ namespace scx {
 namespace {
 
 constexpr float kPi = 3.1415927f;
+constexpr float kFar = 3.4028235e38f;  // farther than any two angle pairs
 constexpr float kTwoPi = 6.2831855f;
 
 Vec3f ToVec(const Vector3& v) { return {v.x, v.y, v.z}; }
@@ -55,13 +57,16 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
     HostArray<uint32_t> binOf;
     // Three more angles than normals, so that the search may read four at a time up to the end.
     if (!theta_.Allocate(uint64_t(count) + 3, 0.0f) || !phi_.Allocate(uint64_t(count) + 3, 0.0f) || !binStart_.AllocateZeroed(uint64_t(bins) + 1) ||
-        !binned_.Allocate(count) || !angles.Allocate(count) || !binOf.Allocate(count))
+        !binned_.Allocate(count) || !angles.Allocate(count) || !binOf.Allocate(count) ||
+        !rowTheta_.Allocate(nTheta_, ThetaRange{kFar, -kFar}))
         return ResultOutOfMemory;
     uint32_t iTheta = 0, iPhi = 0;
     for (uint32_t i = 0; i < count; ++i) {
         angles[i] = AnglesOf(ToVec(normals[i]));
         binOf[i] = BinOf(angles[i], &iTheta, &iPhi);
         ++binStart_[binOf[i] + 1];
+        ThetaRange& range = rowTheta_[iTheta];
+        range = {std::fmin(range.low, angles[i].theta), std::fmax(range.high, angles[i].theta)};
     }
     for (uint32_t b = 0; b < bins; ++b) binStart_[b + 1] += binStart_[b];
     HostArray<uint32_t> fill;
@@ -112,27 +117,56 @@ void NormalDirectionGrid::Search(Angles angles, uint32_t begin, uint32_t end, ui
     if (chosen >= 0) *best = binned_[uint32_t(chosen)];
 }
 
+void NormalDirectionGrid::SearchRow(Angles angles, uint32_t row, uint32_t iPhi, uint32_t* best,
+                                    float* bestDistance) const {
+    const uint32_t first = row * nPhi_;
+    const uint32_t before = first + Wrapped(int32_t(iPhi) - 1, nPhi_);
+    const uint32_t after = first + Wrapped(int32_t(iPhi) + 1, nPhi_);
+    if (before + 2 == after) return Search(angles, binStart_[before], binStart_[after + 1], best, bestDistance);
+    for (uint32_t bin : {before, first + iPhi, after}) Search(angles, binStart_[bin], binStart_[bin + 1], best, bestDistance);
+}
+
+float NormalDirectionGrid::RowBound(Angles angles, uint32_t row) const {
+    // Every distance adds a square of phi to the square of theta, so none is below the square of
+    // the row's nearest theta.
+    const ThetaRange& range = rowTheta_[row];
+    const float dt = angles.theta > range.high ? angles.theta - range.high
+                     : angles.theta < range.low ? range.low - angles.theta
+                                                : 0.0f;
+    return dt * dt;
+}
+
 uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
     const Angles angles = AnglesOf(direction);
     uint32_t iTheta = 0, iPhi = 0;
     BinOf(angles, &iTheta, &iPhi);
-    uint32_t best = 0;
-    float bestDistance = 3.4028235e38f;
+    const uint32_t above = Wrapped(int32_t(iTheta) - 1, nTheta_);
+    const uint32_t below = Wrapped(int32_t(iTheta) + 1, nTheta_);
     bool anyCandidate = false;
-    auto search = [&](uint32_t begin, uint32_t end) {
-        anyCandidate |= begin != end;
-        Search(angles, begin, end, &best, &bestDistance);
-    };
-    for (int32_t dt = -1; dt <= 1; ++dt) {
-        const uint32_t row = Wrapped(int32_t(iTheta) + dt, nTheta_) * nPhi_;
-        const uint32_t before = row + Wrapped(int32_t(iPhi) - 1, nPhi_);
-        const uint32_t after = row + Wrapped(int32_t(iPhi) + 1, nPhi_);
-        if (before + 2 == after) {
-            search(binStart_[before], binStart_[after + 1]);  // three neighbouring bins lie side by side
-            continue;
+    for (uint32_t row : {above, iTheta, below})
+        for (int32_t dp = -1; dp <= 1; ++dp) {
+            const uint32_t bin = row * nPhi_ + Wrapped(int32_t(iPhi) + dp, nPhi_);
+            anyCandidate |= binStart_[bin] != binStart_[bin + 1];
         }
-        for (uint32_t bin : {before, row + iPhi, after}) search(binStart_[bin], binStart_[bin + 1]);
+
+    // The nearest of the rows above, at and below the direction, the first of equals in that
+    // order. The direction's own row goes first, so that a row that holds nothing as near as the
+    // nearest found can be passed over.
+    uint32_t best = 0;
+    float bestDistance = kFar;
+    SearchRow(angles, iTheta, iPhi, &best, &bestDistance);
+    if (!(RowBound(angles, above) > bestDistance)) {
+        // Equally near normals of the row above come first.
+        const float atMost = bestDistance == kFar ? kFar : std::nextafter(bestDistance, std::numeric_limits<float>::infinity());
+        uint32_t aboveBest = best;
+        float aboveDistance = atMost;
+        SearchRow(angles, above, iPhi, &aboveBest, &aboveDistance);
+        if (aboveDistance < atMost) {
+            best = aboveBest;
+            bestDistance = aboveDistance;
+        }
     }
+    if (RowBound(angles, below) < bestDistance) SearchRow(angles, below, iPhi, &best, &bestDistance);
     if (!anyCandidate) Search(angles, 0, binStart_[nPhi_ * nTheta_], &best, &bestDistance);
     return best;
 }

@@ -33,8 +33,15 @@ private:
     };
     static Angles AnglesOf(Vec3f v);
     uint32_t BinOf(Angles angles, uint32_t* iTheta, uint32_t* iPhi) const;
+    struct ThetaRange {
+        float low, high;
+    };
     // The first of binned_[begin, end) nearer than *bestDistance and nearest of them.
     void Search(Angles angles, uint32_t begin, uint32_t end, uint32_t* best, float* bestDistance) const;
+    // Search over the bins of the theta row at and beside phi bin iPhi, in phi order.
+    void SearchRow(Angles angles, uint32_t row, uint32_t iPhi, uint32_t* best, float* bestDistance) const;
+    // No normal of the row lies nearer than this.
+    float RowBound(Angles angles, uint32_t row) const;
 
     uint32_t nPhi_ = 0;
     uint32_t nTheta_ = 0;
@@ -42,6 +49,7 @@ private:
     HostArray<uint32_t> binned_;    // normal indices, bin by bin in index order
     HostArray<float> theta_;        // the angles of binned_'s normals
     HostArray<float> phi_;
+    HostArray<ThetaRange> rowTheta_;  // per theta row: the least and greatest theta of its normals
 };
 
 // Receives each face update the regrouping makes.
