@@ -36,8 +36,12 @@ bool PRMGenerator::Step() {
         return Succeeded(failure_);
     }
     retries_ = 0;
-    for (uint32_t other : vertices_[pairs_[pair].a].pairs) queue_.Remove(other);
-    for (uint32_t other : vertices_[pairs_[pair].b].pairs) queue_.Remove(other);
+    // The pairs of both vertices are queued again after the contraction, each with a new insertion
+    // number; they stay where they are unless the costs switch, which queues everything anew.
+    if (!switched_ && contractions_ == settings_.switchStep) {
+        for (uint32_t other : vertices_[pairs_[pair].a].pairs) queue_.Remove(other);
+        for (uint32_t other : vertices_[pairs_[pair].b].pairs) queue_.Remove(other);
+    }
 
     const uint32_t k = Contract(pair);
     lastSurvivor_ = k;
@@ -57,7 +61,7 @@ bool PRMGenerator::Step() {
                 record.cost = 0.0f;
             }
         }
-        queue_.Insert(other, record.cost);
+        queue_.Update(other, record.cost);
     }
     if (settings_.progressCallback && progress_ % settings_.progressInterval == 0) {
         settings_.progressCallback(int32_t(queue_.Size()));
@@ -87,15 +91,14 @@ bool PRMGenerator::TestPair(uint32_t pair) {
 
     const Vec3f moved = Position(kept_);
     for (uint32_t face : otherFaces_) {
-        Vec3f corners[3], primed[3];
+        Vec3f primed[3];
         for (uint32_t c = 0; c < 3; ++c) {
             const uint32_t vertex = Corner(face, c);
-            corners[c] = Position(vertex);
-            primed[c] = vertex == removed_ ? moved : corners[c];
+            primed[c] = vertex == removed_ ? moved : Position(vertex);
         }
         const bool degenerate = !(TriangleArea(primed[0], primed[1], primed[2]) >= 1e-6f);
-        const bool folds = !degenerate && !(Dot(FoldNormal(corners[0], corners[1], corners[2]),
-                                                FoldNormal(primed[0], primed[1], primed[2])) >= 0.001f);
+        const bool folds =
+            !degenerate && !(Dot(FoldNormalOf(face), FoldNormal(primed[0], primed[1], primed[2])) >= 0.001f);
         if (degenerate || folds) {
             if (!(record.cost >= kInvalidCost)) record.cost = kInvalidCost;
             return false;
@@ -104,12 +107,22 @@ bool PRMGenerator::TestPair(uint32_t pair) {
     return true;
 }
 
+Vec3f PRMGenerator::FoldNormalOf(uint32_t face) {
+    PRMFace& record = faces_[face];
+    if (!record.foldNormalKnown) {
+        record.foldNormal = FoldNormal(Position(Corner(face, 0)), Position(Corner(face, 1)), Position(Corner(face, 2)));
+        record.foldNormalKnown = 1;
+    }
+    return record.foldNormal;
+}
+
 uint32_t PRMGenerator::Contract(uint32_t pair) {
     PRMPair& contracted = pairs_[pair];
     const uint32_t k = kept_;
     const uint32_t r = removed_;
     const ResultCode recorded = recorder_.Record(k, r, contracted.faces, otherFaces_);
     if (Failed(recorded)) Fail(recorded);
+    for (uint32_t face : otherFaces_) faces_[face].foldNormalKnown = 0;
 
     vertices_[contracted.a].pairs.Remove(pair);
     vertices_[contracted.b].pairs.Remove(pair);
@@ -155,6 +168,7 @@ void PRMGenerator::MergeDuplicatePairs(uint32_t k) {
         }
         pairs_[pair].faces.Clear();
         vertices_[other].pairs.Remove(pair);
+        queue_.Remove(pair);
     }
     kept.pairs.Truncate(survivors);
 }

@@ -13,8 +13,8 @@ constexpr float kLockedCost = 1.7014117e38f;
 }  // namespace
 
 const float* PRMGenerator::FacePlane(uint32_t face) {
-    PRMFace& record = faces_[face];
-    if (!record.planeComputed) {
+    PRMFacePlane& record = planes_[face];
+    if (!record.computed) {
         const Vec3f c0 = Position(Corner(face, 0));
         const Vec3f c1 = Position(Corner(face, 1));
         const Vec3f c2 = Position(Corner(face, 2));
@@ -23,7 +23,7 @@ const float* PRMGenerator::FacePlane(uint32_t face) {
         record.plane[1] = n.y;
         record.plane[2] = n.z;
         record.plane[3] = -Dot(n, c1);
-        record.planeComputed = 1;
+        record.computed = 1;
     }
     return record.plane;
 }

@@ -20,9 +20,16 @@ void PRMCostQueue::Free() {
     size_ = 0;
 }
 
-void PRMCostQueue::Insert(uint32_t pair, float cost) {
+PRMCostQueue::Entry PRMCostQueue::NewEntry(uint32_t pair, float cost) {
     if (std::isnan(cost)) cost = std::numeric_limits<float>::infinity();
-    SiftUp(size_++, {cost, pair, nextOrder_++});
+    return {cost, pair, nextOrder_++};
+}
+
+void PRMCostQueue::Insert(uint32_t pair, float cost) { SiftUp(size_++, NewEntry(pair, cost)); }
+
+void PRMCostQueue::Update(uint32_t pair, float cost) {
+    if (!Contains(pair)) return Insert(pair, cost);
+    Settle(place_[pair], NewEntry(pair, cost));
 }
 
 uint32_t PRMCostQueue::Pop() {
@@ -38,11 +45,14 @@ void PRMCostQueue::Remove(uint32_t pair) {
 void PRMCostQueue::RemoveAt(uint32_t at) {
     place_[heap_[at].pair] = kNotQueued;
     const Entry last = heap_[--size_];
-    if (at == size_) return;
-    if (at > 0 && Before(last, heap_[(at - 1) / kArity]))
-        SiftUp(at, last);
+    if (at < size_) Settle(at, last);
+}
+
+void PRMCostQueue::Settle(uint32_t at, const Entry& entry) {
+    if (at > 0 && Before(entry, heap_[(at - 1) / kArity]))
+        SiftUp(at, entry);
     else
-        SiftDown(at, last);
+        SiftDown(at, entry);
 }
 
 void PRMCostQueue::SiftUp(uint32_t at, Entry entry) {

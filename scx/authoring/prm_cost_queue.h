@@ -23,6 +23,9 @@ public:
     uint32_t Pop();
     // Takes the pair out when it is queued.
     void Remove(uint32_t pair);
+    // Gives a queued pair a new cost, ordered as though it were taken out and inserted again; a pair
+    // not queued is inserted.
+    void Update(uint32_t pair, float cost);
     bool Contains(uint32_t pair) const { return place_[pair] != kNotQueued; }
     uint32_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
@@ -42,6 +45,9 @@ private:
         heap_[at] = entry;
         place_[entry.pair] = at;
     }
+    Entry NewEntry(uint32_t pair, float cost);
+    // Places the entry at a free position and restores the heap order around it.
+    void Settle(uint32_t at, const Entry& entry);
     void SiftUp(uint32_t at, Entry entry);
     void SiftDown(uint32_t at, Entry entry);
     void RemoveAt(uint32_t at);

@@ -123,7 +123,7 @@ ResultCode PRMGenerator::CreateFaces() {
         PRMFace& face = faces_[faceCount_];
         face = {{FindOrCreatePair(corners[0], corners[1]), FindOrCreatePair(corners[1], corners[2]),
                  FindOrCreatePair(corners[2], corners[0])},
-                int32_t(i), {}, -1.0f, 0};
+                int32_t(i), -1.0f, {}, 0};
         for (uint32_t edge : face.edges) {
             if (edge == kPRMNone || !pairs_[edge].faces.Insert(faceCount_)) return ResultOutOfMemory;
         }
@@ -153,6 +153,7 @@ ResultCode PRMGenerator::Initialize(const PRMSettings& settings) {
     if (abort_.load(std::memory_order_relaxed)) return ResultAborted;
     if (settings_.progressCallback) settings_.progressCallback(-1);
 
+    if (!planes_.AllocateZeroed(faceCount_)) return ResultOutOfMemory;
     for (uint32_t v = 0; v < vertices_.Size(); ++v) {
         PRMVertex& vertex = vertices_[v];
         vertex.flags &= ~prm_vertex_flag::kBoundary;
@@ -160,6 +161,7 @@ ResultCode PRMGenerator::Initialize(const PRMSettings& settings) {
             if (pairs_[pair].faces.Size() == 1) vertex.flags |= prm_vertex_flag::kBoundary;
         ComputeVertexQuadric(v);
     }
+    planes_.Free();
     if (Failed(failure_)) return failure_;
     if (mesh_->flags & imesh_flag::kFaceAttributes) ForEachPairInTableOrder([this](uint32_t pair) { ClassifySeam(pair); });
     if (settings_.switchStep >= 0 && Failed(result = PrepareMaterials())) return result;

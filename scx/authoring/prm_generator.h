@@ -85,6 +85,8 @@ private:
     // Contraction loop.
     bool Step();
     bool TestPair(uint32_t pair);
+    // The fold test's normal of the face as its corners now are; computed once per corner move.
+    Vec3f FoldNormalOf(uint32_t face);
     bool HasFaces(uint32_t vertex) const;
     uint32_t Contract(uint32_t pair);
     void MergeDuplicatePairs(uint32_t k);
@@ -104,6 +106,7 @@ private:
     RecordPool<PRMVertex> vertices_;
     RecordPool<PRMPair> pairs_;
     HostArray<PRMFace> faces_;
+    HostArray<PRMFacePlane> planes_;  // per face, while the vertex quadrics are built
     uint32_t faceCount_ = 0;
     HostArray<uint32_t> bucketHead_;  // per vertex: first pair whose smaller vertex it is
     HostArray<uint32_t> bucketTail_;

@@ -33,13 +33,23 @@ private:
     };
     static Angles AnglesOf(Vec3f v);
     uint32_t BinOf(Angles angles, uint32_t* iTheta, uint32_t* iPhi) const;
-    void Search(Angles angles, uint32_t bin, uint32_t* best, float* bestDistance) const;
+    struct ThetaRange {
+        float low, high;
+    };
+    // The first of binned_[begin, end) nearer than *bestDistance and nearest of them.
+    void Search(Angles angles, uint32_t begin, uint32_t end, uint32_t* best, float* bestDistance) const;
+    // Search over the bins of the theta row at and beside phi bin iPhi, in phi order.
+    void SearchRow(Angles angles, uint32_t row, uint32_t iPhi, uint32_t* best, float* bestDistance) const;
+    // No normal of the row lies nearer than this.
+    float RowBound(Angles angles, uint32_t row) const;
 
     uint32_t nPhi_ = 0;
     uint32_t nTheta_ = 0;
     HostArray<uint32_t> binStart_;  // per bin + 1: where its normals start in binned_
     HostArray<uint32_t> binned_;    // normal indices, bin by bin in index order
-    HostArray<Angles> angles_;      // the angles of binned_'s normals
+    HostArray<float> theta_;        // the angles of binned_'s normals
+    HostArray<float> phi_;
+    HostArray<ThetaRange> rowTheta_;  // per theta row: the least and greatest theta of its normals
 };
 
 // Receives each face update the regrouping makes.
@@ -65,7 +75,7 @@ private:
     struct FanEntry {
         int32_t face;  // -1: no usable normal
         Vec3f normal;
-        uint16_t placed;
+        uint32_t corners[3];  // the face's vertices
     };
     struct FaceNormal {
         Vec3f normal;
@@ -73,15 +83,17 @@ private:
         uint16_t usable;
     };
     const FaceNormal& NormalOf(const IMESH* mesh, uint32_t face);
-    void OrderFan(const IMESH* mesh, uint32_t m);
+    void OrderFan(uint32_t m);
     void CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m,
                     FaceUpdateSink& sink);
 
     NormalDirectionGrid grid_;
     float creaseCosine_ = 0.0f;
     HostArray<FaceNormal> faceNormals_;  // per input face, kept until a corner moves
+    const FanEntry& Fan(uint32_t j) const { return collected_[fan_[j]]; }
+
     FanEntry collected_[kFanLimit];
-    FanEntry fan_[kFanLimit];
+    uint8_t fan_[kFanLimit];  // positions in collected_, in fan order
 };
 
 // Attribute mode 0: one normal per vertex, averaged from the faces in use; bit 8 of the mesh's flags

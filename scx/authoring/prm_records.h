@@ -1,7 +1,7 @@
 #pragma once
 // The generator's records: a vertex with its error quadric and pairs, a pair of vertices that may
 // contract (an edge of the mesh or two nearby vertices) with its cost and faces, and a face with
-// its three edges and plane. Records name one another by their index in the generator's arrays.
+// its three edges. Records name one another by their index in the generator's arrays.
 
 #include <cstdint>
 #include <cstring>
@@ -72,9 +72,15 @@ struct PRMPair {
 struct PRMFace {
     uint32_t edges[3];  // pairs corner0-corner1, corner1-corner2, corner2-corner0; kPRMNone once removed
     int32_t index;      // the input face
-    float plane[4];
     float area;         // -1: not computed
-    uint32_t planeComputed;
+    Vec3f foldNormal;   // the fold test's normal, while foldNormalKnown
+    uint32_t foldNormalKnown;
+};
+
+// A face's plane while the vertex quadrics are built.
+struct PRMFacePlane {
+    float plane[4];
+    uint32_t computed;
 };
 
 // A growing array of records constructed in place. Records are moved by copying their bytes, which

@@ -380,6 +380,27 @@ TEST_F(PRMPartsTest, EqualCostsLeaveTheQueueInInsertionOrder) {
     EXPECT_EQ(order, (std::vector<uint32_t>{4, 1, 5, 3, 0, 2}));
 }
 
+TEST_F(PRMPartsTest, UpdatedCostsQueueAsThoughInsertedAgain) {
+    PRMCostQueue queue;
+    ASSERT_EQ(queue.Allocate(5), ResultOk);
+    for (uint32_t pair = 0; pair < 4; ++pair) queue.Insert(pair, 1.0f);
+    queue.Update(1, 1.0f);  // behind the other equal costs
+    queue.Update(3, 0.5f);
+    queue.Update(0, NAN);
+    queue.Update(4, 1.0f);  // not queued: inserted
+    std::vector<uint32_t> order;
+    while (!queue.Empty()) order.push_back(queue.Pop());
+    EXPECT_EQ(order, (std::vector<uint32_t>{3, 2, 1, 4, 0}));
+}
+
+TEST_F(PRMPartsTest, NearestNormalIsTheFirstOfEquallyNearOnes) {
+    // Normals 1 and 4 match the direction exactly and share a bin with the others.
+    const Vector3 normals[] = {{1, 0, 0.05f}, {1, 0, 0}, {1, 0.05f, 0}, {1, 0, -0.05f}, {1, 0, 0}, {1, -0.05f, 0}};
+    NormalDirectionGrid grid;
+    ASSERT_EQ(grid.Build(normals, 6), ResultOk);
+    EXPECT_EQ(grid.Nearest({1.0f, 0.0f, 0.0f}), 1u);
+}
+
 TEST_F(PRMPartsTest, NearestNormalSearchesNeighbouringBinsThenEverything) {
     // Nearness is by (theta, phi) angles; the three normals lie in two of the five phi columns.
     const Vector3 normals[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
