@@ -28,13 +28,6 @@ ProgressiveCompile::ProgressiveCompile(AuthorMeshInterface* mesh, AuthorMeshGrou
     hasTexCoords_ = layout_.texCoordLayerCount != 0;
 }
 
-ResultCode ProgressiveCompile::MeshOfFace(uint32_t face, uint32_t* mesh) {
-    AuthorFace record;
-    if (const ResultCode result = mesh_->GetFace(face, &record); Failed(result)) return result;
-    *mesh = record.Material();
-    return *mesh < materials_ ? ResultOk : ResultMaterialOutOfRange;
-}
-
 ResultCode ProgressiveCompile::ReadCorner(uint32_t face, uint32_t corner, Corner* out) {
     AuthorFace record;
     if (const ResultCode result = mesh_->GetFace(face, &record); Failed(result)) return result;
@@ -117,7 +110,7 @@ ResultCode ProgressiveCompile::Prepare(MeshFactory* factory) {
     }
     const uint32_t faces = layout_.faceCount;
     if (!firstCandidate_.Allocate(layout_.positionCount, kNone) || !renderFace_.Allocate(faces, kNone) ||
-        !cornerCandidate_.Allocate(3 * uint64_t(faces), kNone) || !vertexCounts_.AllocateZeroed(materials_) ||
+        !cornerCandidate_.Allocate(3 * uint64_t(faces), kNone) || !faceMesh_.Allocate(faces) || !vertexCounts_.AllocateZeroed(materials_) ||
         !faceCounts_.AllocateZeroed(materials_) || !faceUpdateCounts_.AllocateZeroed(materials_) ||
         !stepCounts_.AllocateZeroed(materials_) || !changed_.AllocateZeroed(materials_))
         return ResultOutOfMemory;
@@ -126,15 +119,14 @@ ResultCode ProgressiveCompile::Prepare(MeshFactory* factory) {
 
 ResultCode ProgressiveCompile::FirstPass() {
     for (uint32_t face = 0; face < mesh_->GetFaceCount(); ++face) {
+        Corner read;
         for (uint32_t corner = 0; corner < 3; ++corner) {
-            Corner read;
             if (const ResultCode result = ReadCorner(face, corner, &read); Failed(result)) return result;
             if (const ResultCode result = FirstMatch(read, &cornerCandidate_[3 * face + corner]); Failed(result))
                 return result;
         }
-        uint32_t mesh = 0;
-        MeshOfFace(face, &mesh);
-        renderFace_[face] = faceCounts_[mesh]++;
+        faceMesh_[face] = read.mesh;
+        renderFace_[face] = faceCounts_[read.mesh]++;
     }
     return ResultOk;
 }
@@ -142,26 +134,21 @@ ResultCode ProgressiveCompile::FirstPass() {
 ResultCode ProgressiveCompile::CountSteps() {
     for (uint32_t r = positions_; r-- > 0;) {
         const UpdateRecord& record = *updates_->GetUpdate(r);
+        const uint32_t faces = mesh_->GetFaceCount();
         std::memset(changed_.Data(), 0, materials_);
+        // Corners are read one record down; which faces an update names is decided above it.
+        SetResolution(r);
         for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
             const FaceUpdate& update = record.faceUpdates[u];
-            if (!FaceVisible(update.face) || update.corner >= 3) continue;
+            if (!NamesVisibleCorner(update, faces)) continue;
             const uint32_t face = uint32_t(update.face);
-            uint32_t mesh = 0;
-            if (const ResultCode result = MeshOfFace(face, &mesh); Failed(result)) return result;
-            ++faceUpdateCounts_[mesh];
-            changed_[mesh] = 1;
-            SetResolution(r);
-            const ResultCode result = CandidateBelow(face, update.corner, &cornerCandidate_[3 * face + update.corner]);
-            SetResolution(r + 1);
-            if (Failed(result)) return result;
+            ++faceUpdateCounts_[faceMesh_[face]];
+            changed_[faceMesh_[face]] = 1;
+            if (const ResultCode result = CandidateBelow(face, update.corner, &cornerCandidate_[3 * face + update.corner]);
+                Failed(result))
+                return result;
         }
-        for (uint32_t face = mesh_->GetFaceCount() - record.facesAdded; face < mesh_->GetFaceCount(); ++face) {
-            uint32_t mesh = 0;
-            if (const ResultCode result = MeshOfFace(face, &mesh); Failed(result)) return result;
-            changed_[mesh] = 1;
-        }
-        SetResolution(r);
+        for (uint32_t face = faces - record.facesAdded; face < faces; ++face) changed_[faceMesh_[face]] = 1;
         for (uint32_t mesh = 0; mesh < materials_; ++mesh) stepCounts_[mesh] += changed_[mesh];
     }
     return ResultOk;
@@ -205,8 +192,7 @@ ResultCode ProgressiveCompile::Number(uint32_t candidate, ResolutionUpdate* step
 }
 
 ResultCode ProgressiveCompile::AddFace(uint32_t face) {
-    uint32_t mesh = 0;
-    if (const ResultCode result = MeshOfFace(face, &mesh); Failed(result)) return result;
+    const uint32_t mesh = faceMesh_[face];
     changed_[mesh] = 1;
     ResolutionUpdate* step = CurrentStep(mesh);
     SCXMesh* render = group_->GetMesh(mesh);
@@ -258,7 +244,7 @@ ResultCode ProgressiveCompile::NumberSteps() {
             if (const ResultCode result = AddFace(face); Failed(result)) return result;
         for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
             const FaceUpdate& update = record.faceUpdates[u];
-            if (!FaceVisible(update.face) || update.corner >= 3) continue;
+            if (!NamesVisibleCorner(update, mesh_->GetFaceCount())) continue;
             if (const ResultCode result = AddFaceUpdate(update); Failed(result)) return result;
         }
         for (uint32_t mesh = 0; mesh < materials_; ++mesh) {

@@ -42,7 +42,6 @@ private:
     };
 
     ResultCode ReadCorner(uint32_t face, uint32_t corner, Corner* out);
-    ResultCode MeshOfFace(uint32_t face, uint32_t* mesh);
     float Dot(const Vector3& a, const Vector3& b) const;
     // The first candidate of the corner that matches within 0.999, or a new one.
     ResultCode FirstMatch(const Corner& corner, uint32_t* candidate);
@@ -52,7 +51,10 @@ private:
     // The candidate of a corner at the resolution below, made when none is within the crease.
     ResultCode CandidateBelow(uint32_t face, uint32_t corner, uint32_t* candidate);
     void SetResolution(uint32_t positions) { updates_->SetResolution(meshes_, positions); }
-    bool FaceVisible(int32_t face) const { return face >= 0 && uint32_t(face) < mesh_->GetFaceCount(); }
+    // The update names a corner of one of the first `faces` faces.
+    static bool NamesVisibleCorner(const FaceUpdate& update, uint32_t faces) {
+        return update.face >= 0 && uint32_t(update.face) < faces && update.corner < 3;
+    }
 
     // Pass 1 at full resolution, pass 2 downward (counting steps), pass 3 upward (numbering).
     ResultCode Prepare(MeshFactory* factory);
@@ -84,6 +86,7 @@ private:
     HostArray<Candidate> candidates_;
     uint32_t candidateCount_ = 0;
     HostArray<uint32_t> firstCandidate_;   // per author position
+    HostArray<uint32_t> faceMesh_;         // per author face: its render mesh
     HostArray<uint32_t> renderFace_;       // per author face
     HostArray<uint32_t> cornerCandidate_;  // per author face corner
     HostArray<uint32_t> vertexCounts_;     // per render mesh

@@ -180,4 +180,11 @@ std::vector<uint32_t> Serialise(const PRMResult& result, const IMESH& input) {
     return words;
 }
 
+uint64_t Checksum(const std::vector<uint32_t>& words) {
+    uint64_t hash = 14695981039346656037ull;
+    for (uint32_t word : words)
+        for (uint32_t shift = 0; shift < 32; shift += 8) hash = (hash ^ ((word >> shift) & 0xFF)) * 1099511628211ull;
+    return hash;
+}
+
 }  // namespace authoring_test

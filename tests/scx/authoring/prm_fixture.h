@@ -32,5 +32,7 @@ void ExpectRebuildsInput(const scx::IMESH& input, const scx::PRMResult& result, 
 void ExpectValidAtEveryResolution(const scx::PRMResult& result, uint32_t stride = 1);
 // The output mesh, records and maps as plain words, for comparing two results.
 std::vector<uint32_t> Serialise(const scx::PRMResult& result, const scx::IMESH& input);
+// FNV-1a over the words.
+uint64_t Checksum(const std::vector<uint32_t>& words);
 
 }  // namespace authoring_test

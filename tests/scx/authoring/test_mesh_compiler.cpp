@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "author_fixture.h"
+#include "prm_fixture.h"
 #include "scx/authoring/mesh_compiler.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
@@ -238,6 +238,77 @@ TEST_F(MeshCompilerTest, CreaseAngleDecidesWhetherALowerCornerGetsItsOwnVertex) 
         EXPECT_TRUE(set_.FitsMeshes(*group_));
         Reset();
     }
+}
+
+// A rippled sheet folded sharply along its middle.
+scene_testing::MeshData CreasedRipple(uint32_t n) {
+    scene_testing::MeshData grid = scene_testing::Grid(n);
+    for (auto& p : grid.positions)
+        p[2] = 0.1f * std::sin(12.0f * p[0]) * std::cos(9.0f * p[1]) + 0.8f * std::fabs(p[0] - 0.5f);
+    return grid;
+}
+
+// The compiled meshes, steps, resolution tables and vertex map as plain words.
+std::vector<uint32_t> CompiledWords(const SCXMeshGroup& group, const RenderUpdateSet& set, const VertexIndexMap& map) {
+    std::vector<uint32_t> words;
+    auto append = [&words](const void* data, std::size_t bytes) {
+        const auto* begin = static_cast<const uint32_t*>(data);
+        words.insert(words.end(), begin, begin + bytes / 4);
+    };
+    for (uint32_t m = 0; m < group.count; ++m) {
+        SCXMesh* mesh = group.GetMesh(m);
+        VertexDescriptor vertices;
+        mesh->GetVertexDescriptor(&vertices);
+        MeshAttributeIterator faces;
+        mesh->GetFaceIterator(&faces);
+        words.insert(words.end(), {group.values[m], mesh->GetVertexCount(), mesh->GetFaceCount(), vertices.attributes});
+        append(vertices.vertexData, std::size_t(vertices.stride) * mesh->GetVertexCount());
+        for (uint32_t f = 0; f < mesh->GetFaceCount(); ++f) append(faces.At<MeshFace>(f), sizeof(MeshFace));
+        const MeshUpdateList& list = *set.updateLists[m];
+        words.insert(words.end(), {list.stepCount, list.faceUpdateCount});
+        append(list.steps, sizeof(ResolutionUpdate) * list.stepCount);
+        append(list.faceUpdates, sizeof(FaceUpdateRecord) * list.faceUpdateCount);
+        append(set.resolutionTables[m], sizeof(uint32_t) * list.stepCount);
+    }
+    words.insert(words.end(), {set.maxResolution, set.finalResolution});
+    const VertexIndexMapEntry& entry = map.entries[0];
+    for (uint32_t v = 0; v < entry.vertexCount; ++v) {
+        words.push_back(entry.PairCount(v));
+        append(entry.Pairs(v), sizeof(VertexPair) * entry.PairCount(v));
+    }
+    return words;
+}
+
+// The complete output of two progressive compiles of contracted meshes, as computed when the
+// compiler was first built: any change to what it computes shows here.
+TEST_F(MeshCompilerTest, ProgressiveOutputMatchesItsPinnedChecksum) {
+    PRMAuthorInterface* author = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author), ResultOk);
+    struct {
+        const char* name;
+        TestMesh mesh;
+        float crease;
+        uint64_t checksum;
+    } const cases[] = {
+        {"torus, vertex normals", Surface(scene_testing::Torus(40, 30), {2, true, false}), 135.0f, 5227638102249201925ull},
+        {"creased ripple, face normals", Surface(CreasedRipple(40), {2, true, true}), 60.0f, 5682227339546172053ull},
+    };
+    for (const auto& c : cases) {
+        IMESH* input = MakeIMESH(c.mesh);
+        PRMResult* result = nullptr;
+        ASSERT_EQ(author->Generate(input, nullptr, &result), ResultOk) << c.name;
+        ASSERT_EQ(IMESHToAuthorMesh(result->mesh, &authors_, false), ResultOk);
+        ASSERT_EQ(PRMUpdatesToAuthorRecords(result->updateSet, &updates_), ResultOk);
+        ASSERT_EQ(compiler_->CompileProgressive(c.crease, 0, authors_, updates_, &factory_, &group_, &set_, &map_),
+                  ResultOk)
+            << c.name;
+        EXPECT_TRUE(set_.FitsMeshes(*group_)) << c.name;
+        EXPECT_EQ(Checksum(CompiledWords(*group_, set_, *map_)), c.checksum) << c.name;
+        author->FreeResult(result);
+        IMESH::Free(input, nullptr, 0, false);
+        Reset();
+    }
+    author->Release();
 }
 
 }  // namespace

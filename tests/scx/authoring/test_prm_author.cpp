@@ -121,14 +121,6 @@ TEST_F(PRMAuthorTest, IdenticalInputGivesIdenticalOutput) {
     IMESH::Free(input, nullptr, 0, false);
 }
 
-// FNV-1a over the words.
-uint64_t Checksum(const std::vector<uint32_t>& words) {
-    uint64_t hash = 14695981039346656037ull;
-    for (uint32_t word : words)
-        for (uint32_t shift = 0; shift < 32; shift += 8) hash = (hash ^ ((word >> shift) & 0xFF)) * 1099511628211ull;
-    return hash;
-}
-
 // The complete output of two generations, errors included, as computed when the contraction was
 // first built: any change to what the contraction computes shows here.
 TEST_F(PRMAuthorTest, OutputMatchesItsPinnedChecksum) {
