@@ -117,6 +117,17 @@ ResultCode ProgressiveCompile::Prepare(MeshFactory* factory) {
     return ResultOk;
 }
 
+bool ProgressiveCompile::RecordsFitTheMesh() const {
+    uint32_t faces = mesh_->GetFaceCount();
+    if (faces > layout_.faceCount) return false;
+    for (uint32_t r = positions_; r-- > 0;) {
+        const uint32_t added = updates_->GetUpdate(r)->facesAdded;
+        if (added > faces) return false;
+        faces -= added;
+    }
+    return true;
+}
+
 ResultCode ProgressiveCompile::FirstPass() {
     for (uint32_t face = 0; face < mesh_->GetFaceCount(); ++face) {
         Corner read;
@@ -308,7 +319,7 @@ ResultCode ProgressiveCompile::Run(MeshFactory* factory, SCXMeshGroup* group, Re
     ResultCode result = Prepare(factory);
     if (Succeeded(result)) {
         SetResolution(positions_);
-        result = FirstPass();
+        result = RecordsFitTheMesh() ? FirstPass() : ResultOutOfRange;
     }
     if (Succeeded(result)) result = CountSteps();
     if (Succeeded(result)) result = SizeOutputs();

@@ -58,6 +58,9 @@ private:
 
     // Pass 1 at full resolution, pass 2 downward (counting steps), pass 3 upward (numbering).
     ResultCode Prepare(MeshFactory* factory);
+    // The faces at full resolution fit the mesh's allocation and the records never take away
+    // more faces than are left.
+    bool RecordsFitTheMesh() const;
     ResultCode FirstPass();
     ResultCode CountSteps();
     ResultCode SizeOutputs();

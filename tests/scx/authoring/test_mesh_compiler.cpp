@@ -208,6 +208,9 @@ TEST_F(MeshCompilerTest, BadInputIsRefused) {
     EXPECT_EQ(Compile(source, kQuadRecords), ResultOutOfRange);
     Reset();
     EXPECT_EQ(Compile(Quad(0), {{0, {}}, {1, {}}, {1, {}}}), ResultNotDefined);
+    Reset();
+    // Records that take away more faces than the mesh has would step the face count below none.
+    EXPECT_EQ(Compile(Quad(0), {{0, {}}, {0, {}}, {1, {}}, {2, {}}}), ResultOutOfRange);
 }
 
 }  // namespace
