@@ -4,23 +4,13 @@
 
 #include "shader_Matrix.h"
 #include "shader_Vector.h"
+#include "support/expect_near.h"
 
 namespace {
 
 using namespace vaporel;
 
-void ExpectNear(const Vector& actual, const Vector& expected, float tolerance = 2e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void ExpectNear(const Matrix3x4& actual, const Matrix3x4& expected, float tolerance = 2e-6f) {
-    ExpectNear(actual.offset, expected.offset, tolerance);
-    ExpectNear(actual.xAxis, expected.xAxis, tolerance);
-    ExpectNear(actual.yAxis, expected.yAxis, tolerance);
-    ExpectNear(actual.zAxis, expected.zAxis, tolerance);
-}
+constexpr testing_support::NearWithin ExpectNear{2e-6f};
 
 Vector Apply(const Matrix3x4& m, const Vector& p) {
     Vector out;

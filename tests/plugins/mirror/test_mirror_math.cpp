@@ -6,6 +6,7 @@
 #include "hvx_matrix.h"
 #include "mirror_Angles.h"
 #include "mirror_Matrix.h"
+#include "support/expect_near.h"
 
 namespace {
 
@@ -13,18 +14,7 @@ using namespace rigflip;
 
 constexpr double kPi = std::numbers::pi;
 
-void ExpectNear(const Vector& actual, const Vector& expected, float tolerance = 2e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void ExpectNear(const Matrix3x4& actual, const Matrix3x4& expected, float tolerance = 2e-6f) {
-    ExpectNear(actual.offset, expected.offset, tolerance);
-    ExpectNear(actual.xAxis, expected.xAxis, tolerance);
-    ExpectNear(actual.yAxis, expected.yAxis, tolerance);
-    ExpectNear(actual.zAxis, expected.zAxis, tolerance);
-}
+constexpr testing_support::NearWithin ExpectNear{2e-6f};
 
 Matrix3x4 Rotation(float h, float p, float b, Vector offset = {0, 0, 0}) {
     hvx::Matrix3x4 m;

@@ -4,16 +4,13 @@
 
 #include "hvx_matrix.h"
 #include "mirror_Placement.h"
+#include "support/expect_near.h"
 
 namespace {
 
 using namespace rigflip;
 
-void ExpectNear(const Vector& actual, const Vector& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+constexpr testing_support::NearWithin ExpectNear{1e-5f};
 
 Vector Negated(const Vector& v) { return {-v.x, -v.y, -v.z}; }
 

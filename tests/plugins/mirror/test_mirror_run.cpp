@@ -12,6 +12,7 @@
 #include "mirror_Settings.h"
 #include "halvex/scene_ids.h"
 #include "host_text.h"
+#include "support/expect_near.h"
 #include "support/scene_builder.h"
 
 namespace {
@@ -24,11 +25,7 @@ using rigflip::MirrorSettings;
 constexpr int32_t kLinkTag = 100001308;
 constexpr int32_t kMapNamesTag = 5683;
 
-void ExpectNear(const Vector3Value& actual, const Vector3Value& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+constexpr testing_support::NearWithin ExpectNear{1e-5f};
 
 Vector3Value Negated(const Vector3Value& v) { return {-v.x, -v.y, -v.z}; }
 

@@ -14,6 +14,7 @@
 #include "hvx_tables.h"
 #include "scx/foundation/memory.h"
 #include "scene_geometry.h"
+#include "support/expect_near.h"
 #include "support/host_fixture.h"
 #include "support/scene_builder.h"
 #include "support/temp_folder.h"
@@ -24,11 +25,7 @@ using halvex::Element;
 using halvex::HostElement;
 using halvex::Vector3Value;
 
-void ExpectVector(const Vector3Value& actual, const Vector3Value& expected, float tolerance = 1e-6f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+constexpr testing_support::NearWithin ExpectVector{1e-6f};
 
 using SceneWrappers = testing_support::SceneTest;
 
