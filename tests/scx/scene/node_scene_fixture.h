@@ -15,6 +15,7 @@
 #include "scx/scene/model_node.h"
 #include "scx/scene/model_resource.h"
 #include "scx/scene/node_globals.h"
+#include "support/held_components.h"
 #include "support/host_fixture.h"
 #include "support/render_recorder.h"
 
@@ -42,7 +43,7 @@ protected:
         layer->ClearCalls();
     }
     void TearDown() override {
-        for (scx::ComponentBase* component : held_) component->Release();
+        held_.ReleaseAll();
         scx::ReleaseAndClear(scene);
         scx::ReleaseAndClear(layer);
         EXPECT_EQ(scx::RegisteredPairCount(), 0u) << "observer pairs left registered";
@@ -64,21 +65,13 @@ protected:
 
     // Stores `item` under `name` in palette `id` and answers its index.
     uint32_t Place(scx::PaletteId id, const char* name, scx::ComponentBase* item) {
-        uint32_t index = 0;
-        EXPECT_EQ(Palette(id).Add(name, &index), scx::ResultOk);
-        EXPECT_EQ(Palette(id).SetResourcePtr(index, item), scx::ResultOk);
-        return index;
+        return testing_support::PlaceInPalette(Palette(id), name, item);
     }
 
     // A component made by class id, initialised with the scene and kept until teardown.
     template <typename T>
     T* Make(const scx::ComponentGuid& classId) {
-        T* made = nullptr;
-        EXPECT_EQ(scx::CreateComponent(classId, &made), scx::ResultOk);
-        if (!made) return nullptr;
-        held_.push_back(made);
-        EXPECT_EQ(made->Initialize(scene), scx::ResultOk);
-        return made;
+        return held_.Make<T>(classId, scene);
     }
 
     // A node of the class, named in the node palette when a name is given.
@@ -111,7 +104,7 @@ protected:
     testing_support::RecordingRenderLayer* layer = nullptr;
 
 private:
-    std::vector<scx::ComponentBase*> held_;
+    testing_support::HeldComponents held_;
 };
 
 }  // namespace scene_testing

@@ -11,6 +11,7 @@
 #include "scx/foundation/component_registry.h"
 #include "scx/scene/palette.h"
 #include "scx/w3d/scene_writer.h"
+#include "support/held_components.h"
 
 namespace w3d_test {
 
@@ -59,8 +60,7 @@ class ElementWriterTest : public SceneWriteTest {
 protected:
     void TearDown() override {
         writer_.Reset();
-        for (scx::ComponentBase* component : held_) component->Release();
-        held_.clear();
+        held_.ReleaseAll();
         SceneWriteTest::TearDown();
     }
 
@@ -73,21 +73,13 @@ protected:
 
     // Stores `item` under `name` in palette `id` and answers its index.
     uint32_t Place(scx::PaletteId id, const char* name, scx::ComponentBase* item) {
-        uint32_t index = 0;
-        EXPECT_EQ(Palette(id).Add(name, &index), scx::ResultOk);
-        EXPECT_EQ(Palette(id).SetResourcePtr(index, item), scx::ResultOk);
-        return index;
+        return testing_support::PlaceInPalette(Palette(id), name, item);
     }
 
     // A component made by class id, initialised with the scene and kept until teardown.
     template <typename T>
     T* Make(const scx::ComponentGuid& classId) {
-        T* made = nullptr;
-        EXPECT_EQ(scx::CreateComponent(classId, &made), scx::ResultOk);
-        if (!made) return nullptr;
-        held_.push_back(made);
-        EXPECT_EQ(made->Initialize(scene_.get()), scx::ResultOk);
-        return made;
+        return held_.Make<T>(classId, scene_.get());
     }
 
     // The writer of that class, initialised with the scene's core services.
@@ -120,7 +112,7 @@ protected:
     Held<scx::SceneWriterInterface> writer_;
 
 private:
-    std::vector<scx::ComponentBase*> held_;
+    testing_support::HeldComponents held_;
 };
 
 }  // namespace w3d_test
