@@ -20,8 +20,9 @@ bool SameName(const HostElement* a, const HostElement* b) { return ElementName(a
 
 // The first of `first` and its following siblings named like `model`, or null.
 HostElement* FindSiblingNamed(HostElement* first, const HostElement* model) {
+    const hvx::String name = ElementName(model);
     for (HostElement* object = first; object; object = Next(object)) {
-        if (SameName(object, model)) return object;
+        if (ElementName(object).Equals(name)) return object;
     }
     return nullptr;
 }

@@ -165,27 +165,6 @@ bool CheckScene(const std::string& path, std::string& error) {
     return true;
 }
 
-bool CheckTarget(const std::string& path, std::string& error) {
-    std::error_code failure;
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (target.filename().empty() || fs::is_directory(target, failure)) {
-        error = "cannot write " + path + ": it is a folder";
-        return false;
-    }
-    if (!fs::is_directory(folder, failure)) {
-        error = "cannot write " + path + ": there is no folder " + folder.string();
-        return false;
-    }
-    const bool writable = fs::exists(target, failure) ? access(path.c_str(), W_OK) == 0
-                                                      : access(folder.c_str(), W_OK | X_OK) == 0;
-    if (!writable) {
-        error = "cannot write " + path + ": " + Reason();
-        return false;
-    }
-    return true;
-}
-
 const halvex::RegisteredPlugin* FindW3dSaver() {
     for (const halvex::RegisteredPlugin* plugin : halvex::PluginRegistry::Instance().Plugins())
         if (plugin->handle.kind == halvex::kPluginKindSceneSaver && strcasecmp(plugin->suffix.c_str(), "w3d") == 0)
@@ -238,6 +217,27 @@ bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, 
 
 }  // namespace
 
+bool CheckTarget(const std::string& path, std::string& error) {
+    std::error_code failure;
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (target.filename().empty() || fs::is_directory(target, failure)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    if (!fs::is_directory(folder, failure)) {
+        error = "cannot write " + path + ": there is no folder " + folder.string();
+        return false;
+    }
+    const bool writable = fs::exists(target, failure) ? access(path.c_str(), W_OK) == 0
+                                                      : access(folder.c_str(), W_OK | X_OK) == 0;
+    if (!writable) {
+        error = "cannot write " + path + ": " + Reason();
+        return false;
+    }
+    return true;
+}
+
 bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& request, std::string& error) {
     std::vector<std::string> files;
     for (int i = 0; i < argc; ++i) {
@@ -279,7 +279,6 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
 }
 
 bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::string& error) {
-    if (!CheckTarget(request.target, error)) return false;
     const halvex::RegisteredPlugin* filter = FindW3dSaver();
     if (!filter) {
         error = "no W3D export filter among the loaded plug-ins";

@@ -35,8 +35,13 @@ extern const char kExportUsage[];
 // The arguments after "export"; false with the reason in `error` for arguments that do not fit.
 bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& request, std::string& error);
 
+// Whether a file can be written at `path` (its folder exists and is writable, it is no folder);
+// false with the reason in `error`.
+bool CheckTarget(const std::string& path, std::string& error);
+
 // Saves the document through the loaded W3D export filter with the request's settings (its scene
-// is not read); false with the reason in `error`. A failed export leaves no file of its own making.
+// is not read; the target is checked by the caller); false with the reason in `error`. A failed
+// export leaves no file of its own making.
 bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::string& error);
 
 // Imports the scene and saves it through the W3D export filter of the plug-in folder; false with

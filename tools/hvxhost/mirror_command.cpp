@@ -281,6 +281,7 @@ int RunMirrorCommand(int argc, char** argv, const std::string& defaultPluginFold
         }
         halvex::SelectObject(*source, true);
     }
+    if (error.empty() && !request.tree) CheckTarget(request.out, error);
     if (error.empty()) {
         halvex::SetActiveDocument(document);
         error = MirrorAndSave(request, *document);
