@@ -41,18 +41,23 @@ public:
     }
 
 private:
-    // The shaders take the lights as plain nodes.
+    // The shaders take the lights as plain nodes: a list of the usual size lives in the frame, a
+    // longer one in host memory. An empty list stays a list.
     ResultCode TakeLights() {
         if (!call_.lights) return ResultOk;
-        // An empty list stays a list: one spare entry.
-        if (!lights_.Allocate(call_.lightCount + uint64_t(1))) return ResultOutOfMemory;
-        for (uint32_t i = 0; i < call_.lightCount; ++i) lights_[i] = call_.lights[i];
+        if (call_.lightCount < kInlineLights) {
+            lightList_ = inlineLights_;
+        } else {
+            if (!lights_.Allocate(call_.lightCount + uint64_t(1))) return ResultOutOfMemory;
+            lightList_ = lights_.Data();
+        }
+        for (uint32_t i = 0; i < call_.lightCount; ++i) lightList_[i] = call_.lights[i];
         return ResultOk;
     }
 
     ResultCode RenderWith(ShaderInterface& shader) {
         ResultCode result = shader.SetShaderData(drawing_.shaderData_);
-        if (Succeeded(result)) result = shader.Render(&layer_, call_.lightCount, lights_.Data(), call_.view);
+        if (Succeeded(result)) result = shader.Render(&layer_, call_.lightCount, lightList_, call_.view);
         return result;
     }
 
@@ -152,7 +157,10 @@ private:
     ModelDataInterface& modelData_;
     const ModelDrawCall& call_;
     SCXRenderLayer& layer_;
+    static constexpr uint32_t kInlineLights = 9;
+    NodeInterface* inlineLights_[kInlineLights] = {};
     HostArray<NodeInterface*> lights_;
+    NodeInterface** lightList_ = nullptr;
     Matrix4* world_ = nullptr;
     StyleInterface* style_ = nullptr;
     PaletteInterface* shaders_ = nullptr;
