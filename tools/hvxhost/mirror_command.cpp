@@ -7,10 +7,8 @@
 
 #include "document.h"
 #include "export_command.h"
-#include "host.h"
 #include "host_gui.h"
 #include "host_text.h"
-#include "host_values.h"
 #include "plugin_loader.h"
 #include "plugin_registry.h"
 #include "scene_import.h"
