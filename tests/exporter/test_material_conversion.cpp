@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "document.h"
-#include "exporter/document_conversion.h"
-#include "exporter/export_scene_context.h"
+#include "exporter/document_conversion_fixture.h"
 #include "exporter/texture_loading.h"
 #include "halvex/scene_ids.h"
 #include "host_text.h"
 #include "host_values.h"
 #include "image.h"
-#include "scx/foundation/component_registry.h"
 #include "scx/scene/material_resource.h"
 #include "scx/scene/model_resource.h"
 #include "scx/scene/shader_lit_texture.h"
@@ -77,24 +75,12 @@ halvex::Image Row(std::vector<uint8_t> rgb, std::vector<uint8_t> alpha = {}) {
     return image;
 }
 
-class MaterialConversion : public testing_support::SceneTest {
+class MaterialConversion : public DocumentConversionTest {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
-        options.SetDefaults();
-        options.preview = 0;
+        DocumentConversionTest::SetUp();
         options.textureSize = 128;
         halvex::WriteContainerFilePath(&scene().Document().settings, halvex::kDocumentPath, folder.File("scene.hvx"));
-    }
-    void TearDown() override {
-        exportScene.Release();
-        scx::ResetComponentRegistryIndexForTests();
-        SceneTest::TearDown();
-    }
-
-    scx::ResultCode Convert() {
-        EXPECT_EQ(exportScene.Initialize(), scx::ResultOk);
-        return ConvertDocument(scene().Handle(), options, &exportScene).First();
     }
 
     // A cube drawn wholly with the material.
@@ -178,8 +164,6 @@ protected:
         return value;
     }
 
-    ExportOptions options;
-    ExportSceneContext exportScene;
     testing_support::TempFolder folder;
 };
 
