@@ -10,6 +10,7 @@
 #include "document.h"
 #include "exporter/texture_image.h"
 #include "exporter/texture_loading.h"
+#include "halvex/scene_ids.h"
 #include "host.h"
 #include "hvx_tables.h"
 
