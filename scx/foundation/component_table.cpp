@@ -1,3 +1,4 @@
+#include "platform/gl/render_layer_sw_factory.h"
 #include "scx/authoring/author_bones.h"
 #include "scx/authoring/author_mesh.h"
 #include "scx/authoring/author_mesh_group.h"
@@ -138,7 +139,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXSkeletonModifier", &clsid::CSCXSkeletonModifier, 0, &UnsupportedComponentFactory},
     {"CSCXSkeletonModifierParam", &clsid::CSCXSkeletonModifierParam, 0, &UnsupportedComponentFactory},
     {"CSCXSkeletonMixer", &clsid::CSCXSkeletonMixer, 0, &UnsupportedComponentFactory},
-    {"CSCXRenderLayerSW", &clsid::CSCXRenderLayerSW, 0, &UnsupportedComponentFactory},
+    {"CSCXRenderLayerSW", &clsid::CSCXRenderLayerSW, 0, &CreateRenderLayerSW},
     {"CSCX3DGlyphGenerator", &clsid::CSCX3DGlyphGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXBlockReader", &clsid::CSCXBlockReader, 0, &UnsupportedComponentFactory},
     {"CSCXBoxGenerator", &clsid::CSCXBoxGenerator, 0, &UnsupportedComponentFactory},
