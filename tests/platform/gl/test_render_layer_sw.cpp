@@ -234,7 +234,8 @@ TEST_F(SoftwareLayer, AllocationFailuresAreAnsweredAndNothingLeaks) {
     const uint8_t texel[4] = {1, 2, 3, 4};
     // Every host allocation of making, initialising and texturing a layer fails once in turn.
     bool completed = false;
-    for (uint64_t n = 1; !completed && n < 100; ++n) {
+    uint64_t n = 1;
+    for (; !completed && n < 100; ++n) {
         SCOPED_TRACE(n);
         host().FailNthAllocation(n);
         scx::SCXRenderLayer* made = nullptr;
@@ -251,6 +252,7 @@ TEST_F(SoftwareLayer, AllocationFailuresAreAnsweredAndNothingLeaks) {
         scx::ResetComponentRegistryIndexForTests();
     }
     EXPECT_TRUE(completed);
+    EXPECT_GT(n, 5u) << "the layer makes several host allocations";
 
     // The surface comes through the allocation hooks: a surface that cannot be made leaves the
     // layer uninitialised; one that cannot grow leaves the old one drawing.
