@@ -138,6 +138,8 @@ private:
         apply();
         return ResultOk;
     }
+    template <typename Out, typename Read>
+    ResultCode ReadLight(uint32_t light, Out* out, Read read);
     // A new surface of the size, made current; the old one stays when memory is short.
     ResultCode ResizeSurface(int32_t width, int32_t height);
     void DestroyContext();

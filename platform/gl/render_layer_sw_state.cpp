@@ -264,61 +264,61 @@ ResultCode CSCXRenderLayerSW::SetLightAttribute(uint32_t light, uint32_t attribu
     return Apply(RenderLayerBase::SetLightAttribute(light, attribute, value), [&] { ApplyLight(light); });
 }
 
-ResultCode CSCXRenderLayerSW::GetLightAttribute(uint32_t light, uint32_t attribute, float* value) {
-    if (!value) return ResultInvalidPointer;
+// Reads light `light` into `out` through `read`, which answers whether it knew what was asked.
+template <typename Out, typename Read>
+ResultCode CSCXRenderLayerSW::ReadLight(uint32_t light, Out* out, Read read) {
+    if (!out) return ResultInvalidPointer;
     if (Failed(State().status)) return State().status;
     const LightRecord* record = Light(light);
     if (!record) return ResultOutOfRange;
-    switch (attribute) {
-        case kLightSpotDecay: *value = float(record->spotDecay); break;
-        case kLightSpotCutoff: *value = record->spotCutoff; break;
-        case kLightConstantAttenuation: *value = record->constantAttenuation; break;
-        case kLightLinearAttenuation: *value = record->linearAttenuation; break;
-        case kLightQuadraticAttenuation: *value = record->quadraticAttenuation; break;
-        default: return ResultUnsupported;
-    }
-    return ResultOk;
+    return read(*record, *out);
+}
+
+ResultCode CSCXRenderLayerSW::GetLightAttribute(uint32_t light, uint32_t attribute, float* value) {
+    return ReadLight(light, value, [&](const LightRecord& record, float& out) {
+        switch (attribute) {
+            case kLightSpotDecay: out = float(record.spotDecay); break;
+            case kLightSpotCutoff: out = record.spotCutoff; break;
+            case kLightConstantAttenuation: out = record.constantAttenuation; break;
+            case kLightLinearAttenuation: out = record.linearAttenuation; break;
+            case kLightQuadraticAttenuation: out = record.quadraticAttenuation; break;
+            default: return ResultUnsupported;
+        }
+        return ResultOk;
+    });
 }
 
 ResultCode CSCXRenderLayerSW::GetLightColor(uint32_t light, uint32_t kind, float* color) {
-    if (!color) return ResultInvalidPointer;
-    if (Failed(State().status)) return State().status;
-    const LightRecord* record = Light(light);
-    if (!record) return ResultOutOfRange;
-    const float* source = kind == kColorAmbient    ? record->ambient
-                          : kind == kColorDiffuse  ? record->diffuse
-                          : kind == kColorSpecular ? record->specular
-                                                   : nullptr;
-    if (!source) return ResultOutOfRange;
-    std::copy_n(source, 4, color);
-    return ResultOk;
+    return ReadLight(light, color, [&](const LightRecord& record, float& out) {
+        const float* source = kind == kColorAmbient    ? record.ambient
+                              : kind == kColorDiffuse  ? record.diffuse
+                              : kind == kColorSpecular ? record.specular
+                                                       : nullptr;
+        if (!source) return ResultOutOfRange;
+        std::copy_n(source, 4, &out);
+        return ResultOk;
+    });
 }
 
 ResultCode CSCXRenderLayerSW::GetLightDirection(uint32_t light, Vector3* direction) {
-    if (!direction) return ResultInvalidPointer;
-    if (Failed(State().status)) return State().status;
-    const LightRecord* record = Light(light);
-    if (!record) return ResultOutOfRange;
-    *direction = {record->direction[0], record->direction[1], record->direction[2]};
-    return ResultOk;
+    return ReadLight(light, direction, [](const LightRecord& record, Vector3& out) {
+        out = {record.direction[0], record.direction[1], record.direction[2]};
+        return ResultOk;
+    });
 }
 
 ResultCode CSCXRenderLayerSW::GetLightPosition(uint32_t light, Vector3* position) {
-    if (!position) return ResultInvalidPointer;
-    if (Failed(State().status)) return State().status;
-    const LightRecord* record = Light(light);
-    if (!record) return ResultOutOfRange;
-    *position = {record->position[0], record->position[1], record->position[2]};
-    return ResultOk;
+    return ReadLight(light, position, [](const LightRecord& record, Vector3& out) {
+        out = {record.position[0], record.position[1], record.position[2]};
+        return ResultOk;
+    });
 }
 
 ResultCode CSCXRenderLayerSW::GetLightType(uint32_t light, uint32_t* type) {
-    if (!type) return ResultInvalidPointer;
-    if (Failed(State().status)) return State().status;
-    const LightRecord* record = Light(light);
-    if (!record) return ResultOutOfRange;
-    *type = record->type;
-    return ResultOk;
+    return ReadLight(light, type, [](const LightRecord& record, uint32_t& out) {
+        out = record.type;
+        return ResultOk;
+    });
 }
 
 // The plane through the point with the normal, in the model space of the moment.

@@ -59,6 +59,18 @@ void DebugLineDrawer::RestoreLighting(bool wasOn) {
     if (wasOn) gl_->glEnable(GL_LIGHTING);
 }
 
+void DebugLineDrawer::DrawVertices(uint32_t mode, const Vector3* points, uint32_t count, uint8_t perVertexColor,
+                                   const float* colors) {
+    const bool each = perVertexColor && colors;
+    gl_->glBegin(mode);
+    if (colors && !each) gl_->glColor3fv(colors);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (each) gl_->glColor3fv(colors + 3 * std::size_t(i));
+        gl_->glVertex3fv(At(points, i));
+    }
+    gl_->glEnd();
+}
+
 void DebugLineDrawer::Color(const float* color, float alpha, bool withAlpha) {
     if (!withAlpha) return gl_->glColor3fv(color);
     const float rgba[4] = {color[0], color[1], color[2], alpha};
@@ -76,14 +88,7 @@ ResultCode DebugLineDrawer::DrawPoints(const Vector3* points, uint32_t count, ui
     if (Failed(status_)) return status_;
     if (!points && count) return ResultInvalidPointer;
     const bool lit = SwitchLightingOff();
-    const bool each = perPointColor && colors;
-    gl_->glBegin(GL_POINTS);
-    if (colors && !each) gl_->glColor3fv(colors);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (each) gl_->glColor3fv(colors + 3 * std::size_t(i));
-        gl_->glVertex3fv(At(points, i));
-    }
-    gl_->glEnd();
+    DrawVertices(GL_POINTS, points, count, perPointColor, colors);
     RestoreLighting(lit);
     return ResultOk;
 }
@@ -96,14 +101,7 @@ ResultCode DebugLineDrawer::DrawLines(const Vector3* points, uint32_t count, uin
     float previousWidth = 1.0f;
     gl_->glGetFloatv(GL_LINE_WIDTH, &previousWidth);
     gl_->glLineWidth(width);
-    const bool each = perVertexColor && colors;
-    gl_->glBegin(strip ? GL_LINE_STRIP : GL_LINES);
-    if (colors && !each) gl_->glColor3fv(colors);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (each) gl_->glColor3fv(colors + 3 * std::size_t(i));
-        gl_->glVertex3fv(At(points, i));
-    }
-    gl_->glEnd();
+    DrawVertices(strip ? GL_LINE_STRIP : GL_LINES, points, count, perVertexColor, colors);
     RestoreLighting(lit);
     gl_->glLineWidth(previousWidth);
     return ResultOk;

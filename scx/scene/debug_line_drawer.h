@@ -49,6 +49,8 @@ private:
     // Lighting off for a drawing; restored afterwards.
     bool SwitchLightingOff();
     void RestoreLighting(bool wasOn);
+    // The points between glBegin(mode) and glEnd, coloured as DrawPoints says.
+    void DrawVertices(uint32_t mode, const Vector3* points, uint32_t count, uint8_t perVertexColor, const float* colors);
     void Color(const float* color, float alpha, bool withAlpha);
 
     int32_t textListBase_ = 0;

@@ -53,14 +53,8 @@ void CSCXSphereGenerator::MatchRevolution() {
 float CSCXSphereGenerator::GetStartAngle() { return shape_.revolutionStart * kSphereDegreesPerRadian; }
 float CSCXSphereGenerator::GetEndAngle() { return shape_.revolutionEnd * kSphereDegreesPerRadian; }
 
-ResultCode CSCXSphereGenerator::SetStartAngle(float degrees) {
-    const ResultCode result = Change(shape_.revolutionStart, Radians(degrees));
-    MatchRevolution();
-    return result;
-}
-
-ResultCode CSCXSphereGenerator::SetEndAngle(float degrees) {
-    const ResultCode result = Change(shape_.revolutionEnd, Radians(degrees));
+ResultCode CSCXSphereGenerator::Turn(float& angle, float degrees) {
+    const ResultCode result = Change(angle, Radians(degrees));
     MatchRevolution();
     return result;
 }
@@ -116,14 +110,8 @@ ResultCode CSCXCylinderGenerator::SetDimension(uint32_t dimension, float value) 
 float CSCXCylinderGenerator::GetStartAngle() { return float(shape_.revolutionStart * kCylinderDegreesPerRadian); }
 float CSCXCylinderGenerator::GetEndAngle() { return float(shape_.revolutionEnd * kCylinderDegreesPerRadian); }
 
-ResultCode CSCXCylinderGenerator::SetStartAngle(float degrees) {
-    const ResultCode result = Change(shape_.revolutionStart, Radians(degrees));
-    MatchRevolution();
-    return result;
-}
-
-ResultCode CSCXCylinderGenerator::SetEndAngle(float degrees) {
-    const ResultCode result = Change(shape_.revolutionEnd, Radians(degrees));
+ResultCode CSCXCylinderGenerator::Turn(float& angle, float degrees) {
+    const ResultCode result = Change(angle, Radians(degrees));
     MatchRevolution();
     return result;
 }

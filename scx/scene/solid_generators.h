@@ -90,13 +90,15 @@ public:
     float GetRadius() override { return shape_.radius; }
     ResultCode SetRadius(float radius) override { return Change(shape_.radius, radius); }
     float GetStartAngle() override;
-    ResultCode SetStartAngle(float degrees) override;
+    ResultCode SetStartAngle(float degrees) override { return Turn(shape_.revolutionStart, degrees); }
     float GetEndAngle() override;
-    ResultCode SetEndAngle(float degrees) override;
+    ResultCode SetEndAngle(float degrees) override { return Turn(shape_.revolutionEnd, degrees); }
     uint32_t GetResolution() override { return shape_.profile.segments; }
     ResultCode SetResolution(uint32_t segments) override;
 
 private:
+    // Stores one end of the turn covered, given in degrees.
+    ResultCode Turn(float& angle, float degrees);
     // Revolution steps in proportion to the turn covered.
     void MatchRevolution();
 };
@@ -113,13 +115,14 @@ public:
     float GetDimension(uint32_t dimension) override;
     ResultCode SetDimension(uint32_t dimension, float value) override;
     float GetStartAngle() override;
-    ResultCode SetStartAngle(float degrees) override;
+    ResultCode SetStartAngle(float degrees) override { return Turn(shape_.revolutionStart, degrees); }
     float GetEndAngle() override;
-    ResultCode SetEndAngle(float degrees) override;
+    ResultCode SetEndAngle(float degrees) override { return Turn(shape_.revolutionEnd, degrees); }
     uint32_t GetSegmentCount() override { return shape_.profile.segments; }
     ResultCode SetSegmentCount(uint32_t segments) override;
 
 private:
+    ResultCode Turn(float& angle, float degrees);
     void MatchRevolution();
 };
 
