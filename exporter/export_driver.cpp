@@ -48,11 +48,12 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
         result = conversion.defaultView;
     }
     // The preview and the text dump are not built yet: the file is written at once. A scene that
-    // lost objects is still written, and the export answers the object's failure.
+    // lost objects is not written: the export answers the object's failure, and the file at the
+    // target stays as it was.
+    if (scx::Succeeded(result)) result = conversion.objects;
     if (scx::Succeeded(result)) {
         result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
-        if (options.reportBits & kReportSizes) scene->WriteReport(name);
-        if (scx::Succeeded(result)) result = conversion.objects;
+        if (scx::Succeeded(result) && (options.reportBits & kReportSizes)) scene->WriteReport(name);
     }
     delete scene;
     return result;

@@ -116,7 +116,8 @@ ResultCode ExportSceneContext::WriteToPath(const char* path, uint32_t paletteMas
         if (scx::Succeeded(result)) {
             result = sceneGraph_->Stamp();
             if (scx::Succeeded(result)) result = manager->Write(buffer, paletteMask);
-            const ResultCode closed = stdio->Close();
+            // Only a whole file takes the place of the one at the path.
+            const ResultCode closed = scx::Succeeded(result) ? stdio->Close() : stdio->Discard();
             if (scx::Succeeded(result)) result = closed;
         }
     }

@@ -49,7 +49,8 @@ public:
     bool Initialised() const { return initialised_; }
 
     // Writes the scene as a W3D file. The path is taken whole; one that cannot be represented
-    // answers ResultInvalidFile before anything is opened.
+    // answers ResultInvalidFile before anything is opened. A failed write leaves the file at the
+    // path as it was.
     scx::ResultCode WriteFile(const hvx::String& name, uint32_t paletteMask, int32_t quality23, int32_t quality1,
                               int32_t quality12);
     scx::ResultCode WriteToPath(const char* path, uint32_t paletteMask, int32_t quality23, int32_t quality1,

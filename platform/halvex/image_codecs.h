@@ -1,7 +1,9 @@
 #pragma once
-// One reader and one writer per file format. Readers fill the image only when they answer true.
+// One reader and one writer per file format. Readers fill the image only when they answer true;
+// writers write to an open stream, which they leave open.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,11 +23,11 @@ std::vector<uint8_t> Interleaved(const Image& image);
 void SetFromInterleaved(Image& image, int32_t width, int32_t height, const uint8_t* pixels, bool withAlpha);
 
 bool ReadPng(const std::string& path, Image& image);
-bool WritePng(const Image& image, const std::string& path);
+bool WritePng(const Image& image, std::FILE* file);
 bool ReadJpeg(const std::string& path, Image& image);
-bool WriteJpeg(const Image& image, const std::string& path);
+bool WriteJpeg(const Image& image, std::FILE* file);
 bool ReadTiff(const std::string& path, Image& image);
-bool WriteTiff(const Image& image, const std::string& path);
+bool WriteTiff(const Image& image, std::FILE* file);
 // BMP and TGA; only read.
 bool ReadWithStb(const std::string& path, Image& image);
 

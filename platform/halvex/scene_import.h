@@ -20,4 +20,8 @@ inline constexpr int32_t kImportFrameRate = 30;
 // missing or unreadable is told in `warnings`, and its channel keeps its colour.
 Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings = nullptr);
 
+// Whether assimp reads the file as ImportScene has it read (what it read is dropped); false with
+// the reason in `error`.
+bool ReadsAsScene(const std::string& path, std::string& error);
+
 }  // namespace halvex

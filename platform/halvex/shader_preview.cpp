@@ -9,7 +9,7 @@
 #include "host_v7.h"
 #include "plugin_registry.h"
 #include "renderer_document.h"
-#include "scene_import.h"
+#include "guarded_scene_import.h"
 
 namespace halvex {
 namespace {
@@ -123,8 +123,8 @@ bool ApplyOverrides(const v7::ShaderCallbackTable& shader, v7::ShaderInstanceDat
 }
 
 bool SceneOfFile(const std::string& path, const v7::ShaderCallbackTable* shader, v7::ShaderInstanceData* instance,
-                 render::RenderScene& scene, std::string& error) {
-    Element* document = ImportScene(path, error);
+                 render::RenderScene& scene, std::string& error, bool* readerFault) {
+    Element* document = ImportSceneGuarded(path, error, nullptr, readerFault);
     if (!document) return false;
     const bool made = render::DocumentScene(*document, shader, instance, scene, error);
     FreeElement(document);
@@ -133,7 +133,8 @@ bool SceneOfFile(const std::string& path, const v7::ShaderCallbackTable* shader,
 
 }  // namespace
 
-bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error) {
+bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error,
+                         bool* readerFault) {
     const RegisteredPlugin* plugin = FindShader(request.shaderName);
     if (!plugin) {
         error = "no shader named \"" + request.shaderName + "\" is registered";
@@ -152,7 +153,7 @@ bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, st
         if (request.sceneFile.empty())
             scene = render::PreviewScene(request.shape, &shader, &instance);
         else
-            rendered = SceneOfFile(request.sceneFile, &shader, &instance, scene, error);
+            rendered = SceneOfFile(request.sceneFile, &shader, &instance, scene, error, readerFault);
         if (rendered) {
             const render::RenderOutcome outcome = render::Render(scene, request.options, picture);
             rendered = outcome.status == render::RenderStatus::kFinished;

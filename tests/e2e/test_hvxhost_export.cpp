@@ -58,13 +58,6 @@ Outcome RunExport(const std::string& arguments, const TempFolder& folder) {
     return outcome;
 }
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
     TempFolder folder;
     const std::string box = kModels + "OBJ/box.obj";
@@ -115,12 +108,11 @@ TEST(HvxhostExport, BadInputFailsWithAReasonAndWritesNothing) {
         EXPECT_NE(outcome.messages.find(message), std::string::npos) << outcome.messages;
     }
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_EQ(ReadText(folder.File("plain.txt")), "a file, not a folder");
+    EXPECT_EQ(testing_support::FileText(folder.File("plain.txt")), "a file, not a folder");
 }
 
 // A failure anywhere in the export (here: memory running out at steps spread over the whole run)
-// leaves either no file or the earlier file untouched, never a partial one; a success leaves a whole
-// file.
+// leaves the earlier file untouched, never a partial one; a success leaves a whole file.
 TEST(HvxhostExport, AFailedExportLeavesNoPartialFile) {
     TempFolder folder;
     hvxhost::ExportRequest request;
@@ -132,35 +124,30 @@ TEST(HvxhostExport, AFailedExportLeavesNoPartialFile) {
     std::string error;
     ASSERT_TRUE(hvxhost::RunExport(request, error)) << error;
     const uint64_t allocations = halvex::Host::Instance().AllocationCount() - before;
-    const std::string good = ReadText(request.target);
+    const std::string good = testing_support::FileText(request.target);
 
-    int removed = 0;
-    int kept = 0;
+    int failed = 0;
     const uint64_t stride = std::max<uint64_t>(1, allocations / 200);
     for (uint64_t n = allocations; n > 0; n -= std::min(n, stride)) {
         halvex::Host::Instance().Reset();
         halvex::Host::Instance().FailNthAllocation(n);
         if (hvxhost::RunExport(request, error)) {
             // Whole: the header's length is the file's.
-            const std::string written = ReadText(request.target);
+            const std::string written = testing_support::FileText(request.target);
             ASSERT_GE(written.size(), scx::kFileLengthOffset + 4);
             EXPECT_EQ(scx::LoadLittleEndian32(reinterpret_cast<const uint8_t*>(written.data()) + scx::kFileLengthOffset), written.size()) << n;
             std::ofstream(request.target, std::ios::binary) << good;
             continue;
         }
         EXPECT_FALSE(error.empty());
-        if (!fs::exists(request.target)) {
-            ++removed;
-            std::ofstream(request.target, std::ios::binary) << good;
-        } else {
-            ASSERT_EQ(ReadText(request.target), good) << "a partial file after failing allocation " << n;
-            ++kept;
-        }
+        ASSERT_EQ(testing_support::FileText(request.target), good) << "a partial file after failing allocation " << n;
+        ++failed;
     }
     halvex::Host::Instance().FailNthAllocation(0);
     halvex::Host::Instance().Reset();
-    EXPECT_GT(removed, 0);
-    EXPECT_GT(kept, 0);
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1)
+        << "nothing but the target is left in its folder";
 }
 
 // What the stand-in's import put into a document, counted as the export converts it.
@@ -320,7 +307,7 @@ TEST_F(ExportReadBack, OptionsReachTheExportFilter) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
 
     EXPECT_FALSE(fs::exists(standard + ".Stats.txt"));
-    EXPECT_NE(ReadText(chosen + ".Stats.txt").find("W3D File"), std::string::npos);
+    EXPECT_NE(testing_support::FileText(chosen + ".Stats.txt").find("W3D File"), std::string::npos);
     e2e::W3dContents before, after;
     ASSERT_TRUE(e2e::ReadW3dFile(standard, before) && e2e::ReadW3dFile(chosen, after));
     EXPECT_EQ(before.Count(block_type::LightNodeBlock), 2u);
@@ -482,7 +469,7 @@ TEST_F(SurfacesReadBack, ObjWithMaterialFileAndJpegPictures) {
         textureBytes += block.data.size() + 8;
         ++textureBlocks;
     }
-    std::istringstream report(ReadText(spider.folder.File("model.w3d") + ".Stats.txt"));
+    std::istringstream report(testing_support::FileText(spider.folder.File("model.w3d") + ".Stats.txt"));
     std::string line;
     bool found = false;
     while (std::getline(report, line)) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "exporter/document_conversion_fixture.h"
@@ -350,7 +352,7 @@ TEST_F(ExportDriverFileTest, DocumentWithoutObjectsIsStillWritten) {
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
-TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAfterWritingWhatWasConverted) {
+TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAndLeavesTheTargetAsItWas) {
     options.animation = 1;
     Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig");
     Element& bone = scene().AddBone(u"Bone", rig, {0, 1, 0}, 2);
@@ -360,9 +362,11 @@ TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAfterWritingWhatWasCo
     scene().Add(halvex::kTypeCamera, u"Broken", &rig).camera.apertureWidth = -36;
     scene().AddCube(u"Later");
     const std::string path = folder.File("scene.w3d");
+    folder.Write("scene.w3d", "the file exported before");
 
     EXPECT_EQ(ExportTo(path), scx::ResultOutOfRange);
-    EXPECT_GT(std::filesystem::file_size(path), 0u);
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "the file exported before");
     EXPECT_EQ(bone.modeTwo, 1);
     EXPECT_EQ(bone.local.offset.x, 7.0f);
     EXPECT_EQ(bone.local.offset.z, 7.0f);

@@ -12,7 +12,7 @@
 #include "hvx_tables.h"
 #include "platform/gl/render_layer_sw.h"
 #include "platform/win32/window.h"
-#include "scene_import.h"
+#include "guarded_scene_import.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/text_string.h"
@@ -174,10 +174,11 @@ int ViewCommand(int argc, const char* const* argv) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
         return kExitFailed;
     }
-    halvex::Element* document = halvex::ImportScene(request.scene, error);
+    bool readerFault = false;
+    halvex::Element* document = halvex::ImportSceneGuarded(request.scene, error, nullptr, &readerFault);
     if (!document) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
-        return kExitFailed;
+        return FailureStatus(readerFault);
     }
     ViewResult result;
     bool done = DrawDocument(*document, request, result, error);
