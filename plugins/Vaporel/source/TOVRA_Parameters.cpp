@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "TOVRA_Fields.h"
+#include "shader_Fields.h"
 
 namespace vaporel::tovra {
 namespace {
@@ -14,14 +14,14 @@ constexpr int32_t kRealKind = 2;
 
 struct Parameter {
     int32_t id;
-    Field field;
+    Field<S> field;
     int32_t kind;
 };
 
-constexpr int32_t KindOf(const Field& field) {
+constexpr int32_t KindOf(const Field<S>& field) {
     return std::holds_alternative<int32_t S::*>(field.member) ? kIntegerKind : kRealKind;
 }
-constexpr Parameter P(int32_t id, Field field) { return {id, field, KindOf(field)}; }
+constexpr Parameter P(int32_t id, Field<S> field) { return {id, field, KindOf(field)}; }
 
 // In output order: the puts of 112001 and 112003 follow it.
 constexpr Parameter kParameters[] = {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TOVRA_Fields.h"
+#include "shader_Fields.h"
 #include "TOVRA_NoiseScale.h"
 #include "_api_v7/hvx_channel.h"
 #include "_api_v7/hvx_general.h"
@@ -31,7 +31,7 @@ void NegateBumpStrength(S& s, int32_t) { s.bumpStrength = -s.bumpStrength; }
 void RecomputeNoiseScale(S& s, int32_t) { NoiseScaleMapping(s, s.noiseType, s.noiseDetail); }
 
 struct StoredField {
-    Field field;
+    Field<S> field;
     int32_t since = kFirstStoredVersion;
     bool compared = true;
     Conversion afterRead = nullptr;
