@@ -1,25 +1,12 @@
 #include "TOVRA_Stored.h"
 
-#include <algorithm>
-
-#include "shader_Fields.h"
 #include "TOVRA_NoiseScale.h"
-#include "_api_v7/hvx_channel.h"
-#include "_api_v7/hvx_general.h"
+#include "shader_Stored.h"
 
 namespace vaporel::tovra {
 namespace {
 
 using S = TovraSettings;
-
-constexpr int32_t kFirstStoredVersion = 123170;
-constexpr int32_t kNoiseScaleFactorVersion = 123171;
-constexpr int32_t kMaterialValuesVersion = 123172;
-constexpr int32_t kNoiseScaleVersion = 123174;
-
-// A change to the record after one of its stored values was read, or in place of one the stored
-// version does not hold.
-using Conversion = void (*)(S& settings, int32_t storedVersion);
 
 void ResetSecondRoughness(S& s, int32_t storedVersion) {
     if (storedVersion < kMaterialValuesVersion) s.diffuse2Roughness = 1.0f;
@@ -30,16 +17,8 @@ void ScaleFirstBumpStrength(S& s, int32_t storedVersion) {
 void NegateBumpStrength(S& s, int32_t) { s.bumpStrength = -s.bumpStrength; }
 void RecomputeNoiseScale(S& s, int32_t) { NoiseScaleMapping(s, s.noiseType, s.noiseDetail); }
 
-struct StoredField {
-    Field<S> field;
-    int32_t since = kFirstStoredVersion;
-    bool compared = true;
-    Conversion afterRead = nullptr;
-    Conversion whenAbsent = nullptr;
-};
-
 // The stream after the version, in order.
-constexpr StoredField kStoredFields[] = {
+constexpr RecordField<S> kStoredFields[] = {
     {.field = Long(&S::previewActive), .compared = false},
     {Long(&S::previewQuality)},
     {Long(&S::previewShape)},
@@ -261,71 +240,30 @@ TovraSettings* RecordOf(ShaderInstanceData* block) { return SettingsOf<TovraSett
 
 }  // namespace
 
-bool WriteTovraSettings(const S& settings, hvx7::SerialFile& file) {
-    return file.WriteLong(kTovraSettingsVersion) &&
-           std::ranges::all_of(kStoredFields, [&](const StoredField& stored) {
-               return WriteField(file, settings, stored.field);
-           });
-}
-
-bool ReadTovraSettings(S& settings, hvx7::SerialFile& file) {
-    if (!file.ReadLong(&settings.version)) return false;
-    const int32_t storedVersion = settings.version;
-    for (const StoredField& stored : kStoredFields) {
-        if (storedVersion < stored.since) {
-            if (stored.whenAbsent) stored.whenAbsent(settings, storedVersion);
-            continue;
-        }
-        if (!ReadField(file, settings, stored.field)) return false;
-        if (stored.afterRead) stored.afterRead(settings, storedVersion);
-    }
-    return true;
-}
-
-bool SameTovraSettings(const S& a, const S& b) {
-    return std::ranges::all_of(kStoredFields, [&](const StoredField& stored) {
-        return !stored.compared || SameField(a, b, stored.field);
-    });
-}
-
-int32_t CopyTovraSettings(const S& source, S& destination) {
-    v7::ChannelObject* channel = hvx7::BaseChannel::Clone(source.environmentChannel);
-    if (!channel) {
-        hvx7::ShowMessage(hvx7::String("No Environment Base Channel"), 0);
-        return 0;
-    }
-    if (&source != &destination) {
-        for (const StoredField& stored : kStoredFields) CopyField(source, destination, stored.field);
-    }
-    hvx7::BaseChannel::ReleaseHandle(&destination.environmentChannel);
-    destination.environmentChannel = channel;
-    return 1;
-}
-
 int32_t CopySettings(ShaderInstanceData* source, ShaderInstanceData* destination) {
     const S* from = RecordOf(source);
     S* to = RecordOf(destination);
-    return from && to ? CopyTovraSettings(*from, *to) : 0;
+    return from && to ? CopyRecord(*from, *to, kStoredFields) : 0;
 }
 
 int32_t CompareSettings(ShaderInstanceData* a, ShaderInstanceData* b) {
     const S* first = RecordOf(a);
     const S* second = RecordOf(b);
-    return first && second && SameTovraSettings(*first, *second) ? 1 : 0;
+    return first && second && SameRecord(*first, *second, kStoredFields) ? 1 : 0;
 }
 
 int32_t ReadSettings(ShaderInstanceData* block, v7::SerialFileObject* file) {
     S* settings = RecordOf(block);
     if (!settings) return 0;
     hvx7::SerialFile stream(file);
-    return ReadTovraSettings(*settings, stream) ? 1 : 0;
+    return ReadRecord(*settings, stream, kStoredFields) ? 1 : 0;
 }
 
 int32_t WriteSettings(ShaderInstanceData* block, v7::SerialFileObject* file) {
     const S* settings = RecordOf(block);
     if (!settings) return 0;
     hvx7::SerialFile stream(file);
-    return WriteTovraSettings(*settings, stream) ? 1 : 0;
+    return WriteRecord(*settings, stream, kStoredFields, kTovraSettingsVersion) ? 1 : 0;
 }
 
 }  // namespace vaporel::tovra

@@ -205,8 +205,8 @@ TEST_F(TovraStoredTest, FailuresStopTheTransferAndAnswerZero) {
 
     ShaderInstanceData& truncated = NewInstance();
     EXPECT_EQ(Read(truncated, {full.begin(), full.begin() + values[ValueOfEntry(100)].end - 2}), 0);
-    EXPECT_EQ(SettingsOf(truncated).diffuseColor.y, 0.8f) << "values before the failure stay";
-    EXPECT_EQ(SettingsOf(truncated).generalMode, 0);
+    EXPECT_EQ(SettingsOf(truncated).diffuseColor.y, 0.5f) << "a failed read takes no value";
+    EXPECT_EQ(SettingsOf(truncated).version, 123174);
 
     ShaderInstanceData& noChannel = NewInstance();
     const ChannelObject* kept = SettingsOf(noChannel).environmentChannel;
