@@ -15,8 +15,6 @@
 
 namespace vaporel {
 
-using JitterTable = float[kJitterTableSize];
-
 template <typename S>
 struct Field {
     std::variant<int32_t S::*, float S::*, Vector S::*, JitterTable S::*, v7::ChannelObject* S::*> member;
