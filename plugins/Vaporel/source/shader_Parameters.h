@@ -26,13 +26,29 @@ struct Parameter {
 // 1 for integers and switches, 2 for reals and vectors.
 template <typename S>
 constexpr int32_t KindOf(const Field<S>& field) {
-    return std::holds_alternative<int32_t S::*>(field.member) ? kIntegerKind : kRealKind;
+    const bool integer =
+        std::holds_alternative<int32_t S::*>(field.member) || std::holds_alternative<GradientWord<S>>(field.member);
+    return integer ? kIntegerKind : kRealKind;
 }
 
 // A parameter of the kind its type gives.
 template <typename S>
 constexpr Parameter<S> P(int32_t id, Field<S> field) {
     return {id, field, KindOf(field)};
+}
+
+// The knots of an embedded gradient as parameters, knot by knot: the colour, position and midpoint
+// of knot k under colorIds + k, positionIds + k and midpointIds + k, for all 50 knots.
+template <typename S>
+constexpr std::array<Parameter<S>, 3 * kMaxGradientKnots> KnotParameters(Gradient S::*gradient, int32_t colorIds,
+                                                                        int32_t positionIds, int32_t midpointIds) {
+    std::array<Parameter<S>, 3 * kMaxGradientKnots> rows{};
+    for (int32_t k = 0; k < kMaxGradientKnots; ++k) {
+        rows[3 * k] = P(colorIds + k, Knot(gradient, k, KnotPart::kColor));
+        rows[3 * k + 1] = P(positionIds + k, Knot(gradient, k, KnotPart::kPosition));
+        rows[3 * k + 2] = P(midpointIds + k, Knot(gradient, k, KnotPart::kMidpoint));
+    }
+    return rows;
 }
 
 template <typename S, std::size_t N>

@@ -132,4 +132,32 @@ int32_t CopyRecord(const S& source, S& destination, const Table& table) {
     return 1;
 }
 
+// Slots 3 to 6 of a shader whose record the table describes; each answers 0 for a block without
+// record.
+template <typename S, const auto& Table, int32_t Version>
+struct StoredSettingsSlots {
+    static int32_t Copy(ShaderInstanceData* source, ShaderInstanceData* destination) {
+        const S* from = SettingsOf<S>(source);
+        S* to = SettingsOf<S>(destination);
+        return from && to ? CopyRecord(*from, *to, Table) : 0;
+    }
+    static int32_t Compare(ShaderInstanceData* a, ShaderInstanceData* b) {
+        const S* first = SettingsOf<S>(a);
+        const S* second = SettingsOf<S>(b);
+        return first && second && SameRecord(*first, *second, Table) ? 1 : 0;
+    }
+    static int32_t Read(ShaderInstanceData* block, v7::SerialFileObject* file) {
+        S* settings = SettingsOf<S>(block);
+        if (!settings) return 0;
+        hvx7::SerialFile stream(file);
+        return ReadRecord(*settings, stream, Table) ? 1 : 0;
+    }
+    static int32_t Write(ShaderInstanceData* block, v7::SerialFileObject* file) {
+        const S* settings = SettingsOf<S>(block);
+        if (!settings) return 0;
+        hvx7::SerialFile stream(file);
+        return WriteRecord(*settings, stream, Table, Version) ? 1 : 0;
+    }
+};
+
 }  // namespace vaporel

@@ -1,0 +1,22 @@
+#include "MERKA_Main.h"
+
+#include "MERKA_Parameters.h"
+#include "MERKA_Settings.h"
+#include "MERKA_Stored.h"
+
+namespace vaporel::merka {
+
+int32_t RegisterMerkaShader() {
+    ShaderCallbackTable callbacks{};
+    callbacks.AllocSettings = &AllocSettings;
+    callbacks.FreeSettings = &FreeSettings;
+    callbacks.CopySettings = &CopySettings;
+    callbacks.CompareSettings = &CompareSettings;
+    callbacks.ReadSettings = &ReadSettings;
+    callbacks.WriteSettings = &WriteSettings;
+    callbacks.GetShaderFlags = &GetShaderFlags;
+    callbacks.HandleSettingsMessage = &HandleSettingsMessage;
+    return RegisterShader(MERKA_SHADER_ID, "MERKA", callbacks);
+}
+
+}  // namespace vaporel::merka
