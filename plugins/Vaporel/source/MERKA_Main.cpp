@@ -1,6 +1,7 @@
 #include "MERKA_Main.h"
 
 #include "MERKA_Parameters.h"
+#include "MERKA_Render.h"
 #include "MERKA_Settings.h"
 #include "MERKA_Stored.h"
 
@@ -16,6 +17,12 @@ int32_t RegisterMerkaShader() {
     callbacks.WriteSettings = &WriteSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.HandleSettingsMessage = &HandleSettingsMessage;
+    callbacks.InitRender = &InitRender;
+    callbacks.FreeRender = &FreeRender;
+    callbacks.GetEditorColor = &GetEditorColor;
+    callbacks.PrepareSample = &PrepareSample;
+    callbacks.PerturbNormal = &PerturbNormal;
+    callbacks.EvaluateSurface = &EvaluateSurface;
     return RegisterShader(MERKA_SHADER_ID, "MERKA", callbacks);
 }
 

@@ -34,7 +34,9 @@ void DeriveConstructionValues(MerkaSettings& s) {
 
 }  // namespace
 
-MerkaSettings& ConstructMerkaSettings(void* memory) { return ConstructSettingsRecord(memory, &DeriveConstructionValues); }
+MerkaSettings& ConstructMerkaSettings(void* memory) {
+    return ConstructSettingsRecord(memory, &DeriveConstructionValues);
+}
 
 int32_t AllocSettings(ShaderInstanceData* block) { return AllocSettingsRecord(block, &ConstructMerkaSettings); }
 

@@ -23,36 +23,28 @@ void PrecomputeTovraSettings(TovraSettings& s) {
 }
 
 int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
-    if (!block) return kCannotRender;
-    TovraSettings* settings = SettingsOf<TovraSettings>(block);
-    const v7::HostRenderContext* context = RenderContextOf(renderInfo);
-    bool environmentRefused = false;
-    if (context) {
-        int32_t answer = 1;
-        ShaderThreadData* records =
-            StartRender<ShaderThreadData>(*block, settings, renderInfo, *context, environmentRefused, answer);
-        if (!records) return answer;
-        const v7::HostRenderDescription* description = hvx7::HostSlot<v7::shading::RenderDescription>()(context, 0);
+    const auto fill = [](const TovraSettings& s, const v7::HostRenderContext& context, ShaderThreadData* records,
+                         int32_t count) {
+        const v7::HostRenderDescription* description = hvx7::HostSlot<v7::shading::RenderDescription>()(&context, 0);
         const int32_t depthLimit = description ? description->traceDepthLimit : 0;
         const double filterScale =
-            static_cast<float>(context->filterPixels) * (double{settings->renderScale} * context->filterScale);
-        const bool noise = settings->bumpEnabled && settings->noiseType != 0;
-        for (int32_t i = 0; i < block->threadCount; ++i) {
+            static_cast<float>(context.filterPixels) * (double{s.renderScale} * context.filterScale);
+        const bool noise = s.bumpEnabled && s.noiseType != 0;
+        for (int32_t i = 0; i < count; ++i) {
             ShaderThreadData& record = records[i];
             record.traceBaseDepth = -1;
             record.jitterCursor = 0;
             record.traceDepthLimit = depthLimit;
             record.noiseFilterScale = static_cast<float>(filterScale);
-            record.renderBump = noise && settings->bumpStrength != 0.0f ? 1 : 0;
-            record.renderNoiseTint = noise && settings->noiseTintStrength != 0.0f ? 1 : 0;
+            record.renderBump = noise && s.bumpStrength != 0.0f ? 1 : 0;
+            record.renderNoiseTint = noise && s.noiseTintStrength != 0.0f ? 1 : 0;
         }
-    } else if (!settings) {
-        return 1;
-    }
-    PrecomputeTovraSettings(*settings);
-    NoiseScaleMapping(*settings, settings->noiseType, settings->noiseDetail);
-    if (environmentRefused) settings->environmentActive = 0;
-    return 1;
+    };
+    const auto precompute = [](TovraSettings& s) {
+        PrecomputeTovraSettings(s);
+        NoiseScaleMapping(s, s.noiseType, s.noiseDetail);
+    };
+    return InitRenderSlot<ShaderThreadData, TovraSettings>(block, renderInfo, fill, precompute);
 }
 
 void FreeRender(ShaderInstanceData* block) { EndRender<TovraSettings>(block); }
@@ -61,9 +53,6 @@ void PrepareSample(ShaderInstanceData* block, HostSample* sample, int32_t mode) 
     PrepareThreadRecord<ShaderThreadData>(block, sample, mode);
 }
 
-void GetEditorColor(ShaderInstanceData* block, v7::EditorColor* out) {
-    const TovraSettings* settings = SettingsOf<TovraSettings>(block);
-    if (settings && out) WriteEditorColor(*out, settings->diffuseColor);
-}
+void GetEditorColor(ShaderInstanceData* block, v7::EditorColor* out) { EditorColorSlot<TovraSettings>(block, out); }
 
 }  // namespace vaporel::tovra

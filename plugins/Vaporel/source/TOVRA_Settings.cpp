@@ -18,7 +18,9 @@ void DeriveConstructionValues(TovraSettings& s) {
 
 }  // namespace
 
-TovraSettings& ConstructTovraSettings(void* memory) { return ConstructSettingsRecord(memory, &DeriveConstructionValues); }
+TovraSettings& ConstructTovraSettings(void* memory) {
+    return ConstructSettingsRecord(memory, &DeriveConstructionValues);
+}
 
 int32_t AllocSettings(ShaderInstanceData* block) { return AllocSettingsRecord(block, &ConstructTovraSettings); }
 

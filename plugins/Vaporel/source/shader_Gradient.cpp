@@ -31,8 +31,8 @@ float CubicBezier(float t, float p0, float p1, float p2, float p3) {
 
 float CatmullRom(float t, float p0, float p1, float p2, float p3) {
     const double u = t, a = p0, b = p1, c = p2, d = p3;
-    return static_cast<float>(
-        b + u * (0.5 * (c - a) + u * ((a - 2.5 * b + 2.0 * c - 0.5 * d) + u * (-0.5 * a + 1.5 * b - 1.5 * c + 0.5 * d))));
+    const double cubic = -0.5 * a + 1.5 * b - 1.5 * c + 0.5 * d;
+    return static_cast<float>(b + u * (0.5 * (c - a) + u * ((a - 2.5 * b + 2.0 * c - 0.5 * d) + u * cubic)));
 }
 
 Vector& InterpolateGradientSegment(Vector& out, float fraction, int32_t index, const GradientKnot* knots,

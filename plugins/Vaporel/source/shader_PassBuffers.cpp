@@ -20,7 +20,9 @@ void FillPassBuffers(halvex::v7::HostPassBuffers& buffers, const PassValues& val
     }
     if (buffers.diffuseColorBuffer) *buffers.diffuseColorBuffer = Clamp01(values.diffuse).ToVector();
     for (int32_t i = 0; buffers.diffuseLightBuffers && i < buffers.diffuseLightCount; ++i) {
-        if (Vector* light = buffers.diffuseLightBuffers[i]) *light = Clamp01(Triple(*light) * values.diffuse).ToVector();
+        if (Vector* light = buffers.diffuseLightBuffers[i]) {
+            *light = Clamp01(Triple(*light) * values.diffuse).ToVector();
+        }
     }
     if (buffers.environmentColorBuffer) *buffers.environmentColorBuffer = values.environment.ToVector();
     if (buffers.facingColorBuffer) *buffers.facingColorBuffer = values.facing.ToVector();

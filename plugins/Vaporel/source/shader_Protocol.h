@@ -147,4 +147,11 @@ void FreeThreadRecords(ShaderInstanceData& block);
 // Slot 13's answer: the colour followed by six zero words.
 void WriteEditorColor(v7::EditorColor& out, const Vector& color);
 
+// Slot 13 of a shader whose editor colour is its diffuse colour; nothing without a record.
+template <ShaderSettingsHeader Settings>
+void EditorColorSlot(ShaderInstanceData* block, v7::EditorColor* out) {
+    const Settings* settings = SettingsOf<Settings>(block);
+    if (settings && out) WriteEditorColor(*out, settings->diffuseColor);
+}
+
 }  // namespace vaporel

@@ -54,6 +54,29 @@ Thread* StartRender(ShaderInstanceData& block, S* settings, const void* renderIn
     return records;
 }
 
+// Slot 10: with a render context, StartRender, then `fill` (settings, context, records, count) gives
+// the shader's records their start values; without one, nothing but the derived fields (1 without a
+// record). Then `precompute` derives the record's fields, and a channel with nothing to sample keeps
+// the environment off. 1 ready, 0 out of memory, -100 cannot render.
+template <typename Thread, typename S, typename Fill, typename Precompute>
+int32_t InitRenderSlot(ShaderInstanceData* block, const void* renderInfo, Fill fill, Precompute precompute) {
+    if (!block) return kCannotRender;
+    S* settings = SettingsOf<S>(block);
+    const v7::HostRenderContext* context = RenderContextOf(renderInfo);
+    bool environmentRefused = false;
+    if (context) {
+        int32_t answer = 1;
+        Thread* records = StartRender<Thread>(*block, settings, renderInfo, *context, environmentRefused, answer);
+        if (!records) return answer;
+        fill(*settings, *context, records, block->threadCount);
+    } else if (!settings) {
+        return 1;
+    }
+    precompute(*settings);
+    if (environmentRefused) settings->environmentActive = 0;
+    return 1;
+}
+
 // Slot 11: frees the thread records and ends the environment channel's sampling if the render
 // start began it.
 template <typename S>
