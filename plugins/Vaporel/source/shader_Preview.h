@@ -45,7 +45,8 @@ public:
     void StopRender();
     // Frames the old picture in red, then renders again.
     void RestartRender();
-    // Takes the scene (none is allowed: nothing renders) in place of the one held, and the record.
+    // Takes the scene (none is allowed: nothing renders) in place of the one held, and the record;
+    // only while the render is stopped.
     void SetScene(v7::ElementObject* scene, const WorkingRecord& record);
 
     v7::BitmapObject* Picture() const { return bitmap_; }

@@ -54,6 +54,10 @@ protected:
     // Renders once and waits for the render to end.
     std::vector<RenderCall> RenderOnce() {
         area_->RestartRender();
+        return Settle();
+    }
+    // Waits for the render in progress to end; what was rendered since the last time.
+    std::vector<RenderCall> Settle() {
         area_->StopRender();
         const std::lock_guard lock(mutex_);
         return std::exchange(calls_, {});
@@ -93,11 +97,7 @@ TEST_F(PreviewAreaTest, RenderSettingsCarryTheBitmapSizeAndTheQuality) {
     TovraSettings& settings = NewSettings();
     area_->SetScene(Scene("Preview_Sphere.hvx"), vaporel::WorkingRecordOf(settings));
     ResizeUserArea(*area_->Handle(), 90, 70);
-    area_->StopRender();
-    {
-        const std::lock_guard lock(mutex_);
-        calls_.clear();
-    }
+    Settle();
     area_->Handle()->redrawRequests = 0;
     auto calls = RenderOnce();
     ASSERT_EQ(calls.size(), 1u);
@@ -122,6 +122,7 @@ TEST_F(PreviewAreaTest, WhatIsMissingEndsTheRenderQuietly) {
     EXPECT_TRUE(RenderOnce().empty()) << "an empty bitmap: the first resize has not come";
 
     ResizeUserArea(*area_->Handle(), 90, 90);
+    Settle();  // the scene changes only while no render runs
     area_->SetScene(nullptr, vaporel::WorkingRecordOf(settings));
     EXPECT_TRUE(RenderOnce().empty()) << "no scene";
 
