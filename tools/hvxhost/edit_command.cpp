@@ -30,16 +30,15 @@ constexpr int32_t kPreviewWait = 600;  // ms of the host's clock: the preview re
 constexpr int kRenderWaitSteps = 2000;
 
 int Usage(const std::string& problem) {
+    if (!problem.empty()) std::fprintf(stderr, "hvxhost edit: %s\n", problem.c_str());
     std::fprintf(stderr,
-                 "hvxhost edit: %s\n"
                  "usage: hvxhost edit <shader> [--set ID=VALUE] [--press ID] [--key CODE[:QUALIFIER]]\n"
                  "              [--wait MS] [--preview <out.png>] [--plugins <folder>] --ok|--cancel\n"
                  "  opens the shader's settings dialog on a new material and, in the order given, types\n"
                  "  VALUE into gadget ID (a number in the gadget's unit, \"50\" for 50 %%; a colour as\n"
                  "  r,g,b or r,g,b,brightness; a choice or switch as its number), presses gadgets, sends\n"
                  "  keys, lets milliseconds pass; --preview saves the preview as it stands then; closes with\n"
-                 "  OK or cancel and prints the material's settings (parameter id and value a line)\n",
-                 problem.c_str());
+                 "  OK or cancel and prints the material's settings (parameter id and value a line)\n");
     return 2;
 }
 
@@ -204,6 +203,7 @@ void PrintSettings(const v7::ShaderCallbackTable& shader, v7::ShaderInstanceData
 int RunEditCommand(int argc, char** argv, const std::string& defaultPluginFolder) {
     if (argc < 3) return Usage("name the shader");
     const std::string shaderName = argv[2];
+    if (shaderName == "-h" || shaderName == "--help") return Usage("");
     std::vector<Action> actions;
     std::string plugins = defaultPluginFolder, problem;
     int32_t closing = 0;

@@ -1,5 +1,7 @@
 #include "shader_Dialog.h"
 
+#include <iterator>
+
 #include "_api_v7/hvx_document.h"
 #include "_api_v7/hvx_general.h"
 #include "halvex/messages.h"
