@@ -386,6 +386,8 @@ private:
 
 }  // namespace
 
+unsigned SceneImportSteps() { return kImportSteps; }
+
 Element* ImportScene(const std::string& path, std::string& error) {
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, kImportSteps);

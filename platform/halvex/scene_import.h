@@ -17,4 +17,7 @@ inline constexpr int32_t kImportFrameRate = 30;
 // `error` when the file cannot be read. A file that fails leaves no document behind.
 Element* ImportScene(const std::string& path, std::string& error);
 
+// The assimp post-processing steps ImportScene asks for (benchmarks time assimp alone with them).
+unsigned SceneImportSteps();
+
 }  // namespace halvex
