@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <immintrin.h>
 
 namespace scx {
 namespace {
@@ -11,21 +14,9 @@ constexpr float kFar = 3.4028235e38f;  // farther than any two angle pairs
 constexpr float kTwoPi = 6.2831855f;
 constexpr uint32_t kLeafPoints = 16;
 
-uint32_t Wrapped(int32_t value, uint32_t count) {
-    if (value < 0) value += int32_t(count);
-    return uint32_t(value) % count;
-}
-
 float BinShare(float share) {
     if (!(share >= 0.0f)) return 0.0f;
     return share >= 1.0f ? 0.999f : share;
-}
-
-// The squared angular distance, as every search computes it.
-float Distance(float theta, float phi, float pointTheta, float pointPhi) {
-    const float dt = theta - pointTheta;
-    const float dp = phi - pointPhi;
-    return dt * dt + dp * dp;
 }
 
 // How far a value lies outside [low, high]. Rounding keeps order, so no value of the range lies
@@ -61,7 +52,7 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
     const uint64_t pointCount = 2 * uint64_t(count);
     HostArray<uint32_t> fill;
     HostArray<Point> table;
-    if (!binSize_.AllocateZeroed(bins) || !binTree_.Allocate(bins, kNoTree) || !points_.Allocate(pointCount) ||
+    if (!bins_.Allocate(bins, Bin{0, kNoTree}) || !points_.Allocate(pointCount) ||
         !nodes_.Allocate(4 * pointCount / kLeafPoints + uint64_t(bins) + 1) || !fill.Allocate(bins) ||
         !table.Allocate(count))
         return ResultOutOfMemory;
@@ -71,14 +62,14 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         const Angles angles = AnglesOf({normals[i].x, normals[i].y, normals[i].z});
         table[i] = {angles.theta, angles.phi, i};
-        ++binSize_[BinOf(angles, &iTheta, &iPhi)];
+        ++bins_[BinOf(angles, &iTheta, &iPhi)].size;
     }
     // A normal whose phi is not a number is never nearer than anything: it fills its bin but
     // joins no tree.
     uint32_t next = 0;
     for (uint32_t b = 0; b < bins; ++b) {
         fill[b] = next;
-        next += binSize_[b];
+        next += bins_[b].size;
     }
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t bin = BinOf({table[i].theta, table[i].phi}, &iTheta, &iPhi);
@@ -86,13 +77,24 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
     }
     uint32_t first = 0;
     for (uint32_t b = 0; b < bins; ++b) {
-        binTree_[b] = BuildTree(first, fill[b] - first);
-        first += binSize_[b];
+        bins_[b].tree = BuildTree(first, fill[b] - first);
+        first += bins_[b].size;
     }
     uint32_t searchable = 0;
     for (uint32_t i = 0; i < count; ++i)
         if (!std::isnan(table[i].phi)) points_[count + searchable++] = table[i];
     tableTree_ = BuildTree(count, searchable);
+
+    // The search reads four points at a time, up to three past the last.
+    if (!thetas_.Allocate(pointCount + 3, 0.0f) || !phis_.Allocate(pointCount + 3, 0.0f) ||
+        !indices_.Allocate(pointCount + 3, 0u))
+        return ResultOutOfMemory;
+    for (uint32_t i = 0; i < pointCount; ++i) {
+        thetas_[i] = points_[i].theta;
+        phis_[i] = points_[i].phi;
+        indices_[i] = points_[i].index;
+    }
+    points_.Free();
     return ResultOk;
 }
 
@@ -135,38 +137,68 @@ uint32_t NormalDirectionGrid::BuildNode(uint32_t first, uint32_t count) {
     return at;
 }
 
-void NormalDirectionGrid::SearchTree(uint32_t root, Angles angles, Best* best) const {
-    const auto bound = [&](const Node& node) {
-        const float dt = Outside(angles.theta, node.thetaLow, node.thetaHigh);
-        const float dp = Outside(angles.phi, node.phiLow, node.phiHigh);
-        return dt * dt + dp * dp;
-    };
-    // A box can hold a nearer point only below the best distance, or at it with a lower index.
-    const auto promising = [best](const Node& node, float distance) {
-        return distance < best->distance || (distance == best->distance && node.lowestIndex < best->index);
-    };
+float NormalDirectionGrid::BoxDistance(const Node& node, Angles angles) {
+    const float dt = Outside(angles.theta, node.thetaLow, node.thetaHigh);
+    const float dp = Outside(angles.phi, node.phiLow, node.phiHigh);
+    return dt * dt + dp * dp;
+}
+
+bool NormalDirectionGrid::Best::Improves(float d, uint32_t pointRank, uint32_t pointIndex) const {
+    return d < distance || (found && d == distance && (pointRank < rank || (pointRank == rank && pointIndex < index)));
+}
+
+void NormalDirectionGrid::SearchLeaf(const Node& node, uint32_t rank, Angles angles, Best* best) const {
+    // Four points at a time: each lane keeps its nearest point, the lowest index of equally near
+    // ones; lanes past the end and distances that are not numbers never count.
+    const __m128 theta = _mm_set1_ps(angles.theta);
+    const __m128 phi = _mm_set1_ps(angles.phi);
+    const uint32_t end = node.first + node.count;
+    const __m128i end4 = _mm_set1_epi32(int32_t(end));
+    __m128i at4 = _mm_add_epi32(_mm_set1_epi32(int32_t(node.first)), _mm_setr_epi32(0, 1, 2, 3));
+    __m128 least = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128i leastIndex = _mm_set1_epi32(-1);
+    for (uint32_t at = node.first; at < end; at += 4) {
+        const __m128 dt = _mm_sub_ps(theta, _mm_loadu_ps(&thetas_[at]));
+        const __m128 dp = _mm_sub_ps(phi, _mm_loadu_ps(&phis_[at]));
+        const __m128 d = _mm_add_ps(_mm_mul_ps(dt, dt), _mm_mul_ps(dp, dp));
+        const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&indices_[at]));
+        const __m128 tie = _mm_and_ps(_mm_cmpeq_ps(d, least), _mm_castsi128_ps(_mm_cmplt_epi32(index, leastIndex)));
+        const __m128 nearer = _mm_and_ps(_mm_or_ps(_mm_cmplt_ps(d, least), tie),
+                                         _mm_castsi128_ps(_mm_cmplt_epi32(at4, end4)));
+        least = _mm_or_ps(_mm_and_ps(nearer, d), _mm_andnot_ps(nearer, least));
+        const __m128i taken = _mm_castps_si128(nearer);
+        leastIndex = _mm_or_si128(_mm_and_si128(taken, index), _mm_andnot_si128(taken, leastIndex));
+        at4 = _mm_add_epi32(at4, _mm_set1_epi32(4));
+    }
+    float lanes[4];
+    int32_t laneIndices[4];
+    _mm_storeu_ps(lanes, least);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(laneIndices), leastIndex);
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        if (laneIndices[lane] >= 0 && best->Improves(lanes[lane], rank, uint32_t(laneIndices[lane])))
+            *best = {lanes[lane], rank, uint32_t(laneIndices[lane]), true};
+}
+
+void NormalDirectionGrid::SearchTree(uint32_t root, uint32_t rank, Angles angles, Best* best) const {
     struct Pending {
         uint32_t node;
         float distance;
     };
     Pending stack[64];
     uint32_t depth = 0;
-    stack[depth++] = {root, bound(nodes_[root])};
+    stack[depth++] = {root, BoxDistance(nodes_[root], angles)};
     while (depth > 0) {
         const Pending pending = stack[--depth];
         const Node& node = nodes_[pending.node];
-        if (!promising(node, pending.distance)) continue;
+        // No point of the box is nearer than the box, and none has a lower index than its lowest.
+        if (!best->Improves(pending.distance, rank, node.lowestIndex)) continue;
         if (node.count <= kLeafPoints) {
-            for (uint32_t i = node.first; i < node.first + node.count; ++i) {
-                const Point& p = points_[i];
-                const float d = Distance(angles.theta, angles.phi, p.theta, p.phi);
-                if (d < best->distance || (d == best->distance && p.index < best->index)) *best = {d, p.index, true};
-            }
+            SearchLeaf(node, rank, angles, best);
             continue;
         }
         // The nearer child goes on top.
-        Pending near{pending.node + 1, bound(nodes_[pending.node + 1])};
-        Pending far{node.second, bound(nodes_[node.second])};
+        Pending near{pending.node + 1, BoxDistance(nodes_[pending.node + 1], angles)};
+        Pending far{node.second, BoxDistance(nodes_[node.second], angles)};
         if (far.distance < near.distance) std::swap(near, far);
         stack[depth++] = far;
         stack[depth++] = near;
@@ -180,29 +212,22 @@ uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
     uint32_t iTheta = 0, iPhi = 0;
     BinOf(angles, &iTheta, &iPhi);
 
-    // Each bin in search order may only improve on the bins before it: a tie stays with them.
-    uint32_t best = 0;
-    float bestDistance = kFar;
+    // The nearest normal of the nine bins, of equally near ones the first in search order: the
+    // least (distance, rank of the bin in search order, index). That least does not depend on the
+    // order the bins are searched in, so the direction's own bin goes first and the others are
+    // mostly passed over at their root.
+    const uint32_t rows[3] = {iTheta == 0 ? nTheta_ - 1 : iTheta - 1, iTheta, iTheta + 1 == nTheta_ ? 0 : iTheta + 1};
+    const uint32_t columns[3] = {iPhi == 0 ? nPhi_ - 1 : iPhi - 1, iPhi, iPhi + 1 == nPhi_ ? 0 : iPhi + 1};
+    constexpr uint32_t kOwnFirst[9] = {4, 0, 1, 2, 3, 5, 6, 7, 8};
+    Best best{kFar, 0, 0, false};
     bool anyCandidate = false;
-    for (int32_t dt = -1; dt <= 1; ++dt)
-        for (int32_t dp = -1; dp <= 1; ++dp) {
-            const uint32_t bin = Wrapped(int32_t(iTheta) + dt, nTheta_) * nPhi_ + Wrapped(int32_t(iPhi) + dp, nPhi_);
-            if (binSize_[bin] == 0) continue;
-            anyCandidate = true;
-            if (binTree_[bin] == kNoTree) continue;
-            Best inBin{bestDistance, 0, false};
-            SearchTree(binTree_[bin], angles, &inBin);
-            if (inBin.found) {
-                best = inBin.index;
-                bestDistance = inBin.distance;
-            }
-        }
-    if (!anyCandidate && tableTree_ != kNoTree) {
-        Best inTable{kFar, 0, false};
-        SearchTree(tableTree_, angles, &inTable);
-        if (inTable.found) best = inTable.index;
+    for (const uint32_t rank : kOwnFirst) {
+        const Bin& bin = bins_[rows[rank / 3] * nPhi_ + columns[rank % 3]];
+        anyCandidate |= bin.size != 0;
+        if (bin.tree != kNoTree) SearchTree(bin.tree, rank, angles, &best);
     }
-    return best;
+    if (!anyCandidate && tableTree_ != kNoTree) SearchTree(tableTree_, 0, angles, &best);
+    return best.found ? best.index : 0;
 }
 
 }  // namespace scx

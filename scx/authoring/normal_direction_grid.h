@@ -42,11 +42,16 @@ private:
         uint32_t lowestIndex;
         uint32_t second;
     };
-    // The nearest point found so far: below `distance`, or equal with a lower index.
+    // The nearest point found so far, with the rank of its bin in search order.
     struct Best {
         float distance;
+        uint32_t rank;
         uint32_t index;
         bool found;
+
+        // Whether a point comes before the best: nearer, or as near in an earlier bin or with a
+        // lower index in the same one. Nothing at the starting distance comes before.
+        bool Improves(float d, uint32_t pointRank, uint32_t pointIndex) const;
     };
 
     static Angles AnglesOf(Vec3f v);
@@ -55,15 +60,24 @@ private:
     // and builds a tree over them; kNoTree when none is left.
     uint32_t BuildTree(uint32_t first, uint32_t count);
     uint32_t BuildNode(uint32_t first, uint32_t count);
-    // Lowers `best` to the tree's nearest point when that is nearer.
-    void SearchTree(uint32_t root, Angles angles, Best* best) const;
+    // The distance of the nearest place of the node's box.
+    static float BoxDistance(const Node& node, Angles angles);
+    // Moves `best` to the tree's first point when one comes before it; `rank` is the tree's bin's.
+    void SearchTree(uint32_t root, uint32_t rank, Angles angles, Best* best) const;
+    void SearchLeaf(const Node& node, uint32_t rank, Angles angles, Best* best) const;
 
     uint32_t nPhi_ = 0;
     uint32_t nTheta_ = 0;
-    HostArray<uint32_t> binSize_;  // normals per bin, those whose angles are not numbers included
-    HostArray<uint32_t> binTree_;  // per bin: its tree's root node
+    struct Bin {
+        uint32_t size;  // normals, those whose phi is not a number included
+        uint32_t tree;  // root node
+    };
+    HostArray<Bin> bins_;
     uint32_t tableTree_ = kNoTree;  // every normal
-    HostArray<Point> points_;
+    HostArray<Point> points_;  // while the trees are built
+    HostArray<float> thetas_;  // then the points' angles and indices, tree by tree
+    HostArray<float> phis_;
+    HostArray<uint32_t> indices_;
     HostArray<Node> nodes_;
     uint32_t nodeCount_ = 0;
 };

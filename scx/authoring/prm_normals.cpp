@@ -21,21 +21,8 @@ float CreaseCosine(float degrees) {
 
 ResultCode NormalRegrouper::Setup(const IMESH* mesh, float creaseAngle) {
     creaseCosine_ = CreaseCosine(creaseAngle);
-    if (!faceNormals_.AllocateZeroed(mesh->faceCount) ||
-        !remembered_.Allocate(1u << kRememberedBits, RememberedNearest{{0, 0, 0}, kNoNormal}))
-        return ResultOutOfMemory;
+    if (!faceNormals_.AllocateZeroed(mesh->faceCount)) return ResultOutOfMemory;
     return grid_.Build(mesh->normals, mesh->normalCount);
-}
-
-uint32_t NormalRegrouper::NearestNormal(Vec3f direction) {
-    uint32_t bits[3];
-    std::memcpy(bits, &direction, sizeof(bits));
-    const uint32_t slot = ((bits[0] * 0x9E3779B1u) ^ (bits[1] * 0x85EBCA77u) ^ (bits[2] * 0xC2B2AE3Du)) >> (32 - kRememberedBits);
-    RememberedNearest& remembered = remembered_[slot];
-    if (remembered.normal != kNoNormal && std::memcmp(remembered.direction, bits, sizeof(bits)) == 0)
-        return remembered.normal;
-    remembered = {{bits[0], bits[1], bits[2]}, grid_.Nearest(direction)};
-    return remembered.normal;
 }
 
 const NormalRegrouper::FaceNormal& NormalRegrouper::NormalOf(const IMESH* mesh, uint32_t face) {
@@ -97,7 +84,7 @@ void NormalRegrouper::CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec
                                  FaceUpdateSink& sink) {
     if (members == 0) return;
     const float s = float(members);
-    const uint32_t normal = NearestNormal({sum.x / s, sum.y / s, sum.z / s});
+    const uint32_t normal = grid_.Nearest({sum.x / s, sum.y / s, sum.z / s});
     uint32_t given = 0;
     for (uint32_t back = 1; back <= m && given < members; ++back) {
         const FanEntry& entry = Fan((end + m - back) % m);

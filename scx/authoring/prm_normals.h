@@ -53,19 +53,7 @@ private:
     void CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m,
                     FaceUpdateSink& sink);
 
-    // The nearest table normal, remembered for recent directions: regrouping an unchanged fan
-    // asks for the same direction again.
-    uint32_t NearestNormal(Vec3f direction);
-
-    struct RememberedNearest {
-        uint32_t direction[3];  // the bits of the direction's coordinates
-        uint32_t normal;        // kNoNormal: nothing remembered
-    };
-    static constexpr uint32_t kRememberedBits = 12;
-    static constexpr uint32_t kNoNormal = UINT32_MAX;
-
     NormalDirectionGrid grid_;
-    HostArray<RememberedNearest> remembered_;
     float creaseCosine_ = 0.0f;
     HostArray<FaceNormal> faceNormals_;  // per input face, kept until a corner moves
     const FanEntry& Fan(uint32_t j) const { return collected_[fan_[j]]; }

@@ -447,18 +447,23 @@ uint32_t NearestByScan(const std::vector<Vector3>& normals, uint32_t nPhi, uint3
 }
 
 TEST_F(PRMPartsTest, NearestNormalMatchesTheBinScanOnCrowdedAndSpreadTables) {
-    // Most normals crowd around +y as on a gently rippled sheet, many of them repeated exactly;
-    // the rest spread over the sphere. Directions: the normals themselves (exact ties with their
-    // repeats), averages of a few, and unnormalised or degenerate ones.
+    // Most normals crowd around +y as on a gently rippled sheet, many of them repeated exactly or
+    // mirrored across phi 0; the rest spread over the sphere. Directions: the normals themselves
+    // (exact ties with their repeats), the normals moved onto phi 0 (ties between mirror images in
+    // neighbouring bins), averages of a few, and unnormalised or degenerate ones.
     uint32_t seed = 12345;
     const auto random = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f;
     };
     std::vector<Vector3> normals;
-    for (uint32_t i = 0; i < 1500; ++i) {
+    for (uint32_t i = 0; i < 1600; ++i) {  // 20 phi bins: phi 0 is a border
         if (i % 5 == 4) {
             normals.push_back(normals[i / 2]);
+            continue;
+        }
+        if (i % 5 == 3) {  // mirrored across phi 0, a bin border
+            normals.push_back({-normals[i - 1].x, normals[i - 1].y, normals[i - 1].z});
             continue;
         }
         const float spread = i % 7 == 0 ? 1.0f : 0.03f;
@@ -477,6 +482,7 @@ TEST_F(PRMPartsTest, NearestNormalMatchesTheBinScanOnCrowdedAndSpreadTables) {
         directions.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2});
         directions.push_back({random(), random(), random()});
     }
+    for (uint32_t i = 0; i < 300; ++i) directions.push_back({0.0f, normals[i].y, normals[i].z});
     directions.push_back({0.0f, 0.0f, 0.0f});
     directions.push_back({0.0f, 0.0f, -5.0f});
     directions.push_back({NAN, 1.0f, 0.0f});
