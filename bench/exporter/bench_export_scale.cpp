@@ -62,9 +62,9 @@ uint64_t TrianglesOf(const aiScene& scene) {
 
 void CountTriangles(benchmark::State& state, uint64_t triangles) {
     state.counters["triangles"] = double(triangles);
-    state.counters["ns/triangle"] = benchmark::Counter(double(triangles) * 1e-9,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    // Seconds per triangle, shown with an SI prefix (u for microseconds).
+    state.counters["time/triangle"] = benchmark::Counter(
+        double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_AssimpImport(benchmark::State& state, const Scene& scene) {

@@ -180,13 +180,18 @@ void NormalDirectionGrid::SearchLeaf(const Node& node, uint32_t rank, Angles ang
 }
 
 void NormalDirectionGrid::SearchTree(uint32_t root, uint32_t rank, Angles angles, Best* best) const {
+    // Most bins hold no more than a leaf: they are passed over or scanned without the stack.
+    const Node& top = nodes_[root];
+    const float topDistance = BoxDistance(top, angles);
+    if (!best->Improves(topDistance, rank, top.lowestIndex)) return;
+    if (top.count <= kLeafPoints) return SearchLeaf(top, rank, angles, best);
     struct Pending {
         uint32_t node;
         float distance;
     };
     Pending stack[64];
     uint32_t depth = 0;
-    stack[depth++] = {root, BoxDistance(nodes_[root], angles)};
+    stack[depth++] = {root, topDistance};
     while (depth > 0) {
         const Pending pending = stack[--depth];
         const Node& node = nodes_[pending.node];
