@@ -180,18 +180,13 @@ void NormalDirectionGrid::SearchLeaf(const Node& node, uint32_t rank, Angles ang
 }
 
 void NormalDirectionGrid::SearchTree(uint32_t root, uint32_t rank, Angles angles, Best* best) const {
-    // Most bins hold no more than a leaf: they are passed over or scanned without the stack.
-    const Node& top = nodes_[root];
-    const float topDistance = BoxDistance(top, angles);
-    if (!best->Improves(topDistance, rank, top.lowestIndex)) return;
-    if (top.count <= kLeafPoints) return SearchLeaf(top, rank, angles, best);
     struct Pending {
         uint32_t node;
         float distance;
     };
     Pending stack[64];
     uint32_t depth = 0;
-    stack[depth++] = {root, topDistance};
+    stack[depth++] = {root, BoxDistance(nodes_[root], angles)};
     while (depth > 0) {
         const Pending pending = stack[--depth];
         const Node& node = nodes_[pending.node];
@@ -220,7 +215,7 @@ uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
     // The nearest normal of the nine bins, of equally near ones the first in search order: the
     // least (distance, rank of the bin in search order, index). That least does not depend on the
     // order the bins are searched in, so the direction's own bin goes first and the others are
-    // mostly passed over at their root.
+    // mostly passed over at their root; most bins hold no more than a leaf.
     const uint32_t rows[3] = {iTheta == 0 ? nTheta_ - 1 : iTheta - 1, iTheta, iTheta + 1 == nTheta_ ? 0 : iTheta + 1};
     const uint32_t columns[3] = {iPhi == 0 ? nPhi_ - 1 : iPhi - 1, iPhi, iPhi + 1 == nPhi_ ? 0 : iPhi + 1};
     constexpr uint32_t kOwnFirst[9] = {4, 0, 1, 2, 3, 5, 6, 7, 8};
@@ -229,7 +224,13 @@ uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
     for (const uint32_t rank : kOwnFirst) {
         const Bin& bin = bins_[rows[rank / 3] * nPhi_ + columns[rank % 3]];
         anyCandidate |= bin.size != 0;
-        if (bin.tree != kNoTree) SearchTree(bin.tree, rank, angles, &best);
+        if (bin.tree == kNoTree) continue;
+        const Node& top = nodes_[bin.tree];
+        if (!best.Improves(BoxDistance(top, angles), rank, top.lowestIndex)) continue;
+        if (top.count <= kLeafPoints)
+            SearchLeaf(top, rank, angles, &best);
+        else
+            SearchTree(bin.tree, rank, angles, &best);
     }
     if (!anyCandidate && tableTree_ != kNoTree) SearchTree(tableTree_, 0, angles, &best);
     return best.found ? best.index : 0;
