@@ -46,10 +46,10 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
         nTheta_ = 3;
     }
     const uint32_t bins = nPhi_ * nTheta_;
-    // The bins' points, then the whole table's. Halving a box of more than a leaf's points leaves at
+    // The bins' points. Halving a box of more than a leaf's points leaves at
     // least half a leaf in each part, so a tree of c points has at most 4c / kLeafPoints nodes, or
     // one.
-    const uint64_t pointCount = 2 * uint64_t(count);
+    const uint64_t pointCount = count;
     HostArray<uint32_t> fill;
     HostArray<Point> table;
     if (!bins_.Allocate(bins, Bin{0, kNoTree}) || !points_.Allocate(pointCount) ||
@@ -80,10 +80,6 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
         bins_[b].tree = BuildTree(first, fill[b] - first);
         first += bins_[b].size;
     }
-    uint32_t searchable = 0;
-    for (uint32_t i = 0; i < count; ++i)
-        if (!std::isnan(table[i].phi)) points_[count + searchable++] = table[i];
-    tableTree_ = BuildTree(count, searchable);
 
     // The search reads four points at a time, up to three past the last.
     if (!thetas_.Allocate(pointCount + 3, 0.0f) || !phis_.Allocate(pointCount + 3, 0.0f) ||
@@ -232,7 +228,10 @@ uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
         else
             SearchTree(bin.tree, rank, angles, &best);
     }
-    if (!anyCandidate && tableTree_ != kNoTree) SearchTree(tableTree_, 0, angles, &best);
+    // Nothing around the direction: every bin, ties going to the earlier bin as in a scan of the
+    // bins in order.
+    for (uint32_t b = 0; !anyCandidate && b < nPhi_ * nTheta_; ++b)
+        if (bins_[b].tree != kNoTree) SearchTree(bins_[b].tree, b, angles, &best);
     return best.found ? best.index : 0;
 }
 

@@ -73,7 +73,6 @@ private:
         uint32_t tree;  // root node
     };
     HostArray<Bin> bins_;
-    uint32_t tableTree_ = kNoTree;  // every normal
     HostArray<Point> points_;  // while the trees are built
     HostArray<float> thetas_;  // then the points' angles and indices, tree by tree
     HostArray<float> phis_;

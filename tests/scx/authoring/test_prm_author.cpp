@@ -407,7 +407,7 @@ TEST_F(PRMPartsTest, NearestNormalSearchesNeighbouringBinsThenEverything) {
 
 // The search as the grid defines it: the nine bins around the direction's own, rows above, at and
 // below and in each the phi bins before, at and after, each bin's normals in index order; the
-// first strictly nearer one wins. The whole table in index order when the nine are empty.
+// first strictly nearer one wins. Every bin in order when the nine are empty.
 uint32_t NearestByScan(const std::vector<Vector3>& normals, uint32_t nPhi, uint32_t nTheta, Vector3 v) {
     const auto angles = [](Vector3 n) {
         return std::pair<float, float>{n.z >= -1.0f && n.z <= 1.0f ? std::acos(n.z) : 0.0f, std::atan2(n.x, n.y)};
@@ -441,8 +441,11 @@ uint32_t NearestByScan(const std::vector<Vector3>& normals, uint32_t nPhi, uint3
                     consider(f);
                 }
         }
-    if (!candidates)
-        for (uint32_t f = 0; f < normals.size(); ++f) consider(f);
+    for (uint32_t bin = 0; !candidates && bin < nPhi * nTheta; ++bin)
+        for (uint32_t f = 0; f < normals.size(); ++f) {
+            const auto [row, column] = binOf(angles(normals[f]));
+            if (uint32_t(row) * nPhi + uint32_t(column) == bin) consider(f);
+        }
     return best;
 }
 
