@@ -228,10 +228,10 @@ uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
         else
             SearchTree(bin.tree, rank, angles, &best);
     }
-    // Nothing around the direction: every bin, ties going to the earlier bin as in a scan of the
-    // bins in order.
+    // Nothing around the direction: every normal, ties going to the lower index as in a scan of the
+    // whole table in index order (one rank for all bins).
     for (uint32_t b = 0; !anyCandidate && b < nPhi_ * nTheta_; ++b)
-        if (bins_[b].tree != kNoTree) SearchTree(bins_[b].tree, b, angles, &best);
+        if (bins_[b].tree != kNoTree) SearchTree(bins_[b].tree, 0, angles, &best);
     return best.found ? best.index : 0;
 }
 

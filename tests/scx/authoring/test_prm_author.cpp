@@ -405,9 +405,19 @@ TEST_F(PRMPartsTest, NearestNormalSearchesNeighbouringBinsThenEverything) {
     EXPECT_EQ(grid.Nearest({-0.3f, -1.0f, 0.0f}), 2u);  // no normal in the nine bins around it
 }
 
+TEST_F(PRMPartsTest, NearestNormalOfTheWholeTableIsTheLowerIndexOfEquallyNearOnes) {
+    // Mirror images across phi 0, both outside the nine bins around +y and equally far from it:
+    // normal 1 lies in an earlier bin than normal 0, but the whole table is compared in index order.
+    const float x = std::sin(0.8f * 3.1415927f), y = std::cos(0.8f * 3.1415927f);
+    const Vector3 normals[] = {{x, y, 0}, {-x, y, 0}};
+    NormalDirectionGrid grid;
+    ASSERT_EQ(grid.Build(normals, 2), ResultOk);
+    EXPECT_EQ(grid.Nearest({0.0f, 1.0f, 0.0f}), 0u);
+}
+
 // The search as the grid defines it: the nine bins around the direction's own, rows above, at and
 // below and in each the phi bins before, at and after, each bin's normals in index order; the
-// first strictly nearer one wins. Every bin in order when the nine are empty.
+// first strictly nearer one wins. Every normal in index order when the nine are empty.
 uint32_t NearestByScan(const std::vector<Vector3>& normals, uint32_t nPhi, uint32_t nTheta, Vector3 v) {
     const auto angles = [](Vector3 n) {
         return std::pair<float, float>{n.z >= -1.0f && n.z <= 1.0f ? std::acos(n.z) : 0.0f, std::atan2(n.x, n.y)};
@@ -441,11 +451,7 @@ uint32_t NearestByScan(const std::vector<Vector3>& normals, uint32_t nPhi, uint3
                     consider(f);
                 }
         }
-    for (uint32_t bin = 0; !candidates && bin < nPhi * nTheta; ++bin)
-        for (uint32_t f = 0; f < normals.size(); ++f) {
-            const auto [row, column] = binOf(angles(normals[f]));
-            if (uint32_t(row) * nPhi + uint32_t(column) == bin) consider(f);
-        }
+    for (uint32_t f = 0; !candidates && f < normals.size(); ++f) consider(f);
     return best;
 }
 
