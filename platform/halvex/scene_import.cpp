@@ -461,6 +461,8 @@ const aiScene* ReadFile(Assimp::Importer& importer, const std::string& path, std
 
 }  // namespace
 
+unsigned SceneImportSteps() { return kImportSteps; }
+
 bool ReadsAsScene(const std::string& path, std::string& error) {
     Assimp::Importer importer;
     return ReadFile(importer, path, error) != nullptr;

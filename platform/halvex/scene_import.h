@@ -24,4 +24,7 @@ Element* ImportScene(const std::string& path, std::string& error, std::vector<st
 // the reason in `error`.
 bool ReadsAsScene(const std::string& path, std::string& error);
 
+// The assimp post-processing steps ImportScene asks for (benchmarks time assimp alone with them).
+unsigned SceneImportSteps();
+
 }  // namespace halvex
