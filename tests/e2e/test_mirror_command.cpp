@@ -19,8 +19,9 @@ struct Outcome {
     std::string output;
 };
 
+// A run that does not end within a minute is stopped and fails.
 Outcome RunMirror(const std::string& arguments) {
-    const std::string command = std::string(HVXHOST) + " mirror " + arguments + " 2>&1";
+    const std::string command = "timeout 60 " + std::string(HVXHOST) + " mirror " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, ""};
     std::string output;
@@ -61,6 +62,15 @@ TEST_F(MirrorCommand, SavesTheResultThroughSceneport) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     ASSERT_TRUE(fs::exists(out));
     EXPECT_GT(fs::file_size(out), 0u);
+}
+
+// The replacement and the character before it make the search text again: one pass renames once.
+TEST_F(MirrorCommand, ARenameThatRebuildsItsSearchTextEnds) {
+    folder_.Write("llr.obj", "o LLR\nv 1 0 0\nv 2 0 0\nv 1 1 0\nf 1 2 3\n");
+    const Outcome outcome =
+        RunMirror(folder_.File("llr.obj") + " - --object LLR --search LR --replace RRLL --suffix '' --tree");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("LRRLL (polygon)"), std::string::npos) << outcome.output;
 }
 
 TEST_F(MirrorCommand, BadInputGivesAClearMessageAndAnExitCode) {
