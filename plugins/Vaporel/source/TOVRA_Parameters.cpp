@@ -177,11 +177,10 @@ const Parameter* ParameterOf(int32_t id) {
 
 // Walks the container, not the table: values apply in the container's order, other ids pass.
 void SetParameters(S& settings, const hvx7::BaseContainer& values) {
-    for (int32_t index = 0;; ++index) {
-        const int32_t id = values.IdAtIndex(index);
-        if (id == -1) return;
+    for (int32_t index = 0, id = values.IdAtIndex(0); id != -1; id = values.IdAtIndex(++index)) {
         if (const Parameter* parameter = ParameterOf(id)) SetFromContainer(settings, parameter->field, values, id);
     }
+    BoundJitterSteps(settings);
 }
 
 void PutValues(const S& settings, hvx7::BaseContainer& values) {

@@ -1,5 +1,6 @@
 #include "TOVRA_Settings.h"
 
+#include <algorithm>
 #include <new>
 
 #include "_api_v7/hvx_channel.h"
@@ -72,6 +73,10 @@ TovraSettings& ConstructTovraSettings(void* memory) {
     auto& settings = *new (memory) TovraSettings;
     DeriveConstructionValues(settings);
     return settings;
+}
+
+void BoundJitterSteps(TovraSettings& settings) {
+    settings.jitterSteps = std::clamp(settings.jitterSteps, 0, kMostJitterSteps);
 }
 
 int32_t AllocSettings(ShaderInstanceData* block) {

@@ -263,6 +263,12 @@ static_assert(ShaderSettingsHeader<TovraSettings>);
 // the values derived from them. The environment channel stays none.
 TovraSettings& ConstructTovraSettings(void* memory);
 
+// The most jitter steps a record may hold: every blurred environment sample looks up the
+// environment that many times. The settings dialog takes 0 to this.
+inline constexpr int32_t kMostJitterSteps = 100000;
+// Brings a jitter step count read from a scene file or a parameter container into 0..kMostJitterSteps.
+void BoundJitterSteps(TovraSettings& settings);
+
 // Slot 1: a record with its defaults in word 0 of the block and its environment channel; 1 when
 // both exist. Without memory for the record word 0 becomes null; without a channel the record stays
 // for slot 2 to free.

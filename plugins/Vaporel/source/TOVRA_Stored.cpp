@@ -29,6 +29,7 @@ void ScaleFirstBumpStrength(S& s, int32_t storedVersion) {
 }
 void NegateBumpStrength(S& s, int32_t) { s.bumpStrength = -s.bumpStrength; }
 void RecomputeNoiseScale(S& s, int32_t) { NoiseScaleMapping(s, s.noiseType, s.noiseDetail); }
+void BoundReadJitterSteps(S& s, int32_t) { BoundJitterSteps(s); }
 
 struct StoredField {
     Field field;
@@ -215,7 +216,7 @@ constexpr StoredField kStoredFields[] = {
     {Real(&S::environmentParam4)},
     {Long(&S::environmentTraceMode)},
     {Real(&S::environmentJitterParam)},
-    {Long(&S::jitterSteps)},
+    {.field = Long(&S::jitterSteps), .afterRead = &BoundReadJitterSteps},
     {Real(&S::jitterStepSize)},
     {Real(&S::jitterAmount)},
     {.field = Reals(&S::jitterTable), .compared = false},

@@ -106,6 +106,21 @@ Triple BlurredEnvironment(ShaderThreadData& thread, const TovraSettings& s, cons
     return sum;
 }
 
+// The environment along the reflection, one lookup or the blurred fan, times its colour; nothing
+// without a reflection ray to look along.
+Triple EnvironmentSeen(ShaderThreadData& thread, const TovraSettings& s, const HostSample& sample, const Triple& view,
+                       const Triple& color) {
+    if (!sample.reflectionRay) return {};
+    if (s.environmentTraceMode == 0 || !s.modulationEnabled) {
+        Vector looked{};
+        LookupEnvironment(looked, s, sample, *sample.reflectionRay);
+        return Triple(looked) * color;
+    }
+    const Triple lit = BlurredEnvironment(thread, s, sample, view) * color;
+    const int32_t n = s.jitterSteps;
+    return n == 0 || Length(lit) == 0.0 ? Triple() : lit * (1.0 / n);
+}
+
 void Refract(HostSample& sample, const TovraSettings& s, float ior) {
     HostRay& ray = *sample.transmissionRay;
     const Triple direction(ray.direction[0], ray.direction[1], ray.direction[2]);
@@ -131,7 +146,7 @@ void Refract(HostSample& sample, const TovraSettings& s, float ior) {
         ray.direction[0] = bent.x;
         ray.direction[1] = bent.y;
         ray.direction[2] = bent.z;
-    } else if (s.transparencyMode) {
+    } else if (s.transparencyMode && sample.reflectionRay) {
         std::copy(std::begin(sample.reflectionRay->direction), std::end(sample.reflectionRay->direction),
                   std::begin(ray.direction));
         std::copy(std::begin(sample.reflectionRay->auxiliaryDirections),
@@ -286,16 +301,7 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
         parts.environment =
             Triple(s.environmentColorScaled) +
             (Triple(s.environmentEdgeColorScaled) - Triple(s.environmentColorScaled)) * m;
-        Triple seen;
-        if (s.environmentTraceMode == 0 || !s.modulationEnabled) {
-            Vector looked{};
-            if (sample->reflectionRay) LookupEnvironment(looked, s, *sample, *sample->reflectionRay);
-            seen = Triple(looked) * parts.environment;
-        } else {
-            const Triple lit = BlurredEnvironment(thread, s, *sample, view) * parts.environment;
-            const int32_t n = s.jitterSteps;
-            seen = n == 0 || Length(lit) == 0.0 ? Triple() : lit * (1.0 / n);
-        }
+        const Triple seen = EnvironmentSeen(thread, s, *sample, view, parts.environment);
         parts.environmentPart = seen * seen * tint;
         color += parts.environmentPart;
     }
