@@ -19,9 +19,10 @@ struct Outcome {
     std::string output;
 };
 
-// A run that does not end within a minute is stopped and fails.
-Outcome RunMirror(const std::string& arguments) {
-    const std::string command = "timeout 60 " + std::string(HVXHOST) + " mirror " + arguments + " 2>&1";
+// hvxhost with the arguments and what it printed, standard error too unless `errors` sends it
+// elsewhere. A run that does not end within a minute is stopped and fails.
+Outcome RunHvxhost(const std::string& arguments, const std::string& errors = "2>&1") {
+    const std::string command = "timeout 60 " + std::string(HVXHOST) + " " + arguments + " " + errors;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, ""};
     std::string output;
@@ -29,6 +30,37 @@ Outcome RunMirror(const std::string& arguments) {
     while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+Outcome RunMirror(const std::string& arguments) { return RunHvxhost("mirror " + arguments); }
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Asked for, a usage goes once to standard output and the command ends with 0.
+TEST(HvxhostHelp, EachCommandPrintsItsUsageWhenAsked) {
+    const struct {
+        const char* arguments;
+        const char* usage;
+    } cases[] = {
+        {"--help", "usage: hvxhost load"},     {"-h", "usage: hvxhost load"},
+        {"render --help", "hvxhost render"},   {"load --help", "hvxhost load"},
+        {"export --help", "hvxhost export"},   {"mirror --help", "usage: hvxhost mirror"},
+        {"mirror -h", "usage: hvxhost mirror"},
+    };
+    for (const auto& [arguments, usage] : cases) {
+        const Outcome outcome = RunHvxhost(arguments, "2>/dev/null");
+        EXPECT_EQ(outcome.exitCode, 0) << arguments << "\n" << outcome.output;
+        EXPECT_EQ(Occurrences(outcome.output, "usage:"), 1u) << arguments << "\n" << outcome.output;
+        EXPECT_EQ(Occurrences(outcome.output, usage), 1u) << arguments << "\n" << outcome.output;
+        EXPECT_TRUE(!outcome.output.empty() && outcome.output.back() == '\n') << arguments;
+    }
+    const Outcome wrong = RunHvxhost("frobnicate", "2>&1 >/dev/null");
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(Occurrences(wrong.output, "usage:"), 1u) << "on standard error";
 }
 
 class MirrorCommand : public testing::Test {

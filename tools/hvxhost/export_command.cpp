@@ -13,6 +13,7 @@
 #include <optional>
 #include <strings.h>
 
+#include "command_line.h"
 #include "document.h"
 #include "host.h"
 #include "host_scene.h"
@@ -309,6 +310,10 @@ bool RunExport(const ExportRequest& request, std::string& error) {
 }
 
 int ExportCommand(int argc, const char* const* argv, const std::string& defaultPlugins) {
+    if (argc >= 1 && AsksForHelp(argv[0])) {
+        std::printf("usage:\n%s", kExportUsage);
+        return 0;
+    }
     ExportRequest request;
     request.plugins = defaultPlugins;
     std::string error;

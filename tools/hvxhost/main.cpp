@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "command_line.h"
 #include "export_command.h"
 #include "mirror_command.h"
 #include "plugin_loader.h"
@@ -15,8 +16,9 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
+// The usage, on standard output when asked for (exit 0), else on standard error (exit 2).
+int Usage(bool asked = false) {
+    std::fprintf(asked ? stdout : stderr,
                  "usage: hvxhost load <plug-in folder>\n"
                  "       hvxhost render <shader> <out.png> [--shape sphere|cube|plane|cylinder|torus]\n"
                  "              [--scene <file>] [--size WIDTHxHEIGHT] [--threads N] [--set ID=VALUE]...\n"
@@ -32,7 +34,7 @@ int Usage() {
                  "          (qualities 1 to 1000, texture size 128 to 512, light intensity 0.1 to 2,\n"
                  "          frame rate 1 to 100); the preview is never shown\n",
                  hvxhost::kExportUsage);
-    return 2;
+    return asked ? 0 : 2;
 }
 
 void PrintLibraries(const halvex::PluginLoader& loader, const char* folder) {
@@ -153,6 +155,11 @@ int RenderCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "hvxhost --help", and --help after load or render.
+    if (argc == 2 && hvxhost::AsksForHelp(argv[1])) return Usage(true);
+    if (argc == 3 && (std::strcmp(argv[1], "load") == 0 || std::strcmp(argv[1], "render") == 0) &&
+        hvxhost::AsksForHelp(argv[2]))
+        return Usage(true);
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadCommand(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return RenderCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "export") == 0)
