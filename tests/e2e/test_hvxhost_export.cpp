@@ -71,12 +71,18 @@ TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
         {box, "export takes a scene file and a target file"},
         {box + " a.w3d b.w3d", "export takes a scene file and a target file"},
         {box + " out.w3d --sharpness 3", "unknown option --sharpness"},
-        {box + " out.w3d --texture-size 1024", "--texture-size takes a whole number from 128 to 512"},
-        {box + " out.w3d --texture-size 200.5", "--texture-size takes a whole number from 128 to 512"},
         {box + " out.w3d --geometry-quality 0", "--geometry-quality takes a whole number from 1 to 1000"},
+        {box + " out.w3d --geometry-quality 20.5", "--geometry-quality takes a whole number from 1 to 1000"},
         {box + " out.w3d --light-intensity nan", "--light-intensity takes a number from 0.1 to 2"},
         {box + " out.w3d --light-mode sun", "--light-mode takes plain, unattenuated or attenuated"},
-        {box + " out.w3d --frame-rate", "--frame-rate needs a value"},
+        {box + " out.w3d --light-intensity", "--light-intensity needs a value"},
+        // Options whose work the filter does not do yet.
+        {box + " out.w3d --dump", "--dump is not available: the text dump is not written yet"},
+        {box + " out.w3d --animation", "--animation is not available: animation is not exported yet"},
+        {box + " out.w3d --animation-quality 500", "--animation-quality is not available"},
+        {box + " out.w3d --frame-rate 25", "--frame-rate is not available"},
+        {box + " out.w3d --texture-quality 500", "--texture-quality is not available"},
+        {box + " out.w3d --texture-size 256", "--texture-size is not available: textures are not exported yet"},
     };
     for (const auto& [arguments, message] : cases) {
         const Outcome outcome = RunExport(arguments, folder);
@@ -112,6 +118,18 @@ TEST(HvxhostExport, BadInputFailsWithAReasonAndWritesNothing) {
     }
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(ReadText(folder.File("plain.txt")), "a file, not a folder");
+}
+
+// The file's name leaves the size report's name no room: the export fails and leaves nothing.
+TEST(HvxhostExport, ASizeReportThatCannotBeWrittenFailsTheExport) {
+    TempFolder folder;
+    const std::string target = folder.File(std::string(240, 'r') + ".w3d");
+    const Outcome outcome = RunExport(kModels + "OBJ/box.obj " + target + " --report", folder);
+    EXPECT_EQ(outcome.exitCode, hvxhost::kExitFailed) << outcome.messages;
+    EXPECT_NE(outcome.messages.find("or its size report " + target + ".Stats.txt failed"), std::string::npos)
+        << outcome.messages;
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(RunExport(kModels + "OBJ/box.obj " + target, folder).exitCode == 0) << "without the report";
 }
 
 // A failure anywhere in the export (here: memory running out at steps spread over the whole run)

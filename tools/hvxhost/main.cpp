@@ -31,8 +31,8 @@ int Usage(bool asked = false) {
                  "          parameter by id (an integer, a real or x,y,z); the plug-in folder defaults to\n"
                  "          the build's plugins folder\n"
                  "  export  read a scene file and write it as a W3D file through the W3D export filter\n"
-                 "          (qualities 1 to 1000, texture size 128 to 512, light intensity 0.1 to 2,\n"
-                 "          frame rate 1 to 100); the preview is never shown\n",
+                 "          (geometry quality 1 to 1000, light intensity 0.1 to 2); the preview is never\n"
+                 "          shown\n",
                  hvxhost::kExportUsage);
     return asked ? 0 : 2;
 }
