@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 
+#include "collada_cameras.h"
 #include "host_text.h"
 #include "host_values.h"
 #include "scene_geometry.h"
@@ -25,6 +28,9 @@ constexpr unsigned kImportSteps = aiProcess_ConvertToLeftHanded | aiProcess_Join
 constexpr float kFilmWidth = 36;
 
 Vector3Value ToVector(const aiVector3D& v) { return {v.x, v.y, v.z}; }
+// The left-handed conversion turns node matrices and meshes but leaves the position, direction and
+// up vector of cameras and lights as the file has them: they are turned here the same way.
+Vector3Value LeftHanded(const aiVector3D& v) { return {v.x, v.y, -v.z}; }
 Vector3Value ToVector(const aiColor3D& c) { return {c.r, c.g, c.b}; }
 Quaternion ToQuaternion(const aiQuaternion& q) { return {q.w, q.x, q.y, q.z}; }
 std::u16string Name(const aiString& name) { return Utf16FromUtf8(std::string_view(name.data, name.length)); }
@@ -50,12 +56,36 @@ Matrix3x4 LookingAlong(Vector3Value position, Vector3Value forward, Vector3Value
     return {position, x, Cross(z, x), z};
 }
 
+// What assimp leaves out of the cameras of some formats.
+struct CameraFacts {
+    // Collada's orthographic cameras (assimp reads them as perspective ones), by node name.
+    std::map<std::string, OrthographicSize> orthographic;
+    // glTF's importer puts the node's translation into the camera's position, which is relative
+    // to the node: the camera would stand twice as far out.
+    bool positionIsTheNodes = false;
+};
+
+std::string LowerExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+CameraFacts CameraFactsOf(const std::string& path) {
+    const std::string extension = LowerExtension(path);
+    CameraFacts facts;
+    if (extension == ".dae") facts.orthographic = ColladaOrthographicCameras(path);
+    facts.positionIsTheNodes = extension == ".gltf" || extension == ".glb";
+    return facts;
+}
+
 class SceneReader {
 public:
     // The meshes of an incomplete scene are the reader's own stand-ins for a missing geometry
     // (a skeleton of its nodes); they are left out.
-    SceneReader(const aiScene& scene, Element& document)
-        : scene_(scene), document_(document), meshes_((scene.mFlags & AI_SCENE_FLAGS_INCOMPLETE) ? 0 : scene.mNumMeshes) {}
+    SceneReader(const aiScene& scene, Element& document, const CameraFacts& cameras)
+        : scene_(scene), document_(document), meshes_((scene.mFlags & AI_SCENE_FLAGS_INCOMPLETE) ? 0 : scene.mNumMeshes),
+          cameras_(cameras) {}
 
     bool Read() {
         CollectBoneNames();
@@ -189,12 +219,24 @@ private:
     Element* MakeCamera(const aiCamera& source, const aiNode& node, const Matrix3x4& local) {
         Element* camera = NewObject(kTypeCamera, Name(node.mName));
         if (!camera) return nullptr;
-        camera->local = Multiply(local, LookingAlong(ToVector(source.mPosition), ToVector(source.mLookAt),
-                                                     ToVector(source.mUp)));
-        camera->camera.projection = source.mOrthographicWidth > 0 ? 1 : 0;
+        const aiVector3D position = cameras_.positionIsTheNodes ? aiVector3D() : source.mPosition;
+        camera->local = Multiply(local, LookingAlong(LeftHanded(position), LeftHanded(source.mLookAt),
+                                                     LeftHanded(source.mUp)));
         camera->camera.apertureWidth = kFilmWidth;
-        const float halfAngle = std::clamp(source.mHorizontalFOV / 2, 0.001f, 1.57f);
-        camera->camera.focalLength = kFilmWidth / 2 / std::tan(halfAngle);
+        const auto orthographic = cameras_.orthographic.find(node.mName.C_Str());
+        const OrthographicSize size = orthographic != cameras_.orthographic.end()
+                                          ? orthographic->second
+                                          : OrthographicSize{source.mOrthographicWidth, 0};
+        if (size.halfWidth > 0 || size.halfHeight > 0) {
+            // A parallel camera of zoom z sees the height kParallelViewHeight / z.
+            const float aspect = source.mAspect > 0 ? source.mAspect : 1;
+            const float height = size.halfHeight > 0 ? 2 * size.halfHeight : 2 * size.halfWidth / aspect;
+            camera->camera.projection = kProjectionParallel;
+            camera->camera.zoom = kParallelViewHeight / height;
+        } else {
+            const float halfAngle = std::clamp(source.mHorizontalFOV / 2, 0.001f, 1.57f);
+            camera->camera.focalLength = kFilmWidth / 2 / std::tan(halfAngle);
+        }
         if (!document_.view->sceneCamera) document_.view->sceneCamera = camera;
         return camera;
     }
@@ -214,9 +256,9 @@ private:
         Element* light = NewObject(kTypeLight, Name(node.mName));
         if (!light) return nullptr;
         const bool directed = source.mType != aiLightSource_POINT;
-        light->local = Multiply(local, LookingAlong(ToVector(source.mPosition),
-                                                    directed ? ToVector(source.mDirection) : Vector3Value{0, 0, 1},
-                                                    ToVector(source.mUp)));
+        light->local = Multiply(local, LookingAlong(LeftHanded(source.mPosition),
+                                                    directed ? LeftHanded(source.mDirection) : Vector3Value{0, 0, 1},
+                                                    LeftHanded(source.mUp)));
         WriteVector(*light, kLightColor, hue);
         WriteReal(*light, kLightBrightness, brightness);
         WriteLong(*light, kLightKind, source.mType == aiLightSource_SPOT         ? kLightSpot
@@ -378,6 +420,7 @@ private:
     const aiScene& scene_;
     Element& document_;
     const unsigned meshes_;
+    const CameraFacts& cameras_;
     std::set<std::string> boneNames_;
     std::vector<Element*> materials_;
     std::map<std::string, Element*> objects_;
@@ -401,7 +444,7 @@ Element* ImportScene(const std::string& path, std::string& error) {
     }
     WriteContainerFilePath(&document->settings, kDocumentPath, path);
     SetDocumentTiming(*document, kImportFrameRate, 0, 0);
-    if (!SceneReader(*scene, *document).Read()) {
+    if (!SceneReader(*scene, *document, CameraFactsOf(path)).Read()) {
         FreeElement(document);
         error = "out of memory while reading " + path;
         return nullptr;

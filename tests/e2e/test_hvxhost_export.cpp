@@ -9,13 +9,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <set>
 #include <string>
 
 #include "document.h"
 #include "export_command.h"
+#include "halvex/scene_ids.h"
 #include "host.h"
+#include "host_text.h"
+#include "host_values.h"
 #include "scene_import.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/little_endian.h"
@@ -358,6 +363,93 @@ TEST_F(ExportReadBack, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry) {
         lights |= model.lights;
     }
     EXPECT_TRUE(hierarchy && materials && cameras && lights);
+}
+
+// Each camera of a file becomes a view of the file's own projection: orthographic cameras
+// orthographic, perspective ones with the file's field of view across their width.
+TEST_F(ExportReadBack, CamerasKeepTheProjectionOfTheirFile) {
+    const struct {
+        const char* file;
+        const char* camera;
+        bool orthographic;
+        float fieldOfView;  // degrees
+    } cases[] = {
+        {"Collada/cameras.dae", "Camera", false, 49.13434f},
+        {"Collada/cameras.dae", "Camera_002", true, 0},
+        {"Collada/cameras.dae", "Camera_003", false, 29.86284f},
+        {"glTF2/cameras/Cameras.gltf", "nodes[1]", false, 0.7f * 180 / float(M_PI)},
+        {"glTF2/cameras/Cameras.gltf", "nodes[2]", true, 0},
+    };
+    std::map<std::string, e2e::W3dContents> exported;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.camera);
+        if (!fs::exists(kModels + c.file)) continue;  // the test models may be missing
+        if (!exported.count(c.file)) {
+            TempFolder folder;
+            const std::string target = folder.File("cameras.w3d");
+            ASSERT_EQ(RunExport(Quoted(kModels + c.file) + " " + target, folder).exitCode, 0);
+            ASSERT_TRUE(e2e::ReadW3dFile(target, exported[c.file]));
+        }
+        const e2e::W3dContents& contents = exported[c.file];
+        const auto view = contents.nodes.find(c.camera);
+        ASSERT_NE(view, contents.nodes.end());
+        EXPECT_EQ(view->second.viewFlags & 3, c.orthographic ? 1u : 0u);
+        if (!c.orthographic) {
+            EXPECT_NEAR(view->second.fieldOfView, c.fieldOfView, 1e-3f);
+        }
+    }
+}
+
+// The view made for a scene's camera looks at what the camera looks at: the centre of every model
+// the camera sees in the file projects into the view's picture (64 x 48 pixels, the field of view
+// across its width). A view takes its world matrix without scale, a mirrored frame (as the scene
+// root's turned z axis makes a camera's) turned back along z, and looks down its negative z axis.
+TEST_F(ExportReadBack, TheViewOfTheSceneCameraSeesItsModels) {
+    const std::string files[] = {std::string(HALVEX_SOURCE_DIR) + "/tests/data/scenes/still_life.dae",
+                                 kModels + "Collada/duck.dae"};
+    for (const std::string& file : files) {
+        if (!fs::exists(file)) continue;  // the test models may be missing
+        SCOPED_TRACE(file);
+        TempFolder folder;
+        const std::string target = folder.File("scene.w3d");
+        ASSERT_EQ(RunExport(Quoted(file) + " " + target, folder).exitCode, 0);
+        e2e::W3dContents contents;
+        ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+        const e2e::W3dNode* view = nullptr;
+        for (const auto& [name, node] : contents.nodes)
+            if (node.type == block_type::ViewNodeBlock && name != "defaultview") view = &node;
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->viewFlags & 3, 0u) << "perspective";
+        e2e::W3dMatrix eye = contents.WorldMatrix(view->name);
+        const float* x = eye.Column(0);
+        const float* y = eye.Column(1);
+        const float* z = eye.Column(2);
+        const float mirrored = x[0] * (y[1] * z[2] - y[2] * z[1]) - x[1] * (y[0] * z[2] - y[2] * z[0]) +
+                               x[2] * (y[0] * z[1] - y[1] * z[0]);
+        if (mirrored < 0)
+            for (int k = 0; k < 3; ++k) eye.m[8 + k] = -eye.m[8 + k];
+        const double halfWidth = std::tan(view->fieldOfView * M_PI / 360);
+        size_t seen = 0;
+        for (const auto& [name, node] : contents.nodes) {
+            if (node.type != block_type::ModelNodeBlock || !contents.models.count(node.resource)) continue;
+            const e2e::Bounds bounds = contents.PositionBounds(node.resource);
+            if (bounds.Empty()) continue;
+            const std::array<float, 3> centre = contents.WorldMatrix(name).Apply(
+                {(bounds.low[0] + bounds.high[0]) / 2, (bounds.low[1] + bounds.high[1]) / 2,
+                 (bounds.low[2] + bounds.high[2]) / 2});
+            // Into the view's frame: its axes are unit and at right angles.
+            float d[3], local[3];
+            for (int k = 0; k < 3; ++k) d[k] = centre[k] - eye.Column(3)[k];
+            for (int axis = 0; axis < 3; ++axis)
+                local[axis] = d[0] * eye.Column(axis)[0] + d[1] * eye.Column(axis)[1] + d[2] * eye.Column(axis)[2];
+            ASSERT_LT(local[2], 0) << name << " lies behind the view";
+            const double x = 32 * (1 + local[0] / -local[2] / halfWidth);
+            const double y = 24 - 32 * local[1] / -local[2] / halfWidth;
+            EXPECT_TRUE(x >= 0 && x < 64 && y >= 0 && y < 48) << name << " at pixel " << x << ", " << y;
+            ++seen;
+        }
+        EXPECT_GT(seen, 0u);
+    }
 }
 
 // Every file of the package that imports with triangles the compiler keeps (outside CI: see
