@@ -246,6 +246,110 @@ void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
     }
 }
 
+// An object of the import as its node must come out of the export: its parent, local matrix, and
+// for lights and cameras their values.
+struct ObjectFacts {
+    int32_t type = 0;
+    std::string parent;  // "Scene Root" at the top
+    halvex::Matrix3x4 local;
+    halvex::Vector3Value color;  // lights: colour times brightness
+    int32_t lightKind = 0;
+    float coneAngle = 0;
+    int32_t falloff = 0;
+    float falloffDistance = 0;
+    halvex::CameraValues camera;
+};
+
+// The objects whose names no other object has, by name: the export names nodes after them.
+std::map<std::string, ObjectFacts> ObjectsByName(const halvex::Element* first) {
+    std::map<std::string, ObjectFacts> objects;
+    std::map<std::string, int> uses;
+    const std::function<void(const halvex::Element*, const std::string&)> walk = [&](const halvex::Element* object,
+                                                                                    const std::string& parent) {
+        for (; object; object = object->next) {
+            const std::string name = halvex::Utf8FromUtf16(object->name);
+            ++uses[name];
+            ObjectFacts& facts = objects[name];
+            facts.type = object->type;
+            facts.parent = parent;
+            facts.local = object->local;
+            const float brightness = halvex::ReadReal(object->settings, halvex::kLightBrightness, 0);
+            const halvex::Vector3Value color = halvex::ReadVector(object->settings, halvex::kLightColor, {});
+            facts.color = {color.x * brightness, color.y * brightness, color.z * brightness};
+            facts.lightKind = halvex::ReadLong(object->settings, halvex::kLightKind, 0);
+            facts.coneAngle = halvex::ReadReal(object->settings, halvex::kLightConeAngle, 0);
+            facts.falloff = halvex::ReadLong(object->settings, halvex::kLightFalloff, 0);
+            facts.falloffDistance = halvex::ReadReal(object->settings, halvex::kLightFalloffDistance, 0);
+            facts.camera = object->camera;
+            walk(object->firstChild, name);
+        }
+    };
+    walk(first, "Scene Root");
+    for (const auto& [name, count] : uses)
+        if (count > 1 || name == "Scene Root") objects.erase(name);
+    return objects;
+}
+
+void ExpectColumn(const float* column, const halvex::Vector3Value& expected, float w, const std::string& what) {
+    const float scale = std::max({1.0f, std::abs(expected.x), std::abs(expected.y), std::abs(expected.z)});
+    EXPECT_NEAR(column[0], expected.x, 1e-5f * scale) << what;
+    EXPECT_NEAR(column[1], expected.y, 1e-5f * scale) << what;
+    EXPECT_NEAR(column[2], expected.z, 1e-5f * scale) << what;
+    EXPECT_EQ(column[3], w) << what;
+}
+
+halvex::Vector3Value Negated(const halvex::Vector3Value& v) { return {-v.x, -v.y, -v.z}; }
+
+// The node of each object: parent, local matrix (lights turned around), and the values of lights
+// and cameras.
+void ExpectNodesOfObjects(const std::map<std::string, ObjectFacts>& objects, const e2e::W3dContents& contents) {
+    for (const auto& [name, facts] : objects) {
+        SCOPED_TRACE(name);
+        const auto found = contents.nodes.find(name);
+        if (facts.type == halvex::kTypeEnvironment) continue;  // its light has no place
+        ASSERT_NE(found, contents.nodes.end());
+        const e2e::W3dNode& node = found->second;
+        EXPECT_EQ(node.parent, facts.parent);
+        const halvex::Matrix3x4& m = facts.local;
+        const bool light = facts.type == halvex::kTypeLight, camera = facts.type == halvex::kTypeCamera;
+        ExpectColumn(node.local.Column(0), light ? Negated(m.xAxis) : m.xAxis, 0, "x axis");
+        ExpectColumn(node.local.Column(1), light ? Negated(m.yAxis) : m.yAxis, 0, "y axis");
+        ExpectColumn(node.local.Column(2), light ? Negated(m.zAxis) : m.zAxis, 0, "z axis");
+        ExpectColumn(node.local.Column(3), m.offset, 1, "translation");
+        if (light) {
+            ASSERT_EQ(node.type, block_type::LightNodeBlock);
+            const auto resource = contents.lights.find(node.resource);
+            ASSERT_NE(resource, contents.lights.end()) << node.resource;
+            const e2e::W3dLight& values = resource->second;
+            const bool spot = facts.lightKind == halvex::kLightSpot, distant = facts.lightKind == halvex::kLightDistant;
+            EXPECT_EQ(values.type, spot ? 3 : distant ? 1 : 2);
+            EXPECT_NEAR(values.color[0], facts.color.x, 1e-6f);
+            EXPECT_NEAR(values.color[1], facts.color.y, 1e-6f);
+            EXPECT_NEAR(values.color[2], facts.color.z, 1e-6f);
+            if (spot) {
+                EXPECT_NEAR(values.spotAngle, facts.coneAngle * 28.64788975654116f, 1e-4f);
+            }
+            const float d = std::max(facts.falloffDistance, 0.00001f);
+            const float linear = facts.falloff == halvex::kFalloffLinear ? 9 / d : 0;
+            const float quadratic = facts.falloff == halvex::kFalloffSquare ? 9 / (d * d) : 0;
+            EXPECT_EQ(values.attenuation[0], 1.0f);
+            EXPECT_NEAR(values.attenuation[1], linear, 1e-6f * std::max(1.0f, linear));
+            EXPECT_NEAR(values.attenuation[2], quadratic, 1e-6f * std::max(1.0f, quadratic));
+        } else if (camera) {
+            ASSERT_EQ(node.type, block_type::ViewNodeBlock);
+            const bool parallel = facts.camera.projection == halvex::kProjectionParallel;
+            EXPECT_EQ(node.viewFlags & 3, parallel ? 1u : 0u);
+            if (parallel) {
+                EXPECT_EQ(node.orthographicHeight, 1000.0f);
+            } else {
+                const double fieldOfView =
+                    2 * std::atan(0.5 * facts.camera.apertureWidth / facts.camera.focalLength) * 180 / M_PI;
+                EXPECT_NEAR(node.fieldOfView, fieldOfView, 1e-3);
+            }
+        }
+    }
+}
+
 struct PackageModel {
     const char* file;  // below the package's models folder
     bool hierarchy, materials, cameras, lights;
@@ -282,6 +386,7 @@ protected:
         ASSERT_NE(document, nullptr) << error;
         SceneFacts facts;
         Gather(halvex::FirstObject(*document), facts);
+        const std::map<std::string, ObjectFacts> objects = ObjectsByName(halvex::FirstObject(*document));
         halvex::FreeElement(document);
         facts_ = facts;
 
@@ -296,6 +401,7 @@ protected:
         EXPECT_EQ(contents.Count(block_type::LightNodeBlock), facts.lights + (facts.lit ? 0 : 1));  // the automatic light
         EXPECT_EQ(contents.Count(block_type::ViewNodeBlock), facts.cameras + 1);                // and "defaultview"
         EXPECT_EQ(contents.Count(block_type::GroupNodeBlock), facts.otherObjects + 1);          // and "Scene Root"
+        ExpectNodesOfObjects(objects, contents);
 
         size_t triangles = 0;
         size_t models = 0;
@@ -363,6 +469,69 @@ TEST_F(ExportReadBack, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry) {
         lights |= model.lights;
     }
     EXPECT_TRUE(hierarchy && materials && cameras && lights);
+}
+
+// The bundled still life comes out as its file describes it, in the host's coordinates (the file's
+// z turned): the group and its models in their places, the camera's view looking down at them with
+// the file's field of view, the lamp and the spot with their colours, the spot shining down. Light
+// nodes hold the light's axes turned around.
+TEST_F(ExportReadBack, TheStillLifeComesOutAsItsFileDescribesIt) {
+    TempFolder folder;
+    const std::string target = folder.File("still_life.w3d");
+    const std::string scene = std::string(HALVEX_SOURCE_DIR) + "/tests/data/scenes/still_life.dae";
+    ASSERT_EQ(RunExport(scene + " " + target, folder).exitCode, 0);
+    e2e::W3dContents contents;
+    ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+
+    const float c20 = 0.9396926f, s20 = 0.3420201f, r = 0.7071068f;
+    const struct {
+        const char* name;
+        const char* parent;
+        uint32_t type;
+        halvex::Vector3Value x, z, offset;
+    } nodes[] = {
+        {"floor", "still-life", block_type::ModelNodeBlock, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}},
+        {"objects", "still-life", block_type::GroupNodeBlock, {1, 0, 0}, {0, 0, 1}, {0, 0, 20}},
+        {"cube", "objects", block_type::ModelNodeBlock, {c20, 0, s20}, {-s20, 0, c20}, {-40, 0, 0}},
+        // Its square and its triangles are two meshes, so the import makes it a group of two.
+        {"pyramid", "objects", block_type::GroupNodeBlock, {1, 0, 0}, {0, 0, 1}, {45, 0, -10}},
+        {"camera-node", "still-life", block_type::ViewNodeBlock, {1, 0, 0}, {0, -s20, c20}, {0, 120, -300}},
+        {"lamp-node", "still-life", block_type::LightNodeBlock, {-1, 0, 0}, {0, 0, -1}, {-150, 250, -150}},
+        {"spot-node", "still-life", block_type::LightNodeBlock, {-r, 0, -r}, {0.4545195f, 0.7660444f, -0.4545195f},
+         {150, 200, -100}},
+    };
+    for (const auto& expected : nodes) {
+        SCOPED_TRACE(expected.name);
+        const auto found = contents.nodes.find(expected.name);
+        ASSERT_NE(found, contents.nodes.end());
+        const e2e::W3dNode& node = found->second;
+        EXPECT_EQ(node.type, expected.type);
+        EXPECT_EQ(node.parent, expected.parent);
+        ExpectColumn(node.local.Column(0), expected.x, 0, "x axis");
+        ExpectColumn(node.local.Column(2), expected.z, 0, "z axis");
+        ExpectColumn(node.local.Column(3), expected.offset, 1, "translation");
+    }
+    EXPECT_EQ(contents.nodes.at("camera-node").viewFlags & 3, 0u);
+    EXPECT_NEAR(contents.nodes.at("camera-node").fieldOfView, 50.0f, 1e-3f);
+
+    const struct {
+        const char* node;
+        uint8_t type;
+        halvex::Vector3Value color;
+    } lights[] = {{"lamp-node", 2, {1, 0.95f, 0.85f}}, {"spot-node", 3, {0.6f, 0.7f, 1}}};
+    for (const auto& expected : lights) {
+        SCOPED_TRACE(expected.node);
+        const auto found = contents.lights.find(contents.nodes.at(expected.node).resource);
+        ASSERT_NE(found, contents.lights.end());
+        const e2e::W3dLight& light = found->second;
+        EXPECT_EQ(light.type, expected.type);
+        EXPECT_NEAR(light.color[0], expected.color.x, 1e-6f);
+        EXPECT_NEAR(light.color[1], expected.color.y, 1e-6f);
+        EXPECT_NEAR(light.color[2], expected.color.z, 1e-6f);
+        EXPECT_EQ(light.attenuation[0], 1.0f);
+        EXPECT_EQ(light.attenuation[1], 0.0f);
+        EXPECT_EQ(light.attenuation[2], 0.0f);
+    }
 }
 
 // Each camera of a file becomes a view of the file's own projection: orthographic cameras
