@@ -48,7 +48,8 @@ TEST(HvxhostHelp, EachCommandPrintsItsUsageWhenAsked) {
     } cases[] = {
         {"--help", "usage: hvxhost load"},     {"-h", "usage: hvxhost load"},
         {"render --help", "hvxhost render"},   {"load --help", "hvxhost load"},
-        {"export --help", "hvxhost export"},   {"mirror --help", "usage: hvxhost mirror"},
+        {"export --help", "hvxhost export"},   {"view --help", "hvxhost view"},
+        {"mirror --help", "usage: hvxhost mirror"}, {"edit --help", "usage: hvxhost edit"},
         {"mirror -h", "usage: hvxhost mirror"},
     };
     for (const auto& [arguments, usage] : cases) {

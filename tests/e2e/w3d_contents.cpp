@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "field_reader.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/little_endian.h"
 #include "w3d_test_support.h"
@@ -27,40 +28,6 @@ std::string LeadingName(const std::vector<uint8_t>& data) {
     return std::string(data.begin() + 2, data.begin() + 2 + static_cast<std::ptrdiff_t>(length));
 }
 
-// The plain little-endian fields of a block, read in order; reading past the end fails the block.
-class FieldReader {
-public:
-    explicit FieldReader(const std::vector<uint8_t>& data) : data_(data) {}
-
-    bool Ok() const { return ok_; }
-    uint8_t U8() { return Take(1) ? data_[at_ - 1] : 0; }
-    uint32_t U32() { return Take(4) ? scx::LoadLittleEndian32(&data_[at_ - 4]) : 0; }
-    float F32() {
-        const uint32_t bits = U32();
-        float value;
-        std::memcpy(&value, &bits, 4);
-        return value;
-    }
-    std::string String() {
-        const uint32_t length = Take(2) ? data_[at_ - 2] | (data_[at_ - 1] << 8) : 0;
-        if (!Take(length)) return {};
-        return std::string(data_.begin() + static_cast<std::ptrdiff_t>(at_ - length),
-                           data_.begin() + static_cast<std::ptrdiff_t>(at_));
-    }
-    void Skip(size_t bytes) { Take(bytes); }
-
-private:
-    bool Take(size_t bytes) {
-        ok_ = ok_ && at_ + bytes <= data_.size();
-        if (ok_) at_ += bytes;
-        return ok_;
-    }
-
-    const std::vector<uint8_t>& data_;
-    size_t at_ = 0;
-    bool ok_ = true;
-};
-
 bool IsNodeBlock(uint32_t type) {
     return type == scx::block_type::GroupNodeBlock || type == scx::block_type::LightNodeBlock ||
            type == scx::block_type::ModelNodeBlock || type == scx::block_type::ViewNodeBlock;
@@ -78,8 +45,8 @@ bool ReadNode(const W3dBlock& block, W3dNode& node) {
         node.resource = in.String();
     } else if (block.type == scx::block_type::ModelNodeBlock) {
         node.resource = in.String();
-        in.String();  // style
-        in.U32();     // side mode
+        node.style = in.String();
+        in.U32();  // side mode
         in.String();  // shader
     } else if (block.type == scx::block_type::ViewNodeBlock) {
         node.viewFlags = in.U32();
@@ -90,7 +57,7 @@ bool ReadNode(const W3dBlock& block, W3dNode& node) {
         node.orthographicHeight = in.F32();
         in.Skip(4 * 4 + 4 + 4);  // fog
     }
-    return in.Ok();
+    return in.ok;
 }
 
 // A light resource block: name, type, attributes, colour, attenuation, spot angle and a zero.
@@ -103,7 +70,7 @@ bool ReadLight(const W3dBlock& block, std::string& name, W3dLight& light) {
     for (float& value : light.attenuation) value = in.F32();
     light.spotAngle = in.F32();
     in.F32();
-    return in.Ok();
+    return in.ok;
 }
 
 }  // namespace
@@ -153,7 +120,7 @@ size_t W3dContents::Count(uint32_t type) const {
 
 size_t W3dContents::Triangles(const std::string& model) const {
     size_t count = 0;
-    for (const w3d_test::DecodedMesh& mesh : models.at(model).meshes) count += mesh.faces.size();
+    for (const w3d_test::DecodedMesh& mesh : models.at(model).meshes) count += mesh.facesInUse;
     return count;
 }
 
@@ -164,7 +131,8 @@ Bounds W3dContents::PositionBounds(const std::string& model) const {
     return bounds;
 }
 
-bool ReadW3dFile(const std::string& path, W3dContents& contents) {
+bool ReadW3dFile(const std::string& path, W3dContents& contents,
+                 const std::function<void(const std::string& model, w3d_test::ModelDecoder&)>& prepare) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         ADD_FAILURE() << "cannot open " << path;
@@ -204,8 +172,11 @@ bool ReadW3dFile(const std::string& path, W3dContents& contents) {
             contents.lights[name] = light;
         }
         if (!IsModelBlock(block.type)) continue;
+        const std::string name = LeadingName(block.data);
+        const auto [model, added] = contents.models.try_emplace(name);
+        if (added && prepare) prepare(name, model->second);
         w3d_test::Held<scx::DataBlockInterface> data = w3d_test::BlockOf(block.data, block.type);
-        if (!contents.models[LeadingName(block.data)].Read(data.get())) return false;
+        if (!model->second.Read(data.get())) return false;
     }
     return true;
 }

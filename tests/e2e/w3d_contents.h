@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ struct W3dNode {
     std::string name, parent, properties;
     W3dMatrix local;
     std::string resource;  // light nodes: the light resource; model nodes: the model resource
+    std::string style;     // model nodes
     // View nodes.
     uint32_t viewFlags = 0;  // bits 0-1 projection: 0 perspective, 1 orthographic
     float fieldOfView = 0;   // degrees
@@ -68,7 +70,9 @@ struct W3dContents {
 };
 
 // Reads the file; failures (a missing file, a block running past the end, a model block that does
-// not decode) are reported through gtest and answered false.
-bool ReadW3dFile(const std::string& path, W3dContents& contents);
+// not decode) are reported through gtest and answered false. `prepare` sees each model's decoder
+// before its first block is read.
+bool ReadW3dFile(const std::string& path, W3dContents& contents,
+                 const std::function<void(const std::string& model, w3d_test::ModelDecoder&)>& prepare = {});
 
 }  // namespace e2e

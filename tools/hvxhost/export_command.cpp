@@ -27,9 +27,9 @@
 namespace hvxhost {
 
 const char kExportUsage[] =
-    "       hvxhost export <scene file> <out.w3d> [--geometry-quality N]\n"
-    "              [--light-mode plain|unattenuated|attenuated] [--light-intensity X] [--report]\n"
-    "              [--plugins <folder>]\n";
+    "       hvxhost export <scene file> <out.w3d> [--geometry-quality N] [--texture-quality N]\n"
+    "              [--texture-size N] [--light-mode plain|unattenuated|attenuated] [--light-intensity X]\n"
+    "              [--report] [--plugins <folder>]\n";
 
 namespace {
 
@@ -85,8 +85,6 @@ constexpr struct {
     {"--animation", "animation is not exported yet"},
     {"--animation-quality", "animation is not exported yet"},
     {"--frame-rate", "animation is not exported yet"},
-    {"--texture-quality", "textures are not exported yet"},
-    {"--texture-size", "textures are not exported yet"},
 };
 
 bool Available(const std::string& option, std::string& error) {
@@ -250,6 +248,10 @@ bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, 
 
 }  // namespace
 
+void TellWarnings(const char* command, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) std::fprintf(stderr, "hvxhost %s: warning: %s\n", command, warning.c_str());
+}
+
 bool CheckTarget(const std::string& path, std::string& error) {
     std::error_code failure;
     const fs::path target(path);
@@ -332,9 +334,11 @@ bool RunExport(const ExportRequest& request, std::string& error) {
     halvex::PluginLoader loader;
     if (!loader.LoadFolder(request.plugins, error)) return false;
     bool saved = false;
+    std::vector<std::string> warnings;
     if (!FindW3dSaver()) {
         error = "no W3D export filter among the plug-ins of " + request.plugins;
-    } else if (halvex::Element* document = halvex::ImportScene(request.scene, error)) {
+    } else if (halvex::Element* document = halvex::ImportScene(request.scene, error, &warnings)) {
+        TellWarnings("export", warnings);
         saved = SaveAsW3d(*document, request, error);
         halvex::FreeElement(document);
     }
