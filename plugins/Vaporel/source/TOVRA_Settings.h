@@ -269,8 +269,8 @@ void DeriveBalance(float balance, float& half, float& rest);
 // the values derived from them. The environment channel stays none.
 TovraSettings& ConstructTovraSettings(void* memory);
 
-// The most jitter steps a record may hold: every blurred environment sample looks up the
-// environment that many times. The settings dialog takes 0 to this.
+// The most jitter steps a record may hold, as the settings dialog takes them: every blurred
+// environment sample looks up the environment that many times.
 inline constexpr int32_t kMostJitterSteps = 100000;
 // Brings a jitter step count read from a scene file or a parameter container into 0..kMostJitterSteps.
 void BoundJitterSteps(TovraSettings& settings);
