@@ -28,7 +28,7 @@ const char kExportUsage[] =
     "       hvxhost export <scene file> <out.w3d> [--geometry-quality N] [--texture-quality N]\n"
     "              [--animation-quality N] [--texture-size N] [--light-mode plain|unattenuated|attenuated]\n"
     "              [--light-intensity X] [--animation] [--frame-rate X] [--report] [--dump]\n"
-    "              [--plugins <folder>]\n";
+    "              [--strict] [--plugins <folder>]\n";
 
 namespace {
 
@@ -46,6 +46,8 @@ constexpr int32_t kSettingLightIntensity = 16;
 constexpr int32_t kSettingTextureSize = 22;
 constexpr int32_t kSettingGeometryQuality = 23;
 constexpr int32_t kSettingPreview = 24;
+// Beside the filter's stored options: a model that cannot be built fails the export.
+constexpr int32_t kSettingStrict = 25;
 
 // The settings message after which the filter repairs its stored options.
 constexpr int32_t kMessageSettingsChanged = 20;
@@ -72,6 +74,7 @@ constexpr NumericOption kOptions[] = {
     {"--animation", kSettingAnimation, Kind::Switch, 0, 0},
     {"--report", kSettingReport, Kind::Switch, 0, 0},
     {"--dump", kSettingDump, Kind::Switch, 0, 0},
+    {"--strict", kSettingStrict, Kind::Switch, 0, 0},
 };
 
 // The light modes in the order of their stored values 1002, 1003, 1004.
@@ -172,6 +175,15 @@ const halvex::RegisteredPlugin* FindW3dSaver() {
     return nullptr;
 }
 
+// The host's file error for a failure that is neither memory, writing nor reading.
+constexpr int32_t kFileErrorOther = -105;
+
+bool Strict(const ExportRequest& request) {
+    for (const ExportSetting& setting : request.settings)
+        if (setting.id == kSettingStrict && setting.integer) return true;
+    return false;
+}
+
 std::string DescribeFileError(int32_t answer, const std::string& target) {
     switch (answer) {
         case -7: return "out of memory while exporting " + target;
@@ -212,6 +224,8 @@ bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, 
     if (file) halvex::Host::Instance().Block7950()->FilePath()->Get<halvex::filepath::ReleaseStorage>()(file);
     if (node) halvex::FreeElement(node);
     if (answer != 0) error = DescribeFileError(answer, request.target);
+    if (answer == kFileErrorOther && Strict(request))
+        error += "; with --strict an object written as a placeholder fails the export";
     return answer == 0;
 }
 
