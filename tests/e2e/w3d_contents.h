@@ -2,6 +2,7 @@
 // A written W3D file read back for the end-to-end tests: its blocks in file order, counted by
 // type, and every model decoded through all its resolution steps.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,9 +25,30 @@ struct Bounds {
     bool Empty() const { return low[0] > high[0]; }
 };
 
+// A 4x4 matrix column by column (X axis, Y axis, Z axis, translation), each column x, y, z, w.
+struct W3dMatrix {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float* Column(int k) const { return &m[4 * k]; }
+    W3dMatrix operator*(const W3dMatrix& right) const;
+    // The point (x, y, z, 1) carried by the matrix.
+    std::array<float, 3> Apply(const std::array<float, 3>& point) const;
+};
+
+// A node block: the header every node has, and the resource of a model node.
+struct W3dNode {
+    uint32_t type = 0;
+    std::string name, parent;
+    W3dMatrix local;
+    std::string resource;  // model nodes: the model resource
+};
+
 struct W3dContents {
     std::vector<W3dBlock> blocks;
     std::map<std::string, w3d_test::ModelDecoder> models;  // by model resource name
+    std::map<std::string, W3dNode> nodes;                  // by node name
+
+    // The node's matrix in the world: its local matrix after those of its parents.
+    W3dMatrix WorldMatrix(const std::string& node) const;
 
     size_t Count(uint32_t type) const;
     // Faces of the model's meshes at full resolution.
