@@ -213,9 +213,17 @@ private:
         return true;
     }
 
+    // The reader draws the skeleton of a file of bones and motion only as a mesh of its own
+    // material: that is no geometry of the file.
+    bool IsSkeletonStandIn(const aiMesh& mesh) const {
+        return mesh.mMaterialIndex < scene_.mNumMaterials &&
+               scene_.mMaterials[mesh.mMaterialIndex]->GetName() == aiString("SkeletonMaterial");
+    }
+
     Element* MakeObject(const aiNode& node) {
         const Matrix3x4 local = ToMatrix(node.mTransformation);
-        const unsigned meshes = meshes_ > 0 ? node.mNumMeshes : 0;
+        unsigned meshes = meshes_ > 0 ? node.mNumMeshes : 0;
+        if (meshes == 1 && IsSkeletonStandIn(*scene_.mMeshes[node.mMeshes[0]])) meshes = 0;
         // A bone may carry meshes of its own (a frame skinned to itself): they go below it.
         if (boneNames_.contains(node.mName.C_Str())) return WithMeshesBelow(MakeBone(node, local), node, meshes);
         if (const aiCamera* camera = CameraNamed(node.mName)) return MakeCamera(*camera, node, local);
@@ -235,6 +243,7 @@ private:
     Element* WithMeshesBelow(Element* parent, const aiNode& node, unsigned meshes) {
         for (unsigned i = 0; parent && i < meshes; ++i) {
             const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[i]];
+            if (IsSkeletonStandIn(mesh)) continue;
             Element* part = MakePolygonObject(mesh, mesh.mName.length ? Name(mesh.mName) : Name(node.mName));
             if (!part) {
                 FreeElement(parent);

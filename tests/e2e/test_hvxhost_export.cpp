@@ -431,6 +431,9 @@ protected:
         std::string error;
         halvex::Element* document = halvex::ImportScene(kModels + file, error);
         ASSERT_NE(document, nullptr) << error;
+        // The objects where the export sees them: at the document's time.
+        if (halvex::Element* first = halvex::FirstObject(*document))
+            halvex::EvaluateTracks(*first, halvex::DocumentTime(*document), true);
         SceneFacts facts;
         Gather(halvex::FirstObject(*document), facts);
         halvex::FreeElement(document);

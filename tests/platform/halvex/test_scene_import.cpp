@@ -1,6 +1,7 @@
 // Scene files read into documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -325,6 +326,16 @@ TEST_F(SceneImport, AMeshOfANodeThatIsABoneStaysBelowTheBone) {
         ASSERT_EQ(weights->boneWeights.size(), 1u);
         EXPECT_EQ(weights->boneWeights[0].bone, bones[0]);
     }
+}
+
+// A file of a skeleton's motion only holds no geometry: its bones come without the mesh the
+// reader draws them with.
+TEST_F(SceneImport, MotionFilesGiveTheirBonesWithoutAStandInMesh) {
+    IMPORT_OR_SKIP("BVH/01_01.bvh");
+    EXPECT_TRUE(OfType(*document, halvex::kTypePolygonObject).empty());
+    const std::vector<Element*> bones = OfType(*document, halvex::kTypeBone);
+    EXPECT_GT(bones.size(), 30u);
+    EXPECT_TRUE(std::any_of(bones.begin(), bones.end(), [](const Element* bone) { return !bone->track.empty(); }));
 }
 
 // Nodes the file leaves unnamed get the names the host gives new objects.
