@@ -46,14 +46,18 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
     if (result == scx::ResultOk) {
         conversion = ConvertDocument(document, options, scene);
         result = conversion.defaultView;
+        conversion.placeholders.PrintSummary(conversion.objectCount);
     }
+    // A strict export writes no file with placeholders for models that could not be built.
+    if (scx::Succeeded(result) && options.strict && conversion.placeholders.Count() > 0) result = scx::ResultAborted;
     // The preview and the text dump are not built yet: the file is written at once. A scene that
     // lost objects is not written: the export answers the object's failure, and the file at the
-    // target stays as it was.
+    // target stays as it was. A size report that was asked for and could not be written fails the
+    // export.
     if (scx::Succeeded(result)) result = conversion.objects;
     if (scx::Succeeded(result)) {
         result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
-        if (scx::Succeeded(result) && (options.reportBits & kReportSizes)) scene->WriteReport(name);
+        if (scx::Succeeded(result) && (options.reportBits & kReportSizes)) result = scene->WriteReport(name);
     }
     delete scene;
     return result;

@@ -6,8 +6,8 @@
 
 namespace testing_support {
 
-CommandOutcome RunCommand(const std::string& command) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+CommandOutcome RunCommand(const std::string& command, const std::string& errors) {
+    FILE* pipe = popen((command + " " + errors).c_str(), "r");
     if (!pipe) return {};
     CommandOutcome outcome;
     char buffer[256];

@@ -7,9 +7,10 @@ namespace testing_support {
 
 struct CommandOutcome {
     int exitCode = -1;   // -1 when it did not exit normally
-    std::string output;  // standard output and standard error together
+    std::string output;  // standard output, with standard error unless it went elsewhere
 };
 
-CommandOutcome RunCommand(const std::string& command);
+// `errors` redirects standard error; by default it joins standard output.
+CommandOutcome RunCommand(const std::string& command, const std::string& errors = "2>&1");
 
 }  // namespace testing_support
