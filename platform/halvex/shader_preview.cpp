@@ -115,10 +115,11 @@ bool ApplyOverrides(const v7::ShaderCallbackTable& shader, v7::ShaderInstanceDat
 }
 
 bool SceneOfFile(const std::string& path, const v7::ShaderCallbackTable* shader, v7::ShaderInstanceData* instance,
-                 render::RenderScene& scene, std::string& error, bool* readerFault) {
-    Element* document = ImportSceneGuarded(path, error, nullptr, readerFault);
+                 render::RenderScene& scene, std::string& error, std::vector<std::string>* warnings,
+                 bool* readerFault) {
+    Element* document = ImportSceneGuarded(path, error, warnings, readerFault);
     if (!document) return false;
-    const bool made = render::DocumentScene(*document, shader, instance, scene, error);
+    const bool made = render::DocumentScene(*document, shader, instance, scene, error, warnings);
     FreeElement(document);
     return made;
 }
@@ -134,7 +135,7 @@ const RegisteredPlugin* FindShader(const std::string& name) {
 }
 
 bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error,
-                         bool* readerFault) {
+                         std::vector<std::string>* warnings, bool* readerFault) {
     const RegisteredPlugin* plugin = FindShader(request.shaderName);
     if (!plugin) {
         error = "no shader named \"" + request.shaderName + "\" is registered";
@@ -153,7 +154,7 @@ bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, st
         if (request.sceneFile.empty())
             scene = render::PreviewScene(request.shape, &shader, &instance);
         else
-            rendered = SceneOfFile(request.sceneFile, &shader, &instance, scene, error, readerFault);
+            rendered = SceneOfFile(request.sceneFile, &shader, &instance, scene, error, warnings, readerFault);
         if (rendered) {
             const render::RenderOutcome outcome = render::Render(scene, request.options, picture);
             rendered = outcome.status == render::RenderStatus::kFinished;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "edit_command.h"
@@ -148,7 +149,9 @@ int RenderCommand(int argc, char** argv) {
     }
     halvex::Image picture;
     bool readerFault = false;
-    bool done = halvex::RenderShaderPreview(request, picture, error, &readerFault);
+    std::vector<std::string> warnings;
+    bool done = halvex::RenderShaderPreview(request, picture, error, &warnings, &readerFault);
+    hvxhost::TellWarnings("render", warnings);
     if (done && !halvex::SaveImageFile(picture, out)) {
         error = "cannot write " + out;
         done = false;
