@@ -53,11 +53,13 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
     // The preview and the text dump are not built yet: the file is written at once. A scene that
     // lost objects is not written: the export answers the object's failure, and the file at the
     // target stays as it was. A size report that was asked for and could not be written fails the
-    // export.
+    // export; one that cannot even be named fails it before the file is written.
     if (scx::Succeeded(result)) result = conversion.objects;
+    const bool report = options.reportBits & kReportSizes;
+    if (scx::Succeeded(result) && report && !scene->ReportNameFits(name)) result = scx::ResultWriteFailed;
     if (scx::Succeeded(result)) {
         result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
-        if (scx::Succeeded(result) && (options.reportBits & kReportSizes)) result = scene->WriteReport(name);
+        if (scx::Succeeded(result) && report) result = scene->WriteReport(name);
     }
     delete scene;
     return result;

@@ -127,6 +127,11 @@ ResultCode ExportSceneContext::WriteToPath(const char* path, uint32_t paletteMas
     return result;
 }
 
+bool ExportSceneContext::ReportNameFits(const hvx::String& name) const {
+    PathChars path;
+    return scx::Succeeded(path.Convert(name)) && SizeReportNameFits(path.Chars());
+}
+
 ResultCode ExportSceneContext::WriteReport(const hvx::String& name) {
     PathChars path;
     const ResultCode result = path.Convert(name);

@@ -57,6 +57,8 @@ public:
                                 int32_t quality12);
     // The size report of the written file.
     scx::ResultCode WriteReport(const hvx::String& name);
+    // Whether the size report of the file can be named (a name too long for its buffer cannot).
+    bool ReportNameFits(const hvx::String& name) const;
 
     // A group node under `parent` (or none) whose local matrix has the axes as columns and the
     // translation; out-arguments may be null.

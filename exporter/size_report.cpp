@@ -106,13 +106,15 @@ ResultCode ReadBlockStatisticsFrom(std::FILE* stream, BlockStatistics* statistic
     return scx::ResultOk;
 }
 
+bool SizeReportNameFits(const char* path) { return std::strlen(path) + sizeof kReportSuffix <= kReportNameCapacity; }
+
 ResultCode WriteSizeReport(const char* path) {
     BlockStatistics statistics;
     const ResultCode read = ReadBlockStatistics(path, &statistics);
     if (scx::Failed(read)) return read;
 
+    if (!SizeReportNameFits(path)) return scx::ResultWriteFailed;
     const size_t length = std::strlen(path);
-    if (length + sizeof kReportSuffix > kReportNameCapacity) return scx::ResultWriteFailed;
     char reportName[kReportNameCapacity];
     std::memcpy(reportName, path, length);
     std::memcpy(reportName + length, kReportSuffix, sizeof kReportSuffix);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -14,10 +15,15 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-// A name beside the target that no other writer of this or another process uses.
+// A name beside the target that no other writer of this or another process uses: the target's
+// name, cut short where the whole would not make a file name.
 std::string AsideName(const std::string& target) {
     static std::atomic<unsigned> counter{0};
-    return target + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
+    const std::string suffix = "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
+    const std::size_t slash = target.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t room = NAME_MAX - suffix.size();
+    return target.substr(0, nameStart + std::min(target.size() - nameStart, room)) + suffix;
 }
 
 // Where a link leads; the path itself when it is no link or leads nowhere.

@@ -46,12 +46,13 @@ bool CheckTarget(const std::string& path, std::string& error);
 
 // Saves the document through the loaded W3D export filter with the request's settings (its scene
 // is not read; the target is checked by the caller); false with the reason in `error`. A failed
-// export leaves the files at the target as they were.
+// export leaves the files at the target as they were, but for a size report that fails once the
+// W3D file is in place.
 bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::string& error);
 
 // Imports the scene and saves it through the W3D export filter of the plug-in folder; false with
 // the reason in `error`, and `readerFault` set when the scene reader failed on the scene. A failed
-// export leaves the files at the target as they were.
+// export leaves the files at the target as SaveAsW3d does.
 bool RunExport(const ExportRequest& request, std::string& error, bool* readerFault = nullptr);
 
 // The exit status of a command that failed: kExitReaderFault or kExitFailed.

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -51,6 +52,18 @@ TEST(ReplacingFile, TheTargetChangesOnlyWhenCommitted) {
         ASSERT_TRUE(Write(abandoned, "never committed"));
     }
     EXPECT_EQ(testing_support::FileText(target), "new bytes");
+    EXPECT_EQ(FilesIn(folder.Path()), 1u);
+}
+
+// The file written beside a target of the longest name the folder takes has a name it takes too.
+TEST(ReplacingFile, TargetsOfTheLongestNamesAreReplaced) {
+    testing_support::TempFolder folder;
+    const std::string target = folder.File(std::string(NAME_MAX - 4, 'n') + ".w3d");
+    win32::ReplacingFile file;
+    ASSERT_TRUE(file.Open(target));
+    ASSERT_TRUE(Write(file, "whole"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(testing_support::FileText(target), "whole");
     EXPECT_EQ(FilesIn(folder.Path()), 1u);
 }
 
