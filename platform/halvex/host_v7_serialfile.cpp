@@ -141,9 +141,10 @@ void PutValue(Writer& out, const ContainerValue& value) {
     }
 }
 
-bool GetValues(Reader& in, ContainerObject& into);
+bool GetValues(Reader& in, ContainerObject& into, int depth);
 
-bool GetValue(Reader& in, ContainerValue& value) {
+// A value of a container `depth` levels below the stream's.
+bool GetValue(Reader& in, ContainerValue& value, int depth) {
     uint8_t kind;
     uint32_t word;
     if (!in.Byte(kind)) return false;
@@ -181,9 +182,10 @@ bool GetValue(Reader& in, ContainerValue& value) {
             return true;
         }
         case kContainer: {
+            if (depth + 1 >= kDeepestContainer) return in.Fail();
             ContainerObject* child = E().Make<ContainerObject>(0);
             if (!child) return in.Fail();
-            if (!GetValues(in, *child)) {
+            if (!GetValues(in, *child, depth + 1)) {
                 E().Destroy(child);
                 return false;
             }
@@ -196,7 +198,7 @@ bool GetValue(Reader& in, ContainerValue& value) {
 }
 
 // The id, the count and the values; the count is checked against the bytes left (five at least each).
-bool GetValues(Reader& in, ContainerObject& into) {
+bool GetValues(Reader& in, ContainerObject& into, int depth) {
     uint32_t id, count;
     if (!in.Word(id) || !in.Word(count)) return false;
     if (count > in.Remaining() / 5) return in.Fail();
@@ -204,7 +206,7 @@ bool GetValues(Reader& in, ContainerObject& into) {
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t valueId;
         ContainerValue value;
-        if (!in.Word(valueId) || !GetValue(in, value)) return false;
+        if (!in.Word(valueId) || !GetValue(in, value, depth)) return false;
         into.values.emplace_back(static_cast<int32_t>(valueId), std::move(value));
     }
     return true;
@@ -321,7 +323,7 @@ bool GetContainer(SerialFileObject& file, ContainerObject& into) {
     if (file.writing || file.failed) return false;
     Reader in(file);
     ContainerObject read(0);
-    if (!in.Kind(kContainer) || !GetValues(in, read)) return false;
+    if (!in.Kind(kContainer) || !GetValues(in, read, 0)) return false;
     into.values.swap(read.values);  // the old values go with `read`
     into.id = read.id;
     return true;

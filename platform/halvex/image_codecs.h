@@ -11,8 +11,9 @@
 
 namespace halvex {
 
-// Pictures with more pixels than this are refused rather than allocated.
-inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
+// Pictures with more pixels than this (8192 x 8192) are refused rather than allocated: a few bytes
+// of a run-length file can claim them, and each takes a quarter of a gigabyte.
+inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 26;
 
 inline bool AcceptableImageSize(uint64_t width, uint64_t height) {
     return width > 0 && height > 0 && width * height <= kMaxImagePixels;

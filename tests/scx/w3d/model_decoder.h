@@ -39,6 +39,7 @@ struct DecodedMesh {
     std::vector<std::array<float, 3>> normals;
     std::vector<std::vector<std::array<float, 2>>> texCoords;  // per vertex, per layer
     std::vector<std::array<uint32_t, 3>> faces;
+    uint32_t faceUpdatesRead = 0;
     // In effect at the current resolution: the first `updatesApplied` updates.
     uint32_t updatesApplied = 0;
     uint32_t verticesInUse = 0;
@@ -81,6 +82,8 @@ private:
     bool ReadUpdates(scx::BitStreamInterface* stream);
     bool ReadUpdate(scx::BitStreamInterface* stream, uint32_t meshIndex);
     bool RaiseTo(uint32_t resolution);
+
+    bool declared_ = false;
 };
 
 }  // namespace w3d_test
