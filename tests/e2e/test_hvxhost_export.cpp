@@ -907,8 +907,9 @@ public:
             if (!objectMaterials.count(object)) continue;
             SCOPED_TRACE(nodeName);
             const std::vector<w3d_test::DecodedStyle>& styles = contents.models.at(node.resource).styles;
+            const std::string& styleName = node.style;
             const auto style = std::find_if(styles.begin(), styles.end(),
-                                            [&](const w3d_test::DecodedStyle& s) { return s.name == node.style; });
+                                            [&](const w3d_test::DecodedStyle& s) { return s.name == styleName; });
             ASSERT_NE(style, styles.end());
             drawn[object].insert(style->shaderNames.begin(), style->shaderNames.end());
         }
