@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include <string>
+#include <vector>
+
 #include "command_line.h"
 #include "document.h"
 #include "export_command.h"
@@ -180,11 +183,13 @@ int ViewCommand(int argc, const char* const* argv) {
         return kExitFailed;
     }
     bool readerFault = false;
-    halvex::Element* document = halvex::ImportSceneGuarded(request.scene, error, nullptr, &readerFault);
+    std::vector<std::string> warnings;
+    halvex::Element* document = halvex::ImportSceneGuarded(request.scene, error, &warnings, &readerFault);
     if (!document) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
         return FailureStatus(readerFault);
     }
+    TellWarnings("view", warnings);
     ViewResult result;
     bool done = DrawDocument(*document, request, result, error);
     halvex::FreeElement(document);
