@@ -46,11 +46,13 @@ void WriteAll(int descriptor, const std::string& bytes) {
     }
 }
 
-// The child leaves no core file, answers, and ends without running the parent's exit handlers or
-// flushing the stdio buffers it shares with the parent.
+// The child leaves no core file, dies of a fault as the fault's signal whatever handlers the
+// parent installed (a sanitizer's or a fuzzer's report would speak for the parent), answers, and
+// ends without running the parent's exit handlers or flushing the stdio buffers it shares with it.
 [[noreturn]] void RunChild(int answer, const std::function<bool(std::string&)>& work) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) signal(fault, SIG_DFL);
     std::string reason;
     const bool finished = work(reason);
     WriteAll(answer, finished ? std::string(1, kAnswerFinished) : kAnswerFailed + reason);
