@@ -1,8 +1,8 @@
 // Where the bytes of a W3D file go. Each scene is exported in-process at the given geometry
 // quality and the file is read back through the test decoder: the size of every kind of block,
 // and for the model update blocks the bits spent per field (per triangle of the full-resolution
-// models), per update block (a run of resolution steps) and per coding context. Beside them, in the
-// same run, zlib at level 9 and Draco's encoder on the geometry the file holds.
+// models), per update block (a run of resolution steps) and per coding context. Beside the model
+// blocks, in the same run, zlib at level 9 and Draco's encoder on the geometry they hold.
 //
 //   bench_w3d_size [--quality N] [--keep FOLDER] [SCENE | grid | scan]...
 //
@@ -198,13 +198,15 @@ bool Measure(const std::string& input, int quality, const std::string& keep) {
 
     // Blocks by kind, each with its 8-byte head and padding.
     std::map<std::string, std::pair<size_t, size_t>> blocks;
-    size_t fileBytes = 0;
+    size_t fileBytes = 0, modelBytes = 0;
     for (const e2e::W3dBlock& block : contents.blocks) {
         const size_t bytes = 8 + (block.data.size() + 3) / 4 * 4;
         auto& [count, size] = blocks[BlockName(block.type)];
         ++count;
         size += bytes;
         fileBytes += bytes;
+        if (block.type >= scx::block_type::ModelResourceBlock && block.type <= scx::block_type::ModelUpdateBlock)
+            modelBytes += bytes;
     }
 
     // Every model: its geometry, Draco on it, and its meter's bits added up; update blocks by their
@@ -278,11 +280,12 @@ bool Measure(const std::string& input, int quality, const std::string& keep) {
         std::printf("  %8u %10llu %9llu %12.0f %10.2f %9.2f\n", context, (unsigned long long)cost.values,
                     (unsigned long long)cost.escapes, cost.bits, cost.bits / double(cost.values), cost.bits / triangles);
 
+    // The model blocks hold the geometry; the anchors encode the same.
     const auto anchor = [&](const char* what, size_t bytes) {
-        std::printf("  %-44s %9zu bytes %7.2f bits/triangle, file / it %5.2f\n", what, bytes,
-                    8.0 * double(bytes) / triangles, double(fileBytes) / double(bytes));
+        std::printf("  %-44s %9zu bytes %7.2f bits/triangle, model blocks / it %5.2f\n", what, bytes,
+                    8.0 * double(bytes) / triangles, double(modelBytes) / double(bytes));
     };
-    anchor("this file", fileBytes);
+    anchor("the file's model blocks", modelBytes);
     anchor("zlib -9: positions (welded) and indices", w3d_size::DeflatedSize(welded, false));
     anchor("zlib -9: every vertex array and indices", w3d_size::DeflatedSize(all, true));
     if (!w3d_size::HaveDraco()) {
