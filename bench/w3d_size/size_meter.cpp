@@ -1,5 +1,7 @@
 #include "size_meter.h"
 
+#include <cmath>
+
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_types.h"
 
@@ -35,6 +37,7 @@ void SizeMeter::ValueRead(Field field, uint32_t context, uint32_t value, uint32_
     cost.values += 1;
     cost.escapes += escaped;
     cost.bits += spent;
+    cost.magnitude += std::log2(double(value) + 1.0);
 }
 
 void SizeMeter::BlockEnds() {

@@ -38,6 +38,7 @@ struct ContextCost {
     uint64_t values = 0;
     uint64_t escapes = 0;  // values sent raw after the escape symbol
     double bits = 0.0;
+    double magnitude = 0.0;  // sum of log2(value + 1): what the values would take written plainly
 };
 
 // Contexts of the cost table: adaptive ones by number, every uniform one as kUniform, raw values

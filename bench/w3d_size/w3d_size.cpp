@@ -251,6 +251,7 @@ bool Measure(const std::string& input, int quality, const std::string& keep) {
             sum.values += cost.values;
             sum.escapes += cost.escapes;
             sum.bits += cost.bits;
+            sum.magnitude += cost.magnitude;
         }
     }
     if (differing) std::printf("  WARNING: %u blocks did not replay to their own bytes\n", differing);
@@ -274,11 +275,15 @@ bool Measure(const std::string& input, int quality, const std::string& keep) {
         std::snprintf(row, sizeof row, "%zu: %u, %u", b + 1, runSteps[b], runs[b].triangles);
         PrintFieldRow(row, runs[b].bits, std::max(1u, runs[b].triangles));
     }
-    std::printf("  update-block contexts (0: raw values, %u: every uniform context):\n", w3d_size::kUniform);
-    std::printf("  %8s %10s %9s %12s %10s %9s\n", "context", "values", "escapes", "bits", "bits/value", "bits/tri");
+    std::printf("  update-block contexts (0: raw values, %u: every uniform context); log2(v+1) is the mean size\n"
+                "  of the values written plainly:\n",
+                w3d_size::kUniform);
+    std::printf("  %8s %10s %9s %12s %10s %9s %10s\n", "context", "values", "escapes", "bits", "bits/value", "bits/tri",
+                "log2(v+1)");
     for (const auto& [context, cost] : contexts)
-        std::printf("  %8u %10llu %9llu %12.0f %10.2f %9.2f\n", context, (unsigned long long)cost.values,
-                    (unsigned long long)cost.escapes, cost.bits, cost.bits / double(cost.values), cost.bits / triangles);
+        std::printf("  %8u %10llu %9llu %12.0f %10.2f %9.2f %10.2f\n", context, (unsigned long long)cost.values,
+                    (unsigned long long)cost.escapes, cost.bits, cost.bits / double(cost.values), cost.bits / triangles,
+                    cost.magnitude / double(cost.values));
 
     // The model blocks hold the geometry; the anchors encode the same.
     const auto anchor = [&](const char* what, size_t bytes) {
