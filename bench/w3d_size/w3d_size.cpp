@@ -320,6 +320,11 @@ int main(int argc, char** argv) {
     if (inputs.empty())
         inputs = {"/usr/share/assimp/models/Collada/duck.dae", "/usr/share/assimp/models/Collada/human.zae", "grid",
                   "scan"};
+    std::error_code error;
+    if (!keep.empty() && !std::filesystem::create_directories(keep, error) && error) {
+        std::fprintf(stderr, "cannot make %s: %s\n", keep.c_str(), error.message().c_str());
+        return 1;
+    }
     hvx::StoreHostTables(halvex::Host::Instance().Block7950());
     bool measured = true;
     for (const std::string& input : inputs) measured = Measure(input, quality, keep) && measured;
