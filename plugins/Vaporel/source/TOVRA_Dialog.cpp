@@ -6,6 +6,7 @@
 #include "TOVRA_Stored.h"
 #include "_api_v7/hvx_general.h"
 #include "shader_EditSettings.h"
+#include "shader_Precompute.h"
 #include "shader_SizeCurve.h"
 
 namespace vaporel::tovra {
