@@ -30,6 +30,10 @@ struct TransformKey {
     Vector3Value scale{1, 1, 1};
 };
 
+inline constexpr int32_t kProjectionParallel = 1;
+// The height a parallel camera of zoom 1 sees; zoom z sees this divided by z.
+inline constexpr float kParallelViewHeight = 1000;
+
 struct CameraValues {
     int32_t projection = 0;  // 0 perspective, 1 parallel, 2 to 13 fixed side views
     float focalLength = 36;

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "collada_cameras.h"
 #include "host_text.h"
 #include "image_codecs.h"
 #include "host_values.h"
@@ -29,6 +31,9 @@ constexpr unsigned kImportSteps = aiProcess_ConvertToLeftHanded | aiProcess_Join
 constexpr float kFilmWidth = 36;
 
 Vector3Value ToVector(const aiVector3D& v) { return {v.x, v.y, v.z}; }
+// The left-handed conversion turns node matrices and meshes but leaves the position, direction and
+// up vector of cameras and lights as the file has them: they are turned here the same way.
+Vector3Value LeftHanded(const aiVector3D& v) { return {v.x, v.y, -v.z}; }
 Vector3Value ToVector(const aiColor3D& c) { return {c.r, c.g, c.b}; }
 Quaternion ToQuaternion(const aiQuaternion& q) { return {q.w, q.x, q.y, q.z}; }
 std::u16string Name(const aiString& name) { return Utf16FromUtf8(std::string_view(name.data, name.length)); }
@@ -54,16 +59,41 @@ Matrix3x4 LookingAlong(Vector3Value position, Vector3Value forward, Vector3Value
     return {position, x, Cross(z, x), z};
 }
 
+// What assimp leaves out of the cameras of some formats.
+struct CameraFacts {
+    // Collada's orthographic cameras (assimp reads them as perspective ones), by node name.
+    std::map<std::string, OrthographicSize> orthographic;
+    // glTF's importer puts the node's translation into the camera's position, which is relative
+    // to the node: the camera would stand twice as far out.
+    bool positionIsTheNodes = false;
+};
+
+std::string LowerExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+CameraFacts CameraFactsOf(const std::string& path) {
+    const std::string extension = LowerExtension(path);
+    CameraFacts facts;
+    if (extension == ".dae") facts.orthographic = ColladaOrthographicCameras(path);
+    facts.positionIsTheNodes = extension == ".gltf" || extension == ".glb";
+    return facts;
+}
+
 class SceneReader {
 public:
     // The meshes of an incomplete scene are the reader's own stand-ins for a missing geometry
     // (a skeleton of its nodes); they are left out.
-    SceneReader(const aiScene& scene, Element& document, std::string folder, std::vector<std::string>* warnings)
+    SceneReader(const aiScene& scene, Element& document, std::string folder, std::vector<std::string>* warnings,
+                const CameraFacts& cameras)
         : scene_(scene),
           document_(document),
           meshes_((scene.mFlags & AI_SCENE_FLAGS_INCOMPLETE) ? 0 : scene.mNumMeshes),
           folder_(std::move(folder)),
-          warnings_(warnings) {}
+          warnings_(warnings),
+          cameras_(cameras) {}
 
     bool Read() {
         CollectBoneNames();
@@ -253,12 +283,24 @@ private:
     Element* MakeCamera(const aiCamera& source, const aiNode& node, const Matrix3x4& local) {
         Element* camera = NewObject(kTypeCamera, Name(node.mName));
         if (!camera) return nullptr;
-        camera->local = Multiply(local, LookingAlong(ToVector(source.mPosition), ToVector(source.mLookAt),
-                                                     ToVector(source.mUp)));
-        camera->camera.projection = source.mOrthographicWidth > 0 ? 1 : 0;
+        const aiVector3D position = cameras_.positionIsTheNodes ? aiVector3D() : source.mPosition;
+        camera->local = Multiply(local, LookingAlong(LeftHanded(position), LeftHanded(source.mLookAt),
+                                                     LeftHanded(source.mUp)));
         camera->camera.apertureWidth = kFilmWidth;
-        const float halfAngle = std::clamp(source.mHorizontalFOV / 2, 0.001f, 1.57f);
-        camera->camera.focalLength = kFilmWidth / 2 / std::tan(halfAngle);
+        const auto orthographic = cameras_.orthographic.find(node.mName.C_Str());
+        const OrthographicSize size = orthographic != cameras_.orthographic.end()
+                                          ? orthographic->second
+                                          : OrthographicSize{source.mOrthographicWidth, 0};
+        if (size.halfWidth > 0 || size.halfHeight > 0) {
+            // A parallel camera of zoom z sees the height kParallelViewHeight / z.
+            const float aspect = source.mAspect > 0 ? source.mAspect : 1;
+            const float height = size.halfHeight > 0 ? 2 * size.halfHeight : 2 * size.halfWidth / aspect;
+            camera->camera.projection = kProjectionParallel;
+            camera->camera.zoom = kParallelViewHeight / height;
+        } else {
+            const float halfAngle = std::clamp(source.mHorizontalFOV / 2, 0.001f, 1.57f);
+            camera->camera.focalLength = kFilmWidth / 2 / std::tan(halfAngle);
+        }
         if (!document_.view->sceneCamera) document_.view->sceneCamera = camera;
         return camera;
     }
@@ -278,9 +320,9 @@ private:
         Element* light = NewObject(kTypeLight, Name(node.mName));
         if (!light) return nullptr;
         const bool directed = source.mType != aiLightSource_POINT;
-        light->local = Multiply(local, LookingAlong(ToVector(source.mPosition),
-                                                    directed ? ToVector(source.mDirection) : Vector3Value{0, 0, 1},
-                                                    ToVector(source.mUp)));
+        light->local = Multiply(local, LookingAlong(LeftHanded(source.mPosition),
+                                                    directed ? LeftHanded(source.mDirection) : Vector3Value{0, 0, 1},
+                                                    LeftHanded(source.mUp)));
         WriteVector(*light, kLightColor, hue);
         WriteReal(*light, kLightBrightness, brightness);
         WriteLong(*light, kLightKind, source.mType == aiLightSource_SPOT         ? kLightSpot
@@ -444,6 +486,7 @@ private:
     const unsigned meshes_;
     const std::string folder_;  // of the scene file, where its pictures are looked for
     std::vector<std::string>* warnings_;
+    const CameraFacts& cameras_;
     std::set<std::string> boneNames_;
     std::vector<Element*> materials_;
     std::map<std::string, Element*> objects_;
@@ -470,7 +513,7 @@ Element* ImportScene(const std::string& path, std::string& error, std::vector<st
     WriteContainerFilePath(&document->settings, kDocumentPath, path);
     SetDocumentTiming(*document, kImportFrameRate, 0, 0);
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    if (!SceneReader(*scene, *document, folder, warnings).Read()) {
+    if (!SceneReader(*scene, *document, folder, warnings, CameraFactsOf(path)).Read()) {
         FreeElement(document);
         error = "out of memory while reading " + path;
         return nullptr;

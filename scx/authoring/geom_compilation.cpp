@@ -41,7 +41,10 @@ ResultCode GeometryCompilation::Run(AuthorMeshGroupInterface* meshes, const PRMP
     return result;
 }
 
-ResultCode GeometryCompilation::Contract(PRMParams params) {
+ResultCode GeometryCompilation::Contract(const PRMParams& callerParams) {
+    // The compiler's own block holds the caller's settings at the whole size, so that the locked
+    // list it adds is read whatever size the caller's block has.
+    PRMParams params = WholeSizeCopy(callerParams);
     if (lockedVertices_.Size()) {
         params.flags |= prm_flag::kLockedVertices;
         params.lockedCount = lockedVertices_.Size();

@@ -3,38 +3,23 @@
 #include <cstddef>
 
 namespace scx {
-namespace {
-
-// Byte offset of each field in the block's 32-bit layout: a field lies within the block when it
-// ends at or before the size word.
-constexpr bool Within(const PRMParams& params, uint32_t offset, uint32_t width = 4) {
-    return offset + width <= params.size;
-}
-
-bool Flagged(const PRMParams& params, uint32_t flag, uint32_t offset, uint32_t width = 4) {
-    return (params.flags & flag) && Within(params, offset, width);
-}
-
-}  // namespace
-
 PRMSettings ReadPRMSettings(const PRMParams* params, uint32_t vertexCount, uint32_t materialCount) {
     PRMSettings settings;
     if (!params) return settings;
     const PRMParams& p = *params;
-    if (Flagged(p, prm_flag::kProximityDistance, 8)) settings.proximityDistance = p.proximityDistance;
-    if (Flagged(p, prm_flag::kProximityMode, 12)) settings.proximityMode = p.proximityMode;
-    if (Flagged(p, prm_flag::kProgressCallback, 16)) settings.progressCallback = p.progressCallback;
-    if (Flagged(p, prm_flag::kProgressInterval, 20))
-        settings.progressInterval = p.progressInterval < 1 ? 1 : p.progressInterval;
-    if (Flagged(p, prm_flag::kLockedVertices, 24, 8) && p.lockedCount && p.lockedCount <= vertexCount &&
-        p.lockedVertices) {
+    const uint32_t flags = FlagsWithinSize(p);
+    if (flags & prm_flag::kProximityDistance) settings.proximityDistance = p.proximityDistance;
+    if (flags & prm_flag::kProximityMode) settings.proximityMode = p.proximityMode;
+    if (flags & prm_flag::kProgressCallback) settings.progressCallback = p.progressCallback;
+    if (flags & prm_flag::kProgressInterval) settings.progressInterval = p.progressInterval < 1 ? 1 : p.progressInterval;
+    if ((flags & prm_flag::kLockedVertices) && p.lockedCount && p.lockedCount <= vertexCount && p.lockedVertices) {
         settings.lockedCount = p.lockedCount;
         settings.lockedVertices = p.lockedVertices;
     }
-    if (Flagged(p, prm_flag::kSwitchStep, 40) && materialCount >= 2) settings.switchStep = p.switchStep;
-    if (Flagged(p, prm_flag::kAttributeMode, 44)) settings.attributeMode = p.attributeMode;
-    if (Flagged(p, prm_flag::kCreaseAngle, 48)) settings.creaseAngle = p.creaseAngle;
-    if (Flagged(p, prm_flag::kErrorOutput, 52)) settings.errorOutput = p.errorOutput;
+    if ((flags & prm_flag::kSwitchStep) && materialCount >= 2) settings.switchStep = p.switchStep;
+    if (flags & prm_flag::kAttributeMode) settings.attributeMode = p.attributeMode;
+    if (flags & prm_flag::kCreaseAngle) settings.creaseAngle = p.creaseAngle;
+    if (flags & prm_flag::kErrorOutput) settings.errorOutput = p.errorOutput;
     return settings;
 }
 

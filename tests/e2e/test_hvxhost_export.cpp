@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <memory>
 #include <set>
@@ -16,8 +18,10 @@
 
 #include "document.h"
 #include "export_command.h"
+#include "halvex/scene_ids.h"
 #include "host.h"
 #include "host_text.h"
+#include "host_values.h"
 #include "image.h"
 #include "scene_import.h"
 #include "scx/w3d/block_types.h"
@@ -78,9 +82,15 @@ TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
         {box + " out.w3d --texture-size 1024", "--texture-size takes a whole number from 128 to 512"},
         {box + " out.w3d --texture-size 200.5", "--texture-size takes a whole number from 128 to 512"},
         {box + " out.w3d --geometry-quality 0", "--geometry-quality takes a whole number from 1 to 1000"},
+        {box + " out.w3d --geometry-quality 20.5", "--geometry-quality takes a whole number from 1 to 1000"},
         {box + " out.w3d --light-intensity nan", "--light-intensity takes a number from 0.1 to 2"},
         {box + " out.w3d --light-mode sun", "--light-mode takes plain, unattenuated or attenuated"},
-        {box + " out.w3d --frame-rate", "--frame-rate needs a value"},
+        {box + " out.w3d --light-intensity", "--light-intensity needs a value"},
+        // Options whose work the filter does not do yet.
+        {box + " out.w3d --dump", "--dump is not available: the text dump is not written yet"},
+        {box + " out.w3d --animation", "--animation is not available: animation is not exported yet"},
+        {box + " out.w3d --animation-quality 500", "--animation-quality is not available"},
+        {box + " out.w3d --frame-rate 25", "--frame-rate is not available"},
     };
     for (const auto& [arguments, message] : cases) {
         const Outcome outcome = RunExport(arguments, folder);
@@ -116,6 +126,18 @@ TEST(HvxhostExport, BadInputFailsWithAReasonAndWritesNothing) {
     }
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(ReadText(folder.File("plain.txt")), "a file, not a folder");
+}
+
+// The file's name leaves the size report's name no room: the export fails and leaves nothing.
+TEST(HvxhostExport, ASizeReportThatCannotBeWrittenFailsTheExport) {
+    TempFolder folder;
+    const std::string target = folder.File(std::string(240, 'r') + ".w3d");
+    const Outcome outcome = RunExport(kModels + "OBJ/box.obj " + target + " --report", folder);
+    EXPECT_EQ(outcome.exitCode, hvxhost::kExitFailed) << outcome.messages;
+    EXPECT_NE(outcome.messages.find("or its size report " + target + ".Stats.txt failed"), std::string::npos)
+        << outcome.messages;
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(RunExport(kModels + "OBJ/box.obj " + target, folder).exitCode == 0) << "without the report";
 }
 
 // A failure anywhere in the export (here: memory running out at steps spread over the whole run)
@@ -227,6 +249,110 @@ void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
     }
 }
 
+// An object of the import as its node must come out of the export: its parent, local matrix, and
+// for lights and cameras their values.
+struct ObjectFacts {
+    int32_t type = 0;
+    std::string parent;  // "Scene Root" at the top
+    halvex::Matrix3x4 local;
+    halvex::Vector3Value color;  // lights: colour times brightness
+    int32_t lightKind = 0;
+    float coneAngle = 0;
+    int32_t falloff = 0;
+    float falloffDistance = 0;
+    halvex::CameraValues camera;
+};
+
+// The objects whose names no other object has, by name: the export names nodes after them.
+std::map<std::string, ObjectFacts> ObjectsByName(const halvex::Element* first) {
+    std::map<std::string, ObjectFacts> objects;
+    std::map<std::string, int> uses;
+    const std::function<void(const halvex::Element*, const std::string&)> walk = [&](const halvex::Element* object,
+                                                                                    const std::string& parent) {
+        for (; object; object = object->next) {
+            const std::string name = halvex::Utf8FromUtf16(object->name);
+            ++uses[name];
+            ObjectFacts& facts = objects[name];
+            facts.type = object->type;
+            facts.parent = parent;
+            facts.local = object->local;
+            const float brightness = halvex::ReadReal(object->settings, halvex::kLightBrightness, 0);
+            const halvex::Vector3Value color = halvex::ReadVector(object->settings, halvex::kLightColor, {});
+            facts.color = {color.x * brightness, color.y * brightness, color.z * brightness};
+            facts.lightKind = halvex::ReadLong(object->settings, halvex::kLightKind, 0);
+            facts.coneAngle = halvex::ReadReal(object->settings, halvex::kLightConeAngle, 0);
+            facts.falloff = halvex::ReadLong(object->settings, halvex::kLightFalloff, 0);
+            facts.falloffDistance = halvex::ReadReal(object->settings, halvex::kLightFalloffDistance, 0);
+            facts.camera = object->camera;
+            walk(object->firstChild, name);
+        }
+    };
+    walk(first, "Scene Root");
+    for (const auto& [name, count] : uses)
+        if (count > 1 || name == "Scene Root") objects.erase(name);
+    return objects;
+}
+
+void ExpectColumn(const float* column, const halvex::Vector3Value& expected, float w, const std::string& what) {
+    const float scale = std::max({1.0f, std::abs(expected.x), std::abs(expected.y), std::abs(expected.z)});
+    EXPECT_NEAR(column[0], expected.x, 1e-5f * scale) << what;
+    EXPECT_NEAR(column[1], expected.y, 1e-5f * scale) << what;
+    EXPECT_NEAR(column[2], expected.z, 1e-5f * scale) << what;
+    EXPECT_EQ(column[3], w) << what;
+}
+
+halvex::Vector3Value Negated(const halvex::Vector3Value& v) { return {-v.x, -v.y, -v.z}; }
+
+// The node of each object: parent, local matrix (lights turned around), and the values of lights
+// and cameras.
+void ExpectNodesOfObjects(const std::map<std::string, ObjectFacts>& objects, const e2e::W3dContents& contents) {
+    for (const auto& [name, facts] : objects) {
+        SCOPED_TRACE(name);
+        const auto found = contents.nodes.find(name);
+        if (facts.type == halvex::kTypeEnvironment) continue;  // its light has no place
+        ASSERT_NE(found, contents.nodes.end());
+        const e2e::W3dNode& node = found->second;
+        EXPECT_EQ(node.parent, facts.parent);
+        const halvex::Matrix3x4& m = facts.local;
+        const bool light = facts.type == halvex::kTypeLight, camera = facts.type == halvex::kTypeCamera;
+        ExpectColumn(node.local.Column(0), light ? Negated(m.xAxis) : m.xAxis, 0, "x axis");
+        ExpectColumn(node.local.Column(1), light ? Negated(m.yAxis) : m.yAxis, 0, "y axis");
+        ExpectColumn(node.local.Column(2), light ? Negated(m.zAxis) : m.zAxis, 0, "z axis");
+        ExpectColumn(node.local.Column(3), m.offset, 1, "translation");
+        if (light) {
+            ASSERT_EQ(node.type, block_type::LightNodeBlock);
+            const auto resource = contents.lights.find(node.resource);
+            ASSERT_NE(resource, contents.lights.end()) << node.resource;
+            const e2e::W3dLight& values = resource->second;
+            const bool spot = facts.lightKind == halvex::kLightSpot, distant = facts.lightKind == halvex::kLightDistant;
+            EXPECT_EQ(values.type, spot ? 3 : distant ? 1 : 2);
+            EXPECT_NEAR(values.color[0], facts.color.x, 1e-6f);
+            EXPECT_NEAR(values.color[1], facts.color.y, 1e-6f);
+            EXPECT_NEAR(values.color[2], facts.color.z, 1e-6f);
+            if (spot) {
+                EXPECT_NEAR(values.spotAngle, facts.coneAngle * 28.64788975654116f, 1e-4f);
+            }
+            const float d = std::max(facts.falloffDistance, 0.00001f);
+            const float linear = facts.falloff == halvex::kFalloffLinear ? 9 / d : 0;
+            const float quadratic = facts.falloff == halvex::kFalloffSquare ? 9 / (d * d) : 0;
+            EXPECT_EQ(values.attenuation[0], 1.0f);
+            EXPECT_NEAR(values.attenuation[1], linear, 1e-6f * std::max(1.0f, linear));
+            EXPECT_NEAR(values.attenuation[2], quadratic, 1e-6f * std::max(1.0f, quadratic));
+        } else if (camera) {
+            ASSERT_EQ(node.type, block_type::ViewNodeBlock);
+            const bool parallel = facts.camera.projection == halvex::kProjectionParallel;
+            EXPECT_EQ(node.viewFlags & 3, parallel ? 1u : 0u);
+            if (parallel) {
+                EXPECT_EQ(node.orthographicHeight, 1000.0f);
+            } else {
+                const double fieldOfView =
+                    2 * std::atan(0.5 * facts.camera.apertureWidth / facts.camera.focalLength) * 180 / M_PI;
+                EXPECT_NEAR(node.fieldOfView, fieldOfView, 1e-3);
+            }
+        }
+    }
+}
+
 struct PackageModel {
     const char* file;  // below the package's models folder
     bool hierarchy, materials, cameras, lights;
@@ -263,6 +389,7 @@ protected:
         ASSERT_NE(document, nullptr) << error;
         SceneFacts facts;
         Gather(halvex::FirstObject(*document), facts);
+        const std::map<std::string, ObjectFacts> objects = ObjectsByName(halvex::FirstObject(*document));
         halvex::FreeElement(document);
         facts_ = facts;
 
@@ -277,6 +404,7 @@ protected:
         EXPECT_EQ(contents.Count(block_type::LightNodeBlock), facts.lights + (facts.lit ? 0 : 1));  // the automatic light
         EXPECT_EQ(contents.Count(block_type::ViewNodeBlock), facts.cameras + 1);                // and "defaultview"
         EXPECT_EQ(contents.Count(block_type::GroupNodeBlock), facts.otherObjects + 1);          // and "Scene Root"
+        ExpectNodesOfObjects(objects, contents);
 
         size_t triangles = 0;
         size_t models = 0;
@@ -346,6 +474,156 @@ TEST_F(ExportReadBack, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry) {
     EXPECT_TRUE(hierarchy && materials && cameras && lights);
 }
 
+// The bundled still life comes out as its file describes it, in the host's coordinates (the file's
+// z turned): the group and its models in their places, the camera's view looking down at them with
+// the file's field of view, the lamp and the spot with their colours, the spot shining down. Light
+// nodes hold the light's axes turned around.
+TEST_F(ExportReadBack, TheStillLifeComesOutAsItsFileDescribesIt) {
+    TempFolder folder;
+    const std::string target = folder.File("still_life.w3d");
+    const std::string scene = std::string(HALVEX_SOURCE_DIR) + "/tests/data/scenes/still_life.dae";
+    ASSERT_EQ(RunExport(scene + " " + target, folder).exitCode, 0);
+    e2e::W3dContents contents;
+    ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+
+    const float c20 = 0.9396926f, s20 = 0.3420201f, r = 0.7071068f;
+    const struct {
+        const char* name;
+        const char* parent;
+        uint32_t type;
+        halvex::Vector3Value x, z, offset;
+    } nodes[] = {
+        {"floor", "still-life", block_type::ModelNodeBlock, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}},
+        {"objects", "still-life", block_type::GroupNodeBlock, {1, 0, 0}, {0, 0, 1}, {0, 0, 20}},
+        {"cube", "objects", block_type::ModelNodeBlock, {c20, 0, s20}, {-s20, 0, c20}, {-40, 0, 0}},
+        // Its square and its triangles are two meshes, so the import makes it a group of two.
+        {"pyramid", "objects", block_type::GroupNodeBlock, {1, 0, 0}, {0, 0, 1}, {45, 0, -10}},
+        {"camera-node", "still-life", block_type::ViewNodeBlock, {1, 0, 0}, {0, -s20, c20}, {0, 120, -300}},
+        {"lamp-node", "still-life", block_type::LightNodeBlock, {-1, 0, 0}, {0, 0, -1}, {-150, 250, -150}},
+        {"spot-node", "still-life", block_type::LightNodeBlock, {-r, 0, -r}, {0.4545195f, 0.7660444f, -0.4545195f},
+         {150, 200, -100}},
+    };
+    for (const auto& expected : nodes) {
+        SCOPED_TRACE(expected.name);
+        const auto found = contents.nodes.find(expected.name);
+        ASSERT_NE(found, contents.nodes.end());
+        const e2e::W3dNode& node = found->second;
+        EXPECT_EQ(node.type, expected.type);
+        EXPECT_EQ(node.parent, expected.parent);
+        ExpectColumn(node.local.Column(0), expected.x, 0, "x axis");
+        ExpectColumn(node.local.Column(2), expected.z, 0, "z axis");
+        ExpectColumn(node.local.Column(3), expected.offset, 1, "translation");
+    }
+    EXPECT_EQ(contents.nodes.at("camera-node").viewFlags & 3, 0u);
+    EXPECT_NEAR(contents.nodes.at("camera-node").fieldOfView, 50.0f, 1e-3f);
+
+    const struct {
+        const char* node;
+        uint8_t type;
+        halvex::Vector3Value color;
+    } lights[] = {{"lamp-node", 2, {1, 0.95f, 0.85f}}, {"spot-node", 3, {0.6f, 0.7f, 1}}};
+    for (const auto& expected : lights) {
+        SCOPED_TRACE(expected.node);
+        const auto found = contents.lights.find(contents.nodes.at(expected.node).resource);
+        ASSERT_NE(found, contents.lights.end());
+        const e2e::W3dLight& light = found->second;
+        EXPECT_EQ(light.type, expected.type);
+        EXPECT_NEAR(light.color[0], expected.color.x, 1e-6f);
+        EXPECT_NEAR(light.color[1], expected.color.y, 1e-6f);
+        EXPECT_NEAR(light.color[2], expected.color.z, 1e-6f);
+        EXPECT_EQ(light.attenuation[0], 1.0f);
+        EXPECT_EQ(light.attenuation[1], 0.0f);
+        EXPECT_EQ(light.attenuation[2], 0.0f);
+    }
+}
+
+// Each camera of a file becomes a view of the file's own projection: orthographic cameras
+// orthographic, perspective ones with the file's field of view across their width.
+TEST_F(ExportReadBack, CamerasKeepTheProjectionOfTheirFile) {
+    const struct {
+        const char* file;
+        const char* camera;
+        bool orthographic;
+        float fieldOfView;  // degrees
+    } cases[] = {
+        {"Collada/cameras.dae", "Camera", false, 49.13434f},
+        {"Collada/cameras.dae", "Camera_002", true, 0},
+        {"Collada/cameras.dae", "Camera_003", false, 29.86284f},
+        {"glTF2/cameras/Cameras.gltf", "nodes[1]", false, 0.7f * 180 / float(M_PI)},
+        {"glTF2/cameras/Cameras.gltf", "nodes[2]", true, 0},
+    };
+    std::map<std::string, e2e::W3dContents> exported;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.camera);
+        if (!fs::exists(kModels + c.file)) continue;  // the test models may be missing
+        if (!exported.count(c.file)) {
+            TempFolder folder;
+            const std::string target = folder.File("cameras.w3d");
+            ASSERT_EQ(RunExport(Quoted(kModels + c.file) + " " + target, folder).exitCode, 0);
+            ASSERT_TRUE(e2e::ReadW3dFile(target, exported[c.file]));
+        }
+        const e2e::W3dContents& contents = exported[c.file];
+        const auto view = contents.nodes.find(c.camera);
+        ASSERT_NE(view, contents.nodes.end());
+        EXPECT_EQ(view->second.viewFlags & 3, c.orthographic ? 1u : 0u);
+        if (!c.orthographic) {
+            EXPECT_NEAR(view->second.fieldOfView, c.fieldOfView, 1e-3f);
+        }
+    }
+}
+
+// The view made for a scene's camera looks at what the camera looks at: the centre of every model
+// the camera sees in the file projects into the view's picture (64 x 48 pixels, the field of view
+// across its width). A view takes its world matrix without scale, a mirrored frame (as the scene
+// root's turned z axis makes a camera's) turned back along z, and looks down its negative z axis.
+TEST_F(ExportReadBack, TheViewOfTheSceneCameraSeesItsModels) {
+    const std::string files[] = {std::string(HALVEX_SOURCE_DIR) + "/tests/data/scenes/still_life.dae",
+                                 kModels + "Collada/duck.dae"};
+    for (const std::string& file : files) {
+        if (!fs::exists(file)) continue;  // the test models may be missing
+        SCOPED_TRACE(file);
+        TempFolder folder;
+        const std::string target = folder.File("scene.w3d");
+        ASSERT_EQ(RunExport(Quoted(file) + " " + target, folder).exitCode, 0);
+        e2e::W3dContents contents;
+        ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+        const e2e::W3dNode* view = nullptr;
+        for (const auto& [name, node] : contents.nodes)
+            if (node.type == block_type::ViewNodeBlock && name != "defaultview") view = &node;
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->viewFlags & 3, 0u) << "perspective";
+        e2e::W3dMatrix eye = contents.WorldMatrix(view->name);
+        const float* x = eye.Column(0);
+        const float* y = eye.Column(1);
+        const float* z = eye.Column(2);
+        const float mirrored = x[0] * (y[1] * z[2] - y[2] * z[1]) - x[1] * (y[0] * z[2] - y[2] * z[0]) +
+                               x[2] * (y[0] * z[1] - y[1] * z[0]);
+        if (mirrored < 0)
+            for (int k = 0; k < 3; ++k) eye.m[8 + k] = -eye.m[8 + k];
+        const double halfWidth = std::tan(view->fieldOfView * M_PI / 360);
+        size_t seen = 0;
+        for (const auto& [name, node] : contents.nodes) {
+            if (node.type != block_type::ModelNodeBlock || !contents.models.count(node.resource)) continue;
+            const e2e::Bounds bounds = contents.PositionBounds(node.resource);
+            if (bounds.Empty()) continue;
+            const std::array<float, 3> centre = contents.WorldMatrix(name).Apply(
+                {(bounds.low[0] + bounds.high[0]) / 2, (bounds.low[1] + bounds.high[1]) / 2,
+                 (bounds.low[2] + bounds.high[2]) / 2});
+            // Into the view's frame: its axes are unit and at right angles.
+            float d[3], local[3];
+            for (int k = 0; k < 3; ++k) d[k] = centre[k] - eye.Column(3)[k];
+            for (int axis = 0; axis < 3; ++axis)
+                local[axis] = d[0] * eye.Column(axis)[0] + d[1] * eye.Column(axis)[1] + d[2] * eye.Column(axis)[2];
+            ASSERT_LT(local[2], 0) << name << " lies behind the view";
+            const double x = 32 * (1 + local[0] / -local[2] / halfWidth);
+            const double y = 24 - 32 * local[1] / -local[2] / halfWidth;
+            EXPECT_TRUE(x >= 0 && x < 64 && y >= 0 && y < 48) << name << " at pixel " << x << ", " << y;
+            ++seen;
+        }
+        EXPECT_GT(seen, 0u);
+    }
+}
+
 // The pictures and materials a scene file gives its polygon objects, as the stand-in's import has
 // them, beside what the written file says of them.
 class ExportedSurfaces {
@@ -408,7 +686,8 @@ public:
         }
         // Objects of one name are told apart in the file by a number after a dot.
         std::map<std::string, std::multiset<std::string>> drawn;
-        for (const auto& [nodeName, node] : surfaces.modelNodes) {
+        for (const auto& [nodeName, node] : contents.nodes) {
+            if (node.type != block_type::ModelNodeBlock) continue;
             std::string object = nodeName;
             if (!objectMaterials.count(object)) object = object.substr(0, object.rfind('.'));
             if (!objectMaterials.count(object)) continue;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <strings.h>
 
+#include "command_line.h"
 #include "document.h"
 #include "host.h"
 #include "host_scene.h"
@@ -26,9 +28,8 @@ namespace hvxhost {
 
 const char kExportUsage[] =
     "       hvxhost export <scene file> <out.w3d> [--geometry-quality N] [--texture-quality N]\n"
-    "              [--animation-quality N] [--texture-size N] [--light-mode plain|unattenuated|attenuated]\n"
-    "              [--light-intensity X] [--animation] [--frame-rate X] [--report] [--dump]\n"
-    "              [--plugins <folder>]\n";
+    "              [--texture-size N] [--light-mode plain|unattenuated|attenuated] [--light-intensity X]\n"
+    "              [--report] [--plugins <folder>]\n";
 
 namespace {
 
@@ -73,6 +74,27 @@ constexpr NumericOption kOptions[] = {
     {"--report", kSettingReport, Kind::Switch, 0, 0},
     {"--dump", kSettingDump, Kind::Switch, 0, 0},
 };
+
+// Options whose work the export filter does not do yet: refused, never silently ignored. An option
+// leaves this list (and goes back into the usage) with the work it asks for.
+constexpr struct {
+    const char* name;
+    const char* missing;
+} kNotYetAvailable[] = {
+    {"--dump", "the text dump is not written yet"},
+    {"--animation", "animation is not exported yet"},
+    {"--animation-quality", "animation is not exported yet"},
+    {"--frame-rate", "animation is not exported yet"},
+};
+
+bool Available(const std::string& option, std::string& error) {
+    for (const auto& [name, missing] : kNotYetAvailable) {
+        if (option != name) continue;
+        error = option + " is not available: " + missing;
+        return false;
+    }
+    return true;
+}
 
 // The light modes in the order of their stored values 1002, 1003, 1004.
 constexpr const char* kLightModes[] = {"plain", "unattenuated", "attenuated"};
@@ -172,10 +194,19 @@ const halvex::RegisteredPlugin* FindW3dSaver() {
     return nullptr;
 }
 
-std::string DescribeFileError(int32_t answer, const std::string& target) {
+bool RequestsReport(const ExportRequest& request) {
+    return std::any_of(request.settings.begin(), request.settings.end(), [](const ExportSetting& setting) {
+        return setting.id == kSettingReport && setting.integer != 0;
+    });
+}
+
+std::string DescribeFileError(int32_t answer, const ExportRequest& request) {
+    const std::string& target = request.target;
     switch (answer) {
         case -7: return "out of memory while exporting " + target;
-        case -4: return "writing " + target + " failed";
+        case -4:
+            return RequestsReport(request) ? "writing " + target + " or its size report " + target + ".Stats.txt failed"
+                                           : "writing " + target + " failed";
         case -3: return "reading failed while exporting " + target;
         default: return "the export of " + target + " failed (file error " + std::to_string(answer) + ")";
     }
@@ -211,7 +242,7 @@ bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, 
     }
     if (file) halvex::Host::Instance().Block7950()->FilePath()->Get<halvex::filepath::ReleaseStorage>()(file);
     if (node) halvex::FreeElement(node);
-    if (answer != 0) error = DescribeFileError(answer, request.target);
+    if (answer != 0) error = DescribeFileError(answer, request);
     return answer == 0;
 }
 
@@ -250,6 +281,7 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
             files.push_back(argument);
             continue;
         }
+        if (!Available(argument, error)) return false;
         const NumericOption* option = nullptr;
         for (const NumericOption& known : kOptions)
             if (argument == known.name) option = &known;
@@ -315,6 +347,10 @@ bool RunExport(const ExportRequest& request, std::string& error) {
 }
 
 int ExportCommand(int argc, const char* const* argv, const std::string& defaultPlugins) {
+    if (argc >= 1 && AsksForHelp(argv[0])) {
+        std::printf("usage:\n%s", kExportUsage);
+        return 0;
+    }
     ExportRequest request;
     request.plugins = defaultPlugins;
     std::string error;

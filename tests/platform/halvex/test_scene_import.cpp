@@ -113,9 +113,34 @@ TEST_F(SceneImport, CamerasAndLights) {
     {
         IMPORT_OR_SKIP("Collada/cameras.dae");
         const std::vector<Element*> cameras = OfType(*document, halvex::kTypeCamera);
-        EXPECT_FALSE(cameras.empty());
+        ASSERT_EQ(cameras.size(), 3u);
         for (const Element* camera : cameras) EXPECT_GT(camera->camera.focalLength, 0) << "camera";
         EXPECT_EQ(document->view->sceneCamera, cameras.front());
+        // The first stands at x = 10 of its parent and looks at its origin (the file's cameras look
+        // down their negative z axis, the host's down the positive one).
+        const halvex::Matrix3x4& first = cameras[0]->local;
+        EXPECT_NEAR(first.offset.x, 10, 1e-4);
+        EXPECT_NEAR(first.zAxis.x, -1, 1e-6);
+        EXPECT_NEAR(first.yAxis.y, 1, 1e-6);
+        // The second is orthographic, 6 wide at 16:9: it sees a height of 3.375.
+        EXPECT_EQ(cameras[0]->camera.projection, 0);
+        EXPECT_EQ(cameras[1]->camera.projection, halvex::kProjectionParallel);
+        EXPECT_NEAR(halvex::kParallelViewHeight / cameras[1]->camera.zoom, 3.375, 1e-3);
+        EXPECT_NEAR(cameras[0]->camera.focalLength, 18 / std::tan(49.13434 / 2 * M_PI / 180), 1e-3);
+        halvex::FreeElement(document_);
+        document_ = nullptr;
+    }
+    {
+        IMPORT_OR_SKIP("glTF2/cameras/Cameras.gltf");
+        const std::vector<Element*> cameras = OfType(*document, halvex::kTypeCamera);
+        ASSERT_EQ(cameras.size(), 2u);
+        for (const Element* camera : cameras) {
+            const halvex::Matrix3x4 placed = halvex::GlobalMatrix(*camera);
+            EXPECT_NEAR(placed.offset.z, -3, 1e-5) << "once the node's translation";
+            EXPECT_NEAR(placed.zAxis.z, 1, 1e-6) << "toward the plane at the origin";
+        }
+        EXPECT_EQ(cameras[1]->camera.projection, halvex::kProjectionParallel);
+        EXPECT_NEAR(halvex::kParallelViewHeight / cameras[1]->camera.zoom, 2, 1e-4);
         halvex::FreeElement(document_);
         document_ = nullptr;
     }
@@ -126,6 +151,11 @@ TEST_F(SceneImport, CamerasAndLights) {
         EXPECT_GE(halvex::ReadReal(light->settings, halvex::kLightBrightness, -1), 0);
         const int32_t kind = halvex::ReadLong(light->settings, halvex::kLightKind, -1);
         EXPECT_TRUE(kind == halvex::kLightPoint || kind == halvex::kLightSpot || kind == halvex::kLightDistant);
+        // The file's lights, unturned in their nodes, shine down their negative z axis: the host's
+        // down its positive one.
+        if (kind != halvex::kLightPoint) {
+            EXPECT_NEAR(light->local.zAxis.z, 1, 1e-6);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 using namespace scx;
 using namespace authoring_test;
 using scene_testing::MeshData;
+using scene_testing::Position;
 
 class PRMAuthorTest : public AuthoringTest {
 protected:
@@ -215,6 +217,35 @@ TEST_F(PRMAuthorTest, ProximityPairsJoinSeparateParts) {
         author_->FreeResult(result);
     }
     IMESH::Free(input, nullptr, 0, false);
+}
+
+// A coordinate that is not finite puts its vertex near nothing (its face, of no finite area, is
+// dropped), and positions as far apart as floats go still make a grid of sensible size: the two near
+// parts join, a third triangle far away stays a part of its own.
+TEST_F(PRMAuthorTest, ProximityOfPositionsThatAreNotFiniteOrVeryFarApart) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float far = 3.0e38f;
+    const struct {
+        const char* name;
+        Position odd[3];
+        uint32_t parts;
+    } cases[] = {{"infinite", {{infinity, 0, 0}, {7, 0, 0}, {7, 1, 0}}, 1},
+                 {"not a number", {{0, std::nanf(""), 0}, {7, 0, 0}, {7, 1, 0}}, 1},
+                 {"far apart", {{-far, 0, 0}, {-far, 1, 0}, {-far, 0, far}}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshData parts{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1.05f, 0, 0}, {2, 0, 0}, {1.5f, 1, 0}, c.odd[0], c.odd[1],
+                        c.odd[2]},
+                       {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}}};
+        IMESH* input = MakeIMESH(Surface(parts));
+        PRMParams params = Params(prm_flag::kProximityDistance | prm_flag::kProximityMode);
+        params.proximityDistance = 0.1f;
+        PRMResult* result = Generate(input, &params);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(FinalRecords(*result), c.parts);
+        author_->FreeResult(result);
+        IMESH::Free(input, nullptr, 0, false);
+    }
 }
 
 TEST_F(PRMAuthorTest, AttributeAwareCostAndVertexNormalsKeepTheOutputValid) {
