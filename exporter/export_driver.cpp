@@ -46,7 +46,10 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
     if (result == scx::ResultOk) {
         conversion = ConvertDocument(document, options, scene);
         result = conversion.defaultView;
+        conversion.placeholders.PrintSummary(conversion.objectCount);
     }
+    // A strict export writes no file with placeholders for models that could not be built.
+    if (scx::Succeeded(result) && options.strict && conversion.placeholders.Count() > 0) result = scx::ResultAborted;
     // The preview and the text dump are not built yet: the file is written at once. A scene that
     // lost objects is still written, and the export answers the object's failure; so is a size
     // report that was asked for and could not be written.

@@ -128,6 +128,8 @@ inline Element* NewObject(int32_t type, std::u16string name = {}) {
     return NewElement(ElementKind::kObject, type, std::move(name));
 }
 inline Element* NewDocument() { return NewElement(ElementKind::kDocument, kTypeDocument); }
+// The name the host gives a new object of the type: "Polygon", "Null", "Camera" and so on.
+std::u16string DefaultObjectName(int32_t type);
 // Takes the element out of its list and frees it with everything it holds.
 void FreeElement(Element* element);
 // True for an element the host made and has not freed; any other pointer is recorded as a fault.

@@ -15,6 +15,7 @@
 #include "collada_cameras.h"
 #include "host_text.h"
 #include "image_codecs.h"
+#include "polygon_triangulation.h"
 #include "host_values.h"
 #include "scene_geometry.h"
 #include "scene_math.h"
@@ -102,10 +103,19 @@ public:
         }
         if (!ReadNode(*scene_.mRootNode, nullptr) || !ApplyWeights()) return false;
         ReadAnimation();
+        NameUnnamed(FirstObject(document_));
         return true;
     }
 
 private:
+    // The file's unnamed nodes get the names the host gives new objects.
+    static void NameUnnamed(Element* first) {
+        for (Element* object = first; object; object = object->next) {
+            if (object->name.empty()) object->name = DefaultObjectName(object->type);
+            NameUnnamed(object->firstChild);
+        }
+    }
+
     void CollectBoneNames() {
         for (unsigned m = 0; m < meshes_; ++m) {
             const aiMesh& mesh = *scene_.mMeshes[m];
@@ -233,30 +243,45 @@ private:
         return true;
     }
 
+    // The reader draws the skeleton of a file of bones and motion only as a mesh of its own
+    // material: that is no geometry of the file.
+    bool IsSkeletonStandIn(const aiMesh& mesh) const {
+        return mesh.mMaterialIndex < scene_.mNumMaterials &&
+               scene_.mMaterials[mesh.mMaterialIndex]->GetName() == aiString("SkeletonMaterial");
+    }
+
     Element* MakeObject(const aiNode& node) {
         const Matrix3x4 local = ToMatrix(node.mTransformation);
-        if (boneNames_.contains(node.mName.C_Str())) return MakeBone(node, local);
+        unsigned meshes = meshes_ > 0 ? node.mNumMeshes : 0;
+        if (meshes == 1 && IsSkeletonStandIn(*scene_.mMeshes[node.mMeshes[0]])) meshes = 0;
+        // A bone may carry meshes of its own (a frame skinned to itself): they go below it.
+        if (boneNames_.contains(node.mName.C_Str())) return WithMeshesBelow(MakeBone(node, local), node, meshes);
         if (const aiCamera* camera = CameraNamed(node.mName)) return MakeCamera(*camera, node, local);
         if (const aiLight* light = LightNamed(node.mName)) return MakeLight(*light, node, local);
-        const unsigned meshes = meshes_ > 0 ? node.mNumMeshes : 0;
         if (meshes == 1) {
             Element* object = MakePolygonObject(*scene_.mMeshes[node.mMeshes[0]], Name(node.mName));
             if (object) object->local = local;
             return object;
         }
         Element* group = NewObject(kTypeNullObject, Name(node.mName));
-        if (!group) return nullptr;
-        group->local = local;
-        for (unsigned i = 0; i < meshes && meshes > 1; ++i) {
+        if (group) group->local = local;
+        return WithMeshesBelow(group, node, meshes);
+    }
+
+    // The node's meshes as polygon objects below `parent`, each named as its mesh or else as the
+    // node; null, with the parent freed, when memory is short.
+    Element* WithMeshesBelow(Element* parent, const aiNode& node, unsigned meshes) {
+        for (unsigned i = 0; parent && i < meshes; ++i) {
             const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[i]];
+            if (IsSkeletonStandIn(mesh)) continue;
             Element* part = MakePolygonObject(mesh, mesh.mName.length ? Name(mesh.mName) : Name(node.mName));
             if (!part) {
-                FreeElement(group);
+                FreeElement(parent);
                 return nullptr;
             }
-            InsertUnder(*part, *group, true);
+            InsertUnder(*part, *parent, true);
         }
-        return group;
+        return parent;
     }
 
     Element* MakeBone(const aiNode& node, const Matrix3x4& local) {
@@ -351,17 +376,19 @@ private:
         const auto corner = [](const aiVector3D* values, unsigned index) {
             return values ? ToVector(values[index]) : Vector3Value{};
         };
+        std::vector<Vector3Value> outline;
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
-            // Faces of more than four corners become a fan of quads and triangles.
-            for (unsigned first = 1; first + 1 < face.mNumIndices; first += 2) {
-                const unsigned* index = face.mIndices;
-                const unsigned d = first + 2 < face.mNumIndices ? first + 2 : first + 1;
-                polygons.push_back({static_cast<int32_t>(index[0]), static_cast<int32_t>(index[first]),
-                                    static_cast<int32_t>(index[first + 1]), static_cast<int32_t>(index[d])});
+            outline.clear();
+            for (unsigned k = 0; k < face.mNumIndices; ++k) outline.push_back(points[face.mIndices[k]]);
+            for (const PolygonCorners& host : HostPolygons(outline)) {
+                const unsigned index[4] = {face.mIndices[host[0]], face.mIndices[host[1]], face.mIndices[host[2]],
+                                           face.mIndices[host[3]]};
+                polygons.push_back({static_cast<int32_t>(index[0]), static_cast<int32_t>(index[1]),
+                                    static_cast<int32_t>(index[2]), static_cast<int32_t>(index[3])});
                 const auto corners = [&](const aiVector3D* values) {
-                    return UvwPolygon{corner(values, index[0]), corner(values, index[first]),
-                                      corner(values, index[first + 1]), corner(values, index[d])};
+                    return UvwPolygon{corner(values, index[0]), corner(values, index[1]), corner(values, index[2]),
+                                      corner(values, index[3])};
                 };
                 coordinates.push_back(corners(mesh.mTextureCoords[0]));
                 normals.push_back(corners(mesh.mNormals));

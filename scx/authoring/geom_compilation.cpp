@@ -51,6 +51,7 @@ ResultCode GeometryCompilation::Contract(const PRMParams& callerParams) {
         params.lockedVertices = lockedVertices_.Data();
     }
     if (Failed(prmAuthor_->Generate(imesh_, &params, &prmResult_))) return ResultNotDefined;
+    if (prmResult_->mesh->faceCount == 0) return kResultNoFaceKept;
     ResultCode result = IMESHToAuthorMesh(prmResult_->mesh, &converted_, false);
     if (Succeeded(result)) result = PRMUpdatesToAuthorRecords(prmResult_->updateSet, &updates_);
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "host_values.h"
 #include "image.h"
 #include "scene_import.h"
+#include "scene_math.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/little_endian.h"
 #include "support/temp_folder.h"
@@ -140,6 +142,28 @@ TEST(HvxhostExport, ASizeReportThatCannotBeWrittenFailsTheExport) {
     EXPECT_TRUE(RunExport(kModels + "OBJ/box.obj " + target, folder).exitCode == 0) << "without the report";
 }
 
+// An object whose every face is degenerate is written as a placeholder and told; --strict makes
+// that a failure that writes nothing.
+TEST(HvxhostExport, StrictExportFailsOnAModelThatCannotBeBuilt) {
+    TempFolder folder;
+    folder.Write("flat.obj", "o Good\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\no Flat\nv 0 0 0\nv 1 1 1\nv 2 2 2\nf 4 5 6\n");
+    const std::string scene = folder.File("flat.obj"), target = folder.File("flat.w3d");
+    const Outcome lenient = RunExport(scene + " " + target, folder);
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.messages;
+    EXPECT_NE(lenient.messages.find("\"Flat\" is written as an empty placeholder: every face of it is degenerate"),
+              std::string::npos)
+        << lenient.messages;
+    EXPECT_TRUE(fs::exists(target));
+    fs::remove(target);
+    const Outcome strict = RunExport(scene + " " + target + " --strict", folder);
+    EXPECT_EQ(strict.exitCode, hvxhost::kExitFailed);
+    EXPECT_NE(strict.messages.find("1 as placeholders: \"Flat\""), std::string::npos) << strict.messages;
+    EXPECT_NE(strict.messages.find("with --strict an object written as a placeholder fails the export"),
+              std::string::npos)
+        << strict.messages;
+    EXPECT_FALSE(fs::exists(target));
+}
+
 // A failure anywhere in the export (here: memory running out at steps spread over the whole run)
 // leaves either no file or the earlier file untouched, never a partial one; a success leaves a whole
 // file.
@@ -185,38 +209,89 @@ TEST(HvxhostExport, AFailedExportLeavesNoPartialFile) {
     EXPECT_GT(kept, 0);
 }
 
+// A polygon object as its model must come out of the export: the triangles the compiler keeps and
+// the box around their corners in the world.
+struct ModelFacts {
+    std::string object;
+    size_t triangles = 0;
+    e2e::Bounds bounds;
+};
+
 // What the stand-in's import put into a document, counted as the export converts it.
 struct SceneFacts {
     size_t polygonObjects = 0;
-    size_t polygonObjectsWithFaces = 0;
     size_t lights = 0;        // lights and environments
     bool lit = false;         // a light shines, so no automatic light is added
     size_t cameras = 0;
     size_t otherObjects = 0;  // become group nodes
     int depth = 0;            // levels of objects; the import's root object is the first
     std::set<const halvex::Element*> materials;  // that texture tags use
-    size_t triangles = 0;  // that the compiler keeps
-    e2e::Bounds points;    // corners of those triangles, each in its object's coordinates
+    std::vector<ModelFacts> models;  // of the polygon objects with a triangle the compiler keeps
+    std::vector<std::string> placeholders;  // polygon objects with polygons, none kept
 };
 
-// The compiler leaves out triangles whose area is not above 1.1920929e-05; a kept one counts, and
-// its corners bound the geometry.
-void AddTriangle(const std::vector<halvex::Vector3Value>& points, int32_t ia, int32_t ib, int32_t ic,
-                 SceneFacts& facts) {
-    const halvex::Vector3Value a = points[ia], b = points[ib], c = points[ic];
-    const auto same = [](const halvex::Vector3Value& p, const halvex::Vector3Value& q) {
-        return p.x == q.x && p.y == q.y && p.z == q.z;
-    };
-    if (same(a, b) || same(b, c) || same(c, a)) return;
-    const float ux = c.x - a.x, uy = c.y - a.y, uz = c.z - a.z;
-    const float vx = c.x - b.x, vy = c.y - b.y, vz = c.z - b.z;
-    const float x = uy * vz - uz * vy, y = uz * vx - ux * vz, z = ux * vy - uy * vx;
-    if (!(0.5f * std::sqrt(x * x + y * y + z * z) > 1.1920929e-05f)) return;
-    ++facts.triangles;
-    for (const halvex::Vector3Value& corner : {a, b, c}) {
-        const float position[3] = {corner.x, corner.y, corner.z};
-        facts.points.Add(position);
+// The compiler's rule, from the host's points: a triangle with two coincident corners goes; one of
+// an area above 1.1920929e-05 stays; a smaller one stays unless it is flat in its own shape (its
+// area not above four float epsilons of its longest edge squared) or its every edge is shorter
+// than the finest position step, 1/262144 of half the diagonal of the box of the object's points.
+class KeptTriangles {
+public:
+    explicit KeptTriangles(const std::vector<halvex::Vector3Value>& points) : points_(points) {
+        if (points.empty()) return;
+        float low[3] = {points[0].x, points[0].y, points[0].z}, high[3] = {low[0], low[1], low[2]};
+        for (const halvex::Vector3Value& p : points) {
+            const float v[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], v[k]), high[k] = std::max(high[k], v[k]);
+        }
+        const float d[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+        finestStep_ = 0.5f * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * (1.0f / 262144.0f);
     }
+
+    bool Kept(int32_t ia, int32_t ib, int32_t ic) const {
+        const halvex::Vector3Value a = points_[ia], b = points_[ib], c = points_[ic];
+        const auto same = [](const halvex::Vector3Value& p, const halvex::Vector3Value& q) {
+            return p.x == q.x && p.y == q.y && p.z == q.z;
+        };
+        if (same(a, b) || same(b, c) || same(c, a)) return false;
+        const float ux = c.x - a.x, uy = c.y - a.y, uz = c.z - a.z;
+        const float vx = c.x - b.x, vy = c.y - b.y, vz = c.z - b.z;
+        const float x = uy * vz - uz * vy, y = uz * vx - ux * vz, z = ux * vy - uy * vx;
+        const float area = 0.5f * std::sqrt(x * x + y * y + z * z);
+        if (area > 1.1920929e-05f) return true;
+        const auto squared = [](const halvex::Vector3Value& p, const halvex::Vector3Value& q) {
+            const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+            return dx * dx + dy * dy + dz * dz;
+        };
+        const float longest = std::max({squared(b, a), squared(c, b), squared(a, c)});
+        return area > 4.0f * FLT_EPSILON * longest && longest > finestStep_ * finestStep_;
+    }
+
+private:
+    const std::vector<halvex::Vector3Value>& points_;
+    float finestStep_ = 0;
+};
+
+// The triangles of the object that the compiler keeps, and their corners in the world.
+ModelFacts KeptGeometry(const halvex::Element& object, const halvex::Element& polygons,
+                        const std::vector<halvex::Vector3Value>& points) {
+    ModelFacts model;
+    model.object = halvex::Utf8FromUtf16(object.name);
+    const halvex::Matrix3x4 world = halvex::GlobalMatrix(object);
+    const KeptTriangles kept(points);
+    const auto add = [&](int32_t a, int32_t b, int32_t c) {
+        if (!kept.Kept(a, b, c)) return;
+        ++model.triangles;
+        for (const int32_t corner : {a, b, c}) {
+            const halvex::Vector3Value p = halvex::TransformPoint(world, points[corner]);
+            const float position[3] = {p.x, p.y, p.z};
+            model.bounds.Add(position);
+        }
+    };
+    for (const halvex::PolygonRecord& polygon : polygons.polygons) {
+        add(polygon.a, polygon.b, polygon.c);
+        if (polygon.c != polygon.d) add(polygon.a, polygon.c, polygon.d);
+    }
+    return model;
 }
 
 void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
@@ -229,12 +304,12 @@ void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
                 ++facts.polygonObjects;
                 const halvex::Element* polygons = halvex::FindTag(*object, halvex::kTypePolygonTag);
                 const halvex::Element* points = halvex::FindTag(*object, halvex::kTypePointTag);
-                if (!polygons || polygons->polygons.empty() || !points) break;
-                ++facts.polygonObjectsWithFaces;
-                for (const halvex::PolygonRecord& polygon : polygons->polygons) {
-                    AddTriangle(points->points, polygon.a, polygon.b, polygon.c, facts);
-                    if (polygon.c != polygon.d) AddTriangle(points->points, polygon.a, polygon.c, polygon.d, facts);
-                }
+                if (!polygons || !points) break;
+                ModelFacts model = KeptGeometry(*object, *polygons, points->points);
+                if (model.triangles > 0)
+                    facts.models.push_back(std::move(model));
+                else if (!polygons->polygons.empty())
+                    facts.placeholders.push_back(model.object);
                 break;
             }
             case halvex::kTypeLight:
@@ -353,6 +428,93 @@ void ExpectNodesOfObjects(const std::map<std::string, ObjectFacts>& objects, con
     }
 }
 
+// An exported model as a reader sees it: its decoded faces and the box around its decoded
+// positions in the world, within `tolerance` of the written ones.
+struct ExportedModel {
+    std::string node;
+    size_t triangles = 0;
+    e2e::Bounds bounds;
+    float tolerance = 0;
+};
+
+std::vector<ExportedModel> ExportedModels(const e2e::W3dContents& contents) {
+    std::vector<ExportedModel> models;
+    for (const auto& [name, node] : contents.nodes) {
+        if (node.type != block_type::ModelNodeBlock || node.resource == "hvx DummyMesh") continue;
+        const auto decoder = contents.models.find(node.resource);
+        if (decoder == contents.models.end()) {
+            ADD_FAILURE() << "the model node " << name << " names no model " << node.resource;
+            continue;
+        }
+        ExportedModel model;
+        model.node = name;
+        model.triangles = contents.Triangles(node.resource);
+        const e2e::W3dMatrix world = contents.WorldMatrix(name);
+        float scale = 0, size = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float* axis = world.Column(k);
+            scale = std::max(scale, std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]));
+        }
+        for (const w3d_test::DecodedMesh& mesh : decoder->second.meshes)
+            for (const std::array<float, 3>& position : mesh.positions) {
+                const std::array<float, 3> p = world.Apply(position);
+                model.bounds.Add(p.data());
+                for (float v : p) size = std::max(size, std::abs(v));
+            }
+        // Half a position step for each corner, and the rounding of the matrix products.
+        model.tolerance = 2 * decoder->second.steps.position * scale + 1e-5f * size;
+        models.push_back(model);
+    }
+    return models;
+}
+
+bool Within(const e2e::Bounds& a, const e2e::Bounds& b, float tolerance) {
+    for (int k = 0; k < 3; ++k)
+        if (!(std::abs(a.low[k] - b.low[k]) <= tolerance && std::abs(a.high[k] - b.high[k]) <= tolerance))
+            return false;
+    return true;
+}
+
+std::string Describe(const e2e::Bounds& bounds) {
+    std::ostringstream text;
+    text << "(" << bounds.low[0] << ", " << bounds.low[1] << ", " << bounds.low[2] << ") to (" << bounds.high[0]
+         << ", " << bounds.high[1] << ", " << bounds.high[2] << ")";
+    return text.str();
+}
+
+// Every polygon object with a triangle to keep comes out as one model of exactly its kept
+// triangles in its place in the world, and no other model is written. The host's world is the
+// file's below "Scene Root", which turns it into the file's axes.
+void ExpectModelsOfObjects(const SceneFacts& facts, const e2e::W3dContents& contents) {
+    std::vector<ExportedModel> exported = ExportedModels(contents);
+    const auto root = contents.nodes.find("Scene Root");
+    ASSERT_NE(root, contents.nodes.end());
+    for (const ModelFacts& object : facts.models) {
+        e2e::Bounds expected;
+        for (int corner = 0; corner < 8; ++corner) {
+            const std::array<float, 3> p = root->second.local.Apply(
+                {(corner & 1 ? object.bounds.high : object.bounds.low)[0],
+                 (corner & 2 ? object.bounds.high : object.bounds.low)[1],
+                 (corner & 4 ? object.bounds.high : object.bounds.low)[2]});
+            expected.Add(p.data());
+        }
+        const auto match = std::find_if(exported.begin(), exported.end(), [&](const ExportedModel& model) {
+            return model.triangles == object.triangles && Within(model.bounds, expected, model.tolerance);
+        });
+        if (match == exported.end()) {
+            std::ostringstream written;
+            for (const ExportedModel& model : exported)
+                written << "\n  " << model.node << ": " << model.triangles << " faces, " << Describe(model.bounds);
+            ADD_FAILURE() << "no model of \"" << object.object << "\" with its " << object.triangles
+                          << " triangles in " << Describe(expected) << "; the models left:" << written.str();
+            continue;
+        }
+        exported.erase(match);
+    }
+    for (const ExportedModel& model : exported)
+        ADD_FAILURE() << "the model " << model.node << " stands for no polygon object";
+}
+
 struct PackageModel {
     const char* file;  // below the package's models folder
     bool hierarchy, materials, cameras, lights;
@@ -378,6 +540,14 @@ constexpr PackageModel kPackageModels[] = {
     {"OFF/Cube.off", false, false, false, false},
     {"Q3D/earth.q3o", false, true, false, false},
     {"LWO/LWO2/hierarchy.lwo", true, true, false, false},
+    // Frames skinned to themselves, a sphere 0.11 units across, concave polygons, unnamed nodes.
+    {"X/test_cube_text.x", true, false, false, false},
+    {"X/test_cube_binary.x", true, false, false, false},
+    {"AC/SphereWithLight.ac", false, false, false, true},
+    {"OBJ/concave_polygon.obj", false, false, false, false},
+    {"Collada/ConcavePolygon.dae", false, false, false, false},
+    {"LWO/LWO2/concave_polygon.lwo", false, false, false, false},
+    {"FBX/cubes_nonames.fbx", true, true, false, false},
 };
 
 class ExportReadBack : public w3d_test::W3dTest {
@@ -387,6 +557,9 @@ protected:
         std::string error;
         halvex::Element* document = halvex::ImportScene(kModels + file, error);
         ASSERT_NE(document, nullptr) << error;
+        // The objects where the export sees them: at the document's time.
+        if (halvex::Element* first = halvex::FirstObject(*document))
+            halvex::EvaluateTracks(*first, halvex::DocumentTime(*document), true);
         SceneFacts facts;
         Gather(halvex::FirstObject(*document), facts);
         const std::map<std::string, ObjectFacts> objects = ObjectsByName(halvex::FirstObject(*document));
@@ -405,31 +578,18 @@ protected:
         EXPECT_EQ(contents.Count(block_type::ViewNodeBlock), facts.cameras + 1);                // and "defaultview"
         EXPECT_EQ(contents.Count(block_type::GroupNodeBlock), facts.otherObjects + 1);          // and "Scene Root"
         ExpectNodesOfObjects(objects, contents);
-
-        size_t triangles = 0;
-        size_t models = 0;
-        e2e::Bounds positions;
-        float step = 0;
-        for (const auto& [name, model] : contents.models) {
-            if (name == "hvx DummyMesh") continue;
-            ++models;
-            triangles += contents.Triangles(name);
-            EXPECT_EQ(model.stepsDecoded, model.resolutionCount) << name;
-            const e2e::Bounds bounds = contents.PositionBounds(name);
-            if (!bounds.Empty()) {
-                positions.Add(bounds.low);
-                positions.Add(bounds.high);
-            }
-            step = std::max(step, model.steps.position);
-        }
-        EXPECT_EQ(models, facts.polygonObjectsWithFaces);
-        EXPECT_EQ(triangles, facts.triangles);
-        if (facts.points.Empty()) return;
-        for (int axis = 0; axis < 3; ++axis) {
-            const float tolerance = step + 1e-5f * (facts.points.high[axis] - facts.points.low[axis]);
-            EXPECT_NEAR(positions.low[axis], facts.points.low[axis], tolerance) << axis;
-            EXPECT_NEAR(positions.high[axis], facts.points.high[axis], tolerance) << axis;
-        }
+        ExpectModelsOfObjects(facts, contents);
+        // Objects whose every triangle is degenerate are told, and counted at the end.
+        for (const std::string& object : facts.placeholders)
+            EXPECT_NE(outcome.messages.find("\"" + object + "\" is written as an empty placeholder"), std::string::npos)
+                << outcome.messages;
+        const size_t exported = facts.polygonObjects + facts.lights + facts.cameras + facts.otherObjects;
+        const std::string summary = "Sceneport: " + std::to_string(exported) + " objects exported, " +
+                                    (facts.placeholders.empty() ? std::string("none")
+                                                                : std::to_string(facts.placeholders.size())) +
+                                    " as placeholders";
+        EXPECT_NE(outcome.messages.find(summary), std::string::npos) << summary << "\n" << outcome.messages;
+        for (const auto& [name, model] : contents.models) EXPECT_EQ(model.stepsDecoded, model.resolutionCount) << name;
     }
 
     SceneFacts facts_;
@@ -851,7 +1011,7 @@ TEST_F(ExportReadBack, DISABLED_EveryPackageModelWithPolygons) {
         SceneFacts facts;
         Gather(halvex::FirstObject(*document), facts);
         halvex::FreeElement(document);
-        if (facts.triangles == 0) continue;
+        if (facts.models.empty()) continue;
         SCOPED_TRACE(file);
         std::printf("exporting %s\n", file.c_str());
         ExportAndCompare(file);

@@ -95,13 +95,12 @@ std::array<float, 3> W3dMatrix::Apply(const std::array<float, 3>& point) const {
 
 W3dMatrix W3dContents::WorldMatrix(const std::string& node) const {
     W3dMatrix world;
-    // Parents up to a root, guarding against a cycle.
-    std::string name = node;
-    for (size_t depth = 0; depth < nodes.size(); ++depth) {
-        const auto found = nodes.find(name);
-        if (found == nodes.end()) break;
+    // Parents up to a root, whose parent name is empty, guarding against a cycle.
+    auto found = nodes.find(node);
+    for (size_t depth = 0; depth <= nodes.size() && found != nodes.end(); ++depth) {
         world = found->second.local * world;
-        name = found->second.parent;
+        if (found->second.parent.empty()) break;
+        found = nodes.find(found->second.parent);
     }
     return world;
 }

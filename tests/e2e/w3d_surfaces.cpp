@@ -17,7 +17,6 @@ namespace {
 
 namespace block_type = scx::block_type;
 
-
 void ReadMaterial(FieldReader& in, std::map<std::string, DecodedMaterial>& materials) {
     const std::string name = in.String();
     DecodedMaterial material;

@@ -29,7 +29,7 @@ namespace hvxhost {
 const char kExportUsage[] =
     "       hvxhost export <scene file> <out.w3d> [--geometry-quality N] [--texture-quality N]\n"
     "              [--texture-size N] [--light-mode plain|unattenuated|attenuated] [--light-intensity X]\n"
-    "              [--report] [--plugins <folder>]\n";
+    "              [--report] [--strict] [--plugins <folder>]\n";
 
 namespace {
 
@@ -47,6 +47,8 @@ constexpr int32_t kSettingLightIntensity = 16;
 constexpr int32_t kSettingTextureSize = 22;
 constexpr int32_t kSettingGeometryQuality = 23;
 constexpr int32_t kSettingPreview = 24;
+// Beside the filter's stored options: a model that cannot be built fails the export.
+constexpr int32_t kSettingStrict = 25;
 
 // The settings message after which the filter repairs its stored options.
 constexpr int32_t kMessageSettingsChanged = 20;
@@ -73,6 +75,7 @@ constexpr NumericOption kOptions[] = {
     {"--animation", kSettingAnimation, Kind::Switch, 0, 0},
     {"--report", kSettingReport, Kind::Switch, 0, 0},
     {"--dump", kSettingDump, Kind::Switch, 0, 0},
+    {"--strict", kSettingStrict, Kind::Switch, 0, 0},
 };
 
 // Options whose work the export filter does not do yet: refused, never silently ignored. An option
@@ -194,19 +197,22 @@ const halvex::RegisteredPlugin* FindW3dSaver() {
     return nullptr;
 }
 
-bool RequestsReport(const ExportRequest& request) {
-    return std::any_of(request.settings.begin(), request.settings.end(), [](const ExportSetting& setting) {
-        return setting.id == kSettingReport && setting.integer != 0;
-    });
+bool SwitchedOn(const ExportRequest& request, int32_t id) {
+    return std::any_of(request.settings.begin(), request.settings.end(),
+                       [id](const ExportSetting& setting) { return setting.id == id && setting.integer != 0; });
 }
+
+// The host's file error for a failure that is neither memory, writing nor reading.
+constexpr int32_t kFileErrorOther = -105;
 
 std::string DescribeFileError(int32_t answer, const ExportRequest& request) {
     const std::string& target = request.target;
     switch (answer) {
         case -7: return "out of memory while exporting " + target;
         case -4:
-            return RequestsReport(request) ? "writing " + target + " or its size report " + target + ".Stats.txt failed"
-                                           : "writing " + target + " failed";
+            return SwitchedOn(request, kSettingReport)
+                       ? "writing " + target + " or its size report " + target + ".Stats.txt failed"
+                       : "writing " + target + " failed";
         case -3: return "reading failed while exporting " + target;
         default: return "the export of " + target + " failed (file error " + std::to_string(answer) + ")";
     }
@@ -243,6 +249,8 @@ bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, 
     if (file) halvex::Host::Instance().Block7950()->FilePath()->Get<halvex::filepath::ReleaseStorage>()(file);
     if (node) halvex::FreeElement(node);
     if (answer != 0) error = DescribeFileError(answer, request);
+    if (answer == kFileErrorOther && SwitchedOn(request, kSettingStrict))
+        error += "; with --strict an object written as a placeholder fails the export";
     return answer == 0;
 }
 

@@ -240,6 +240,16 @@ TEST_F(GeomCompilerTest, RefusedMeshesAndCallsBuildNothing) {
     fresh->Release();
 }
 
+// Meshes whose every face is degenerate say so, and build nothing.
+TEST_F(GeomCompilerTest, MeshesWithoutAFaceToKeepSaySo) {
+    const MeshData flat{{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {{0, 1, 2}, {1, 2, 3}, {0, 0, 3}}};
+    AuthorMeshGroupInterface* group = MakeGroup({Surface(flat), Surface(flat)});
+    ModelResourceInterface* resource = nullptr;
+    EXPECT_EQ(compiler_->CompileWithDefaults(group, nullptr, nullptr, &resource), kResultNoFaceKept);
+    EXPECT_EQ(resource, nullptr);
+    group->Release();
+}
+
 AuthorGeomCompilerInterface* abortingCompiler = nullptr;
 
 TEST_F(GeomCompilerTest, AbortDuringCompileFailsAndAbortBeforeHasNoEffect) {

@@ -101,6 +101,42 @@ TEST_F(PRMAuthorTest, CompleteContractionRebuildsTheInputAndIsValidAtEveryResolu
     }
 }
 
+// Small faces are left out for their own shape or for a size below what a file can hold of the
+// model, never for the scene's units; faces of a larger area are kept whatever their shape.
+TEST_F(PRMAuthorTest, SmallFacesAreLeftOutByTheirShapeNotByTheSceneUnits) {
+    MeshData small = scene_testing::Grid(3);
+    for (scene_testing::Position& p : small.positions)
+        for (float& value : p) value *= 1e-3f;
+    const MeshData mixed{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0},                      // ordinary
+                          {0.5f, 0.5f, 0}, {0.50001f, 0.5f, 0}, {0.5f, 0.50001f, 0},  // small, well shaped
+                          {0, 0, 1}, {1, 0, 1}, {0.5f, 1e-7f, 1},                    // small and flat
+                          {0, 0, 0.5f}, {1e-6f, 0, 0.5f}, {0, 1e-6f, 0.5f}},         // below the finest step
+                         {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}}};
+    const MeshData needle{{{0, 0, 0}, {10, 0, 0}, {5, 3e-6f, 0}}, {{0, 1, 2}}};  // flat, area 1.5e-5
+    const struct {
+        const char* name;
+        MeshData data;
+        std::vector<uint32_t> dropped;
+    } cases[] = {
+        {"grid a thousandth the size", small, {}},
+        {"small faces of every kind", mixed, {2, 3}},
+        {"flat needle of an area above 1.2e-5", needle, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMESH* input = MakeIMESH(Surface(c.data));
+        PRMResult* result = Generate(input);
+        ASSERT_NE(result, nullptr);
+        std::vector<uint32_t> dropped;
+        for (uint32_t f = 0; f < input->faceCount; ++f)
+            if (result->faceMap[f] == kPRMDropped) dropped.push_back(f);
+        EXPECT_EQ(dropped, c.dropped);
+        ExpectRebuildsInput(*input, *result, uint32_t(c.dropped.size()));
+        EXPECT_EQ(author_->FreeResult(result), ResultOk);
+        IMESH::Free(input, nullptr, 0, false);
+    }
+}
+
 TEST_F(PRMAuthorTest, LargeMeshIsValidAtSampledResolutions) {
     IMESH* input = MakeIMESH(Surface(scene_testing::Torus(60, 40), {2, true, true}));
     PRMResult* result = Generate(input);
