@@ -22,23 +22,23 @@ void StoreGlobal(SkeletonNode& node, CachedTransform& transform) {
     node.global.CopyFrom(transform);
 }
 
-void VisitNodes(SkeletonNode& node, uint32_t flags, NodeVisitor visit) {
-    const bool postOrder = (flags & walk::kPostOrder) != 0;
-    if (!postOrder) visit(node);
-    for (NodeList::Link* link = node.children.First(); link;) {
-        NodeList::Link* next = link->next;
-        VisitNodes(*link->node, flags, visit);
-        link = next;
-    }
-    if (postOrder) visit(node);
-}
-
 bool IsLinkBone(const SkeletonNode& node) {
     const BoneNode* bone = node.AsBone();
     return bone && bone->record->isLinkBone;
 }
 
 }  // namespace
+
+void VisitSubtree(SkeletonNode& start, uint32_t flags, NodeVisitor visit) {
+    const bool postOrder = (flags & walk::kPostOrder) != 0;
+    if (!postOrder) visit(start);
+    for (NodeList::Link* link = start.children.First(); link;) {
+        NodeList::Link* next = link->next;
+        VisitSubtree(*link->node, flags, visit);
+        link = next;
+    }
+    if (postOrder) visit(start);
+}
 
 SkeletonBone* SkeletonBone::Create(const SkeletonBone* source) {
     SkeletonBone* character = new SkeletonBone();
@@ -136,7 +136,6 @@ SkeletonNode* SkeletonBone::FindNode(const SharedText& name) {
     return found;
 }
 
-void SkeletonBone::ForEachNode(uint32_t flags, NodeVisitor visit) { VisitNodes(*this, flags, visit); }
 
 ResultCode SkeletonBone::Push(bool identity) {
     CachedTransform item;

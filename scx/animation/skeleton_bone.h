@@ -38,6 +38,10 @@ using NodeVisitor = FunctionRef<void(SkeletonNode& node)>;
 // it stays valid until the visitor starts another walk.
 using TransformVisitor = FunctionRef<void(SkeletonNode& node, CachedTransform& transform)>;
 
+// Visits `start` and every node below it, children in order; with kPostOrder a node after its
+// children. A visitor may unlink (or destroy) the node it is given in post-order.
+void VisitSubtree(SkeletonNode& start, uint32_t flags, NodeVisitor visit);
+
 class SkeletonBone final : public SkeletonNode {
 public:
     // A longest bone name in bytes; longer names are cut.
@@ -63,9 +67,8 @@ public:
     // case of ASCII letters; null when none does.
     SkeletonNode* FindNode(const SharedText& name);
 
-    // Visits the character and every node below it, children in order; with kPostOrder a node
-    // after its children. A visitor may unlink (or destroy) the node it is given.
-    void ForEachNode(uint32_t flags, NodeVisitor visit);
+    // VisitSubtree from the character.
+    void ForEachNode(uint32_t flags, NodeVisitor visit) { VisitSubtree(*this, flags, visit); }
     // The same order, composing every node's pose A onto its parent's transform from identity;
     // children start at their parent's tip. With kStoreGlobals each composed transform becomes the
     // node's global transform. ResultOutOfMemory when the transform stack cannot grow (the walk

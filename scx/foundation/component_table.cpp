@@ -1,3 +1,4 @@
+#include "scx/animation/skeleton_mixer.h"
 #include "scx/authoring/author_bones.h"
 #include "scx/authoring/author_mesh.h"
 #include "scx/authoring/author_mesh_group.h"
@@ -137,7 +138,7 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXStdioWriteBuffer", &clsid::CSCXStdioWriteBuffer, 0, &CreateStdioWriteBuffer},
     {"CSCXSkeletonModifier", &clsid::CSCXSkeletonModifier, 0, &UnsupportedComponentFactory},
     {"CSCXSkeletonModifierParam", &clsid::CSCXSkeletonModifierParam, 0, &UnsupportedComponentFactory},
-    {"CSCXSkeletonMixer", &clsid::CSCXSkeletonMixer, 0, &UnsupportedComponentFactory},
+    {"CSCXSkeletonMixer", &clsid::CSCXSkeletonMixer, 0, &CreateSkeletonMixer},
     {"CSCXRenderLayerSW", &clsid::CSCXRenderLayerSW, 0, &UnsupportedComponentFactory},
     {"CSCX3DGlyphGenerator", &clsid::CSCX3DGlyphGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXBlockReader", &clsid::CSCXBlockReader, 0, &UnsupportedComponentFactory},

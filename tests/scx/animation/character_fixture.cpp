@@ -53,6 +53,29 @@ ResultCode SkinWith(SkeletonBone& character, const std::vector<Weight>& weights)
     return Failed(cached) ? cached : skin.PackWeights();
 }
 
+Motion MakeMotion(const char* name, const std::vector<Track>& tracks) {
+    Motion motion(SCXMotion::Create());
+    motion->SetName(name);
+    for (const Track& track : tracks) {
+        MotionTrack* added = motion->AddTrack();
+        added->SetName(SharedText(track.name));
+        for (const Key& key : track.keys) {
+            KeyFrame frame;
+            frame.position = key.position;
+            frame.rotation = key.rotation;
+            added->Insert(key.time, frame);
+        }
+    }
+    return motion;
+}
+
+System MakeSystem(const std::vector<AuthorBone>& bones) {
+    System system(SkinningSystem::Create(nullptr));
+    for (uint32_t i = 0; i < bones.size(); ++i)
+        if (Failed(system->Character()->SetBone(int32_t(i), bones[i]))) return nullptr;
+    return system;
+}
+
 namespace {
 
 uint64_t hookAllocations = 0;

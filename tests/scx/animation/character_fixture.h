@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "scx/animation/skeleton_bone.h"
+#include "scx/animation/skinning_system.h"
+#include "scx/scene/motion.h"
 #include "scx/authoring/author_bones.h"
 #include "scx/scene/mesh_group.h"
 #include "support/host_fixture.h"
@@ -35,6 +37,29 @@ struct Weight {
 // Replaces the character's weights, takes the current pose as the reference pose, caches the rest
 // data of the weighted vertices and packs them.
 scx::ResultCode SkinWith(scx::SkeletonBone& character, const std::vector<Weight>& weights);
+
+// A key of a motion track.
+struct Key {
+    float time;
+    scx::Vector3 position;
+    scx::Quaternion rotation;
+};
+struct Track {
+    const char* name;
+    std::vector<Key> keys;
+};
+struct MotionDeleter {
+    void operator()(scx::SCXMotion* motion) const { delete motion; }
+};
+using Motion = std::unique_ptr<scx::SCXMotion, MotionDeleter>;
+Motion MakeMotion(const char* name, const std::vector<Track>& tracks);
+
+struct SystemDeleter {
+    void operator()(scx::SkinningSystem* system) const { scx::SkinningSystem::Destroy(system); }
+};
+using System = std::unique_ptr<scx::SkinningSystem, SystemDeleter>;
+// A skinning system whose character holds `bones`.
+System MakeSystem(const std::vector<scx::AuthorBone>& bones);
 
 // Replaces the allocation hooks by counting ones that fail the nth allocation (1-based; 0 never)
 // until destroyed.
