@@ -62,6 +62,8 @@ public:
         return offset + uint32_t(sizeof(PackedVertexHeader)) + HeaderAt(offset)->influenceCount * uint32_t(sizeof(PackedInfluence));
     }
     uint32_t EndOffset() const { return writeCursor_; }
+    // The header written last; null while there is none.
+    const PackedVertexHeader* LastHeader() const { return packedVertexCount_ ? HeaderAt(lastHeader_) : nullptr; }
 
     bool HasStream() const { return !stream_.Empty(); }
     uint32_t StreamSize() const { return stream_.Size(); }

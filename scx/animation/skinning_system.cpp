@@ -12,6 +12,8 @@ namespace {
 
 // Stage sums above this many clock units make new averages.
 constexpr float kAveragingPeriod = 1000.0f;
+// A 64th of a turn.
+constexpr float kCircleStep = 0.098174766f;
 
 bool InRange(int32_t channel, int32_t count) { return channel >= 0 && channel < count; }
 
@@ -40,6 +42,11 @@ SkinningSystem* SkinningSystem::Create(const SkinningSystem* source) {
     }
     system->character_->system = system;
     BonesStageTimer = &TimeStage;
+    for (uint32_t i = 0; i + 1 < kCirclePoints; ++i) {
+        const float angle = float(i) * kCircleStep;
+        system->unitCircle_[i] = {0.0f, std::cos(angle), std::sin(angle)};
+    }
+    system->unitCircle_[kCirclePoints - 1] = system->unitCircle_[0];
     system->ResetSettings();
     return system;
 }
@@ -387,8 +394,6 @@ ResultCode SkinningSystem::SetLineDrawer(LineDrawer* drawer) {
     lineDrawer_ = drawer;
     return ResultOk;
 }
-
-ResultCode SkinningSystem::DrawDebug() { return ResultNotInitialized; }
 
 ResultCode SkinningSystem::SetProgressCallback(BonesProgressFunction callback) {
     BonesProgressCallback = callback;

@@ -103,7 +103,12 @@ public:
 
     SkeletonBone* Character() const { return character_; }
 
+    // Points of the unit circle in the local YZ plane, the last one again the first.
+    static constexpr uint32_t kCirclePoints = 65;
+
 private:
+    friend class SkeletonDrawing;
+
     SkinningSystem() = default;
     ~SkinningSystem();
     static void TimeStage(SkeletonBone* character, int32_t stage, bool start);
@@ -145,6 +150,7 @@ private:
     CachedTransform rootTransform_;
     Pose rootOffsetsA_;
     Pose rootOffsetsB_;
+    Vector3 unitCircle_[kCirclePoints];
 };
 
 }  // namespace scx

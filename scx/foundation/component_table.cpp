@@ -1,3 +1,4 @@
+#include "scx/animation/skeleton_interfaces.h"
 #include "scx/animation/skeleton_mixer.h"
 #include "scx/authoring/author_bones.h"
 #include "scx/authoring/author_mesh.h"
@@ -136,8 +137,8 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXDataBlockQueue", &clsid::CSCXDataBlockQueue, 0, &CreateDataBlockQueue},
     {"CSCXBitStream", &clsid::CSCXBitStream, 0, &CreateBitStream},
     {"CSCXStdioWriteBuffer", &clsid::CSCXStdioWriteBuffer, 0, &CreateStdioWriteBuffer},
-    {"CSCXSkeletonModifier", &clsid::CSCXSkeletonModifier, 0, &UnsupportedComponentFactory},
-    {"CSCXSkeletonModifierParam", &clsid::CSCXSkeletonModifierParam, 0, &UnsupportedComponentFactory},
+    {"CSCXSkeletonModifier", &clsid::CSCXSkeletonModifier, 0, &CreateSkeletonModifier},
+    {"CSCXSkeletonModifierParam", &clsid::CSCXSkeletonModifierParam, 0, &CreateSkeletonModifierParam},
     {"CSCXSkeletonMixer", &clsid::CSCXSkeletonMixer, 0, &CreateSkeletonMixer},
     {"CSCXRenderLayerSW", &clsid::CSCXRenderLayerSW, 0, &UnsupportedComponentFactory},
     {"CSCX3DGlyphGenerator", &clsid::CSCX3DGlyphGenerator, 0, &UnsupportedComponentFactory},
