@@ -7,7 +7,9 @@
 
 #include "scx/animation/host_vector.h"
 #include "scx/animation/packed_mesh.h"
+#include "scx/animation/pooled_lists.h"
 #include "scx/animation/skin_mesh_adapter.h"
+#include "scx/animation/skin_vertices.h"
 #include "scx/animation/weight_list.h"
 #include "scx/foundation/memory.h"
 #include "scx/foundation/result_code.h"
@@ -72,6 +74,33 @@ public:
 
     // The multiplier of a normal whose squared length is s: 1 / sqrt(s) read from the table.
     static float NormalScale(float squaredLength);
+
+    // The automatic skinning's steps on the weight list and the input meshes.
+    // Per input vertex, the indices of the weight records of that vertex, ascending.
+    ResultCode BuildVertexWeightLists(const SkinVertices& vertices, PooledLists<int32_t>* lists) const;
+    // Merges records of one bone at one vertex and drops those outside the input, of no bone or
+    // lighter than 0.001 (the last record takes the place of a dropped one).
+    ResultCode FilterWeights();
+    // Gives every vertex to its closest bone (keepWeights: refreshes the distances of the records
+    // there are), and notes every bone's closest vertex.
+    ResultCode RegenerateWeights(bool useJoints, bool keepWeights);
+    // Per input vertex its neighbours over the faces and its coincident vertices.
+    ResultCode BuildVertexNeighbours(const SkinVertices& vertices, PooledLists<VertexRef>* neighbours) const;
+    // Keeps each bone's weights on the patch around its closest vertex and gives every other patch
+    // to a neighbouring bone.
+    ResultCode RemoveRogueWeights();
+    ResultCode SmoothWeights(int32_t passes, float gradient, float tolerance, float scale);
+    // Fits the base joints (and with bothEnds the tip joints) of every bone to the vertices of the
+    // bone, its parent and its children.
+    ResultCode CalcJoints(bool cacheFirst, bool bothEnds);
+    // Splits the partial weights across the joint of every bone with links between its parent,
+    // its links and itself.
+    ResultCode DistributeLinkWeights();
+
+    // Per input vertex (numbered as at the last adoption of the vertex map) the other render
+    // vertices at the same place.
+    SkinVertices coincidentLayout;
+    PooledLists<VertexRef> coincident;
 
     HostVector<PackedMesh> packedMeshes;
     WeightList weights;

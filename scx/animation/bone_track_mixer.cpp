@@ -262,4 +262,10 @@ ResultCode BoneTrackMixer::Apply(float time, bool secondPose) {
     return ResultOk;
 }
 
+ResultCode BoneTrackMixer::SolveTargets() {
+    if (!character_) return ResultNotInitialized;
+    character_->SolveIK();
+    return ResultOk;
+}
+
 }  // namespace scx

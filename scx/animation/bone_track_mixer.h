@@ -92,6 +92,8 @@ public:
     ResultCode Sample(int32_t boneIndex, float time, Vector3* position, Quaternion* rotation, Vector3* scale);
     // Samples every bound bone at `time` into pose A (or, with secondPose, pose B) or its target.
     ResultCode Apply(float time, bool secondPose);
+    // The character's inverse-kinematics step.
+    ResultCode SolveTargets();
 
 private:
     ResultCode LookUpMotion(int32_t index, SCXMotion** out);

@@ -234,11 +234,15 @@ void SkeletonBone::ClaimInfluenceData() { influence_->character = this; }
 
 ResultCode SkeletonBone::SetMeshGroup(SCXMeshGroup* group, VertexIndexMap* map) {
     if (group == skin_->currentInput && (!map || map == vertexMap)) return ResultOk;
+    const VertexIndexMap* previous = vertexMap;
     skin_->inputGroup = skin_->outputGroup = skin_->currentInput = group;
     if (map) vertexMap = map;
     skin_->input.SetGroup(group);
     skin_->output.SetGroup(group);
-    return ResultOk;
+    if (vertexMap == previous) return ResultOk;
+    const ResultCode adopted = AdoptVertexMap();
+    UpdateJointRotations();
+    return adopted;
 }
 
 }  // namespace scx

@@ -103,6 +103,25 @@ public:
     // map). Nothing changes when the group is the current one and the map null or current.
     ResultCode SetMeshGroup(SCXMeshGroup* group, VertexIndexMap* vertexMap);
 
+    // The automatic skinning: its stages in order, with their progress texts.
+    ResultCode RunAutoSkin(bool regenerate, bool removeRogue, bool smooth, float gradient, float tolerance,
+                           float scale);
+    // Rebuilds the coincident-vertex lists from the input meshes and the vertex map.
+    ResultCode AdoptVertexMap();
+    // Lists every two vertices closer than `distance` as coincident.
+    ResultCode FindOverlap(float distance);
+    // Leaves one spine bone out of the regeneration with joints.
+    void ExcludeSpine();
+    // Stores the global transforms, then every bone's joint rotation and length.
+    ResultCode UpdateJointRotations();
+    // Creates `linkCount` link bones for every bone whose name marks it a limb, shares the weights
+    // across the joints with them and poses them.
+    ResultCode CreateBoneLinks(int32_t linkCount);
+    // Poses the link bones of every bone from its current pose.
+    void UpdateAllLinks();
+    // Turns the chains towards their effectors' targets within the joint limits.
+    ResultCode SolveIK();
+
     IKSettings ik;
     int32_t linkOption = 0;
     void* meshSource = nullptr;

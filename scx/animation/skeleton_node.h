@@ -109,6 +109,14 @@ public:
     void ResetAsBone();
     int32_t Index() const;
 
+    // Makes `count` link bones (with links enabled; else the record's link count) under this bone's
+    // parent, at the end of the bone table. Nothing for a bone whose parent is no bone.
+    ResultCode CreateLinks(int32_t count);
+    // Poses the link bones between the joint rotation and this bone's rotation.
+    void UpdateLinks();
+    // The current pose of every link bone becomes its reference pose.
+    void StoreLinkReferencePose();
+
     BoneRecord* record = nullptr;
     uint8_t hasTarget = 0;
     Vector3 targetPosition;  // in the character's space

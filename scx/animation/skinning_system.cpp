@@ -124,6 +124,8 @@ ResultCode SkinningSystem::SetBool(int32_t channel, bool value) {
     if (!InRange(channel, bool_channel::kCount)) return ResultBadArgument;
     if (channel == bool_channel::kTimingUpdated) return ResultCannotChange;
     bools_[channel] = value ? 1 : 0;
+    if (value && !jointsFinal_ && (channel == bool_channel::kShowJointRings || channel == bool_channel::kShowJointTubes))
+        FinalCalcJoints();
     if (BoneNode* bone = SelectedBone()) {
         BoneRecord& record = *bone->record;
         if (channel == bool_channel::kSelectedBoneCalcJoints) record.calcJoints = bools_[channel];
@@ -248,7 +250,38 @@ ResultCode SkinningSystem::PrepareSkin(void* input) {
     return ResultOk;
 }
 
-ResultCode SkinningSystem::AutoSkin() { return ResultNotInitialized; }
+ResultCode SkinningSystem::AutoSkin() {
+    jointsFinal_ = false;
+    ResultCode result = character_->RunAutoSkin(
+        bools_[bool_channel::kRegenerateWeights] != 0, bools_[bool_channel::kRemoveRogueWeights] != 0,
+        bools_[bool_channel::kSmoothWeights] != 0, floats_[float_channel::kAutoSkinD],
+        floats_[float_channel::kAutoSkinE], floats_[float_channel::kAutoSkinF]);
+    if (Failed(result)) return result;
+    BoneInfluenceData& skin = *character_->InfluenceData();
+    const bool keep = bools_[bool_channel::kKeepWeightList] != 0;
+    if (keep) result = savedWeights_.CopyFrom(skin.weights);
+    if (Succeeded(result) && bools_[bool_channel::kCreateBoneLinks]) {
+        if (!jointsFinal_) result = FinalCalcJoints();
+        if (Succeeded(result)) {
+            ReportProgress("Create BoneLinks");
+            result = character_->CreateBoneLinks(integers_[integer_channel::kLinksPerBone]);
+        }
+    }
+    if (Succeeded(result)) result = skin.PackWeights();
+    if (Failed(result)) return result;
+    if (!keep) skin.weights.Clear();
+    ReportProgress("");
+    return ResultOk;
+}
+
+ResultCode SkinningSystem::FinalCalcJoints() {
+    ReportProgress("Final Calc Joints");
+    character_->ResetPoseToReference();
+    ResultCode result = character_->StoreGlobalTransforms();
+    if (Succeeded(result)) result = character_->InfluenceData()->CalcJoints(false, true);
+    if (Succeeded(result)) jointsFinal_ = true;
+    return result;
+}
 
 ResultCode SkinningSystem::ReapplyWeights(void*, void*) {
     if (!bools_[bool_channel::kKeepWeightList]) return ResultNotInitialized;

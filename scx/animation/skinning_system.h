@@ -113,6 +113,8 @@ private:
     ~SkinningSystem();
     static void TimeStage(SkeletonBone* character, int32_t stage, bool start);
 
+    // The joints of every bone fitted in the reference pose, once until the next AutoSkin.
+    ResultCode FinalCalcJoints();
     // The bone channel 0 selects; null when none.
     BoneNode* SelectedBone() const;
     // Copies the selected bone's per-bone values into their channels.

@@ -72,6 +72,7 @@ ResultCode SkinningSystem::Update(SCXMeshGroup* in, SCXMeshGroup** out) {
         StartStage(character_, stage::kInverseKinematics);
         character_->ik = {bools_[kIKLimitStep], floats_[float_channel::kIKMaxStep], bools_[kIKFromCurrentPose],
                           integers_[integer_channel::kIKIterations]};
+        if (bools_[kApplyIK]) motionA_->SolveTargets();
         StopStage(character_, stage::kInverseKinematics);
         StartStage(character_, stage::kPoseBlend);
         if (motionB_ && weight < 1.0f) {
@@ -90,6 +91,7 @@ ResultCode SkinningSystem::Update(SCXMeshGroup* in, SCXMeshGroup** out) {
     ExtractRoot();
     StopStage(character_, stage::kBones);
     StartStage(character_, stage::kLinks);
+    if (bools_[kCreateBoneLinks]) character_->UpdateAllLinks();
     StopStage(character_, stage::kLinks);
     StartStage(character_, stage::kBones);
     character_->StoreGlobalTransforms();

@@ -20,7 +20,9 @@ struct WeightRecord {
     float extra[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
     float& Distance() { return extra[0]; }
+    float Distance() const { return extra[0]; }
     float& Visited() { return extra[1]; }
+    float Visited() const { return extra[1]; }
     Vector3 RestPosition() const { return {extra[0], extra[1], extra[2]}; }
     Vector3 RestNormal() const { return {extra[3], extra[4], extra[5]}; }
     void SetRest(const Vector3& position, const Vector3& normal) {

@@ -1,7 +1,6 @@
 #include "scx/authoring/skeleton_attachment.h"
 
-#include <vector>
-
+#include "scx/animation/host_vector.h"
 #include "scx/animation/packed_mesh.h"
 #include "scx/animation/skeleton_interfaces.h"
 #include "scx/foundation/class_ids.h"
@@ -13,16 +12,18 @@ namespace {
 // The author meshes of a group, each held with a reference.
 class AuthorMeshes {
 public:
-    explicit AuthorMeshes(AuthorMeshGroupInterface& group) {
-        for (uint32_t i = 0; i < group.GetMeshCount(); ++i) meshes_.push_back(group.GetMesh(i));
-    }
     ~AuthorMeshes() {
         for (AuthorMeshInterface* mesh : meshes_) ReleaseAndClear(mesh);
     }
-    AuthorMeshInterface* At(uint32_t i) const { return i < meshes_.size() ? meshes_[i] : nullptr; }
+    ResultCode Hold(AuthorMeshGroupInterface& group) {
+        ResultCode result = meshes_.Reserve(group.GetMeshCount());
+        for (uint32_t i = 0; i < group.GetMeshCount() && Succeeded(result); ++i) result = meshes_.PushBack(group.GetMesh(i));
+        return result;
+    }
+    AuthorMeshInterface* At(uint32_t i) const { return i < meshes_.Size() ? meshes_[i] : nullptr; }
 
 private:
-    std::vector<AuthorMeshInterface*> meshes_;
+    HostVector<AuthorMeshInterface*> meshes_;
 };
 
 // The weights of one render vertex, gathered from its author sources; pairs without bone are left
@@ -58,9 +59,9 @@ struct VertexWeights {
 
 ResultCode AddWeights(SkeletonDataInterface& skeleton, AuthorMeshGroupInterface& group,
                       const AuthorVertexResolverInterface& resolver, const SCXMeshGroup& render) {
-    const AuthorMeshes authors(group);
+    AuthorMeshes authors;
     VertexWeights gathered;
-    ResultCode result = ResultOk;
+    ResultCode result = authors.Hold(group);
     for (uint32_t m = 0; m < render.count && Succeeded(result); ++m) {
         const SCXMesh* mesh = render.GetMesh(m);
         const uint32_t vertices = mesh ? mesh->GetMaxVertexCount() : 0;

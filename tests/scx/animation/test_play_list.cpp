@@ -329,6 +329,24 @@ TEST_F(PlayListTest, TextCommands) {
     EXPECT_EQ(f, 100.0f);
 }
 
+TEST_F(PlayListTest, AnIKChainTurnsTowardsTheTargetTrack) {
+    // The tip's track, once it is the chain's target, gives the target (the origin) instead of the
+    // tip's position; the tip then turns from its base at (10, 0, 0) back onto it.
+    AddMotion("Reach", {{"Tip", {{0, {0, 0, 0}, {}}}}});
+    std::vector<scx::AuthorBone> bones = {MakeAuthorBone("Root", -1, 10.0f), MakeAuthorBone("Tip", 0, 10.0f)};
+    for (scx::AuthorBone& bone : bones) bone.optionFlags = 0x07;
+    Rig(SkeletonInterface::kIid, SkeletonParamInterface::kIid, bones);
+    ASSERT_EQ(Play("Reach"), scx::ResultOk);
+    ASSERT_EQ(Play("pragma ikchain(Root,Tip)"), scx::ResultOk);
+    Frame(0);
+    scx::SkeletonBone& character = *block_->GetSkinningSystem()->Character();
+    scx::BoneNode& tip = *character.GetBone(1);
+    EXPECT_EQ(tip.hasTarget, 1);
+    EXPECT_TRUE(Near(tip.global.matrix.translation.XYZ(), {10, 0, 0}));
+    EXPECT_TRUE(Near(tip.global.TransformPoint({10, 0, 0}), {0, 0, 0}, 1e-4f));
+    EXPECT_TRUE(Near(character.GetBone(0)->poseA.rotation, scx::Quaternion{}));  // outside the chain
+}
+
 TEST_F(PlayListTest, BoneMatricesOfTheBlock) {
     Rig(SkeletonInterface::kIid, SkeletonParamInterface::kIid,
         {MakeAuthorBone("Root", -1, 1.0f, {1, 0, 0}), MakeAuthorBone("Tip", 0, 1.0f)});
