@@ -5,6 +5,7 @@
 
 #include "exporter/export_options.h"
 #include "exporter/export_scene_context.h"
+#include "exporter/material_cache.h"
 #include "halvex/scene.h"
 #include "hvx_matrix.h"
 #include "scx/authoring/prm_params.h"
@@ -16,6 +17,7 @@ struct ConversionContext {
     ExportOptions options;
     scx::PRMParams meshParams{};  // passed to every mesh compilation
     ExportSceneContext* scene = nullptr;
+    MaterialCacheRecord* materials = nullptr;  // the document's, in its order
 
     bool Animated() const { return options.animation != 0; }
 };

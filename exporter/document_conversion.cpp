@@ -91,12 +91,15 @@ DocumentConversion ConvertDocument(HostElement* document, const ExportOptions& o
     const hvx::BaseTime remembered = hvx::BaseDocument::CurrentTime(document);
     SetFrames(context);
 
-    ResultCode loopResult = AddAutoLight(document, scene, {options.lightMode, options.lightIntensity});
+    ResultCode loopResult = CollectDocumentMaterials(document, &context.materials);
+    if (scx::Succeeded(loopResult))
+        loopResult = AddAutoLight(document, scene, {options.lightMode, options.lightIntensity});
     ExportNode root;
     root.Construct(0, 0);
     for (HostElement* object = first; object && scx::Succeeded(loopResult); object = hvx::ListNode::Next(object))
         loopResult = ConvertTopLevelObject(context, object, &root);
     root.Destruct();
+    ReleaseDocumentMaterials(&context.materials);
 
     const ResultCode viewResult = ConvertDefaultView(document, scene);
     if (context.Animated()) {

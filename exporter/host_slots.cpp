@@ -15,6 +15,10 @@ HostElement* ParentElement(const HostElement* element) {
     return ListNodes().Get<halvex::listnode::Parent>()(element);
 }
 
+HostElement* ElementDocument(const HostElement* element) {
+    return ListNodes().Get<halvex::listnode::Document>()(element);
+}
+
 hvx::String ElementName(const HostElement* element) {
     return hvx::String::FromHandle(ListNodes().Get<halvex::listnode::Name>()(element));
 }
@@ -65,4 +69,20 @@ HostElement* ViewCamera(const HostElement* view, const HostElement* document) {
     const halvex::ViewFunctions& views = *hvx::HostTables()->View();
     HostElement* camera = views.Get<halvex::view::SceneCamera>()(view, document);
     return camera ? camera : views.Get<halvex::view::EditorCamera>()(view);
+}
+
+halvex::HostChannel* MaterialChannel(const HostElement* material, int32_t channel) {
+    return hvx::HostTables()->Material()->Get<halvex::material::Channel>()(material, channel);
+}
+
+bool MaterialChannelEnabled(const HostElement* material, int32_t channel) {
+    return hvx::HostTables()->Material()->Get<halvex::material::ChannelEnabled>()(material, channel) != 0;
+}
+
+halvex::Vector3Value SampleChannel(halvex::HostChannel* channel, const halvex::Vector3Value& point,
+                                   const halvex::Vector3Value& delta, const halvex::Vector3Value& direction) {
+    halvex::Vector3Value colour{};
+    hvx::HostTables()->Channel()->Get<halvex::channel::Sample>()(&colour, channel, 0, &point, &delta, &direction, 0,
+                                                                  1, 0, 1.0f);
+    return colour;
 }

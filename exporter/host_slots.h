@@ -14,6 +14,8 @@ using halvex::HostElement;
 int32_t ElementType(const HostElement* element);
 // List-node slot 48: null at the top level.
 HostElement* ParentElement(const HostElement* element);
+// List-node slot 84: the document the element belongs to.
+HostElement* ElementDocument(const HostElement* element);
 // List-node slot 120.
 hvx::String ElementName(const HostElement* element);
 // Base-list slot 96: a copy of the element's settings.
@@ -38,3 +40,12 @@ HostElement* ViewCamera(const HostElement* view, const HostElement* document);
 
 // Tag slot 60: the coordinates of the polygon's four corners; zero when the tag holds none.
 halvex::UvwPolygon PolygonCorners(const HostElement* coordinateTag, int32_t polygon);
+
+// Material slot 44: the material's channel object of the number, or null.
+halvex::HostChannel* MaterialChannel(const HostElement* material, int32_t channel);
+// Material slot 48.
+bool MaterialChannelEnabled(const HostElement* material, int32_t channel);
+// Channel slot 24: the channel's colour at the texture point, sampled over `delta` and looking
+// along `direction`.
+halvex::Vector3Value SampleChannel(halvex::HostChannel* channel, const halvex::Vector3Value& point,
+                                   const halvex::Vector3Value& delta, const halvex::Vector3Value& direction);

@@ -5,6 +5,7 @@
 #include "exporter/builder_entries.h"
 #include "exporter/cameras_and_lights.h"
 #include "exporter/host_slots.h"
+#include "exporter/material_conversion.h"
 #include "exporter/scene_matrix.h"
 #include "hvx_baseobject.h"
 #include "scx/authoring/geom_compiler.h"
@@ -17,11 +18,6 @@ using scx::ResultCode;
 namespace {
 
 constexpr int32_t kDoubleSidedTag = 1010321;
-
-// Material conversion is not built yet: every mesh keeps shader id 0, the scene's default shader.
-ResultCode ConvertMeshMaterial(ConversionContext&, const MeshMaterial&, scx::StyleInterface*) {
-    return scx::ResultOk;
-}
 
 // The model's style with one shader id per material use, bound to the model node; then each use's
 // material, stopping at the first failure.
@@ -36,7 +32,7 @@ ResultCode ApplyMaterials(ConversionContext& context, const halvex::HostElement*
     model->SetShaderIndex(0);
     model->SetStyleID(int32_t(styleIndex));
     for (const MeshMaterial* use = uses; use && scx::Succeeded(result); use = use->next)
-        result = ConvertMeshMaterial(context, *use, style);
+        result = ConvertMaterial(context, style, *use);
     scx::ReleaseAndClear(style);
     return result;
 }

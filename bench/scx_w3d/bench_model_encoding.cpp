@@ -1,5 +1,5 @@
 // Encoding a 200,000-vertex progressive model into its W3D blocks, per vertex, beside the part of
-// that work the resolution controller does: moving the meshes update by update as the encoder does.
+// that work the resolution controller does: moving the meshes step by step as the encoder does.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -111,7 +111,7 @@ void BM_EncodeModel(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeModel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The controller's share: the moves the encoder makes, one update at a time and back to nothing.
+// The controller's share: the moves the encoder makes, one step at a time and back to nothing.
 void BM_ControllerMoves(benchmark::State& state) {
     w3d_bench::UseStandInHost();
     ModelResourceInterface* resource = MakeGridModel();
@@ -124,11 +124,8 @@ void BM_ControllerMoves(benchmark::State& state) {
     for (auto _ : state) {
         ResolutionController* controller = ResolutionController::Create();
         controller->InitializeAtZero(group, set);
-        MeshUpdater* updater = controller->GetMeshUpdater(0);
-        for (uint32_t step = 0, sent = 0; step < kVertices; ++step) {
-            if (sent < kVertices && set->resolutionTables[0][sent] <= step + 1) updater->SetStep(sent++);
-        }
-        updater->SetStep(0);
+        for (uint32_t step = 0; step < kVertices; ++step) controller->SetResolution(step);
+        controller->SetResolution(0);
         ResolutionController::Destroy(controller);
     }
     data->Release();

@@ -188,6 +188,7 @@ Element* Copy(const Element& source, std::unordered_map<const Element*, Element*
     for (const auto& channel : source.channels) {
         Channel& copied = MaterialChannel(*copy, static_cast<int32_t>(&channel - source.channels.data()));
         copied.enabled = channel->enabled;
+        copied.picture = channel->picture;
         CopySettings(channel->settings, copied.settings);
     }
     bool complete = true;
@@ -512,6 +513,14 @@ float ReadReal(const ContainerStorage& settings, int32_t id, float fallback) {
 int32_t ReadLong(const ContainerStorage& settings, int32_t id, int32_t fallback) {
     return Has(settings, id) ? HostContainers().Get<container::ReadLong>()(&settings, id) : fallback;
 }
+std::string ReadText(const ContainerStorage& settings, int32_t id) {
+    HostString* text = HostContainers().Get<container::ReadString>()(&settings, id);
+    if (!text) return {};
+    std::string utf8 = StringUtf8(text);
+    Host::Instance().Block7950()->String()->Get<string::FreeHandle>()(text);
+    return utf8;
+}
+
 Vector3Value ReadVector(const ContainerStorage& settings, int32_t id, Vector3Value fallback) {
     if (!Has(settings, id)) return fallback;
     HostContainers().Get<container::ReadVector>()(&fallback, &settings, id);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "halvex/scene.h"
+#include "image.h"
 
 namespace halvex {
 
@@ -54,6 +55,8 @@ struct Channel {
     bool enabled = false;
     int32_t samplings = 0;  // BeginSampling calls not yet ended
     ContainerStorage settings{};
+    // The channel's texture picture, sampled in place of its colour; copies share it.
+    std::shared_ptr<const Image> picture;
 };
 
 struct Element {
@@ -184,6 +187,8 @@ inline void WriteVector(Element& element, int32_t id, Vector3Value value) { Writ
 float ReadReal(const ContainerStorage& settings, int32_t id, float fallback);
 int32_t ReadLong(const ContainerStorage& settings, int32_t id, int32_t fallback);
 Vector3Value ReadVector(const ContainerStorage& settings, int32_t id, Vector3Value fallback);
+// Empty when the id holds no text.
+std::string ReadText(const ContainerStorage& settings, int32_t id);
 bool Has(const ContainerStorage& settings, int32_t id);
 
 // The document's frame rate and its time range, with the current time at the start.

@@ -26,6 +26,7 @@ int32_t Release(HostBitmap* self) {
 
 int32_t Width(const HostBitmap* self) { return ImageOf(self).width; }
 int32_t Height(const HostBitmap* self) { return ImageOf(self).height; }
+int32_t LineBytes(const HostBitmap* self) { return ImageOf(self).width * 3; }
 
 // Every file the host reads holds one picture: the frame and the flags change nothing. A file that
 // cannot be read leaves the bitmap as it was.
@@ -66,6 +67,7 @@ void InstallBitmapFunctions(BitmapFunctions& table) {
     table.Set<bitmap::Release>(&Release);
     table.Set<bitmap::Width>(&Width);
     table.Set<bitmap::Height>(&Height);
+    table.Set<bitmap::LineBytes>(&LineBytes);
     table.Set<bitmap::LoadFile>(&LoadFile);
     table.Set<bitmap::ReadLine>(&ReadLine);
     table.Set<bitmap::ReadAlphaLine>(&ReadAlphaLine);

@@ -5,6 +5,7 @@
 #include "document.h"
 #include "host_scene.h"
 #include "host_values.h"
+#include "texture_files.h"
 
 namespace halvex {
 namespace {
@@ -124,22 +125,14 @@ std::string DocumentFolder(const Element& document) {
     return folder;
 }
 
-// A full path as it is, then the file name beside the document and in its "tex" folder.
+// The file as the document names it, beside the document or in its "tex" folder.
 int32_t LocateTexture(const HostElement* self, const HostFilePath* name, HostFilePath* found) {
     const Element* document = Document(self);
     if (!document || !name || !found) return 0;
-    namespace fs = std::filesystem;
-    const fs::path file = FilePathText(name);
+    const std::string file = FindTextureFile(DocumentFolder(*document), FilePathText(name));
     if (file.empty()) return 0;
-    const fs::path folder = DocumentFolder(*document);
-    std::error_code error;
-    for (const fs::path& candidate : {file, folder / file.filename(), folder / "tex" / file.filename()}) {
-        if (candidate.is_absolute() && fs::is_regular_file(candidate, error)) {
-            SetFilePathText(found, candidate.string());
-            return 1;
-        }
-    }
-    return 0;
+    SetFilePathText(found, file);
+    return 1;
 }
 
 HostElement* ActiveDocumentHandle() { return AsHandle(ActiveDocument()); }

@@ -1,5 +1,9 @@
 // Material and channel families: a material's numbered channels, each with its settings. The
-// stand-in samples a channel as its colour times its brightness.
+// stand-in samples a channel's picture where it has one, repeated over the texture plane, and
+// otherwise its colour times its brightness.
+#include <algorithm>
+#include <cmath>
+
 #include "document.h"
 #include "host_scene.h"
 #include "host_values.h"
@@ -47,10 +51,25 @@ void EndSampling(HostChannel* self) {
     --channel->samplings;
 }
 
-void Sample(Vector3Value* result, HostChannel* self, int32_t, const Vector3Value*, const Vector3Value*,
+// The pixel under the texture point; the picture's top row is at v = 0.
+Vector3Value PictureColor(const Image& picture, const Vector3Value& point) {
+    const auto pixel = [](float coordinate, int32_t size) {
+        const float wrapped = coordinate - std::floor(coordinate);
+        return std::clamp(static_cast<int32_t>(wrapped * static_cast<float>(size)), 0, size - 1);
+    };
+    const uint8_t* rgb = picture.Pixel(pixel(point.x, picture.width), pixel(point.y, picture.height));
+    return {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f};
+}
+
+void Sample(Vector3Value* result, HostChannel* self, int32_t, const Vector3Value* point, const Vector3Value*,
             const Vector3Value*, int32_t, int32_t, int32_t, float) {
     const Channel* channel = Live(self);
     if (!channel || !result) return;
+    if (channel->picture && channel->picture->width > 0 && channel->picture->height > 0 && point &&
+        std::isfinite(point->x) && std::isfinite(point->y)) {
+        *result = PictureColor(*channel->picture, *point);
+        return;
+    }
     const Vector3Value color = ReadVector(channel->settings, kChannelColorValue, {0.8f, 0.8f, 0.8f});
     const float brightness = ReadReal(channel->settings, kChannelBrightness, 1);
     *result = {color.x * brightness, color.y * brightness, color.z * brightness};

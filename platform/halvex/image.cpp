@@ -8,7 +8,7 @@
 namespace halvex {
 namespace {
 
-enum class Format { kUnknown, kPng, kJpeg, kTiff };
+enum class Format { kUnknown, kPng, kJpeg, kTiff, kBmp, kTga };
 
 Format FormatOfContents(const unsigned char* head, std::size_t size) {
     const auto startsWith = [&](std::string_view magic) {
@@ -17,6 +17,7 @@ Format FormatOfContents(const unsigned char* head, std::size_t size) {
     if (startsWith("\x89PNG\r\n\x1a\n")) return Format::kPng;
     if (startsWith("\xFF\xD8\xFF")) return Format::kJpeg;
     if (startsWith(std::string_view("II*\0", 4)) || startsWith(std::string_view("MM\0*", 4))) return Format::kTiff;
+    if (startsWith("BM")) return Format::kBmp;
     return Format::kUnknown;
 }
 
@@ -29,6 +30,8 @@ Format FormatOfSuffix(const std::string& path) {
     if (suffix == "png") return Format::kPng;
     if (suffix == "jpg" || suffix == "jpeg") return Format::kJpeg;
     if (suffix == "tif" || suffix == "tiff") return Format::kTiff;
+    if (suffix == "bmp") return Format::kBmp;
+    if (suffix == "tga") return Format::kTga;
     return Format::kUnknown;
 }
 
@@ -88,10 +91,15 @@ ImageFileStatus LoadImageFile(const std::string& path, Image& image) {
 
     Image read;
     bool ok = false;
-    switch (FormatOfContents(head, size)) {
+    // TGA files carry no signature: only their name tells them.
+    Format format = FormatOfContents(head, size);
+    if (format == Format::kUnknown && FormatOfSuffix(path) == Format::kTga) format = Format::kTga;
+    switch (format) {
         case Format::kPng: ok = ReadPng(path, read); break;
         case Format::kJpeg: ok = ReadJpeg(path, read); break;
         case Format::kTiff: ok = ReadTiff(path, read); break;
+        case Format::kBmp:
+        case Format::kTga: ok = ReadWithStb(path, read); break;
         case Format::kUnknown: break;
     }
     if (!ok) return ImageFileStatus::kUnreadable;
@@ -105,6 +113,8 @@ bool SaveImageFile(const Image& image, const std::string& path) {
         case Format::kPng: return WritePng(image, path);
         case Format::kJpeg: return WriteJpeg(image, path);
         case Format::kTiff: return WriteTiff(image, path);
+        case Format::kBmp:
+        case Format::kTga:
         case Format::kUnknown: return false;
     }
     return false;

@@ -1,6 +1,6 @@
 #pragma once
 // Pictures as the host keeps them, and their files: PNG, JPEG and TIFF through the system's image
-// libraries.
+// libraries; BMP and TGA are read, not written.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +33,13 @@ struct Image {
 
 enum class ImageFileStatus { kLoaded, kMissing, kUnreadable };
 
-// The format is told by the file's first bytes, not by its name. A damaged file, or one larger than
-// the host takes, is unreadable.
+// The format is told by the file's first bytes, not by its name; only TGA, which has no signature,
+// is told by its ".tga" suffix. A damaged file, or one larger than the host takes, is unreadable.
 ImageFileStatus LoadImageFile(const std::string& path, Image& image);
+
+// A picture file held in memory (PNG, JPEG, BMP, TGA and the other formats stb_image reads);
+// false when it is damaged or larger than the host takes, leaving the image as it was.
+bool ReadImageBytes(const uint8_t* bytes, std::size_t size, Image& image);
 
 // The format follows the suffix: ".png", ".jpg" or ".jpeg" (no alpha), ".tif" or ".tiff". False when
 // the suffix is none of these or the file cannot be written.

@@ -26,5 +26,7 @@ bool ReadJpeg(const std::string& path, Image& image);
 bool WriteJpeg(const Image& image, const std::string& path);
 bool ReadTiff(const std::string& path, Image& image);
 bool WriteTiff(const Image& image, const std::string& path);
+// BMP and TGA; only read.
+bool ReadWithStb(const std::string& path, Image& image);
 
 }  // namespace halvex

@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "host_text.h"
+#include "image_codecs.h"
 #include "host_values.h"
 #include "scene_geometry.h"
 #include "scene_math.h"
+#include "texture_files.h"
 
 namespace halvex {
 namespace {
@@ -54,8 +58,12 @@ class SceneReader {
 public:
     // The meshes of an incomplete scene are the reader's own stand-ins for a missing geometry
     // (a skeleton of its nodes); they are left out.
-    SceneReader(const aiScene& scene, Element& document)
-        : scene_(scene), document_(document), meshes_((scene.mFlags & AI_SCENE_FLAGS_INCOMPLETE) ? 0 : scene.mNumMeshes) {}
+    SceneReader(const aiScene& scene, Element& document, std::string folder, std::vector<std::string>* warnings)
+        : scene_(scene),
+          document_(document),
+          meshes_((scene.mFlags & AI_SCENE_FLAGS_INCOMPLETE) ? 0 : scene.mNumMeshes),
+          folder_(std::move(folder)),
+          warnings_(warnings) {}
 
     bool Read() {
         CollectBoneNames();
@@ -88,7 +96,7 @@ private:
         Channel& color = AddChannel(*material, kChannelColor, ToVector(diffuse));
         aiString texture;
         if (source.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS) {
-            WriteText(color.settings, kChannelTexture, texture.C_Str());
+            AttachPicture(*material, color, texture.C_Str());
         }
         aiColor3D emissive(0, 0, 0);
         if (source.Get(AI_MATKEY_COLOR_EMISSIVE, emissive) == AI_SUCCESS && !emissive.IsBlack()) {
@@ -100,6 +108,62 @@ private:
             AddChannel(*material, kChannelTransparency, {clear, clear, clear});
         }
         return true;
+    }
+
+    // The channel names the picture as the scene does and holds it. A picture embedded in the scene
+    // has no file: the channel is computed, sampled by the host. Its alpha, when it has one, goes to
+    // the alpha channel. A picture that cannot be had is told and the channel keeps its colour.
+    void AttachPicture(Element& material, Channel& channel, const std::string& reference) {
+        WriteText(channel.settings, kChannelTexture, reference);
+        auto picture = std::make_shared<Image>();
+        const aiTexture* embedded = scene_.GetEmbeddedTexture(reference.c_str());
+        const std::string file = embedded ? std::string() : FindTextureFile(folder_, reference);
+        const ImageFileStatus status = embedded ? ReadEmbedded(*embedded, *picture)
+                                       : file.empty() ? ImageFileStatus::kMissing
+                                                      : LoadImageFile(file, *picture);
+        if (status != ImageFileStatus::kLoaded) {
+            Warn("the picture \"" + reference + "\" of material \"" + Utf8FromUtf16(material.name) + "\" " +
+                 (status == ImageFileStatus::kMissing ? "is missing" : "cannot be read") +
+                 "; the material keeps its colour");
+            return;
+        }
+        if (embedded) WriteLong(channel.settings, kChannelComputed, 1);
+        if (picture->HasAlpha()) {
+            Channel& alpha = AddChannel(material, kChannelAlpha, {1, 1, 1});
+            WriteText(alpha.settings, kChannelTexture, reference);
+            if (embedded) WriteLong(alpha.settings, kChannelComputed, 1);
+            WriteBool(material, kMaterialAlphaFromImage, true);
+            alpha.picture = std::make_shared<const Image>(AlphaAsGrey(*picture));
+        }
+        channel.picture = std::move(picture);
+    }
+
+    static ImageFileStatus ReadEmbedded(const aiTexture& texture, Image& picture) {
+        if (texture.mHeight == 0) {
+            return ReadImageBytes(reinterpret_cast<const uint8_t*>(texture.pcData), texture.mWidth, picture)
+                       ? ImageFileStatus::kLoaded
+                       : ImageFileStatus::kUnreadable;
+        }
+        if (!texture.pcData || !AcceptableImageSize(texture.mWidth, texture.mHeight)) return ImageFileStatus::kUnreadable;
+        picture = Image::Blank(static_cast<int32_t>(texture.mWidth), static_cast<int32_t>(texture.mHeight), true);
+        for (std::size_t i = 0; i < picture.alpha.size(); ++i) {
+            const aiTexel& texel = texture.pcData[i];
+            picture.rgb[i * 3] = texel.r;
+            picture.rgb[i * 3 + 1] = texel.g;
+            picture.rgb[i * 3 + 2] = texel.b;
+            picture.alpha[i] = texel.a;
+        }
+        return ImageFileStatus::kLoaded;
+    }
+
+    static Image AlphaAsGrey(const Image& picture) {
+        Image grey = Image::Blank(picture.width, picture.height, false);
+        for (std::size_t i = 0; i < picture.alpha.size(); ++i) std::fill_n(&grey.rgb[i * 3], 3, picture.alpha[i]);
+        return grey;
+    }
+
+    void Warn(std::string text) {
+        if (warnings_) warnings_->push_back(std::move(text));
     }
 
     static Channel& AddChannel(Element& material, int32_t number, Vector3Value color) {
@@ -378,6 +442,8 @@ private:
     const aiScene& scene_;
     Element& document_;
     const unsigned meshes_;
+    const std::string folder_;  // of the scene file, where its pictures are looked for
+    std::vector<std::string>* warnings_;
     std::set<std::string> boneNames_;
     std::vector<Element*> materials_;
     std::map<std::string, Element*> objects_;
@@ -386,7 +452,7 @@ private:
 
 }  // namespace
 
-Element* ImportScene(const std::string& path, std::string& error) {
+Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, kImportSteps);
     // A scene without meshes (cameras and lights only) is marked incomplete and read all the same.
@@ -401,7 +467,8 @@ Element* ImportScene(const std::string& path, std::string& error) {
     }
     WriteContainerFilePath(&document->settings, kDocumentPath, path);
     SetDocumentTiming(*document, kImportFrameRate, 0, 0);
-    if (!SceneReader(*scene, *document).Read()) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!SceneReader(*scene, *document, folder, warnings).Read()) {
         FreeElement(document);
         error = "out of memory while reading " + path;
         return nullptr;

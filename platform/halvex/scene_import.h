@@ -4,6 +4,7 @@
 // texture files, cameras, lights, bones with their weights and key-framed animation.
 
 #include <string>
+#include <vector>
 
 #include "document.h"
 #include "halvex/scene_ids.h"
@@ -14,7 +15,9 @@ namespace halvex {
 inline constexpr int32_t kImportFrameRate = 30;
 
 // A new document holding the file's scene, with the file as its path; null with the reason in
-// `error` when the file cannot be read. A file that fails leaves no document behind.
-Element* ImportScene(const std::string& path, std::string& error);
+// `error` when the file cannot be read. A file that fails leaves no document behind. Texture
+// pictures the file names are looked for beside it and loaded into their channels; one that is
+// missing or unreadable is told in `warnings`, and its channel keeps its colour.
+Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace halvex

@@ -40,6 +40,8 @@ int32_t BaseBitmap::Width() const { return handle_ ? Bitmaps().Get<slot::Width>(
 
 int32_t BaseBitmap::Height() const { return handle_ ? Bitmaps().Get<slot::Height>()(handle_) : 0; }
 
+int32_t BaseBitmap::LineBytes() const { return handle_ ? Bitmaps().Get<slot::LineBytes>()(handle_) : 0; }
+
 bool BaseBitmap::ReadLine(int32_t line, uint8_t* buffer) const {
     return handle_ && Bitmaps().Get<slot::ReadLine>()(handle_, line, buffer) != 0;
 }

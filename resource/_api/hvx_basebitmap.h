@@ -27,6 +27,8 @@ public:
     int32_t LoadFile(const FilePath& path, int32_t frame, int32_t flags);
     int32_t Width() const;
     int32_t Height() const;
+    // Bytes of one line of the bitmap's colour.
+    int32_t LineBytes() const;
     // One line as 3 bytes (red, green, blue) a pixel; false when the bitmap has no such line.
     bool ReadLine(int32_t line, uint8_t* buffer) const;
     // One line of an alpha channel (1 is the first), a byte a pixel.

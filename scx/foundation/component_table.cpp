@@ -1,3 +1,4 @@
+#include "platform/gl/render_layer_sw_factory.h"
 #include "scx/animation/skeleton_interfaces.h"
 #include "scx/animation/skeleton_mixer.h"
 #include "scx/authoring/author_bones.h"
@@ -40,6 +41,7 @@
 #include "scx/scene/shader_lit_texture.h"
 #include "scx/scene/shader_particle.h"
 #include "scx/scene/simple_list.h"
+#include "scx/scene/solid_generators.h"
 #include "scx/scene/style.h"
 #include "scx/scene/texture_manager.h"
 #include "scx/scene/texture_map.h"
@@ -112,6 +114,9 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXUVMapperNone", &clsid::CSCXUVMapperNone, 0, &CreateUVMapperNone},
     {"CSCXPlaneGenerator", &clsid::CSCXPlaneGenerator, 0, &CreatePlaneGenerator},
     {"CSCXPrimitiveGenerator", &clsid::CSCXPrimitiveGenerator, 0, &CreatePrimitiveGenerator},
+    {"CSCXBoxGenerator", &clsid::CSCXBoxGenerator, 0, &CreateBoxGenerator},
+    {"CSCXCylinderGenerator", &clsid::CSCXCylinderGenerator, 0, &CreateCylinderGenerator},
+    {"CSCXSphereGenerator", &clsid::CSCXSphereGenerator, 0, &CreateSphereGenerator},
     {"CSCXAuthorMesh", &clsid::CSCXAuthorMesh, 0, &CreateAuthorMesh},
     {"CSCXAuthorMeshGroup", &clsid::CSCXAuthorMeshGroup, 0, &CreateAuthorMeshGroup},
     {"CSCXAuthorUpdateRecordGroup", &clsid::CSCXAuthorUpdateRecordGroup, 0, &CreateAuthorUpdateRecordGroup},
@@ -140,15 +145,13 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXSkeletonModifier", &clsid::CSCXSkeletonModifier, 0, &CreateSkeletonModifier},
     {"CSCXSkeletonModifierParam", &clsid::CSCXSkeletonModifierParam, 0, &CreateSkeletonModifierParam},
     {"CSCXSkeletonMixer", &clsid::CSCXSkeletonMixer, 0, &CreateSkeletonMixer},
-    {"CSCXRenderLayerSW", &clsid::CSCXRenderLayerSW, 0, &UnsupportedComponentFactory},
+    {"CSCXRenderLayerSW", &clsid::CSCXRenderLayerSW, 0, &CreateRenderLayerSW},
     {"CSCX3DGlyphGenerator", &clsid::CSCX3DGlyphGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXBlockReader", &clsid::CSCXBlockReader, 0, &UnsupportedComponentFactory},
-    {"CSCXBoxGenerator", &clsid::CSCXBoxGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXContour", &clsid::CSCXContour, 0, &UnsupportedComponentFactory},
     {"CSCXContourExtruder", &clsid::CSCXContourExtruder, 0, &UnsupportedComponentFactory},
     {"CSCXContourGenerator", &clsid::CSCXContourGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXContourTessellator", &clsid::CSCXContourTessellator, 0, &UnsupportedComponentFactory},
-    {"CSCXCylinderGenerator", &clsid::CSCXCylinderGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXDeformModifier", &clsid::CSCXDeformModifier, 0, &UnsupportedComponentFactory},
     {"CSCXDeviceList", &clsid::CSCXDeviceList, 0, &UnsupportedComponentFactory},
     {"CSCXGlyphCurveToBlock", &clsid::CSCXGlyphCurveToBlock, 0, &UnsupportedComponentFactory},
@@ -191,7 +194,6 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXShaderPainterDecoder", &clsid::CSCXShaderPainterDecoder, 0, &UnsupportedComponentFactory},
     {"CSCXShaderParticleDecoder", &clsid::CSCXShaderParticleDecoder, 0, &UnsupportedComponentFactory},
     {"CSCXSimpleList", &clsid::CSCXSimpleList, 0, &CreateSimpleList},
-    {"CSCXSphereGenerator", &clsid::CSCXSphereGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXStatusTask", &clsid::CSCXStatusTask, 0, &UnsupportedComponentFactory},
     {"CSCXStdioReadBuffer", &clsid::CSCXStdioReadBuffer, 0, &UnsupportedComponentFactory},
     {"CSCXSubdivModifier", &clsid::CSCXSubdivModifier, 0, &UnsupportedComponentFactory},

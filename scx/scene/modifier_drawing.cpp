@@ -120,34 +120,61 @@ private:
         if (modelData_.GetWindingCheck() && world_->Determinant3x3() < 0.0f)
             front = backFaces ? kWindingCounterClockwise : kWindingClockwise;
         ResultCode result = layer_.SetFrontWindingOrder(front);
-        for (uint32_t blending = 0; blending < 2 && Succeeded(result); ++blending) {
-            for (uint32_t i = group_->count; i > 0 && Succeeded(result); --i) result = DrawMesh(i - 1, blending);
+        if (Succeeded(result)) result = TakeBlending();
+        for (uint8_t blending = 0; blending < 2 && Succeeded(result); ++blending) {
+            for (uint32_t i = group_->count; i > 0 && Succeeded(result); --i)
+                if (blendingList_[i - 1] == blending) result = DrawMesh(i - 1);
         }
         if (front == kWindingClockwise) layer_.SetFrontWindingOrder(kWindingCounterClockwise);
         if (backFaces) group_->NegateNormals();
         return result;
     }
 
-    // Mesh i, when its shader's blending answers `blending`.
-    ResultCode DrawMesh(uint32_t i, uint32_t blending) {
+    // The shader of mesh i, with a reference; ResultOk and null when the palette lacks it.
+    ResultCode MeshShader(uint32_t i, ShaderInterface** shader) {
+        *shader = nullptr;
         uint32_t shaderId = 0;
-        ShaderInterface* shader = nullptr;
         ResultCode result = style_->GetShaderID(i, &shaderId);
         if (Succeeded(result))
-            result = shaders_->GetResourcePtr(shaderId, &ShaderInterface::kIid, reinterpret_cast<void**>(&shader));
-        if (Failed(result)) return IsMissingEntry(result) ? ResultOk : result;
-        if (group_->meshes[i] && shader->NeedsBlending() == blending) {
-            drawing_.currentRecord_ = caches_ ? &caches_[i] : nullptr;
-            drawing_.currentTableEntry_ = table_ && i < table_->entryCount ? &table_->entries[i] : nullptr;
-            ShaderDataInterface& data = *drawing_.shaderData_;
-            data.SetMeshCount(1);
-            // The group's own entry: a mesh that a shader puts in its place stays the group's.
-            data.SetMeshSlot(&group_->meshes[i]);
-            data.SetRenderRecordSlot(&drawing_.currentRecord_);
-            data.SetWorldMatrix(world_);
-            data.SetMeshTableEntry(drawing_.currentTableEntry_ ? &drawing_.currentTableEntry_ : nullptr);
-            result = RenderWith(*shader);
+            result = shaders_->GetResourcePtr(shaderId, &ShaderInterface::kIid, reinterpret_cast<void**>(shader));
+        return Failed(result) && IsMissingEntry(result) ? ResultOk : result;
+    }
+
+    // Whether each mesh's shader blends, asked once a pass: drawing a mesh may change its shader's
+    // answer (its alpha layers follow the textures it bound), and each mesh is drawn once. A mesh
+    // without a shader is drawn in neither run (2).
+    ResultCode TakeBlending() {
+        const uint32_t count = group_->count;
+        if (count <= kInlineMeshes) {
+            blendingList_ = inlineBlending_;
+        } else {
+            if (!blending_.Allocate(count)) return ResultOutOfMemory;
+            blendingList_ = blending_.Data();
         }
+        for (uint32_t i = 0; i < count; ++i) {
+            ShaderInterface* shader = nullptr;
+            const ResultCode found = MeshShader(i, &shader);
+            if (Failed(found)) return found;
+            blendingList_[i] = shader && group_->meshes[i] ? uint8_t(shader->NeedsBlending() ? 1 : 0) : 2;
+            if (shader) shader->Release();
+        }
+        return ResultOk;
+    }
+
+    ResultCode DrawMesh(uint32_t i) {
+        ShaderInterface* shader = nullptr;
+        ResultCode result = MeshShader(i, &shader);
+        if (Failed(result) || !shader) return result;
+        drawing_.currentRecord_ = caches_ ? &caches_[i] : nullptr;
+        drawing_.currentTableEntry_ = table_ && i < table_->entryCount ? &table_->entries[i] : nullptr;
+        ShaderDataInterface& data = *drawing_.shaderData_;
+        data.SetMeshCount(1);
+        // The group's own entry: a mesh that a shader puts in its place stays the group's.
+        data.SetMeshSlot(&group_->meshes[i]);
+        data.SetRenderRecordSlot(&drawing_.currentRecord_);
+        data.SetWorldMatrix(world_);
+        data.SetMeshTableEntry(drawing_.currentTableEntry_ ? &drawing_.currentTableEntry_ : nullptr);
+        result = RenderWith(*shader);
         shader->Release();
         return result;
     }
@@ -161,6 +188,10 @@ private:
     NodeInterface* inlineLights_[kInlineLights] = {};
     HostArray<NodeInterface*> lights_;
     NodeInterface** lightList_ = nullptr;
+    static constexpr uint32_t kInlineMeshes = 16;
+    uint8_t inlineBlending_[kInlineMeshes] = {};
+    HostArray<uint8_t> blending_;
+    uint8_t* blendingList_ = nullptr;
     Matrix4* world_ = nullptr;
     StyleInterface* style_ = nullptr;
     PaletteInterface* shaders_ = nullptr;

@@ -120,15 +120,18 @@ ResultCode ProfileAndRevolve(PrimitiveShape& shape) {
     return Failed(profiled) ? profiled : RevolveProfiles(shape);
 }
 
-// Both sides are built front, then back, each from its own profile (the normals differ).
+// Both sides are built front, then back, each from its own profile (the normals differ). A
+// cylinder keeps its front profile for the back when the second one cannot be made.
 ResultCode BuildProfiled(PrimitiveShape& shape) {
     if (shape.sides != primitive_sides::kBoth) return ProfileAndRevolve(shape);
     shape.sides = primitive_sides::kFront;
     ResultCode result = ProfileAndRevolve(shape);
     if (Succeeded(result)) {
         shape.sides = primitive_sides::kBack;
-        shape.FreeProfile();
-        result = ProfileAndRevolve(shape);
+        const bool cylinder = shape.kind == primitive_kind::kCylinder;
+        if (!cylinder) shape.FreeProfile();
+        const ResultCode profiled = shape.BuildProfile();
+        result = Failed(profiled) && !cylinder ? profiled : RevolveProfiles(shape);
     }
     shape.sides = primitive_sides::kBoth;
     return result;

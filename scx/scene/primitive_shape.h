@@ -1,7 +1,7 @@
 #pragma once
 // Shape records that the primitive generator turns into mesh groups: PrimitiveShape, the base with
-// the profiles and the output slots; PlaneShape, a flat grid built directly; SphereShape, a profile
-// revolved about the z axis.
+// the profiles and the output slots; PlaneShape and BoxShape, grids built directly; SphereShape and
+// CylinderShape, profiles revolved about the z axis.
 
 #include <cstdint>
 
@@ -16,7 +16,8 @@
 namespace scx {
 
 namespace primitive_kind {
-inline constexpr uint32_t kDirect = 0;
+inline constexpr uint32_t kDirect = 0;  // the box
+inline constexpr uint32_t kCylinder = 3;
 inline constexpr uint32_t kSphere = 4;
 inline constexpr uint32_t kPlane = 5;
 }  // namespace primitive_kind
@@ -108,6 +109,21 @@ struct PlaneShape final : PrimitiveShape {
     uint32_t lengthVertices = 2;
 };
 
+// A closed box about the origin, each of its six faces a grid: faces -Z, +X, +Z, -X, +Y, -Y. The
+// front faces outwards, the back inwards; with both sides each face is built twice.
+struct BoxShape final : PrimitiveShape {
+    static constexpr uint32_t kFaceCount = 6;
+
+    BoxShape() { kind = primitive_kind::kDirect; }
+    // The faces whose flag is set, each of vertices x vertices along its two axes. No factory:
+    // ResultInvalidPointer; fewer than two vertices along an axis: ResultOutOfRange.
+    ResultCode BuildMeshes() override;
+
+    uint8_t faces[kFaceCount] = {1, 1, 1, 1, 1, 1};
+    float size[3] = {50.0f, 50.0f, 50.0f};  // along x, y, z
+    uint32_t vertices[3] = {2, 2, 2};       // along x, y, z
+};
+
 // Angles of half and a full turn as the shapes compare them.
 namespace primitive_angle {
 inline constexpr float kHalfTurn = 3.1415927f;
@@ -124,6 +140,19 @@ struct SphereShape final : PrimitiveShape {
     float radius = 1.0f;
     float profileStart = 0.0f;
     float profileEnd = primitive_angle::kHalfTurn;
+};
+
+struct CylinderShape final : PrimitiveShape {
+    CylinderShape() { kind = primitive_kind::kCylinder; }
+    // A straight line of `profile.segments` segments in the x = 0 plane from (topRadius, height / 2)
+    // down to (bottomRadius, -height / 2) in (y, z), with normals square to it: outward for the
+    // front, inward for the back (zero for both). Caps close the ends on request where the radius
+    // is not 0. No segments, no height, a negative radius or both radii 0: ResultOutOfRange.
+    ResultCode BuildProfile() override;
+
+    float topRadius = 1.0f;
+    float bottomRadius = 1.0f;
+    float height = 1.0f;
 };
 
 }  // namespace scx

@@ -1,7 +1,8 @@
-// The model update block: a run of resolution steps. At each step every mesh whose next update is
-// due sends it; the encoder's meshes always hold exactly the updates already sent, so every
-// prediction starts from what a reader has rebuilt at that point. The meshes stay there from one
-// block to the next and go back to resolution 0 after the last.
+// The model update block: a run of resolution steps. At step r every mesh whose next update takes
+// effect by step r + 1 sends it, coded against the meshes at resolution r: each holds the updates
+// whose resolution index is below r, a state any reader holding the index table rebuilds, however
+// early an update was sent. The meshes stay at the last step from one block to the next and go
+// back to resolution 0 after the last.
 
 #include <algorithm>
 
@@ -43,21 +44,21 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
     const uint32_t resolutionCount = updateRecords_->maxResolution;
     const uint32_t stepCount = std::min(maxSteps, resolutionCount - std::min(resolutionStep_, resolutionCount));
     out.U32(stepCount);
-    if (!sentMeshes_) {
-        sentMeshes_ = ResolutionController::Create();
-        if (!sentMeshes_) out.Keep(ResultOutOfMemory);
+    if (!stepMeshes_) {
+        stepMeshes_ = ResolutionController::Create();
+        if (!stepMeshes_) out.Keep(ResultOutOfMemory);
         else if (!AtResolutionZero(*meshGroup_)) out.Keep(ResultNotDefined);
-        else out.Keep(sentMeshes_->InitializeAtZero(meshGroup_, updateRecords_));
+        else out.Keep(stepMeshes_->InitializeAtZero(meshGroup_, updateRecords_));
     }
     UpdateBlockCoder coder(steps_, stream, adjacency);
     for (uint32_t n = 0; n < stepCount && out.Ok(); ++n) {
         const uint32_t step = resolutionStep_++;
+        stepMeshes_->SetResolution(step);
         if (rings) rings->SetResolution(step);
         for (uint32_t j = 0; j < meshCount_ && out.Ok(); ++j) {
             MeshEncodingCursor& cursor = cursors_[j];
             if (!cursor.updates || cursor.update >= cursor.updates->stepCount) continue;
             if (cursor.resolutionTable[cursor.update] > step + 1) continue;
-            sentMeshes_->GetMeshUpdater(j)->SetStep(cursor.update);
             out.Keep(coder.EncodeUpdate(*meshGroup_, j, cursor));
         }
     }
@@ -70,10 +71,10 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
 }
 
 void CSCXModifierEncoder::EndUpdateBlocks(ModelResourceInterface* resource) {
-    if (sentMeshes_) {
-        for (uint32_t j = 0; MeshUpdater* updater = sentMeshes_->GetMeshUpdater(j); ++j) updater->SetStep(0);
-        ResolutionController::Destroy(sentMeshes_);
-        sentMeshes_ = nullptr;
+    if (stepMeshes_) {
+        stepMeshes_->SetResolution(0);
+        ResolutionController::Destroy(stepMeshes_);
+        stepMeshes_ = nullptr;
     }
     AdjacencyResolutionController* rings = nullptr;
     if (meshGroup_ && meshGroup_->adjacency && Succeeded(resource->GetAdjacencyController(&rings))) rings->SetResolution(0);

@@ -49,7 +49,7 @@ ResultCode FindKind(ModifierInterface* modifier, uint32_t* blockType) {
 }  // namespace
 
 CSCXModifierEncoder::~CSCXModifierEncoder() {
-    ResolutionController::Destroy(sentMeshes_);
+    ResolutionController::Destroy(stepMeshes_);
     ReleaseAndClear(chain_);
     if (queue_) queue_->Clear();
     ReleaseAndClear(queue_);

@@ -99,9 +99,9 @@ private:
     RenderUpdateSet* updateRecords_ = nullptr;
     uint32_t resolutionStep_ = 0;
     HostArray<MeshEncodingCursor> cursors_;
-    // Moves the meshes update by update while the update blocks are written; between blocks the
+    // Moves the meshes from step to step while the update blocks are written; between blocks the
     // meshes stay where the last one left them.
-    ResolutionController* sentMeshes_ = nullptr;
+    ResolutionController* stepMeshes_ = nullptr;
 };
 
 // Registry factory of CSCXModifierEncoder.

@@ -19,7 +19,8 @@ public:
     UpdateBlockCoder(const QuantisationSteps& steps, BitStreamInterface* stream, FaceAdjacency* adjacency);
 
     // Codes the next update of mesh `meshIndex` of `group` and advances the cursor past it. The
-    // mesh holds exactly the updates sent before this one.
+    // mesh is at the resolution of the step being coded; the update's vertices and faces, and any
+    // sent before it but not yet in effect, wait beyond its counts as they were made.
     ResultCode EncodeUpdate(SCXMeshGroup& group, uint32_t meshIndex, MeshEncodingCursor& cursor);
 
 private:

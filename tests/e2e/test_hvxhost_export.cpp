@@ -10,17 +10,21 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "document.h"
 #include "export_command.h"
 #include "host.h"
+#include "host_text.h"
+#include "image.h"
 #include "scene_import.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/little_endian.h"
 #include "support/temp_folder.h"
 #include "w3d_contents.h"
+#include "w3d_surfaces.h"
 #include "w3d_test_support.h"
 
 namespace {
@@ -340,6 +344,214 @@ TEST_F(ExportReadBack, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry) {
         lights |= model.lights;
     }
     EXPECT_TRUE(hierarchy && materials && cameras && lights);
+}
+
+// The pictures and materials a scene file gives its polygon objects, as the stand-in's import has
+// them, beside what the written file says of them.
+class ExportedSurfaces {
+public:
+    struct HostSurface {
+        std::string file;            // the colour channel's picture as the scene names it
+        std::shared_ptr<const halvex::Image> picture;
+    };
+
+    // Exports the model with the arguments and reads the file back.
+    void Export(const std::string& file, const std::string& arguments = {}) {
+        std::string error;
+        halvex::Element* document = halvex::ImportScene(kModels + file, error);
+        ASSERT_NE(document, nullptr) << error;
+        Gather(halvex::FirstObject(*document));
+        halvex::FreeElement(document);
+        const Outcome outcome = RunExport(Quoted(kModels + file) + " " + folder.File("model.w3d") + " " + arguments,
+                                          folder);
+        messages = outcome.messages;
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
+        ASSERT_TRUE(e2e::ReadW3dFile(folder.File("model.w3d"), contents));
+        ASSERT_TRUE(e2e::ReadSurfaces(contents, surfaces));
+    }
+    void Gather(const halvex::Element* object) {
+        for (; object; object = object->next) {
+            const halvex::Element* tag = halvex::FindTag(*object, halvex::kTypeTextureTag);
+            const halvex::Element* polygons = halvex::FindTag(*object, halvex::kTypePolygonTag);
+            if (object->type == halvex::kTypePolygonObject && tag && tag->link && polygons &&
+                !polygons->polygons.empty()) {
+                const std::string material = halvex::Utf8FromUtf16(tag->link->name);
+                objectMaterials[halvex::Utf8FromUtf16(object->name)].insert(material);
+                HostSurface& surface = materials[material];
+                if (const halvex::Channel* colour = halvex::FindChannel(*tag->link, halvex::kChannelColor)) {
+                    surface.picture = colour->picture;
+                    surface.file = halvex::ReadText(colour->settings, halvex::kChannelTexture);
+                }
+            }
+            Gather(object->firstChild);
+        }
+    }
+
+    // One material and one shader of its name for each host material, the shader drawing with the
+    // material and, where the material has a picture, with a base layer of it; every model's meshes
+    // drawn with the shader of their object's material.
+    void ExpectOneShaderPerMaterial() {
+        EXPECT_EQ(surfaces.shaders.size(), materials.size());
+        EXPECT_EQ(surfaces.materials.size(), materials.size() + 1);  // and the default material
+        for (const auto& [name, surface] : materials) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(surfaces.materials.count(name));
+            ASSERT_TRUE(surfaces.shaders.count(name));
+            const e2e::DecodedShader& shader = surfaces.shaders.at(name);
+            EXPECT_EQ(shader.material, name);
+            if (!surface.picture) {
+                EXPECT_EQ(shader.channels, 1u);
+                continue;
+            }
+            ASSERT_TRUE(shader.layers.count(0));
+            EXPECT_EQ(shader.layers.at(0).blendFunction, 2);  // multiply
+        }
+        // Objects of one name are told apart in the file by a number after a dot.
+        std::map<std::string, std::multiset<std::string>> drawn;
+        for (const auto& [nodeName, node] : surfaces.modelNodes) {
+            std::string object = nodeName;
+            if (!objectMaterials.count(object)) object = object.substr(0, object.rfind('.'));
+            if (!objectMaterials.count(object)) continue;
+            SCOPED_TRACE(nodeName);
+            const std::vector<w3d_test::DecodedStyle>& styles = contents.models.at(node.resource).styles;
+            const auto style = std::find_if(styles.begin(), styles.end(),
+                                            [&](const w3d_test::DecodedStyle& s) { return s.name == node.style; });
+            ASSERT_NE(style, styles.end());
+            drawn[object].insert(style->shaderNames.begin(), style->shaderNames.end());
+        }
+        EXPECT_EQ(drawn, objectMaterials);
+    }
+
+    // The texture of the base layer of the material's shader.
+    const e2e::DecodedTexture& BaseTexture(const std::string& material) {
+        static const e2e::DecodedTexture none;
+        const auto shader = surfaces.shaders.find(material);
+        if (shader == surfaces.shaders.end() || !shader->second.layers.count(0)) return none;
+        const auto texture = surfaces.textures.find(shader->second.layers.at(0).texture);
+        return texture == surfaces.textures.end() ? none : texture->second;
+    }
+
+    // Mean difference of the texture's colour from the picture sampled at each texel's position.
+    static double MeanDifference(const e2e::DecodedTexture& texture, const halvex::Image& picture) {
+        if (texture.rgb.empty() || picture.width <= 0) return 1e9;
+        double sum = 0;
+        for (uint32_t y = 0; y < texture.height; ++y)
+            for (uint32_t x = 0; x < texture.width; ++x) {
+                const uint8_t* texel = &texture.rgb[(size_t{y} * texture.width + x) * 3];
+                const uint8_t* pixel = picture.Pixel(int32_t(uint64_t{x} * picture.width / texture.width),
+                                                     int32_t(uint64_t{y} * picture.height / texture.height));
+                for (int c = 0; c < 3; ++c) sum += std::abs(int(texel[c]) - int(pixel[c]));
+            }
+        return sum / (double(texture.width) * texture.height * 3);
+    }
+
+    void ExpectPicturesKept(double tolerance) {
+        for (const auto& [name, surface] : materials) {
+            if (!surface.picture) continue;
+            SCOPED_TRACE(name);
+            const e2e::DecodedTexture& texture = BaseTexture(name);
+            EXPECT_EQ(surfaces.shaders.at(name).layers.at(0).texture, surface.file);
+            EXPECT_EQ(texture.width, uint32_t(surface.picture->width));
+            EXPECT_EQ(texture.height, uint32_t(surface.picture->height));
+            EXPECT_LT(MeanDifference(texture, *surface.picture), tolerance);
+        }
+    }
+
+    TempFolder folder;
+    std::map<std::string, std::multiset<std::string>> objectMaterials;  // by object name
+    std::map<std::string, HostSurface> materials;        // used by the objects, by name
+    e2e::W3dContents contents;
+    e2e::W3dSurfaces surfaces;
+    std::string messages;  // of hvxhost
+};
+
+class SurfacesReadBack : public w3d_test::W3dTest {};
+
+// An OBJ whose material file names its JPEG pictures with Windows separators.
+TEST_F(SurfacesReadBack, ObjWithMaterialFileAndJpegPictures) {
+    ExportedSurfaces spider;
+    spider.Export("OBJ/spider.obj", "--report");
+    EXPECT_EQ(spider.materials.size(), 4u);
+    spider.ExpectOneShaderPerMaterial();
+    spider.ExpectPicturesKept(4.0);
+    EXPECT_EQ(spider.materials.at("Skin").file, ".\\wal67ar_small.jpg");
+    // The size report counts the texture blocks.
+    size_t textureBytes = 0, textureBlocks = 0;
+    for (const e2e::W3dBlock& block : spider.contents.blocks) {
+        if (block.type != block_type::TextureDeclarationBlock && block.type != block_type::TextureImageBlock) continue;
+        textureBytes += block.data.size() + 8;
+        ++textureBlocks;
+    }
+    std::istringstream report(ReadText(spider.folder.File("model.w3d") + ".Stats.txt"));
+    std::string line;
+    bool found = false;
+    while (std::getline(report, line)) {
+        std::istringstream fields(line);
+        std::string category;
+        double kilobytes = 0;
+        size_t blocks = 0;
+        if (!(fields >> category >> kilobytes >> blocks) || category != "Texture") continue;
+        found = true;
+        EXPECT_EQ(blocks, textureBlocks);
+        EXPECT_NEAR(kilobytes, textureBytes / 1024.0, 0.5);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_GT(textureBytes, 100000u);
+}
+
+// A glTF with its PNG beside it, and the same box with the PNG embedded: an embedded picture has no
+// file, so it is sampled at the texture size the option gives.
+TEST_F(SurfacesReadBack, GltfWithSideAndEmbeddedPng) {
+    ExportedSurfaces side;
+    side.Export("glTF2/BoxTextured-glTF/BoxTextured.gltf");
+    side.ExpectOneShaderPerMaterial();
+    side.ExpectPicturesKept(4.0);
+    ASSERT_TRUE(side.materials.count("Texture") && side.materials.at("Texture").picture);
+
+    ExportedSurfaces embedded;
+    embedded.Export("glTF2/BoxTextured-glTF-Embedded/BoxTextured.gltf", "--texture-size 128");
+    embedded.ExpectOneShaderPerMaterial();
+    EXPECT_EQ(embedded.surfaces.shaders.at("Texture").layers.at(0).texture, "*0::");
+    const e2e::DecodedTexture& baked = embedded.BaseTexture("Texture");
+    EXPECT_EQ(baked.width, 128u);
+    EXPECT_EQ(baked.height, 128u);
+    EXPECT_LT(ExportedSurfaces::MeanDifference(baked, *side.materials.at("Texture").picture), 8.0);
+}
+
+// A Collada scene of three materials whose TGA pictures lie in another folder.
+TEST_F(SurfacesReadBack, ColladaWithSeveralMaterialsAndTgaPictures) {
+    ExportedSurfaces cube;
+    cube.Export("Collada/kwxport_test_vcolors.dae");
+    EXPECT_EQ(cube.materials.size(), 3u);
+    cube.ExpectOneShaderPerMaterial();
+    cube.ExpectPicturesKept(4.0);
+    std::set<std::string> textures;
+    for (const auto& [name, shader] : cube.surfaces.shaders) textures.insert(shader.layers.at(0).texture);
+    EXPECT_EQ(textures.size(), 3u);
+}
+
+// A lower texture quality writes smaller, coarser pictures.
+TEST_F(SurfacesReadBack, TextureQualityChoosesTheJpegQuality) {
+    ExportedSurfaces coarse, fine;
+    coarse.Export("OBJ/spider.obj", "--texture-quality 200");
+    fine.Export("OBJ/spider.obj");
+    const halvex::Image& picture = *fine.materials.at("BeinTex").picture;
+    const e2e::DecodedTexture& low = coarse.BaseTexture("BeinTex");
+    const e2e::DecodedTexture& best = fine.BaseTexture("BeinTex");
+    EXPECT_LT(low.blockBytes * 3, best.blockBytes);
+    EXPECT_GT(ExportedSurfaces::MeanDifference(low, picture), ExportedSurfaces::MeanDifference(best, picture));
+}
+
+// Pictures the scene names but that are not there are told; their materials keep their colour.
+TEST_F(SurfacesReadBack, MissingPicturesAreToldAndLeaveFlatMaterials) {
+    ExportedSurfaces house;
+    house.Export("Collada/regr01.dae");
+    EXPECT_NE(house.messages.find(
+                  "hvxhost export: warning: the picture \"default.png\" of material \"Doer\" is missing"),
+              std::string::npos)
+        << house.messages;
+    EXPECT_TRUE(house.surfaces.textures.empty());
+    house.ExpectOneShaderPerMaterial();
 }
 
 // Every file of the package that imports with triangles the compiler keeps (outside CI: see

@@ -42,7 +42,7 @@ size_t W3dContents::Count(uint32_t type) const {
 
 size_t W3dContents::Triangles(const std::string& model) const {
     size_t count = 0;
-    for (const w3d_test::DecodedMesh& mesh : models.at(model).meshes) count += mesh.faces.size();
+    for (const w3d_test::DecodedMesh& mesh : models.at(model).meshes) count += mesh.facesInUse;
     return count;
 }
 
@@ -53,7 +53,8 @@ Bounds W3dContents::PositionBounds(const std::string& model) const {
     return bounds;
 }
 
-bool ReadW3dFile(const std::string& path, W3dContents& contents) {
+bool ReadW3dFile(const std::string& path, W3dContents& contents,
+                 const std::function<void(const std::string& model, w3d_test::ModelDecoder&)>& prepare) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         ADD_FAILURE() << "cannot open " << path;
@@ -77,8 +78,11 @@ bool ReadW3dFile(const std::string& path, W3dContents& contents) {
     }
     for (const W3dBlock& block : contents.blocks) {
         if (!IsModelBlock(block.type)) continue;
+        const std::string name = LeadingName(block.data);
+        const auto [model, added] = contents.models.try_emplace(name);
+        if (added && prepare) prepare(name, model->second);
         w3d_test::Held<scx::DataBlockInterface> data = w3d_test::BlockOf(block.data, block.type);
-        if (!contents.models[LeadingName(block.data)].Read(data.get())) return false;
+        if (!model->second.Read(data.get())) return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // type, and every model decoded through all its resolution steps.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,7 +35,9 @@ struct W3dContents {
 };
 
 // Reads the file; failures (a missing file, a block running past the end, a model block that does
-// not decode) are reported through gtest and answered false.
-bool ReadW3dFile(const std::string& path, W3dContents& contents);
+// not decode) are reported through gtest and answered false. `prepare` sees each model's decoder
+// before its first block is read.
+bool ReadW3dFile(const std::string& path, W3dContents& contents,
+                 const std::function<void(const std::string& model, w3d_test::ModelDecoder&)>& prepare = {});
 
 }  // namespace e2e

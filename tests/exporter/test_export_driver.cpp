@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "exporter/document_conversion_fixture.h"
 #include "exporter/document_conversion.h"
 #include "exporter/export_driver.h"
 #include "exporter/export_scene_context.h"
@@ -37,25 +38,8 @@ std::string EntryName(scx::PaletteInterface* palette, uint32_t index) {
     return name;
 }
 
-class ExportDriverTest : public testing_support::SceneTest {
+class ExportDriverTest : public DocumentConversionTest {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        options.SetDefaults();
-        options.animation = 0;
-        options.preview = 0;
-    }
-    void TearDown() override {
-        exportScene.Release();
-        scx::ResetComponentRegistryIndexForTests();
-        SceneTest::TearDown();
-    }
-
-    scx::ResultCode Convert() {
-        EXPECT_EQ(exportScene.Initialize(), scx::ResultOk);
-        return ConvertDocument(scene().Handle(), options, &exportScene).First();
-    }
-
     scx::ResultCode ExportTo(const std::string& path) {
         return ExportToFile(scene().Handle(), hvx::String(path.c_str()), options);
     }
@@ -94,9 +78,6 @@ protected:
         exportScene.GetModelPalette()->GetCount(&count);
         return count;
     }
-
-    ExportOptions options;
-    ExportSceneContext exportScene;
 };
 
 void ExpectTranslation(const SceneNode& node, float x, float y, float z) {

@@ -217,6 +217,10 @@ bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, 
 
 }  // namespace
 
+void TellWarnings(const char* command, const std::vector<std::string>& warnings) {
+    for (const std::string& warning : warnings) std::fprintf(stderr, "hvxhost %s: warning: %s\n", command, warning.c_str());
+}
+
 bool CheckTarget(const std::string& path, std::string& error) {
     std::error_code failure;
     const fs::path target(path);
@@ -298,9 +302,11 @@ bool RunExport(const ExportRequest& request, std::string& error) {
     halvex::PluginLoader loader;
     if (!loader.LoadFolder(request.plugins, error)) return false;
     bool saved = false;
+    std::vector<std::string> warnings;
     if (!FindW3dSaver()) {
         error = "no W3D export filter among the plug-ins of " + request.plugins;
-    } else if (halvex::Element* document = halvex::ImportScene(request.scene, error)) {
+    } else if (halvex::Element* document = halvex::ImportScene(request.scene, error, &warnings)) {
+        TellWarnings("export", warnings);
         saved = SaveAsW3d(*document, request, error);
         halvex::FreeElement(document);
     }

@@ -35,6 +35,9 @@ extern const char kExportUsage[];
 // The arguments after "export"; false with the reason in `error` for arguments that do not fit.
 bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& request, std::string& error);
 
+// Each warning on standard error, after "hvxhost COMMAND: warning: ".
+void TellWarnings(const char* command, const std::vector<std::string>& warnings);
+
 // Whether a file can be written at `path` (its folder exists and is writable, it is no folder);
 // false with the reason in `error`.
 bool CheckTarget(const std::string& path, std::string& error);

@@ -12,6 +12,7 @@
 #include "mirror_command.h"
 #include "plugin_loader.h"
 #include "shader_preview.h"
+#include "view_command.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ int Usage() {
                  "              [--scene <file>] [--size WIDTHxHEIGHT] [--threads N] [--set ID=VALUE]...\n"
                  "              [--plugins <folder>]\n"
                  "%s"
+                 "%s"
                  "       hvxhost mirror <scene> <out.w3d> --object NAME [options] (hvxhost mirror -h for them)\n"
                  "  load    load every library of the folder, start it, list what it registered, end it\n"
                  "  render  render a registered shader on a preview shape, or on every polygon of a scene file\n"
@@ -30,8 +32,11 @@ int Usage() {
                  "          the build's plugins folder\n"
                  "  export  read a scene file and write it as a W3D file through the W3D export filter\n"
                  "          (qualities 1 to 1000, texture size 128 to 512, light intensity 0.1 to 2,\n"
-                 "          frame rate 1 to 100); the preview is never shown\n",
-                 hvxhost::kExportUsage);
+                 "          frame rate 1 to 100); the preview is never shown\n"
+                 "  view    read a scene file and draw it through its default view (or the camera's\n"
+                 "          view) with the software render layer into a PNG picture, 640x480 unless\n"
+                 "          --size says otherwise\n",
+                 hvxhost::kExportUsage, hvxhost::kViewUsage);
     return 2;
 }
 
@@ -157,6 +162,7 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return RenderCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "export") == 0)
         return hvxhost::ExportCommand(argc - 2, argv + 2, DefaultPluginFolder());
+    if (argc >= 2 && std::strcmp(argv[1], "view") == 0) return hvxhost::ViewCommand(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "mirror") == 0)
         return hvxhost::RunMirrorCommand(argc, argv, DefaultPluginFolder());
     return Usage();

@@ -262,11 +262,13 @@ int RunMirrorCommand(int argc, char** argv, const std::string& defaultPluginFold
     if (const std::string problem = Parse(argc, argv, request); !problem.empty()) return Usage(problem);
 
     std::string error;
-    Element* document = halvex::ImportScene(request.scene, error);
+    std::vector<std::string> warnings;
+    Element* document = halvex::ImportScene(request.scene, error, &warnings);
     if (!document) {
         std::fprintf(stderr, "hvxhost mirror: %s\n", error.c_str());
         return 1;
     }
+    TellWarnings("mirror", warnings);
     // The objects are selected in the order named, with no active object: Mirror copies each.
     std::string names;
     ListAndUnselect(halvex::FirstObject(*document), names);

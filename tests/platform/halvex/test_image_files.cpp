@@ -112,6 +112,79 @@ TEST_F(ImageFiles, MissingDamagedAndUnknownFiles) {
     }
 }
 
+// Little-endian fields of the hand-made files below.
+void Put(std::string& bytes, uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A 24-bit BMP of 2 x 2 pixels, rows stored bottom up and padded to 4 bytes, colours as BGR.
+std::string Bmp(uint32_t width, uint32_t height) {
+    std::string bytes = "BM";
+    Put(bytes, 54 + 16, 4);
+    Put(bytes, 0, 4);
+    Put(bytes, 54, 4);
+    Put(bytes, 40, 4);
+    Put(bytes, width, 4);
+    Put(bytes, height, 4);
+    Put(bytes, 1, 2);
+    Put(bytes, 24, 2);
+    for (int i = 0; i < 6; ++i) Put(bytes, 0, 4);
+    // Bottom row: blue, white; top row: red, green.
+    bytes += std::string("\xFF\x00\x00\xFF\xFF\xFF\x00\x00", 8);
+    bytes += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
+    return bytes;
+}
+
+// An uncompressed 32-bit TGA of 2 x 1 pixels stored from the top, colours as BGRA.
+std::string Tga(uint32_t width) {
+    std::string bytes(2, '\0');
+    bytes.push_back(2);
+    bytes += std::string(9, '\0');
+    Put(bytes, width, 2);
+    Put(bytes, 1, 2);
+    bytes.push_back(32);
+    bytes.push_back(0x28);
+    bytes += std::string("\x30\x20\x10\x80\x00\x00\xFF\x07", 8);
+    return bytes;
+}
+
+TEST_F(ImageFiles, BmpAndTgaAreReadAndTheirSizeCheckedFirst) {
+    folder_.Write("picture.bmp", Bmp(2, 2));
+    folder_.Write("picture.tga", Tga(2));
+    folder_.Write("huge.bmp", Bmp(1u << 20, 1u << 20));
+    folder_.Write("huge.tga", Tga(0));
+    folder_.Write("tga.dat", Tga(2));
+
+    Image read;
+    ASSERT_EQ(halvex::LoadImageFile(folder_.File("picture.bmp"), read), ImageFileStatus::kLoaded);
+    EXPECT_EQ(read.rgb, (std::vector<uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}));
+    EXPECT_FALSE(read.HasAlpha());
+    ASSERT_EQ(halvex::LoadImageFile(folder_.File("picture.tga"), read), ImageFileStatus::kLoaded);
+    EXPECT_EQ(read.width, 2);
+    EXPECT_EQ(read.rgb, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xFF, 0, 0}));
+    EXPECT_EQ(read.alpha, (std::vector<uint8_t>{0x80, 0x07}));
+    for (const char* name : {"huge.bmp", "huge.tga", "tga.dat"})
+        EXPECT_EQ(halvex::LoadImageFile(folder_.File(name), read), ImageFileStatus::kUnreadable) << name;
+    EXPECT_EQ(read.width, 2) << "a failed load changes nothing";
+    // The package's test models hold both kinds.
+    ASSERT_EQ(halvex::LoadImageFile("/usr/share/assimp/models/X/top.tga", read), ImageFileStatus::kLoaded);
+    EXPECT_EQ(read.width, 256);
+    ASSERT_EQ(halvex::LoadImageFile("/usr/share/assimp/models/LWO/LWO2/white.bmp", read), ImageFileStatus::kLoaded);
+    EXPECT_EQ(read.rgb, (std::vector<uint8_t>{255, 255, 255}));
+}
+
+TEST_F(ImageFiles, PicturesInMemoryAreReadLikeFiles) {
+    const std::string bmp = Bmp(2, 2);
+    Image read;
+    ASSERT_TRUE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), read));
+    EXPECT_EQ(read.height, 2);
+    EXPECT_EQ(read.Pixel(1, 1)[0], 255);
+    const std::string huge = Bmp(1u << 20, 1u << 20);
+    EXPECT_FALSE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>(huge.data()), huge.size(), read));
+    EXPECT_FALSE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>("junk"), 4, read));
+    EXPECT_EQ(read.height, 2);
+}
+
 TEST_F(ImageFiles, SaveRefusesUnknownSuffixesAndEmptyPictures) {
     EXPECT_FALSE(halvex::SaveImageFile(Pattern(2, 2, false), folder_.File("a.bmp")));
     EXPECT_FALSE(halvex::SaveImageFile(Pattern(2, 2, false), folder_.File("png")));

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "host.h"
 #include "scene_import.h"
+#include "texture_files.h"
 #include "support/host_fixture.h"
 #include "support/temp_folder.h"
 
@@ -146,6 +148,127 @@ TEST_F(SceneImport, ShortMemoryLeavesNoPartialDocument) {
         EXPECT_NE(error.find("memory"), std::string::npos) << n << ": " << error;
         EXPECT_EQ(host().LiveObjects(), objects) << n;
         EXPECT_EQ(host().LiveBlocks(), blocks) << n;
+    }
+}
+
+// The material named by its object's texture tag.
+const Element* MaterialOf(const Element& object) {
+    const Element* tag = halvex::FindTag(object, halvex::kTypeTextureTag);
+    return tag ? tag->link : nullptr;
+}
+
+const Element* MaterialNamed(const Element& document, const std::u16string& name) {
+    for (const Element* material = halvex::FirstMaterial(document); material; material = material->next)
+        if (material->name == name) return material;
+    return nullptr;
+}
+
+// Pictures named with Windows separators or in another folder are loaded into their channels; the
+// channel keeps the name as the scene writes it. A picture the scene holds itself is sampled.
+TEST_F(SceneImport, ChannelsHoldThePicturesTheSceneNames) {
+    {
+        IMPORT_OR_SKIP("OBJ/spider.obj");
+        const Element* skin = MaterialNamed(*document, u"Skin");
+        ASSERT_NE(skin, nullptr);
+        const halvex::Channel* colour = halvex::FindChannel(*skin, halvex::kChannelColor);
+        ASSERT_TRUE(colour && colour->picture);
+        EXPECT_EQ(colour->picture->width, 250);
+        EXPECT_EQ(halvex::ReadText(colour->settings, halvex::kChannelTexture), ".\\wal67ar_small.jpg");
+        EXPECT_EQ(halvex::ReadLong(colour->settings, halvex::kChannelComputed, 0), 0);
+
+        // The channel samples its picture, repeated across the texture plane, the top row at v = 0.
+        halvex::HostChannel* handle = reinterpret_cast<halvex::HostChannel*>(const_cast<halvex::Channel*>(colour));
+        const auto sample = host().Block7950()->Channel()->Get<halvex::channel::Sample>();
+        for (const halvex::Vector3Value point : {halvex::Vector3Value{0.25f, 0.5f, 0}, {1.25f, -0.5f, 0}}) {
+            halvex::Vector3Value result{};
+            sample(&result, handle, 0, &point, nullptr, nullptr, 0, 1, 0, 1.0f);
+            const uint8_t* pixel = colour->picture->Pixel(62, 125);
+            EXPECT_FLOAT_EQ(result.x, pixel[0] / 255.0f);
+            EXPECT_FLOAT_EQ(result.z, pixel[2] / 255.0f);
+        }
+        halvex::FreeElement(document_);
+        document_ = nullptr;
+    }
+    {
+        IMPORT_OR_SKIP("Collada/kwxport_test_vcolors.dae");
+        const Element* top = MaterialNamed(*document, u"top");
+        ASSERT_NE(top, nullptr);
+        const halvex::Channel* colour = halvex::FindChannel(*top, halvex::kChannelColor);
+        ASSERT_TRUE(colour && colour->picture);
+        EXPECT_EQ(colour->picture->height, 256);
+        halvex::FreeElement(document_);
+        document_ = nullptr;
+    }
+    IMPORT_OR_SKIP("glTF2/BoxTextured-glTF-Embedded/BoxTextured.gltf");
+    const std::vector<Element*> boxes = OfType(*document, halvex::kTypePolygonObject);
+    ASSERT_EQ(boxes.size(), 1u);
+    const halvex::Channel* colour = halvex::FindChannel(*MaterialOf(*boxes[0]), halvex::kChannelColor);
+    ASSERT_TRUE(colour && colour->picture);
+    EXPECT_EQ(colour->picture->width, 211);
+    EXPECT_EQ(halvex::ReadText(colour->settings, halvex::kChannelTexture), "*0");
+    EXPECT_EQ(halvex::ReadLong(colour->settings, halvex::kChannelComputed, 0), 1);
+}
+
+TEST_F(SceneImport, PicturesThatCannotBeHadAreToldAndTheColourStays) {
+    const std::string path = (kModels / "Collada/regr01.dae").string();
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "the test models are not installed";
+    std::string error;
+    std::vector<std::string> warnings;
+    document_ = halvex::ImportScene(path, error, &warnings);
+    ASSERT_NE(document_, nullptr) << error;
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.front(), "the picture \"default.png\" of material \"Doer\" is missing; the material keeps its colour");
+    const halvex::Channel* colour = halvex::FindChannel(*MaterialNamed(*document_, u"Doer"), halvex::kChannelColor);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->picture, nullptr);
+    EXPECT_TRUE(colour->enabled);
+}
+
+// A picture with alpha gives the material an alpha channel that takes the picture's alpha.
+TEST_F(SceneImport, APictureWithAlphaFillsTheAlphaChannel) {
+    testing_support::TempFolder folder;
+    halvex::Image picture = halvex::Image::Blank(2, 1, true);
+    picture.alpha = {40, 220};
+    ASSERT_TRUE(halvex::SaveImageFile(picture, folder.File("leaf.png")));
+    folder.Write("leaf.obj", "mtllib leaf.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+                             "usemtl Leaf\nf 1/1 2/2 3/3\n");
+    folder.Write("leaf.mtl", "newmtl Leaf\nKd 1 1 1\nmap_Kd leaf.png\n");
+    std::string error;
+    document_ = halvex::ImportScene(folder.File("leaf.obj"), error);
+    ASSERT_NE(document_, nullptr) << error;
+    const Element* leaf = MaterialNamed(*document_, u"Leaf");
+    ASSERT_NE(leaf, nullptr);
+    const halvex::Channel* alpha = halvex::FindChannel(*leaf, halvex::kChannelAlpha);
+    ASSERT_TRUE(alpha && alpha->enabled && alpha->picture);
+    EXPECT_EQ(alpha->picture->rgb, (std::vector<uint8_t>{40, 40, 40, 220, 220, 220}));
+    EXPECT_EQ(halvex::ReadText(alpha->settings, halvex::kChannelTexture), "leaf.png");
+    EXPECT_EQ(halvex::ReadLong(leaf->settings, halvex::kMaterialAlphaFromImage, 0), 1);
+}
+
+TEST(TextureFiles, NamesAreFoundBesideTheSceneWhateverTheirSeparators) {
+    testing_support::TempFolder folder;
+    std::filesystem::create_directories(folder.File("scene/maps"));
+    std::filesystem::create_directories(folder.File("scene/tex"));
+    std::filesystem::create_directories(folder.File("shared"));
+    for (const char* file : {"scene/maps/wood.jpg", "scene/tex/stone.png", "scene/rock.tga", "shared/sky.bmp"})
+        folder.Write(file, "x");
+    const std::string scene = folder.File("scene");
+    const struct {
+        std::string name, found;
+    } cases[] = {
+        {".\\maps\\wood.jpg", "scene/maps/wood.jpg"},
+        {"maps/wood.jpg", "scene/maps/wood.jpg"},
+        {"C:\\art\\stone.png", "scene/tex/stone.png"},
+        {"D:\\work\\rock.tga", "scene/rock.tga"},
+        {"..\\shared\\sky.bmp", "shared/sky.bmp"},
+        {folder.File("shared/sky.bmp"), "shared/sky.bmp"},
+        {"maps\\gone.jpg", ""},
+        {"maps", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = c.found.empty() ? "" : folder.File(c.found);
+        EXPECT_EQ(halvex::FindTextureFile(scene, c.name), expected) << c.name;
     }
 }
 

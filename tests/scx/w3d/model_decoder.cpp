@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "scx/w3d/block_types.h"
 #include "w3d_test_support.h"
@@ -43,7 +43,8 @@ public:
         const ResultCode result = stream_->ReadCompressedU8(context, &value);
         return Take(result, value);
     }
-    uint32_t Uniform(uint32_t symbols) { return Coded(UniformContext(symbols)); }
+    // A value 0 .. symbols - 1 among `symbols` equally likely ones.
+    uint32_t Uniform(uint32_t symbols) { return Coded(1024 + symbols); }
 
     bool ok = true;
 
@@ -57,6 +58,233 @@ private:
 };
 
 constexpr uint32_t kNoPredictor = 4;
+constexpr uint32_t kNotInFace = 3;
+
+// Contexts of an attribute sent as signs and step counts from a predictor.
+struct MovedContexts {
+    uint32_t corner, index, signs, magnitude;
+};
+constexpr MovedContexts kPositionContexts{6, 5, 7, 8};
+constexpr MovedContexts kTexCoordContexts{14, 15, 16, 17};
+
+// One update of one mesh, read against the mesh as it stands at the step being read.
+class UpdateReading {
+public:
+    UpdateReading(Reader& in, DecodedMesh& mesh, uint32_t meshIndex, const QuantisationSteps& steps,
+                  NeighbourRings* rings)
+        : in_(in), mesh_(mesh), meshIndex_(meshIndex), steps_(steps), rings_(rings) {}
+
+    bool Run() {
+        DecodedUpdate update;
+        update.verticesAdded = in_.Coded(1);
+        const uint32_t faceUpdates = in_.Coded(3);
+        update.facesAdded = in_.Coded(2);
+        if (!ReadFaceList()) return false;
+        base_ = uint32_t(mesh_.positions.size());
+        for (uint32_t v = 0; v < update.verticesAdded && in_.ok; ++v)
+            if (!ReadVertex()) return false;
+        for (uint32_t u = 0; u < faceUpdates && in_.ok; ++u) {
+            DecodedFaceUpdate faceUpdate{};
+            if (!ReadFaceUpdate(&faceUpdate)) return false;
+            update.faceUpdates.push_back(faceUpdate);
+        }
+        for (uint32_t f = 0; f < update.facesAdded && in_.ok; ++f)
+            if (!ReadNewFace()) return false;
+        mesh_.updates.push_back(std::move(update));
+        return in_.ok;
+    }
+
+private:
+    // The faces the update's face updates change, ascending, each sent as its distance above the one
+    // before.
+    bool ReadFaceList() {
+        const uint32_t cursor = FaceCursor();
+        list_.resize(in_.Coded(4));
+        for (size_t i = 0; i < list_.size(); ++i) {
+            const uint32_t previous = i == 0 ? 0 : list_[i - 1];
+            list_[i] = previous + in_.Uniform(cursor - previous);
+            if (list_[i] >= cursor || (i > 0 && list_[i] <= previous))
+                return Fail("face list entry " + std::to_string(i) + " names face " + std::to_string(list_[i]));
+        }
+        return true;
+    }
+
+    // The vertex at corner c of face-list entry i, as the faces stand now.
+    bool ListCorner(uint32_t entry, uint32_t c, uint32_t* vertex) {
+        if (entry >= list_.size() || c > 2)
+            return Fail("corner " + std::to_string(c) + " of face-list entry " + std::to_string(entry));
+        *vertex = mesh_.faces[list_[entry]][c];
+        return true;
+    }
+
+    // The predictor of an attribute: the vertex at a face-list corner, or none.
+    bool ReadPredictor(uint32_t cornerContext, uint32_t indexContext, bool* found, uint32_t* vertex) {
+        const uint32_t corner = in_.Coded8(cornerContext);
+        if (corner > kNoPredictor) return Fail("a predictor names corner " + std::to_string(corner));
+        *found = corner < kNoPredictor;
+        if (!*found) return true;
+        if (!ListCorner(in_.Coded(indexContext), corner, vertex)) return false;
+        if (*vertex >= mesh_.positions.size()) return Fail("a predictor names vertex " + std::to_string(*vertex));
+        return true;
+    }
+
+    bool ReadVertex() {
+        std::array<float, 3> position{}, normal{};
+        std::vector<std::array<float, 2>> texCoords((mesh_.attributes >> 4) & 0x0F);
+        const auto positionOf = [&](uint32_t vertex) { return mesh_.positions[vertex]; };
+        if ((mesh_.attributes & 1) &&
+            !ReadMoved(kPositionContexts, steps_.position, {0.0f, 0.0f, 0.0f}, positionOf, &position))
+            return false;
+        if ((mesh_.attributes & 2) && !ReadNormal(&normal)) return false;
+        // Layer t is predicted from layer t of the face-list corner.
+        for (uint32_t t = 0; t < texCoords.size(); ++t) {
+            const auto texCoordOf = [&](uint32_t vertex) { return mesh_.texCoords[vertex].at(t); };
+            if (!ReadMoved(kTexCoordContexts, steps_.texCoord, {0.5f, 0.5f}, texCoordOf, &texCoords[t])) return false;
+        }
+        const uint32_t influences = in_.Coded(18);
+        for (uint32_t i = 0; i < influences && in_.ok; ++i) {
+            in_.Coded(19);            // bone
+            if (i > 0) in_.Coded(20); // weight; the first influence's follows from the others
+        }
+        mesh_.positions.push_back(position);
+        mesh_.normals.push_back(normal);
+        mesh_.texCoords.push_back(texCoords);
+        return true;
+    }
+
+    // An attribute of N components: the predictor's value (or `none`) moved by whole steps.
+    template <size_t N, typename ValueOf>
+    bool ReadMoved(const MovedContexts& contexts, float step, const std::array<float, N>& none, ValueOf valueOf,
+                   std::array<float, N>* value) {
+        bool found = false;
+        uint32_t vertex = 0;
+        if (!ReadPredictor(contexts.corner, contexts.index, &found, &vertex)) return false;
+        const std::array<float, N> predicted = found ? valueOf(vertex) : none;
+        const uint32_t signs = in_.Coded8(contexts.signs);
+        for (uint32_t k = 0; k < N; ++k)
+            (*value)[k] = Dequantise(predicted[k], in_.Coded(contexts.magnitude), step, signs >> k & 1);
+        return true;
+    }
+
+    // The component along the predictor p and the arc length around it, in p's frame.
+    bool ReadNormal(std::array<float, 3>* normal) {
+        bool found = false;
+        uint32_t vertex = 0;
+        if (!ReadPredictor(10, 9, &found, &vertex)) return false;
+        const std::array<float, 3> predicted = found ? mesh_.normals[vertex] : std::array<float, 3>{0.0f, 0.0f, 1.0f};
+        const uint32_t signs = in_.Coded8(11);
+        const uint32_t component = in_.Coded(12);
+        const double along = std::min(1.0, double(component) * double(steps_.normal));
+        const double across = std::sqrt((1.0 - along) * (1.0 + along));
+        const double inverseStep = 1.0f / steps_.normal;
+        const uint32_t range = RoundMagnitude(std::acos(0.0) * inverseStep * across);
+        const uint32_t azimuth = in_.Uniform(range + 1);
+        double local[3] = {0.0, 0.0, along};
+        if (along < 1.0) {
+            const double angle = double(azimuth) * double(steps_.normalArc) / across;
+            local[0] = across * std::cos(angle);
+            local[1] = across * std::sin(angle);
+        }
+        for (uint32_t k = 0; k < 3; ++k)
+            if (signs >> k & 1) local[k] = -local[k];
+        const double p[3] = {predicted[0], predicted[1], predicted[2]};
+        double n[3] = {local[0], local[1], local[2]};
+        if (std::fabs(p[2]) < 1.0) {
+            const double s = std::sqrt(1.0 - p[2] * p[2]);
+            const double ex[3] = {p[2] * p[0] / s, p[2] * p[1] / s, -s}, ey[3] = {-p[1] / s, p[0] / s, 0.0};
+            for (uint32_t k = 0; k < 3; ++k) n[k] = local[0] * ex[k] + local[1] * ey[k] + local[2] * p[k];
+        }
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (uint32_t k = 0; k < 3; ++k) (*normal)[k] = float(length > 0.0 ? n[k] / length : n[k]);
+        return true;
+    }
+
+    // The old vertex is named by its corner in the face as it stands now, or raw.
+    bool ReadFaceUpdate(DecodedFaceUpdate* update) {
+        const uint32_t entry = in_.Coded(21);
+        if (entry >= list_.size()) return Fail("a face update names face-list entry " + std::to_string(entry));
+        update->face = list_[entry];
+        update->corner = in_.Coded8(22);
+        if (update->corner > 2) return Fail("a face update names corner " + std::to_string(update->corner));
+        const uint32_t k = in_.Coded(23);
+        update->newVertex = k > 0 ? base_ + k - 1 : in_.U32();
+        const uint32_t h = in_.Coded8(24);
+        if (h > kNotInFace) return Fail("a face update names old corner " + std::to_string(h));
+        update->oldVertex = h < kNotInFace ? mesh_.faces[update->face][h] : in_.U32();
+        return true;
+    }
+
+    // Corners: one of this update's vertices, a distance above a face-list corner, or raw.
+    bool ReadNewFace() {
+        std::array<uint32_t, 3> face{};
+        for (uint32_t c = 0; c < 3; ++c) {
+            const uint32_t kind = in_.Coded8(25);
+            if (kind == 0) {
+                face[c] = in_.U32();
+            } else if (kind == 1) {
+                face[c] = base_ + in_.Coded(26);
+            } else {
+                uint32_t reference = 0;
+                if (!ListCorner(in_.Coded(27), kind - 2, &reference)) return false;
+                face[c] = reference + in_.Coded(28);
+            }
+        }
+        if (rings_) {
+            AdjacencyRecord record{};
+            if (!ReadNeighbours(&record)) return false;
+            rings_->Add(meshIndex_, record);
+        }
+        mesh_.faces.push_back(face);
+        return true;
+    }
+
+    bool ReadNeighbours(AdjacencyRecord* record) {
+        record->faceFlags = in_.Coded8(29);
+        for (uint8_t& flags : record->cornerFlags) flags = in_.Coded8(30);
+        const uint32_t cursor = FaceCursor();
+        for (uint32_t c = 0; c < 3 && in_.ok; ++c) {
+            const uint32_t kind = in_.Coded8(31);
+            if (kind < 3) {
+                // A walk round the rings from corner `kind` of a face-list entry.
+                const uint32_t entry = in_.Coded(34), walkSteps = in_.Coded(35);
+                if (entry >= list_.size())
+                    return Fail("a neighbour walk starts at face-list entry " + std::to_string(entry));
+                RingPosition end;
+                if (!rings_->Walk({meshIndex_, list_[entry], kind}, walkSteps, &end)) return false;
+                record->neighbourMesh[c] = end.mesh;
+                record->neighbourFace[c] = end.face;
+                continue;
+            }
+            if (kind == 3) return Fail("neighbour kind 3");
+            record->neighbourMesh[c] = in_.Coded(32);
+            if (kind == 4) {
+                record->neighbourFace[c] = in_.Uniform(cursor);
+            } else if (kind == 5) {
+                record->neighbourFace[c] = cursor + in_.Coded(33);
+            } else {
+                if (kind - 6 >= list_.size()) return Fail("neighbour kind " + std::to_string(kind));
+                record->neighbourFace[c] = list_[kind - 6] + in_.Coded(36);
+            }
+        }
+        return true;
+    }
+
+    uint32_t FaceCursor() const { return uint32_t(mesh_.faces.size()); }
+
+    bool Fail(const std::string& what) const {
+        ADD_FAILURE() << "mesh " << meshIndex_ << " update " << mesh_.updates.size() << ": " << what;
+        in_.ok = false;
+        return false;
+    }
+
+    Reader& in_;
+    DecodedMesh& mesh_;
+    const uint32_t meshIndex_;
+    const QuantisationSteps& steps_;
+    NeighbourRings* rings_;
+    std::vector<uint32_t> list_;
+    uint32_t base_ = 0;
+};
 
 }  // namespace
 
@@ -96,6 +324,7 @@ bool ModelDecoder::ReadDeclaration(BitStreamInterface* stream) {
     resolutionSetting = in.F32();
     for (float* step : {&steps.position, &steps.texCoord, &steps.normal, &steps.normalArc, &steps.weight}) *step = in.F32();
     resolutionCount = in.U32();
+    rings.SetMeshCount(uint32_t(meshes.size()));
     EXPECT_TRUE(in.ok) << "declaration";
     return in.ok;
 }
@@ -115,20 +344,22 @@ bool ModelDecoder::ReadIndexTable(BitStreamInterface* stream) {
 bool ModelDecoder::ReadAdjacency(BitStreamInterface* stream) {
     Reader in(stream);
     EXPECT_EQ(in.String(), name);
-    adjacencyChangeCounts.assign(in.U32(), 0);
-    for (uint32_t& count : adjacencyChangeCounts) {
-        count = in.Coded(1);
-        for (uint32_t c = 0; c < count; ++c) {
-            in.Coded(2), in.U32(), in.Coded(3);
-            in.Coded(4), in.U32(), in.Coded(5);
+    adjacencyChanges.assign(in.U32(), {});
+    for (std::vector<NeighbourChange>& changes : adjacencyChanges) {
+        changes.resize(in.Coded(1));
+        for (NeighbourChange& change : changes) {
+            change.a.mesh = in.Coded(2), change.a.face = in.U32(), change.a.corner = in.Coded(3);
+            change.b.mesh = in.Coded(4), change.b.face = in.U32(), change.b.corner = in.Coded(5);
         }
+        if (!in.ok) break;
     }
     EXPECT_EQ(in.U32(), 0u);
     EXPECT_TRUE(in.ok) << "adjacency";
     return in.ok;
 }
 
-// At step s every mesh sends its next update when that update takes effect at s + 1 or before.
+// Step s: every mesh whose next update takes effect by s + 1 sends it, read against the model at
+// resolution s; then the model rises to s + 1.
 bool ModelDecoder::ReadUpdates(BitStreamInterface* stream) {
     Reader in(stream);
     EXPECT_EQ(in.String(), name);
@@ -136,10 +367,14 @@ bool ModelDecoder::ReadUpdates(BitStreamInterface* stream) {
     updateBlockSteps.push_back(count);
     for (uint32_t n = 0; n < count && in.ok; ++n) {
         const uint32_t step = stepsDecoded++;
-        for (DecodedMesh& mesh : meshes) {
-            if (mesh.updatesApplied >= mesh.updateCount || mesh.resolutionTable[mesh.updatesApplied] > step + 1) continue;
-            if (!ReadUpdate(stream, mesh, step)) return false;
+        for (uint32_t j = 0; j < meshes.size() && in.ok; ++j) {
+            const DecodedMesh& mesh = meshes[j];
+            const size_t next = mesh.updates.size();
+            if (next >= mesh.updateCount || mesh.resolutionTable[next] > step + 1) continue;
+            UpdateReading update(in, meshes[j], j, steps, HasNeighbours() ? &rings : nullptr);
+            if (!update.Run()) return ADD_FAILURE() << "step " << step, false;
         }
+        if (!in.ok || !RaiseTo(step + 1)) return ADD_FAILURE() << "step " << step, false;
         if (afterStep) afterStep(step);
     }
     EXPECT_EQ(in.U32(), 0u);
@@ -147,134 +382,39 @@ bool ModelDecoder::ReadUpdates(BitStreamInterface* stream) {
     return in.ok;
 }
 
-bool ModelDecoder::ReadUpdate(BitStreamInterface* stream, DecodedMesh& mesh, uint32_t step) {
-    Reader in(stream);
-    const uint32_t verticesAdded = in.Coded(1), faceUpdates = in.Coded(3), facesAdded = in.Coded(2);
-    const uint32_t faceCount = uint32_t(mesh.faces.size());
-    std::vector<uint32_t> list(in.Coded(4));
-    for (size_t i = 0; i < list.size(); ++i) {
-        const uint32_t previous = i == 0 ? 0 : list[i - 1];
-        list[i] = previous + in.Uniform(faceCount - previous);
+// From resolution r - 1 to r: the adjacency block's changes of r - 1, then in every mesh (the last
+// first) the updates whose index is below r: their face updates in order, and their new faces back
+// in their rings.
+bool ModelDecoder::RaiseTo(uint32_t resolution) {
+    if (HasNeighbours() && resolution - 1 < adjacencyChanges.size())
+        for (const NeighbourChange& change : adjacencyChanges[resolution - 1])
+            if (!rings.Apply(change)) return false;
+    for (uint32_t j = uint32_t(meshes.size()); j-- > 0;) {
+        DecodedMesh& mesh = meshes[j];
+        for (; mesh.updatesApplied < mesh.updateCount && mesh.resolutionTable[mesh.updatesApplied] < resolution;
+             ++mesh.updatesApplied) {
+            if (mesh.updatesApplied >= mesh.updates.size())
+                return ADD_FAILURE() << "mesh " << j << " update " << mesh.updatesApplied << " is due but was not sent",
+                       false;
+            const DecodedUpdate& update = mesh.updates[mesh.updatesApplied];
+            for (const DecodedFaceUpdate& change : update.faceUpdates) {
+                uint32_t& corner = mesh.faces[change.face][change.corner];
+                if (corner != change.oldVertex)
+                    return ADD_FAILURE() << "mesh " << j << " face " << change.face << " corner " << change.corner
+                                         << " holds vertex " << corner << ", not the old vertex " << change.oldVertex,
+                           false;
+                corner = change.newVertex;
+            }
+            const uint32_t firstFace = mesh.facesInUse;
+            mesh.verticesInUse += update.verticesAdded;
+            mesh.facesInUse += update.facesAdded;
+            if (mesh.verticesInUse > mesh.positions.size() || mesh.facesInUse > mesh.faces.size())
+                return ADD_FAILURE() << "mesh " << j << " uses more than was read", false;
+            for (uint32_t face = firstFace; HasNeighbours() && face < mesh.facesInUse; ++face)
+                if (!rings.Reattach(j, face)) return false;
+        }
     }
-    for (uint32_t face : list)
-        if (face >= faceCount) return ADD_FAILURE() << "face list names face " << face, false;
-    const auto corner = [&](uint32_t index, uint32_t c) { return mesh.faces.at(list.at(index))[c]; };
-
-    const uint32_t base = uint32_t(mesh.positions.size());
-    const uint32_t layers = (mesh.attributes >> 4) & 0x0F;
-    for (uint32_t v = 0; v < verticesAdded; ++v) {
-        std::array<float, 3> position{}, normal{};
-        std::vector<std::array<float, 2>> texCoords(layers);
-        if (mesh.attributes & 1) {
-            const uint32_t c = in.Coded8(6);
-            const std::array<float, 3> predicted = c < kNoPredictor ? mesh.positions.at(corner(in.Coded(5), c))
-                                                                    : std::array<float, 3>{0.0f, 0.0f, 0.0f};
-            const uint32_t signs = in.Coded8(7);
-            for (uint32_t k = 0; k < 3; ++k)
-                position[k] = Dequantise(predicted[k], in.Coded(8), steps.position, signs >> k & 1);
-        }
-        if (mesh.attributes & 2) {
-            const uint32_t c = in.Coded8(10);
-            const std::array<float, 3> predicted = c < kNoPredictor ? mesh.normals.at(corner(in.Coded(9), c))
-                                                                    : std::array<float, 3>{0.0f, 0.0f, 1.0f};
-            const uint32_t signs = in.Coded8(11);
-            const uint32_t component = in.Coded(12);
-            const double along = std::min(1.0, double(component) * double(steps.normal));
-            const double across = std::sqrt((1.0 - along) * (1.0 + along));
-            const double inverseStep = 1.0f / steps.normal;
-            const uint32_t range = RoundMagnitude(std::acos(0.0) * inverseStep * across);
-            const uint32_t azimuth = in.Uniform(range + 1);
-            double local[3] = {0.0, 0.0, along};
-            if (along < 1.0) {
-                const double angle = double(azimuth) * double(steps.normalArc) / across;
-                local[0] = across * std::cos(angle);
-                local[1] = across * std::sin(angle);
-            }
-            for (uint32_t k = 0; k < 3; ++k)
-                if (signs >> k & 1) local[k] = -local[k];
-            const double p[3] = {predicted[0], predicted[1], predicted[2]};
-            double n[3] = {local[0], local[1], local[2]};
-            if (std::fabs(p[2]) < 1.0) {
-                const double s = std::sqrt(1.0 - p[2] * p[2]);
-                const double ex[3] = {p[2] * p[0] / s, p[2] * p[1] / s, -s}, ey[3] = {-p[1] / s, p[0] / s, 0.0};
-                for (uint32_t k = 0; k < 3; ++k) n[k] = local[0] * ex[k] + local[1] * ey[k] + local[2] * p[k];
-            }
-            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            for (uint32_t k = 0; k < 3; ++k) normal[k] = float(n[k] / length);
-        }
-        for (uint32_t t = 0; t < layers; ++t) {
-            const uint32_t c = in.Coded8(14);
-            const std::array<float, 2> predicted = c < kNoPredictor ? mesh.texCoords.at(corner(in.Coded(15), c)).at(t)
-                                                                    : std::array<float, 2>{0.5f, 0.5f};
-            const uint32_t signs = in.Coded8(16);
-            for (uint32_t k = 0; k < 2; ++k)
-                texCoords[t][k] = Dequantise(predicted[k], in.Coded(17), steps.texCoord, signs >> k & 1);
-        }
-        const uint32_t influences = in.Coded(18);
-        for (uint32_t i = 0; i < influences; ++i) {
-            in.Coded(19);
-            if (i > 0) in.Coded(20);
-        }
-        mesh.positions.push_back(position);
-        mesh.normals.push_back(normal);
-        mesh.texCoords.push_back(texCoords);
-    }
-
-    // Face updates and new faces refer to the faces as they were before this update.
-    struct Repoint {
-        uint32_t face, corner, vertex;
-    };
-    std::vector<Repoint> repoints;
-    for (uint32_t u = 0; u < faceUpdates; ++u) {
-        const uint32_t face = list.at(in.Coded(21));
-        const uint32_t c = in.Coded8(22);
-        const uint32_t k = in.Coded(23);
-        const uint32_t newVertex = k ? base + k - 1 : in.U32();
-        const uint32_t h = in.Coded8(24);
-        const uint32_t oldVertex = h < 3 ? mesh.faces.at(face)[h] : in.U32();
-        EXPECT_EQ(mesh.faces.at(face).at(c), oldVertex) << "face " << face << " corner " << c;
-        repoints.push_back({face, c, newVertex});
-    }
-    for (uint32_t f = 0; f < facesAdded; ++f) {
-        std::array<uint32_t, 3> face{};
-        for (uint32_t c = 0; c < 3; ++c) {
-            const uint32_t kind = in.Coded8(25);
-            if (kind == 0) face[c] = in.U32();
-            else if (kind == 1) face[c] = base + in.Coded(26);
-            else {
-                const uint32_t index = in.Coded(27);
-                face[c] = corner(index, kind - 2) + in.Coded(28);
-            }
-        }
-        if (flags & 2) {
-            NeighbourReference references[3];
-            const uint8_t faceFlags = in.Coded8(29);
-            for (NeighbourReference& reference : references) {
-                reference.faceFlags = faceFlags;
-                reference.cornerFlags = in.Coded8(30);
-            }
-            const uint32_t faceIndex = uint32_t(mesh.faces.size());
-            for (NeighbourReference& reference : references) {
-                reference.kind = in.Coded8(31);
-                if (reference.kind < 4) {
-                    reference.walkEntry = in.Coded(34);
-                    reference.walkSteps = in.Coded(35);
-                    continue;
-                }
-                reference.mesh = in.Coded(32);
-                if (reference.kind == 4) reference.face = in.Uniform(faceIndex);
-                else if (reference.kind == 5) reference.face = faceIndex + in.Coded(33);
-                else reference.face = list.at(reference.kind - 6) + in.Coded(36);
-            }
-            for (uint32_t c = 0; c < 3 && onNeighbour; ++c)
-                onNeighbour(step, uint32_t(&mesh - meshes.data()), faceIndex, c, list, references[c]);
-        }
-        mesh.faces.push_back(face);
-    }
-    for (const Repoint& repoint : repoints) mesh.faces[repoint.face][repoint.corner] = repoint.vertex;
-    ++mesh.updatesApplied;
-    EXPECT_TRUE(in.ok) << "update";
-    return in.ok;
+    return true;
 }
 
 }  // namespace w3d_test

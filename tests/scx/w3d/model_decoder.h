@@ -1,7 +1,9 @@
 #pragma once
-// A reader of a model's blocks for the tests: it reads the declaration and index table, then
-// replays the update blocks in file order and rebuilds every mesh step by step, the way a viewer
-// that stops after any step would see the model.
+// A reader of a model's blocks for the tests, written from the format's read side alone: it reads
+// the declaration, the index table and the adjacency block, then the update blocks in file order.
+// It reads each resolution step against the model as it stands at that resolution (every update
+// whose index is below the step in effect, however early later ones were sent), and then raises
+// the model by one resolution, the way a viewer that stops after any step would see it.
 
 #include <array>
 #include <cstdint>
@@ -9,22 +11,38 @@
 #include <string>
 #include <vector>
 
+#include "neighbour_rings.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/quantisation.h"
 
 namespace w3d_test {
+
+struct DecodedFaceUpdate {
+    uint32_t face, corner, newVertex, oldVertex;
+};
+
+struct DecodedUpdate {
+    uint32_t verticesAdded = 0;
+    uint32_t facesAdded = 0;
+    std::vector<DecodedFaceUpdate> faceUpdates;
+};
 
 struct DecodedMesh {
     // Declared.
     uint32_t maxVertices = 0, maxFaces = 0, faceUpdateCount = 0, updateCount = 0, attributes = 0;
     float value = 0.0f;
     std::vector<uint32_t> resolutionTable;  // from the index table
-    // Rebuilt.
-    uint32_t updatesApplied = 0;
+    // Read so far: every update, vertex and face sent, the faces with their corners as they stand
+    // at the current resolution.
+    std::vector<DecodedUpdate> updates;
     std::vector<std::array<float, 3>> positions;
     std::vector<std::array<float, 3>> normals;
     std::vector<std::vector<std::array<float, 2>>> texCoords;  // per vertex, per layer
     std::vector<std::array<uint32_t, 3>> faces;
+    // In effect at the current resolution: the first `updatesApplied` updates.
+    uint32_t updatesApplied = 0;
+    uint32_t verticesInUse = 0;
+    uint32_t facesInUse = 0;
 };
 
 struct DecodedStyle {
@@ -32,31 +50,16 @@ struct DecodedStyle {
     std::vector<std::string> shaderNames;
 };
 
-// The neighbour of one corner of a new face, as read: a face named outright, or a ring walk of
-// `walkSteps` steps from corner `kind` of face-list entry `walkEntry`.
-struct NeighbourReference {
-    uint32_t kind = 0;
-    uint32_t mesh = 0;
-    uint32_t face = 0;
-    uint32_t walkEntry = 0;
-    uint32_t walkSteps = 0;
-    uint8_t faceFlags = 0;
-    uint8_t cornerFlags = 0;
-};
-
 class ModelDecoder {
 public:
-    // Called after each resolution step has been applied.
+    // Called once the model stands at resolution step + 1, after step `step` was read.
     std::function<void(uint32_t step)> afterStep;
-    // Called for each corner of a new face of a model with neighbour data, with the step being
-    // read, the face's mesh, index and corner, and the update's face list.
-    std::function<void(uint32_t step, uint32_t mesh, uint32_t face, uint32_t corner, const std::vector<uint32_t>& faceList,
-                       const NeighbourReference&)>
-        onNeighbour;
 
     // Reads one block of the model; blocks of other types are refused. Failures are reported
     // through gtest and answered false.
     bool Read(scx::DataBlockInterface* block);
+
+    bool HasNeighbours() const { return flags & 2; }
 
     std::string name;
     uint32_t flags = 0;
@@ -66,7 +69,8 @@ public:
     float resolutionSetting = 0.0f;
     scx::QuantisationSteps steps;
     uint32_t resolutionCount = 0;
-    std::vector<uint32_t> adjacencyChangeCounts;  // per step
+    std::vector<std::vector<NeighbourChange>> adjacencyChanges;  // per resolution, in list order
+    NeighbourRings rings;  // with neighbour data: the records of the faces read
     uint32_t stepsDecoded = 0;
     std::vector<uint32_t> updateBlockSteps;  // step count of every update block read
 
@@ -75,7 +79,8 @@ private:
     bool ReadIndexTable(scx::BitStreamInterface* stream);
     bool ReadAdjacency(scx::BitStreamInterface* stream);
     bool ReadUpdates(scx::BitStreamInterface* stream);
-    bool ReadUpdate(scx::BitStreamInterface* stream, DecodedMesh& mesh, uint32_t step);
+    bool ReadUpdate(scx::BitStreamInterface* stream, uint32_t meshIndex);
+    bool RaiseTo(uint32_t resolution);
 };
 
 }  // namespace w3d_test

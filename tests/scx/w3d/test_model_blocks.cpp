@@ -52,9 +52,13 @@ protected:
     ModelDecoder Decode(const std::vector<EncodedBlock>& blocks) {
         ModelDecoder decoder;
         decoder.afterStep = [&](uint32_t) {
-            std::vector<uint32_t> applied;
-            for (const DecodedMesh& mesh : decoder.meshes) applied.push_back(mesh.updatesApplied);
-            stepStates_.push_back(applied);
+            std::vector<uint32_t> sent, applied;
+            for (const DecodedMesh& mesh : decoder.meshes) {
+                sent.push_back(uint32_t(mesh.updates.size()));
+                applied.push_back(mesh.updatesApplied);
+            }
+            sentAfterStep_.push_back(sent);
+            appliedAfterStep_.push_back(applied);
         };
         for (const EncodedBlock& encoded : blocks) EXPECT_TRUE(decoder.Read(encoded.block.get()));
         decoder.afterStep = nullptr;
@@ -79,7 +83,8 @@ protected:
         styles->Release();
     }
 
-    std::vector<std::vector<uint32_t>> stepStates_;
+    std::vector<std::vector<uint32_t>> sentAfterStep_;
+    std::vector<std::vector<uint32_t>> appliedAfterStep_;  // in effect at the resolution after the step
 };
 
 TEST_F(ModelBlocksTest, ModelResourceBlockDeclaresMeshesStylesBoundsAndSteps) {
@@ -144,12 +149,15 @@ TEST_F(ModelBlocksTest, IndexTableAndBlockOrder) {
 }
 
 // Each step sends at most one update per mesh, any update due by the next step: mesh 0 with
-// updates at 0, 1, 2, 5 and mesh 1 with one at 3.
+// updates at 0, 1, 2, 5 and mesh 1 with one at 3. An update takes effect once the resolution
+// rises above its index.
 TEST_F(ModelBlocksTest, UpdatesFollowTheStepSchedule) {
     Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), kAllAttributes));
     const ModelDecoder decoder = Decode(Encode(resource.get()));
-    const std::vector<std::vector<uint32_t>> expected = {{1, 0}, {2, 0}, {3, 1}, {3, 1}, {4, 1}, {4, 1}};
-    EXPECT_EQ(stepStates_, expected);
+    const std::vector<std::vector<uint32_t>> sent = {{1, 0}, {2, 0}, {3, 1}, {3, 1}, {4, 1}, {4, 1}};
+    const std::vector<std::vector<uint32_t>> applied = {{1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 1}, {4, 1}};
+    EXPECT_EQ(sentAfterStep_, sent);
+    EXPECT_EQ(appliedAfterStep_, applied);
     EXPECT_EQ(decoder.updateBlockSteps, std::vector<uint32_t>{6});
 }
 

@@ -135,6 +135,8 @@ using Create = Slot<HostBitmap*(), 0>;
 using Release = Slot<int32_t(HostBitmap* self), 4>;
 using Width = Slot<int32_t(const HostBitmap* self), 12>;
 using Height = Slot<int32_t(const HostBitmap* self), 16>;
+// Bytes of one line of the bitmap's colour.
+using LineBytes = Slot<int32_t(const HostBitmap* self), 24>;
 // Answers kBitmapLoaded when the file was read into the bitmap.
 using LoadFile = Slot<int32_t(HostBitmap* self, const HostFilePath* path, int32_t frame, int32_t flags), 32>;
 // One line as 3 bytes (red, green, blue) per pixel; non-zero when the line exists.

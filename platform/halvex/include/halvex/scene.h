@@ -177,6 +177,16 @@ using Channel = Slot<HostChannel*(const HostElement* self, int32_t channel), 44>
 using ChannelEnabled = Slot<int32_t(const HostElement* self, int32_t channel), 48>;
 }  // namespace material
 
+// What BeginSampling is given: the host edition, the time, the document's frame rate and path.
+struct ChannelSamplingRecord {
+    int32_t version;  // word 0 of the table block
+    TimeValue time;
+    int32_t frameRate;
+    const HostFilePath* documentPath;
+    uint8_t reserved[20];
+    int32_t last;  // 1
+};
+
 namespace channel {
 using BeginSampling = Slot<int32_t(HostChannel* self, const void* parameters), 16>;
 using EndSampling = Slot<void(HostChannel* self), 20>;

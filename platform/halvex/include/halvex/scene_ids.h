@@ -57,13 +57,36 @@ enum LightKind : int32_t { kLightPoint = 0, kLightSpot = 1, kLightDistant = 3 };
 enum LightFalloff : int32_t { kFalloffNone = 0, kFalloffLinear = 1, kFalloffSquare = 3 };
 
 // Material channels and their settings.
-enum MaterialChannelNumber : int32_t { kChannelColor = 0, kChannelEmission = 1, kChannelTransparency = 2 };
+enum MaterialChannelNumber : int32_t {
+    kChannelColor = 0,
+    kChannelEmission = 1,
+    kChannelTransparency = 2,
+    kChannelAmbient = 4,
+    kChannelAlpha = 7,
+    kChannelSpecular = 8,
+    kChannelSpecularColor = 9,
+    kChannelDiffuseScaling = 12,
+};
 enum ChannelSettingsId : int32_t {
     kChannelColorValue = 1000,
     kChannelBrightness = 1001,
     kChannelTexture = 1002,
     kChannelMixMode = 1006,
     kChannelMixStrength = 1007,
+    kChannelComputed = 1016,  // the texture is computed by the host: sample it, do not load a file
 };
+enum ChannelMixMode : int32_t { kMixBlend = 0, kMixAdd = 1, kMixSubtract = 2, kMixMultiply = 3 };
+
+// Settings of a standard material.
+enum MaterialSettingsId : int32_t {
+    kMaterialScaleSpecular = 1000,  // diffuse scaling also scales the specular texture
+    kMaterialScaleEmission = 1002,  // diffuse scaling also scales the emission texture
+    kMaterialAlphaFromImage = 1013,  // the alpha channel takes its picture's alpha, not its grey
+    kMaterialInvertAlpha = 1014,
+    kMaterialSpecularWidth = 1016,
+    kMaterialSpecularHeight = 1017,
+    kMaterialSpecularMode = 1018,
+};
+inline constexpr int32_t kSpecularModeColoured = 2;  // the specular colour takes the diffuse colour
 
 }  // namespace halvex
