@@ -4,13 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "document.h"
 #include "exporter/author_mesh_building.h"
@@ -19,6 +15,7 @@
 #include "exporter/export_scene_context.h"
 #include "host.h"
 #include "hvx_tables.h"
+#include "scene_files.h"
 #include "scene_import.h"
 #include "scx/authoring/geom_compiler.h"
 #include "scx/foundation/class_ids.h"
@@ -31,30 +28,11 @@ constexpr int kColumns = 1000;
 constexpr int kRows = 500;  // 2 x 1000 x 500 = 1,000,000 triangles
 constexpr double kTriangles = 2.0 * kColumns * kRows;
 
-std::filesystem::path WorkFolder() {
-    static const std::filesystem::path folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("bench_export_" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
-
 // A rippled grid of quads as an OBJ file.
 const std::string& SceneFile() {
     static const std::string path = [] {
-        const std::string file = (WorkFolder() / "grid.obj").string();
-        std::ofstream out(file);
-        out << "o grid\n";
-        for (int row = 0; row <= kRows; ++row)
-            for (int column = 0; column <= kColumns; ++column)
-                out << "v " << column << ' ' << std::sin(column * 0.05) * std::cos(row * 0.07) * 8.0 << ' ' << row
-                    << '\n';
-        for (int row = 0; row < kRows; ++row)
-            for (int column = 0; column < kColumns; ++column) {
-                const int a = row * (kColumns + 1) + column + 1;  // OBJ counts from 1
-                out << "f " << a << ' ' << a + kColumns + 1 << ' ' << a + kColumns + 2 << ' ' << a + 1 << '\n';
-            }
+        const std::string file = bench_scenes::WorkFolder() + "/grid.obj";
+        bench_scenes::WriteGridFile(file, kColumns, kRows, bench_scenes::Surface::Rippled);
         return file;
     }();
     return path;
@@ -172,14 +150,13 @@ void BM_WriteFile(benchmark::State& state) {
                                                                          Scene()->GetSceneRoot(), nullptr, nullptr,
                                                                          true)))
         return state.SkipWithError("no model to write");
-    const std::string target = (WorkFolder() / "grid.w3d").string();
+    const std::string target = bench_scenes::WorkFolder() + "/grid.w3d";
     for (auto _ : state) {
         if (scx::Failed(Scene()->WriteToPath(target.c_str(), kAllPalettes, 1000, 1000, 1000)))
             state.SkipWithError("writing failed");
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(target));
     CountTriangles(state);
-    std::filesystem::remove_all(WorkFolder());
 }
 
 BENCHMARK(BM_ImportDocument)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -112,6 +112,22 @@ int32_t PressGadget(Window& window, int32_t gadgetId) {
     return Send(window, nullptr, message::kCommand, {{field::kCommandId, gadgetId}});
 }
 
+int32_t SetGadgetLong(Window& window, int32_t gadgetId, int32_t value) {
+    Gadget& gadget = window.gadgets[gadgetId];
+    gadget.longValue = value;
+    if (gadget.format == halvex::value::kReal) gadget.realValue = static_cast<float>(value);
+    gadget.hasValue = true;
+    return PressGadget(window, gadgetId);
+}
+
+int32_t SetGadgetColour(Window& window, int32_t gadgetId, const Vector3Value& colour, float brightness) {
+    Gadget& gadget = window.gadgets[gadgetId];
+    gadget.colour = colour;
+    gadget.brightness = brightness;
+    gadget.hasValue = true;
+    return PressGadget(window, gadgetId);
+}
+
 void SendCoreMessage(int32_t id, int32_t uid, int32_t flags) {
     for (Window* window : std::vector<Window*>(TheInterface().openWindows)) {
         Send(*window, nullptr, message::kCoreMessage,
@@ -130,6 +146,7 @@ void ResizeUserArea(Area& area, int32_t width, int32_t height) {
 
 void PaintUserArea(Area& area) {
     if (!area.window) return;
+    area.drawings.clear();
     Send(*area.window, &area, message::kDraw, {{1, 0}, {2, 0}, {3, area.canvas.width}, {4, area.canvas.height}});
 }
 

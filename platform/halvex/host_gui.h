@@ -26,6 +26,7 @@ struct Gadget {
     Vector3Value colour{};
     float brightness = 0.0f;
     int32_t format = 0;  // the value container's id ("vint", "vflt", "bTIC") or 0
+    int32_t numberFormat = 0;  // reals: how the value reads as text ("frea", "fpct", "fmet", "fdgr")
     float minimum = 0.0f, maximum = 0.0f, step = 0.0f;
     bool hasSecondRange = false;  // a real's value container carried "min2" and "max2"
     float minimum2 = 0.0f, maximum2 = 0.0f;
@@ -55,6 +56,14 @@ using Fields = std::initializer_list<Field>;
 
 class Window;
 
+// One drawing call of a user area's paint: what it drew, its numbers as the plug-in passed them,
+// and its text.
+struct Drawing {
+    std::string call;  // "fill", "bitmap", "text" or "clip"
+    std::vector<int32_t> values;
+    std::u16string text;
+};
+
 // A user area: a gadget of a window that the plug-in paints.
 struct Area {
     Area() = default;
@@ -71,7 +80,7 @@ struct Area {
     Image canvas;
     uint8_t pen[3] = {0, 0, 0};
     Timer timer;
-    std::vector<std::u16string> drawnTexts;  // text is recorded, not rasterised
+    std::vector<Drawing> drawings;  // the calls of the last paint; text is recorded, not rasterised
     std::atomic<int32_t> redrawRequests{0};  // redraws asked for from any thread
 };
 
@@ -145,13 +154,17 @@ Interface& TheInterface();
 int32_t Send(Window& window, Area* area, int32_t kind, Fields fields = {});
 // A gadget's action ("bACT" with "meid"); a button that toggles flips its state first.
 int32_t PressGadget(Window& window, int32_t gadgetId);
+// A person sets a gadget's whole number (a switch, a choice) or its colour, and the gadget sends its
+// action.
+int32_t SetGadgetLong(Window& window, int32_t gadgetId, int32_t value);
+int32_t SetGadgetColour(Window& window, int32_t gadgetId, const Vector3Value& colour, float brightness);
 // A core message ("MciM") with its id, uid ("Muid") and flags ("Mci1") to every open window.
 void SendCoreMessage(int32_t id, int32_t uid, int32_t flags = 0);
 // An input event to a user area ("bIPN").
 int32_t SendInput(Area& area, Fields fields);
 // Gives the area a new size and tells it ("bISI").
 void ResizeUserArea(Area& area, int32_t width, int32_t height);
-// Asks the area to paint itself whole ("bDRA").
+// Asks the area to paint itself whole ("bDRA"); its drawings are those of this paint.
 void PaintUserArea(Area& area);
 // Lets time pass: every timer of an open window and of its areas fires when it is due, in time order.
 void AdvanceClock(int64_t milliseconds);

@@ -70,6 +70,17 @@ void Edition::Reset() {
     closeQueryAnswer = 1;
     refusedPluginIds.clear();
     resourceErrors.clear();
+    documentErrors_.clear();
+}
+
+void Edition::RecordDocumentError(std::string error) {
+    std::lock_guard lock(mutex_);
+    documentErrors_.push_back(std::move(error));
+}
+
+std::vector<std::string> Edition::DocumentErrors() {
+    std::lock_guard lock(mutex_);
+    return documentErrors_;
 }
 
 void Edition::Register(const void* object, ObjectKind kind) {

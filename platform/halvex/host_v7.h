@@ -105,6 +105,9 @@ public:
     int32_t closeQueryAnswer = 1;             // the host's answer to a dialog's close query
     std::set<int32_t> refusedPluginIds;       // registrations the host refuses
     std::vector<std::string> resourceErrors;  // why resource folders could not be loaded
+    // Why documents could not be loaded or rendered; renders report from their own threads.
+    void RecordDocumentError(std::string error);
+    std::vector<std::string> DocumentErrors();
 
 private:
     void Register(const void* object, ObjectKind kind);
@@ -114,6 +117,7 @@ private:
     std::unordered_map<const void*, ObjectKind> live_;
     std::vector<ShownMessage> messages_;
     std::vector<std::string> openedExternally_;
+    std::vector<std::string> documentErrors_;
 
     StringObject emptyString_;
     ContainerObject emptyContainer_{0};
@@ -153,6 +157,8 @@ void SetRenderThreadIndex(int32_t index);
 
 // A channel with empty settings; null without memory.
 ChannelObject* NewChannel();
+// The path of the picture the channel shows; false when it shows none.
+bool ChannelImagePath(const ChannelObject& channel, std::string& path);
 
 // Text conversions of the host: 8-bit text is UTF-8, host strings hold 16-bit units.
 std::u16string FromUtf8(const std::string& text);

@@ -1,5 +1,6 @@
 // Bitmap family of the version-7 edition: RGB pictures the plug-in sizes, fills, draws on and loads.
 #include <cstdlib>
+#include <mutex>
 
 #include "host_v7.h"
 #include "image.h"
@@ -21,26 +22,41 @@ int32_t Free(BitmapObject* self) {
     return 1;
 }
 
-int32_t Width(const BitmapObject* self) { return E().Live(self) ? self->image.width : 0; }
-int32_t Height(const BitmapObject* self) { return E().Live(self) ? self->image.height : 0; }
+using Guard = std::lock_guard<std::mutex>;
+
+int32_t Width(const BitmapObject* self) {
+    if (!E().Live(self)) return 0;
+    const Guard lock(self->guard);
+    return self->image.width;
+}
+
+int32_t Height(const BitmapObject* self) {
+    if (!E().Live(self)) return 0;
+    const Guard lock(self->guard);
+    return self->image.height;
+}
 
 int32_t Init(BitmapObject* self, int32_t width, int32_t height, int32_t depth) {
     if (!E().Live(self) || width < 0 || height < 0 || int64_t{width} * height > kMaximumPixels) return 0;
+    const Guard lock(self->guard);
     self->image.Resize(width, height);
     self->depth = depth;
     return 1;
 }
 
 int32_t LoadFile(BitmapObject* self, const FilePathObject* path, int32_t, int32_t) {
-    if (!E().Live(self) || !E().Live(path) || LoadImageFile(path->path, self->image) != ImageFileStatus::kLoaded) {
-        return 0;
-    }
+    if (!E().Live(self) || !E().Live(path)) return 0;
+    Image loaded;
+    if (LoadImageFile(path->path, loaded) != ImageFileStatus::kLoaded) return 0;
+    const Guard lock(self->guard);
+    self->image = std::move(loaded);
     self->depth = 24;
     return 1;
 }
 
 void SetPen(BitmapObject* self, int32_t red, int32_t green, int32_t blue) {
     if (!E().Live(self)) return;
+    const Guard lock(self->guard);
     self->pen[0] = Byte(red);
     self->pen[1] = Byte(green);
     self->pen[2] = Byte(blue);
@@ -50,12 +66,14 @@ void FillRect(BitmapObject* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2
               int32_t blue) {
     if (!E().Live(self)) return;
     const uint8_t colour[3] = {Byte(red), Byte(green), Byte(blue)};
+    const Guard lock(self->guard);
     self->image.Fill(x1, y1, x2, y2, colour);
 }
 
 // A line in the pen colour, both ends included, clipped to the picture.
 void DrawLine(BitmapObject* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (!E().Live(self)) return;
+    const Guard lock(self->guard);
     const int32_t dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int32_t sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     for (int32_t error = dx + dy;;) {

@@ -39,16 +39,6 @@ const Vector3Value* Colour(const ChannelObject& channel) {
     return value ? std::get_if<Vector3Value>(value) : nullptr;
 }
 
-// The image path may be stored as a path or as text.
-bool ImagePath(const ChannelObject& channel, std::string& path) {
-    const ContainerValue* value = channel.settings->Find(kImageId);
-    if (!value) return false;
-    if (const auto* stored = std::get_if<PathValue>(value)) path = stored->path;
-    else if (const auto* text = std::get_if<std::u16string>(value)) path = ToUtf8(*text);
-    else return false;
-    return !path.empty();
-}
-
 ChannelObject* Clone(const ChannelObject* self) { return E().Live(self) ? NewWith(self->settings) : nullptr; }
 void Free(ChannelObject* self) { E().Destroy(self); }
 
@@ -59,7 +49,7 @@ int32_t IsEqual(const ChannelObject* self, const ChannelObject* other) {
 int32_t BeginSampling(ChannelObject* self, const void*) {
     if (!E().Live(self)) return kImageUnreadable;
     std::string path;
-    if (ImagePath(*self, path)) {
+    if (ChannelImagePath(*self, path)) {
         if (LoadImageFile(path, self->sampled) != ImageFileStatus::kLoaded) return kImageUnreadable;
     } else if (!Colour(*self)) {
         return kNothingToSample;
@@ -144,10 +134,20 @@ ElementObject* ContentObject(const ChannelObject* self) {
 
 int32_t HasContent(const ChannelObject* self) {
     std::string path;
-    return E().Live(self) && (Colour(*self) || ImagePath(*self, path)) ? 1 : 0;
+    return E().Live(self) && (Colour(*self) || ChannelImagePath(*self, path)) ? 1 : 0;
 }
 
 }  // namespace
+
+// The image path may be stored as a path or as text.
+bool ChannelImagePath(const ChannelObject& channel, std::string& path) {
+    const ContainerValue* value = channel.settings->Find(kImageId);
+    if (!value) return false;
+    if (const auto* stored = std::get_if<PathValue>(value)) path = stored->path;
+    else if (const auto* text = std::get_if<std::u16string>(value)) path = ToUtf8(*text);
+    else return false;
+    return !path.empty();
+}
 
 ChannelObject* NewChannel() { return NewWith(nullptr); }
 

@@ -3,6 +3,11 @@
 #include "host_v7_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "halvex/v7/messages.h"
 #include "host_v7.h"
@@ -12,6 +17,46 @@ namespace halvex::v7 {
 namespace {
 
 Edition& E() { return Edition7(); }
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+// A real as its gadget shows it: percent as "12.5 %", meters as "2 m", degrees as "45°".
+std::string ShownText(float value, int32_t numberFormat) {
+    double shown = value;
+    const char* unit = "";
+    if (numberFormat == value::kFormatPercent) {
+        shown *= 100.0;
+        unit = " %";
+    } else if (numberFormat == value::kFormatMeters) {
+        unit = " m";
+    } else if (numberFormat == value::kFormatDegrees) {
+        shown /= kDegree;
+        unit = "\u00b0";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g%s", shown, unit);
+    return text;
+}
+
+// The number a person typed, without its unit, in the gadget's terms; none when it is no number.
+std::optional<double> TypedNumber(const std::string& text, int32_t numberFormat) {
+    std::string digits = text;
+    for (const char* unit : {"%", "m", "\u00b0"}) {
+        const std::size_t at = digits.rfind(unit);
+        if (at != std::string::npos && digits.find_first_not_of(' ', at + std::strlen(unit)) == std::string::npos) {
+            digits.erase(at);
+            break;
+        }
+    }
+    char* end = nullptr;
+    const double number = std::strtod(digits.c_str(), &end);
+    if (end == digits.c_str() || std::string_view(end).find_first_not_of(' ') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    if (numberFormat == value::kFormatPercent) return number * 0.01;
+    if (numberFormat == value::kFormatDegrees) return number * kDegree;
+    return number;
+}
 
 DialogObject* New(GuiCallback callback, void* object) {
     DialogObject* dialog = E().Make<DialogObject>();
@@ -67,11 +112,14 @@ int32_t SetValue(DialogObject* self, int32_t gadgetId, const ContainerObject* va
         gadget.minimum = static_cast<float>(whole(field::kMinimum));
         gadget.maximum = static_cast<float>(whole(field::kMaximum));
         gadget.step = static_cast<float>(whole(field::kStep));
+        gadget.text = FromUtf8(std::to_string(gadget.longValue));
     } else if (value->id == value::kReal) {
         gadget.realValue = real(field::kValue);
         gadget.minimum = real(field::kMinimum);
         gadget.maximum = real(field::kMaximum);
         gadget.step = real(field::kStep);
+        gadget.numberFormat = whole(field::kFormat);
+        gadget.text = FromUtf8(ShownText(gadget.realValue, gadget.numberFormat));
     } else if (value->id == value::kText) {
         const ContainerValue* stored = value->Find(field::kText);
         const std::u16string* text = stored ? std::get_if<std::u16string>(stored) : nullptr;
@@ -220,6 +268,16 @@ int32_t DialogObject::Deliver(gui::Area* area, int32_t kind, gui::Fields fields)
 
 void DialogObject::RunModal() {
     if (E().modalDriver) E().modalDriver(*this);
+}
+
+int32_t TypeIntoGadget(DialogObject& dialog, int32_t gadgetId, const std::string& text) {
+    Gadget& gadget = GadgetOf(dialog, gadgetId);
+    gadget.text = FromUtf8(text);
+    if (const std::optional<double> number = TypedNumber(text, gadget.numberFormat)) {
+        if (gadget.format == value::kLong) gadget.longValue = static_cast<int32_t>(*number);
+        else gadget.realValue = static_cast<float>(*number);
+    }
+    return PressGadget(dialog, gadgetId);
 }
 
 UserAreaObject* UserAreaOf(DialogObject& dialog, int32_t gadgetId) {

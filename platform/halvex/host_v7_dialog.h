@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "host_v7_objects.h"
 
@@ -20,7 +21,14 @@ using gui::PaintUserArea;
 using gui::PressGadget;
 using gui::ResizeUserArea;
 using gui::SendInput;
+using gui::SetGadgetColour;
+using gui::SetGadgetLong;
 using gui::TitleOf;
+
+// A person types into a number gadget and leaves it: the gadget shows the text and takes the number
+// it reads as (a percent gadget takes "50" or "50 %" as 0.5), then sends its action. Text that is
+// no number leaves the value as it was.
+int32_t TypeIntoGadget(DialogObject& dialog, int32_t gadgetId, const std::string& text);
 
 // The area bound to the gadget, or null.
 UserAreaObject* UserAreaOf(DialogObject& dialog, int32_t gadgetId);

@@ -5,10 +5,12 @@
 
 #include "host_v7.h"
 #include "host_v7_container.h"
+#include "plugin_registry.h"
 
 namespace halvex::v7 {
 
 ElementObject::~ElementObject() {
+    if (shader.FreeSettings && instance.settings) shader.FreeSettings(&instance);
     for (ElementObject* child : children) Edition7().Destroy(child);
     if (data) Edition7().Destroy(data);
     for (auto& [index, channel] : channels) Edition7().Destroy(channel);
@@ -137,12 +139,6 @@ ContainerObject* ReadTagData(const ElementObject* tag) {
     return IsKind(tag, ElementKind::kTag) ? CloneContainer(*tag->data) : nullptr;
 }
 
-ElementObject* NewMaterial(int32_t type, int32_t pluginId) {
-    ElementObject* material = MakeElement(ElementKind::kMaterial, type, "");
-    if (material) material->pluginId = pluginId;
-    return material;
-}
-
 // Only plug-in materials carry the plug-in's instance block.
 ShaderInstanceData* PluginData(ElementObject* material) {
     if (!IsKind(material, ElementKind::kMaterial) || material->type != kPluginMaterialType) return nullptr;
@@ -178,6 +174,24 @@ void SetTagMaterial(ElementObject* tag, ElementObject* material) {
 }
 
 }  // namespace
+
+// A plug-in material of a registered shader comes with the shader's settings; when the shader
+// cannot make them there is no material.
+ElementObject* NewMaterial(int32_t type, int32_t pluginId) {
+    ElementObject* material = MakeElement(ElementKind::kMaterial, type, "");
+    if (!material) return nullptr;
+    material->pluginId = pluginId;
+    const RegisteredPlugin* plugin =
+        type == kPluginMaterialType ? PluginRegistry::Instance().Registered(kShaderPluginType, pluginId) : nullptr;
+    if (plugin && plugin->shader.AllocSettings) {
+        material->shader = plugin->shader;
+        if (!material->shader.AllocSettings(&material->instance)) {
+            E().Destroy(material);
+            return nullptr;
+        }
+    }
+    return material;
+}
 
 ElementObject* MakeElement(ElementKind kind, int32_t type, const std::string& name) {
     ElementObject* element = E().Make<ElementObject>(kind);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include "host_v7.h"
+#include "host_v7_document.h"
+#include "renderer_v7_document.h"
 #include "plugin_registry.h"
 
 namespace halvex::v7 {
@@ -78,16 +80,20 @@ int32_t RegisterPluginWithoutSize(int32_t api, int32_t type, int32_t id, const S
     return TakePlugin(api, type, id, name, record, 0);
 }
 
-// Without a loader of its own the host reads any existing file as an empty document.
+// The host reads its own scene files (ReadSceneFile) unless a test gives it another loader.
 int32_t LoadIntoDocument(ElementObject* document, const FilePathObject* path, int32_t) {
-    if (!Edition7().Live(document) || !Edition7().Live(path) || document->kind != ElementKind::kDocument) return 0;
-    if (Edition7().documentLoader) return Edition7().documentLoader(*document, path->path) ? 1 : 0;
-    struct stat status {};
-    return stat(path->path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
+    Edition& edition = Edition7();
+    if (!edition.Live(document) || !edition.Live(path) || document->kind != ElementKind::kDocument) return 0;
+    if (edition.documentLoader) return edition.documentLoader(*document, path->path) ? 1 : 0;
+    std::string error;
+    if (ReadSceneFile(*document, path->path, error)) return 1;
+    edition.RecordDocumentError(error);
+    return 0;
 }
 
-// Without a renderer of its own the host fills the picture with the background colour. The render
-// stops early, answering 1, when the rendering thread is told to stop.
+// The stand-in renderer draws the document unless a test gives the host another renderer. The
+// render stops early, answering 1, when the rendering thread is told to stop; it answers -1 when it
+// fails.
 int32_t RenderDocument(ElementObject* document, int32_t, int32_t, BitmapObject* bitmap,
                        const ContainerObject* settings, int32_t, int32_t, ThreadObject* thread, int32_t, int32_t,
                        int32_t, int32_t) {
@@ -98,11 +104,10 @@ int32_t RenderDocument(ElementObject* document, int32_t, int32_t, BitmapObject* 
         return thread && thread->testBreak && thread->testBreak(thread->object) != 0;
     };
     if (edition.documentRenderer) return edition.documentRenderer(*document, *bitmap, settings, shouldStop);
-    if (shouldStop()) return 1;
-    const uint8_t colour[3] = {static_cast<uint8_t>(edition.background[0]), static_cast<uint8_t>(edition.background[1]),
-                               static_cast<uint8_t>(edition.background[2])};
-    bitmap->image.Fill(0, 0, bitmap->image.width - 1, bitmap->image.height - 1, colour);
-    return 0;
+    std::string error;
+    const int32_t answer = render::RenderDocument7(*document, *bitmap, *settings, shouldStop, error);
+    if (answer < 0) edition.RecordDocumentError(error);
+    return answer;
 }
 
 }  // namespace

@@ -73,11 +73,14 @@ struct ContainerObject {
     bool Store(int32_t valueId, ContainerValue value);
 };
 
+// The renderer fills a bitmap on its own thread while the interface draws it: every access to the
+// picture holds the guard.
 struct BitmapObject {
     static constexpr ObjectKind kKind = ObjectKind::kBitmap;
     Image image;
     int32_t depth = 0;
     uint8_t pen[3] = {0, 0, 0};
+    mutable std::mutex guard;
 };
 
 struct FileObject {
@@ -170,9 +173,14 @@ struct ElementObject {
     ElementObject* activeTag = nullptr;
     ElementObject* activeMaterial = nullptr;
     ElementObject* renderSettings = nullptr;
+    // Objects of the host's scene files: the preview shape they are (render::PreviewShape), -1 none.
+    int32_t shape = -1;
     // Materials.
     int32_t pluginId = 0;
     ShaderInstanceData instance{};
+    // Plug-in materials of a registered shader: a copy of its callbacks; the instance holds the
+    // settings its slot 1 made, which its slot 2 frees with the material.
+    ShaderCallbackTable shader{};
     std::map<int32_t, ChannelObject*> channels;
     std::vector<ContainerObject*> appliedSettings;  // copies of what ApplySettings handed over
     // Texture tags.

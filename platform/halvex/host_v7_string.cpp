@@ -61,9 +61,10 @@ int32_t ToLong(const StringObject* self, int32_t* error) {
     if (!Edition7().Live(self)) return 0;
     const std::string text = ToUtf8(self->text);
     char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (error) *error = (end == text.c_str() || *end != '\0') ? 1 : 0;
-    return static_cast<int32_t>(value);
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    const bool fits = value >= INT32_MIN && value <= INT32_MAX;
+    if (error) *error = (end == text.c_str() || *end != '\0' || !fits) ? 1 : 0;
+    return fits ? static_cast<int32_t>(value) : 0;
 }
 
 StringObject* FromLong(int32_t value) { return NewString(FromUtf8(std::to_string(value))); }

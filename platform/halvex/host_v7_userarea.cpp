@@ -2,6 +2,8 @@
 // (host_gui.h), each painting into a canvas of its own size.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "halvex/v7/messages.h"
 #include "host_v7.h"
@@ -33,8 +35,14 @@ void SetMinimumSize(UserAreaObject* self, int32_t width, int32_t height) {
     self->minimumHeight = height;
 }
 
+void Record(UserAreaObject& area, const char* call, std::vector<int32_t> values, std::u16string text = {}) {
+    area.drawings.push_back({call, std::move(values), std::move(text)});
+}
+
 void FillRect(UserAreaObject* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (E().Live(self)) gui::FillRect(*self, x1, y1, x2, y2);
+    if (!E().Live(self)) return;
+    Record(*self, "fill", {x1, y1, x2, y2});
+    gui::FillRect(*self, x1, y1, x2, y2);
 }
 
 void SetPenColor(UserAreaObject* self, const Vector3Value* colour) {
@@ -74,14 +82,16 @@ int32_t TextHeight(const UserAreaObject* self) { return E().Live(self) ? kTextHe
 void SetTextColors(UserAreaObject* self, const Vector3Value*, int32_t) { E().Live(self); }
 
 // Text is recorded, not rasterised.
-void DrawText(UserAreaObject* self, const StringObject* text, int32_t, int32_t) {
-    if (E().Live(self) && E().Live(text)) self->drawnTexts.push_back(text->text);
+void DrawText(UserAreaObject* self, const StringObject* text, int32_t x, int32_t y) {
+    if (E().Live(self) && E().Live(text)) Record(*self, "text", {x, y}, text->text);
 }
 
 // Scales the source rectangle onto the target rectangle, nearest pixel, clipped to both images.
 void DrawBitmap(UserAreaObject* self, const BitmapObject* bitmap, int32_t x, int32_t y, int32_t width, int32_t height,
                 int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, int32_t) {
     if (!E().Live(self) || !E().Live(bitmap)) return;
+    Record(*self, "bitmap", {x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight});
+    const std::lock_guard lock(bitmap->guard);
     const Image& source = bitmap->image;
     const auto pick = [](int32_t value, int32_t fallback) { return value == kDefaultSize ? fallback : value; };
     sourceX = pick(sourceX, 0);
@@ -101,7 +111,10 @@ void DrawBitmap(UserAreaObject* self, const BitmapObject* bitmap, int32_t x, int
     }
 }
 
-void SetClipRect(UserAreaObject* self, int32_t, int32_t, int32_t, int32_t) { E().Live(self); }
+// The clip is recorded; the stand-in draws unclipped.
+void SetClipRect(UserAreaObject* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (E().Live(self)) Record(*self, "clip", {x1, y1, x2, y2});
+}
 
 int32_t BeginOffscreen(UserAreaObject* self) { return E().Live(self) ? 1 : 0; }
 

@@ -452,6 +452,8 @@ private:
 
 }  // namespace
 
+unsigned SceneImportSteps() { return kImportSteps; }
+
 Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, kImportSteps);

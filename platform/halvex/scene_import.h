@@ -20,4 +20,7 @@ inline constexpr int32_t kImportFrameRate = 30;
 // missing or unreadable is told in `warnings`, and its channel keeps its colour.
 Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings = nullptr);
 
+// The assimp post-processing steps ImportScene asks for (benchmarks time assimp alone with them).
+unsigned SceneImportSteps();
+
 }  // namespace halvex

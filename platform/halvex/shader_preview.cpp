@@ -24,14 +24,6 @@ bool SameName(const std::string& a, const std::string& b) {
     });
 }
 
-const RegisteredPlugin* FindShader(const std::string& name) {
-    for (const RegisteredPlugin* plugin : PluginRegistry::Instance().Plugins()) {
-        if (plugin->handle.kind != v7::kShaderPluginType) continue;
-        if (SameName(plugin->name, name) || SameName(plugin->name, kShaderPrefix + name)) return plugin;
-    }
-    return nullptr;
-}
-
 bool ParseLong(const std::string& text, int32_t& value) {
     char* end = nullptr;
     const long parsed = std::strtol(text.c_str(), &end, 10);
@@ -132,6 +124,14 @@ bool SceneOfFile(const std::string& path, const v7::ShaderCallbackTable* shader,
 }
 
 }  // namespace
+
+const RegisteredPlugin* FindShader(const std::string& name) {
+    for (const RegisteredPlugin* plugin : PluginRegistry::Instance().Plugins()) {
+        if (plugin->handle.kind != v7::kShaderPluginType) continue;
+        if (SameName(plugin->name, name) || SameName(plugin->name, kShaderPrefix + name)) return plugin;
+    }
+    return nullptr;
+}
 
 bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error) {
     const RegisteredPlugin* plugin = FindShader(request.shaderName);

@@ -19,6 +19,12 @@ struct ParameterOverride {
     std::string value;
 };
 
+struct RegisteredPlugin;
+
+// A registered shader by its name as registered ("Quillfen TOVRA") or without the prefix ("TOVRA"),
+// in any case; null when none is registered.
+const RegisteredPlugin* FindShader(const std::string& name);
+
 struct ShaderPreviewRequest {
     std::string shaderName;  // as registered ("Quillfen TOVRA") or without the prefix ("TOVRA"), any case
     render::PreviewShape shape = render::PreviewShape::kSphere;

@@ -27,6 +27,14 @@ int32_t BaseBitmap::Width(const v7::BitmapObject* bitmap) { return bitmap ? Host
 
 int32_t BaseBitmap::Height(const v7::BitmapObject* bitmap) { return bitmap ? HostSlot<slot::Height>()(bitmap) : 0; }
 
+void BaseBitmap::SetPen(v7::BitmapObject* bitmap, int32_t red, int32_t green, int32_t blue) {
+    if (bitmap) HostSlot<slot::SetPen>()(bitmap, red, green, blue);
+}
+
+void BaseBitmap::DrawLine(v7::BitmapObject* bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (bitmap) HostSlot<slot::DrawLine>()(bitmap, x1, y1, x2, y2);
+}
+
 void BaseBitmap::ClearTo(v7::BitmapObject* bitmap, int32_t red, int32_t green, int32_t blue) {
     if (!bitmap) return;
     const int32_t width = Width(bitmap), height = Height(bitmap);

@@ -17,6 +17,10 @@ int32_t LoadFile(v7::BitmapObject* bitmap, const FilePath& path, int32_t frame, 
 int32_t Init(v7::BitmapObject* bitmap, int32_t width, int32_t height, int32_t depth);
 int32_t Width(const v7::BitmapObject* bitmap);
 int32_t Height(const v7::BitmapObject* bitmap);
+// The pen of DrawLine (0 to 255 per channel).
+void SetPen(v7::BitmapObject* bitmap, int32_t red, int32_t green, int32_t blue);
+// A line in the pen colour, both ends included.
+void DrawLine(v7::BitmapObject* bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Fills the whole bitmap with the colour (0 to 255 per channel).
 void ClearTo(v7::BitmapObject* bitmap, int32_t red, int32_t green, int32_t blue);
 }  // namespace BaseBitmap

@@ -71,8 +71,11 @@ v7::ElementObject* BaseDocument::ActiveTextureTag(const v7::ElementObject* docum
     if (!document) return nullptr;
     v7::ElementObject* tag = HostSlot<slot::ActiveTag>()(document);
     if (tag && HostSlot<v7::baselist::GetType>()(tag) == kTextureTagType) return tag;
-    v7::ElementObject* object = ActiveObject(document);
-    return object ? HostSlot<v7::object::FirstTagOfType>()(object, kTextureTagType, 0) : nullptr;
+    return BaseObject::FirstTagOfType(ActiveObject(document), kTextureTagType, 0);
+}
+
+v7::ElementObject* BaseObject::FirstTagOfType(const v7::ElementObject* object, int32_t type, int32_t index) {
+    return object ? HostSlot<v7::object::FirstTagOfType>()(object, type, index) : nullptr;
 }
 
 v7::ElementObject* BaseDocument::FindMaterial(const v7::ElementObject* document, const String& name) {

@@ -38,4 +38,9 @@ v7::ElementObject* FindMaterial(const v7::ElementObject* document, const String&
 v7::ElementObject* FindObject(const v7::ElementObject* document, const String& name);
 }  // namespace BaseDocument
 
+namespace BaseObject {
+// The object's tag of the type that comes `index` such tags after its first; null when there is none.
+v7::ElementObject* FirstTagOfType(const v7::ElementObject* object, int32_t type, int32_t index);
+}  // namespace BaseObject
+
 }  // namespace hvx7

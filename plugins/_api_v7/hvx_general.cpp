@@ -12,6 +12,8 @@ int32_t ShowMessage(const String& text, int32_t type) {
 
 int32_t PlatformKind() { return HostSlot<slot::PlatformKind>()(); }
 
+int32_t HostMilliseconds() { return HostSlot<slot::Milliseconds>()(); }
+
 void GuiBackgroundColor(int32_t* red, int32_t* green, int32_t* blue) {
     HostSlot<slot::GuiBackgroundColor>()(red, green, blue);
 }

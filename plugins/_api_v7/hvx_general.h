@@ -11,6 +11,8 @@ namespace hvx7 {
 // 0 without a call when the text has no handle.
 int32_t ShowMessage(const String& text, int32_t type);
 int32_t PlatformKind();
+// The host's millisecond timer.
+int32_t HostMilliseconds();
 void GuiBackgroundColor(int32_t* red, int32_t* green, int32_t* blue);
 // The host's colour chooser: edits the colour in place; non-zero when the user chose one.
 int32_t GeneralCall84(Vector& colour);

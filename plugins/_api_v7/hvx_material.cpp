@@ -24,6 +24,10 @@ void BaseMaterial::ChannelOf(v7::ElementObject* material, const BaseContainer& s
     if (material && settings.Handle()) HostSlot<v7::material::ApplySettings>()(material, settings.Handle());
 }
 
+v7::ChannelObject* BaseMaterial::Channel(v7::ElementObject* material, int32_t index) {
+    return material ? HostSlot<v7::material::Channel>()(material, index) : nullptr;
+}
+
 BaseContainer BaseTag::ReadData(const v7::ElementObject* tag) {
     return BaseContainer::Adopt(tag ? HostSlot<v7::tag::ReadData>()(tag) : nullptr);
 }

@@ -13,6 +13,8 @@ v7::ElementObject* Allocate(int32_t type, int32_t pluginId);
 v7::ShaderInstanceData* PluginData(v7::ElementObject* material);
 // Hands the settings to the material; nothing when the container has no handle.
 void ChannelOf(v7::ElementObject* material, const BaseContainer& settings);
+// The material's channel of the index (1 the colour channel); null without one.
+v7::ChannelObject* Channel(v7::ElementObject* material, int32_t index);
 }  // namespace BaseMaterial
 
 namespace BaseTag {

@@ -1,5 +1,6 @@
 #include "scx/authoring/author_vertex_map.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "scx/foundation/memory.h"
@@ -8,13 +9,24 @@
 namespace scx {
 namespace {
 
+constexpr uint32_t kFirstBlockPairs = 1024;
+constexpr uint32_t kLargestBlockPairs = 1u << 20;
+
 void FreeLists(AuthorVertexMapEntry* entry) {
-    for (uint32_t v = 0; entry->lists && v < entry->vertexCount; ++v) MemFree(entry->lists[v].pairs);
     MemFreeAndClear(&entry->lists);
     entry->vertexCount = 0;
 }
 
+// A list is full when its count is 0 or a power of two: it grows by doubling.
+bool Full(uint32_t count) { return (count & (count - 1)) == 0; }
+
 }  // namespace
+
+// A block's pairs follow its header.
+struct AuthorVertexMap::PairBlock {
+    PairBlock* previous;
+    VertexPair* Pairs() { return reinterpret_cast<VertexPair*>(this + 1); }
+};
 
 ResultCode AuthorVertexMap::Allocate(uint32_t n) {
     Free();
@@ -29,6 +41,29 @@ void AuthorVertexMap::Free() {
     for (uint32_t m = 0; entries && m < meshCount; ++m) FreeLists(&entries[m]);
     MemFreeAndClear(&entries);
     meshCount = 0;
+    while (block_) {
+        PairBlock* previous = block_->previous;
+        MemFree(block_);
+        block_ = previous;
+    }
+    blockUsed_ = blockCapacity_ = 0;
+}
+
+VertexPair* AuthorVertexMap::TakePairs(uint32_t count) {
+    if (!block_ || count > blockCapacity_ - blockUsed_) {
+        uint32_t capacity = block_ ? std::min(2 * blockCapacity_, kLargestBlockPairs) : kFirstBlockPairs;
+        capacity = std::max(capacity, count);
+        if (capacity > (UINT32_MAX - sizeof(PairBlock)) / sizeof(VertexPair)) return nullptr;
+        auto* block = static_cast<PairBlock*>(MemAlloc(uint32_t(sizeof(PairBlock) + capacity * sizeof(VertexPair))));
+        if (!block) return nullptr;
+        block->previous = block_;
+        block_ = block;
+        blockUsed_ = 0;
+        blockCapacity_ = capacity;
+    }
+    VertexPair* pairs = block_->Pairs() + blockUsed_;
+    blockUsed_ += count;
+    return pairs;
 }
 
 ResultCode AuthorVertexMap::SizeMesh(AuthorVertexMapEntry* entry, uint32_t n) {
@@ -40,20 +75,17 @@ ResultCode AuthorVertexMap::SizeMesh(AuthorVertexMapEntry* entry, uint32_t n) {
     return ResultOk;
 }
 
-ResultCode AuthorVertexMap::AppendPair(AuthorVertexPairList* list, uint32_t mesh, uint32_t vertex) {
-    HostArray<VertexPair> longer;
-    if (!longer.Allocate(uint64_t(list->count) + 1)) return ResultOutOfMemory;
-    if (list->count) std::memcpy(longer.Data(), list->pairs, std::size_t(list->count) * sizeof(VertexPair));
-    longer[list->count] = {mesh, vertex};
-    MemFree(list->pairs);
-    list->pairs = longer.Release();
-    ++list->count;
-    return ResultOk;
-}
-
 ResultCode AuthorVertexMap::AppendPair(uint32_t mesh, uint32_t vertex, uint32_t nextMesh, uint32_t nextVertex) {
     if (mesh >= meshCount || vertex >= entries[mesh].vertexCount) return ResultOutOfRange;
-    return AppendPair(&entries[mesh].lists[vertex], nextMesh, nextVertex);
+    AuthorVertexPairList& list = entries[mesh].lists[vertex];
+    if (Full(list.count)) {
+        VertexPair* grown = TakePairs(list.count ? 2 * list.count : 1);
+        if (!grown) return ResultOutOfMemory;
+        if (list.count) std::memcpy(grown, list.pairs, std::size_t(list.count) * sizeof(VertexPair));
+        list.pairs = grown;
+    }
+    list.pairs[list.count++] = {nextMesh, nextVertex};
+    return ResultOk;
 }
 
 const AuthorVertexPairList* AuthorVertexMap::Find(uint32_t mesh, uint32_t vertex) const {

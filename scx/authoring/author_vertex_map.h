@@ -1,6 +1,7 @@
 #pragma once
 // AuthorVertexMap: one renumbering step of a compilation — for every vertex of every mesh, the
-// (mesh, vertex) pairs of the next stage that it became.
+// (mesh, vertex) pairs of the next stage that it became. The lists' pairs live in blocks the map
+// owns, so that a map of a million vertices is not a million allocations.
 
 #include <cstdint>
 
@@ -32,16 +33,23 @@ struct AuthorVertexMap {
     ResultCode Allocate(uint32_t n);
     void Free();
 
-    // n vertices with empty lists, releasing the lists held before. ResultOutOfMemory leaves the
+    // n vertices with empty lists in place of the lists held before. ResultOutOfMemory leaves the
     // entry without vertices.
     static ResultCode SizeMesh(AuthorVertexMapEntry* entry, uint32_t n);
-    // Appends a pair to a list. ResultOutOfMemory leaves the list unchanged.
-    static ResultCode AppendPair(AuthorVertexPairList* list, uint32_t mesh, uint32_t vertex);
-    // AppendPair to the list of (mesh, vertex) of this map; ResultOutOfRange for a mesh or vertex
-    // beyond the map.
+    // Appends a pair to the list of (mesh, vertex); ResultOutOfRange for a mesh or vertex beyond
+    // the map, ResultOutOfMemory leaving the list unchanged.
     ResultCode AppendPair(uint32_t mesh, uint32_t vertex, uint32_t nextMesh, uint32_t nextVertex);
     // The list of (mesh, vertex); null beyond the map.
     const AuthorVertexPairList* Find(uint32_t mesh, uint32_t vertex) const;
+
+private:
+    struct PairBlock;
+    // Room for `count` pairs; null when memory is short.
+    VertexPair* TakePairs(uint32_t count);
+
+    PairBlock* block_ = nullptr;  // the newest; each names the one before
+    uint32_t blockUsed_ = 0;
+    uint32_t blockCapacity_ = 0;
 };
 
 }  // namespace scx

@@ -30,13 +30,14 @@ ResultCode GeometryCompilation::Run(AuthorMeshGroupInterface* meshes, const PRMP
     ResultCode result = mergedMeshes_ ? MergeAuthorMeshes(meshes, &merged_, &maps_[0]) : ResultOk;
     if (Succeeded(result)) result = CollectLockedVertices(meshes, mergedMeshes_ ? &maps_[0] : nullptr, &lockedVertices_);
     if (Succeeded(result)) result = AuthorMeshToIMESH(mergedMeshes_ ? merged_ : meshes, &imesh_);
+    // Each stage's input goes as soon as the next stage has what it needs, so that a large model
+    // does not hold every form of its geometry at once.
+    ReleaseAndClear(merged_);
     if (Succeeded(result)) result = Contract(params);
     if (Succeeded(result)) result = CompileRenderMeshes(options);
+    ReleaseAndClear(converted_);
+    ReleaseAndClear(updates_);
     if (Succeeded(result)) result = Resolve(meshes);
-    if (prmResult_) {
-        prmAuthor_->FreeResult(prmResult_);
-        prmResult_ = nullptr;
-    }
     if (Succeeded(result) && options.buildNeighbourData) result = BuildNeighbourData();
     if (Succeeded(result)) result = BuildModelResource(out);
     if (Succeeded(result) && bones) {
@@ -55,6 +56,19 @@ ResultCode GeometryCompilation::Contract(PRMParams params) {
     if (Failed(prmAuthor_->Generate(imesh_, &params, &prmResult_))) return ResultNotDefined;
     ResultCode result = IMESHToAuthorMesh(prmResult_->mesh, &converted_, false);
     if (Succeeded(result)) result = PRMUpdatesToAuthorRecords(prmResult_->updateSet, &updates_);
+
+    AuthorVertexMap& multiresolution = maps_[1];
+    const uint32_t inputVertices = imesh_->vertexCount;
+    if (Succeeded(result)) result = multiresolution.Allocate(1);
+    if (Succeeded(result)) result = AuthorVertexMap::SizeMesh(&multiresolution.entries[0], inputVertices);
+    for (uint32_t v = 0; v < inputVertices && Succeeded(result); ++v) {
+        const uint32_t to = prmResult_->vertexMap[v];
+        if (to < inputVertices) result = multiresolution.AppendPair(0, v, 0, to);
+    }
+    prmAuthor_->FreeResult(prmResult_);
+    prmResult_ = nullptr;
+    IMESH::Free(imesh_, nullptr, 0, false);
+    imesh_ = nullptr;
     return result;
 }
 
@@ -69,17 +83,8 @@ ResultCode GeometryCompilation::Resolve(AuthorMeshGroupInterface* meshes) {
     ResultCode result = CreateComponent(clsid::CSCXAuthorVertexResolver, &resolver_);
     if (Failed(result)) return result;
 
-    AuthorVertexMap& multiresolution = maps_[1];
-    const uint32_t inputVertices = imesh_->vertexCount;
-    result = multiresolution.Allocate(1);
-    if (Succeeded(result)) result = AuthorVertexMap::SizeMesh(&multiresolution.entries[0], inputVertices);
-    for (uint32_t v = 0; v < inputVertices && Succeeded(result); ++v) {
-        const uint32_t to = prmResult_->vertexMap[v];
-        if (to < inputVertices) result = multiresolution.AppendPair(0, v, 0, to);
-    }
-
     AuthorVertexMap& render = maps_[2];
-    if (Succeeded(result)) result = render.Allocate(renderMap_->count);
+    result = render.Allocate(renderMap_->count);
     for (uint32_t m = 0; m < renderMap_->count && Succeeded(result); ++m) {
         const VertexIndexMapEntry& entry = renderMap_->entries[m];
         result = AuthorVertexMap::SizeMesh(&render.entries[m], entry.vertexCount);

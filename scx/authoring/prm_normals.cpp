@@ -2,28 +2,13 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include <immintrin.h>
 
 namespace scx {
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kFar = 3.4028235e38f;  // farther than any two angle pairs
-constexpr float kTwoPi = 6.2831855f;
-
 Vec3f ToVec(const Vector3& v) { return {v.x, v.y, v.z}; }
-
-uint32_t Wrapped(int32_t value, uint32_t count) {
-    if (value < 0) value += int32_t(count);
-    return uint32_t(value) % count;
-}
-
-float BinShare(float share) {
-    if (!(share >= 0.0f)) return 0.0f;
-    return share >= 1.0f ? 0.999f : share;
-}
 
 }  // namespace
 
@@ -32,143 +17,6 @@ float CreaseCosine(float degrees) {
     if (degrees > 180.0f) degrees = 180.0f;
     const float cosine = std::cos(degrees * 0.017453292f);
     return std::fabs(cosine) < 0.05f ? 0.0f : cosine;
-}
-
-NormalDirectionGrid::Angles NormalDirectionGrid::AnglesOf(Vec3f v) {
-    const float theta = v.z >= -1.0f && v.z <= 1.0f ? std::acos(v.z) : 0.0f;
-    return {theta, std::atan2(v.x, v.y)};
-}
-
-uint32_t NormalDirectionGrid::BinOf(Angles angles, uint32_t* iTheta, uint32_t* iPhi) const {
-    *iTheta = uint32_t(float(nTheta_) * BinShare(angles.theta / kPi));
-    *iPhi = uint32_t(float(nPhi_) * BinShare((angles.phi + kPi) / kTwoPi));
-    return *iTheta * nPhi_ + *iPhi;
-}
-
-ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
-    nPhi_ = uint32_t(std::floor(std::sqrt(float(count)) / 2.0f));
-    nTheta_ = nPhi_ / 2;
-    if (nPhi_ < 5 || nTheta_ < 3) {
-        nPhi_ = 5;
-        nTheta_ = 3;
-    }
-    const uint32_t bins = nPhi_ * nTheta_;
-    HostArray<Angles> angles;
-    HostArray<uint32_t> binOf;
-    // Three more angles than normals, so that the search may read four at a time up to the end.
-    if (!theta_.Allocate(uint64_t(count) + 3, 0.0f) || !phi_.Allocate(uint64_t(count) + 3, 0.0f) || !binStart_.AllocateZeroed(uint64_t(bins) + 1) ||
-        !binned_.Allocate(count) || !angles.Allocate(count) || !binOf.Allocate(count) ||
-        !rowTheta_.Allocate(nTheta_, ThetaRange{kFar, -kFar}))
-        return ResultOutOfMemory;
-    uint32_t iTheta = 0, iPhi = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        angles[i] = AnglesOf(ToVec(normals[i]));
-        binOf[i] = BinOf(angles[i], &iTheta, &iPhi);
-        ++binStart_[binOf[i] + 1];
-        ThetaRange& range = rowTheta_[iTheta];
-        range = {std::fmin(range.low, angles[i].theta), std::fmax(range.high, angles[i].theta)};
-    }
-    for (uint32_t b = 0; b < bins; ++b) binStart_[b + 1] += binStart_[b];
-    HostArray<uint32_t> fill;
-    if (!fill.Allocate(bins)) return ResultOutOfMemory;
-    for (uint32_t b = 0; b < bins; ++b) fill[b] = binStart_[b];
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t at = fill[binOf[i]]++;
-        binned_[at] = i;
-        theta_[at] = angles[i].theta;
-        phi_[at] = angles[i].phi;
-    }
-    return ResultOk;
-}
-
-void NormalDirectionGrid::Search(Angles angles, uint32_t begin, uint32_t end, uint32_t* best,
-                                 float* bestDistance) const {
-    // Four normals at a time: each lane keeps its first strictly nearer normal, and the nearest lane
-    // wins, the earliest of equals, which is the normal a scan in order keeps. Lanes past the end
-    // and distances that are not numbers never win.
-    const __m128 theta = _mm_set1_ps(angles.theta);
-    const __m128 phi = _mm_set1_ps(angles.phi);
-    const __m128i end4 = _mm_set1_epi32(int32_t(end));
-    __m128i at4 = _mm_add_epi32(_mm_set1_epi32(int32_t(begin)), _mm_setr_epi32(0, 1, 2, 3));
-    __m128 least = _mm_set1_ps(*bestDistance);
-    __m128i leastAt = _mm_set1_epi32(-1);
-    for (uint32_t at = begin; at < end; at += 4) {
-        const __m128 dt = _mm_sub_ps(theta, _mm_loadu_ps(&theta_[at]));
-        const __m128 dp = _mm_sub_ps(phi, _mm_loadu_ps(&phi_[at]));
-        const __m128 d = _mm_add_ps(_mm_mul_ps(dt, dt), _mm_mul_ps(dp, dp));
-        const __m128 nearer = _mm_and_ps(_mm_cmplt_ps(d, least), _mm_castsi128_ps(_mm_cmplt_epi32(at4, end4)));
-        least = _mm_or_ps(_mm_and_ps(nearer, d), _mm_andnot_ps(nearer, least));
-        const __m128i taken = _mm_castps_si128(nearer);
-        leastAt = _mm_or_si128(_mm_and_si128(taken, at4), _mm_andnot_si128(taken, leastAt));
-        at4 = _mm_add_epi32(at4, _mm_set1_epi32(4));
-    }
-    float lanes[4];
-    int32_t lanesAt[4];
-    _mm_storeu_ps(lanes, least);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanesAt), leastAt);
-    int32_t chosen = -1;
-    for (uint32_t lane = 0; lane < 4; ++lane) {
-        if (lanesAt[lane] < 0) continue;
-        if (lanes[lane] < *bestDistance || (lanes[lane] == *bestDistance && lanesAt[lane] < chosen)) {
-            chosen = lanesAt[lane];
-            *bestDistance = lanes[lane];
-        }
-    }
-    if (chosen >= 0) *best = binned_[uint32_t(chosen)];
-}
-
-void NormalDirectionGrid::SearchRow(Angles angles, uint32_t row, uint32_t iPhi, uint32_t* best,
-                                    float* bestDistance) const {
-    const uint32_t first = row * nPhi_;
-    const uint32_t before = first + Wrapped(int32_t(iPhi) - 1, nPhi_);
-    const uint32_t after = first + Wrapped(int32_t(iPhi) + 1, nPhi_);
-    if (before + 2 == after) return Search(angles, binStart_[before], binStart_[after + 1], best, bestDistance);
-    for (uint32_t bin : {before, first + iPhi, after}) Search(angles, binStart_[bin], binStart_[bin + 1], best, bestDistance);
-}
-
-float NormalDirectionGrid::RowBound(Angles angles, uint32_t row) const {
-    // Every distance adds a square of phi to the square of theta, so none is below the square of
-    // the row's nearest theta.
-    const ThetaRange& range = rowTheta_[row];
-    const float dt = angles.theta > range.high ? angles.theta - range.high
-                     : angles.theta < range.low ? range.low - angles.theta
-                                                : 0.0f;
-    return dt * dt;
-}
-
-uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
-    const Angles angles = AnglesOf(direction);
-    uint32_t iTheta = 0, iPhi = 0;
-    BinOf(angles, &iTheta, &iPhi);
-    const uint32_t above = Wrapped(int32_t(iTheta) - 1, nTheta_);
-    const uint32_t below = Wrapped(int32_t(iTheta) + 1, nTheta_);
-    bool anyCandidate = false;
-    for (uint32_t row : {above, iTheta, below})
-        for (int32_t dp = -1; dp <= 1; ++dp) {
-            const uint32_t bin = row * nPhi_ + Wrapped(int32_t(iPhi) + dp, nPhi_);
-            anyCandidate |= binStart_[bin] != binStart_[bin + 1];
-        }
-
-    // The nearest of the rows above, at and below the direction, the first of equals in that
-    // order. The direction's own row goes first, so that a row that holds nothing as near as the
-    // nearest found can be passed over.
-    uint32_t best = 0;
-    float bestDistance = kFar;
-    SearchRow(angles, iTheta, iPhi, &best, &bestDistance);
-    if (!(RowBound(angles, above) > bestDistance)) {
-        // Equally near normals of the row above come first.
-        const float atMost = bestDistance == kFar ? kFar : std::nextafter(bestDistance, std::numeric_limits<float>::infinity());
-        uint32_t aboveBest = best;
-        float aboveDistance = atMost;
-        SearchRow(angles, above, iPhi, &aboveBest, &aboveDistance);
-        if (aboveDistance < atMost) {
-            best = aboveBest;
-            bestDistance = aboveDistance;
-        }
-    }
-    if (RowBound(angles, below) < bestDistance) SearchRow(angles, below, iPhi, &best, &bestDistance);
-    if (!anyCandidate) Search(angles, 0, binStart_[nPhi_ * nTheta_], &best, &bestDistance);
-    return best;
 }
 
 ResultCode NormalRegrouper::Setup(const IMESH* mesh, float creaseAngle) {

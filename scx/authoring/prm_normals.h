@@ -1,11 +1,12 @@
 #pragma once
 // Normals across contractions: the faces around a vertex are put in fan order, split into smooth
 // groups at creases, and each group's faces take the table normal nearest to the group's average
-// (face updates with codes 4 to 6). A grid over the normals' directions finds the nearest normal.
+// (face updates with codes 4 to 6).
 
 #include <cstdint>
 
 #include "scx/authoring/imesh.h"
+#include "scx/authoring/normal_direction_grid.h"
 #include "scx/authoring/prm_records.h"
 #include "scx/scene/host_array.h"
 
@@ -16,41 +17,6 @@ inline constexpr uint32_t kIMESHVertexNormals = 0x100;
 
 // The crease angle in degrees as the cosine the grouping compares with.
 float CreaseCosine(float degrees);
-
-class NormalDirectionGrid {
-public:
-    // Bins for `count` normals; ResultOutOfMemory.
-    ResultCode Build(const Vector3* normals, uint32_t count);
-    // The index of the nearest normal by angles (0 for an empty table).
-    uint32_t Nearest(Vec3f direction) const;
-
-    uint32_t PhiBins() const { return nPhi_; }
-    uint32_t ThetaBins() const { return nTheta_; }
-
-private:
-    struct Angles {
-        float theta, phi;
-    };
-    static Angles AnglesOf(Vec3f v);
-    uint32_t BinOf(Angles angles, uint32_t* iTheta, uint32_t* iPhi) const;
-    struct ThetaRange {
-        float low, high;
-    };
-    // The first of binned_[begin, end) nearer than *bestDistance and nearest of them.
-    void Search(Angles angles, uint32_t begin, uint32_t end, uint32_t* best, float* bestDistance) const;
-    // Search over the bins of the theta row at and beside phi bin iPhi, in phi order.
-    void SearchRow(Angles angles, uint32_t row, uint32_t iPhi, uint32_t* best, float* bestDistance) const;
-    // No normal of the row lies nearer than this.
-    float RowBound(Angles angles, uint32_t row) const;
-
-    uint32_t nPhi_ = 0;
-    uint32_t nTheta_ = 0;
-    HostArray<uint32_t> binStart_;  // per bin + 1: where its normals start in binned_
-    HostArray<uint32_t> binned_;    // normal indices, bin by bin in index order
-    HostArray<float> theta_;        // the angles of binned_'s normals
-    HostArray<float> phi_;
-    HostArray<ThetaRange> rowTheta_;  // per theta row: the least and greatest theta of its normals
-};
 
 // Receives each face update the regrouping makes.
 class FaceUpdateSink {

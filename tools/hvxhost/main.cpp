@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "edit_command.h"
 #include "export_command.h"
 #include "mirror_command.h"
 #include "plugin_loader.h"
@@ -25,6 +26,7 @@ int Usage() {
                  "%s"
                  "%s"
                  "       hvxhost mirror <scene> <out.w3d> --object NAME [options] (hvxhost mirror -h for them)\n"
+                 "       hvxhost edit <shader> [--set ID=VALUE]... --ok|--cancel (hvxhost edit -h for more)\n"
                  "  load    load every library of the folder, start it, list what it registered, end it\n"
                  "  render  render a registered shader on a preview shape, or on every polygon of a scene file\n"
                  "          (--scene), into a PNG picture; --set gives a\n"
@@ -163,6 +165,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "export") == 0)
         return hvxhost::ExportCommand(argc - 2, argv + 2, DefaultPluginFolder());
     if (argc >= 2 && std::strcmp(argv[1], "view") == 0) return hvxhost::ViewCommand(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "edit") == 0) return hvxhost::RunEditCommand(argc, argv, DefaultPluginFolder());
     if (argc >= 2 && std::strcmp(argv[1], "mirror") == 0)
         return hvxhost::RunMirrorCommand(argc, argv, DefaultPluginFolder());
     return Usage();

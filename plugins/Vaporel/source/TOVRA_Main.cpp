@@ -1,5 +1,6 @@
 #include "TOVRA_Main.h"
 
+#include "TOVRA_Dialog.h"
 #include "TOVRA_Parameters.h"
 #include "TOVRA_Render.h"
 #include "TOVRA_Settings.h"
@@ -15,6 +16,7 @@ int32_t RegisterTovraShader() {
     callbacks.CompareSettings = &CompareSettings;
     callbacks.ReadSettings = &ReadSettings;
     callbacks.WriteSettings = &WriteSettings;
+    callbacks.EditSettings = &EditSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.HandleSettingsMessage = &HandleSettingsMessage;
     callbacks.InitRender = &InitRender;

@@ -7,10 +7,6 @@
 #include "shader_SizeCurve.h"
 
 namespace vaporel::tovra {
-namespace {
-
-constexpr int32_t kTovraShaderFlags = 0x2312037;
-
 Vector Scaled(const Vector& color, double factor) {
     return {static_cast<float>(color.x * factor), static_cast<float>(color.y * factor),
             static_cast<float>(color.z * factor)};
@@ -27,6 +23,10 @@ void DeriveBalance(float balance, float& half, float& rest) {
     half = static_cast<float>(0.5 * balance);
     rest = static_cast<float>(1.0 - 0.5 * balance);
 }
+
+namespace {
+
+constexpr int32_t kTovraShaderFlags = 0x2312037;
 
 void DeriveSpecularLobe(float size, float balance, float& exponent, float& balanceHalf, float& balanceRest,
                         float& sizeCurve) {

@@ -161,6 +161,36 @@ TEST_F(DialogTest, GadgetValuesGoToTheHostAndComeBack) {
     EXPECT_EQ(TitleOf(window), "Quillfen TOVRA");
 }
 
+// Number gadgets show their value as text; typed text is read in the gadget's unit.
+TEST_F(DialogTest, APersonTypesIntoNumberGadgets) {
+    Dialog dialog;
+    DialogObject& window = *dialog.Handle();
+    dialog.PutPercent(1, 0.125f, 0.0f, 100.0f, 1.0f, false);
+    dialog.PutMeters(2, 2.0f, 0.0f, 10.0f, 1.0f, false);
+    dialog.PutRealRange(3, 1.5f, 0.0f, 10.0f, 0.1f, value::kFormatReal, 0.0f, 0.0f, 0, false);
+    dialog.PutLongRange(4, 12, 0, 100, 1, false);
+    EXPECT_EQ(ToUtf8(GadgetOf(window, 1).text), "12.5 %");
+    EXPECT_EQ(ToUtf8(GadgetOf(window, 2).text), "2 m");
+    EXPECT_EQ(ToUtf8(GadgetOf(window, 3).text), "1.5");
+    EXPECT_EQ(ToUtf8(GadgetOf(window, 4).text), "12");
+
+    struct Case {
+        int32_t gadget;
+        const char* typed;
+        float value;
+    };
+    for (const Case& c : {Case{1, "50", 0.5f}, Case{1, " 25 %", 0.25f}, Case{1, "x", 0.25f}, Case{2, "3.5 m", 3.5f},
+                          Case{3, "-2", -2.0f}, Case{3, "1,5", -2.0f}, Case{4, "40", 40.0f}}) {
+        dialog.calls.clear();
+        TypeIntoGadget(window, c.gadget, c.typed);
+        float fetched = 0;
+        dialog.FetchReal(c.gadget, &fetched);
+        EXPECT_EQ(fetched, c.value) << c.typed;
+        EXPECT_EQ(ToUtf8(GadgetOf(window, c.gadget).text), c.typed) << "the text stays as typed";
+        EXPECT_EQ(dialog.calls, (Calls{"command " + std::to_string(c.gadget)}));
+    }
+}
+
 TEST_F(DialogTest, MapCoordinatesGivesTheScreenPositionOfADialogPoint) {
     Dialog dialog;
     dialog.OpenWindow(1, 0, 100, 200);

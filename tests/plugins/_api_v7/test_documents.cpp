@@ -123,7 +123,7 @@ TEST_F(DocumentTest, RenderSettingsAndTagDataAreCopies) {
     EXPECT_EQ(hvx7::TextureTag::Position(nullptr).x, 0.0f);
 }
 
-TEST_F(DocumentTest, RenderFillsThePictureUnlessToldToStop) {
+TEST_F(DocumentTest, RenderDrawsTheShapesGivenSettings) {
     BuildScene();
     BitmapObject* picture = hvx7::BaseBitmap::Create();
     hvx7::BaseBitmap::Init(picture, 8, 8, 24);
@@ -131,8 +131,12 @@ TEST_F(DocumentTest, RenderFillsThePictureUnlessToldToStop) {
     BaseContainer moved(std::move(settings));
     EXPECT_EQ(hvx7::RenderDocument(scene_, 0, 0, picture, settings, 1, 0, nullptr, -1, -1, -1, -1), 1);
     EXPECT_EQ(picture->image.Pixel(3, 3)[0], 0) << "no settings, no render";
+    EXPECT_EQ(hvx7::RenderDocument(scene_, 0, 0, picture, moved, 1, 0, nullptr, -1, -1, -1, -1), -1)
+        << "nothing to draw";
+    EXPECT_EQ(edition().DocumentErrors(), std::vector<std::string>{"the document has nothing to draw"});
+    object_->shape = 0;
     EXPECT_EQ(hvx7::RenderDocument(scene_, 0, 0, picture, moved, 1, 0, nullptr, -1, -1, -1, -1), 0);
-    EXPECT_EQ(picture->image.Pixel(3, 3)[0], edition().background[0]);
+    EXPECT_NE(picture->image.Pixel(3, 3)[0], 0) << "the sphere in the middle";
     hvx7::BaseBitmap::ReleaseHandle(&picture);
 }
 

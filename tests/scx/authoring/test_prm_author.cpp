@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "prm_fixture.h"
 #include "scx/authoring/prm_cost_queue.h"
@@ -401,6 +403,101 @@ TEST_F(PRMPartsTest, NearestNormalSearchesNeighbouringBinsThenEverything) {
     EXPECT_EQ(grid.Nearest({0.0f, 0.1f, 0.99f}), 0u);
     EXPECT_EQ(grid.Nearest({0.9f, 0.1f, 0.1f}), 1u);
     EXPECT_EQ(grid.Nearest({-0.3f, -1.0f, 0.0f}), 2u);  // no normal in the nine bins around it
+}
+
+TEST_F(PRMPartsTest, NearestNormalOfTheWholeTableIsTheLowerIndexOfEquallyNearOnes) {
+    // Mirror images across phi 0, both outside the nine bins around +y and equally far from it:
+    // normal 1 lies in an earlier bin than normal 0, but the whole table is compared in index order.
+    const float x = std::sin(0.8f * 3.1415927f), y = std::cos(0.8f * 3.1415927f);
+    const Vector3 normals[] = {{x, y, 0}, {-x, y, 0}};
+    NormalDirectionGrid grid;
+    ASSERT_EQ(grid.Build(normals, 2), ResultOk);
+    EXPECT_EQ(grid.Nearest({0.0f, 1.0f, 0.0f}), 0u);
+}
+
+// The search as the grid defines it: the nine bins around the direction's own, rows above, at and
+// below and in each the phi bins before, at and after, each bin's normals in index order; the
+// first strictly nearer one wins. Every normal in index order when the nine are empty.
+uint32_t NearestByScan(const std::vector<Vector3>& normals, uint32_t nPhi, uint32_t nTheta, Vector3 v) {
+    const auto angles = [](Vector3 n) {
+        return std::pair<float, float>{n.z >= -1.0f && n.z <= 1.0f ? std::acos(n.z) : 0.0f, std::atan2(n.x, n.y)};
+    };
+    const auto share = [](float x) { return !(x >= 0.0f) ? 0.0f : x >= 1.0f ? 0.999f : x; };
+    const auto binOf = [&](std::pair<float, float> a) {
+        return std::pair<int32_t, int32_t>{int32_t(float(nTheta) * share(a.first / 3.1415927f)),
+                                           int32_t(float(nPhi) * share((a.second + 3.1415927f) / 6.2831855f))};
+    };
+    const auto [theta, phi] = angles(v);
+    const auto [iTheta, iPhi] = binOf({theta, phi});
+    uint32_t best = 0;
+    float bestDistance = 3.4028235e38f;
+    bool candidates = false;
+    const auto consider = [&](uint32_t f) {
+        const auto [t, p] = angles(normals[f]);
+        const float dt = theta - t, dp = phi - p;
+        const float d = dt * dt + dp * dp;
+        if (d < bestDistance) {
+            best = f;
+            bestDistance = d;
+        }
+    };
+    for (int32_t dt = -1; dt <= 1; ++dt)
+        for (int32_t dp = -1; dp <= 1; ++dp) {
+            const int32_t row = (iTheta + dt + int32_t(nTheta)) % int32_t(nTheta);
+            const int32_t column = (iPhi + dp + int32_t(nPhi)) % int32_t(nPhi);
+            for (uint32_t f = 0; f < normals.size(); ++f)
+                if (binOf(angles(normals[f])) == std::pair<int32_t, int32_t>{row, column}) {
+                    candidates = true;
+                    consider(f);
+                }
+        }
+    for (uint32_t f = 0; !candidates && f < normals.size(); ++f) consider(f);
+    return best;
+}
+
+TEST_F(PRMPartsTest, NearestNormalMatchesTheBinScanOnCrowdedAndSpreadTables) {
+    // Most normals crowd around +y as on a gently rippled sheet, many of them repeated exactly or
+    // mirrored across phi 0; the rest spread over the sphere. Directions: the normals themselves
+    // (exact ties with their repeats), the normals moved onto phi 0 (ties between mirror images in
+    // neighbouring bins), averages of a few, and unnormalised or degenerate ones.
+    uint32_t seed = 12345;
+    const auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f;
+    };
+    std::vector<Vector3> normals;
+    for (uint32_t i = 0; i < 1600; ++i) {  // 20 phi bins: phi 0 is a border
+        if (i % 5 == 4) {
+            normals.push_back(normals[i / 2]);
+            continue;
+        }
+        if (i % 5 == 3) {  // mirrored across phi 0, a bin border
+            normals.push_back({-normals[i - 1].x, normals[i - 1].y, normals[i - 1].z});
+            continue;
+        }
+        const float spread = i % 7 == 0 ? 1.0f : 0.03f;
+        Vector3 n{random() * spread, 1.0f, random() * spread};
+        if (i % 7 == 0) n.y = random();
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        normals.push_back({n.x / length, n.y / length, n.z / length});
+    }
+    normals[7] = {NAN, 0.0f, 1.0f};
+    NormalDirectionGrid grid;
+    ASSERT_EQ(grid.Build(normals.data(), uint32_t(normals.size())), ResultOk);
+    std::vector<Vector3> directions(normals.begin(), normals.begin() + 300);
+    for (uint32_t i = 0; i < 300; ++i) {
+        const Vector3& a = normals[(7 * i) % normals.size()];
+        const Vector3& b = normals[(13 * i + 1) % normals.size()];
+        directions.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2});
+        directions.push_back({random(), random(), random()});
+    }
+    for (uint32_t i = 0; i < 300; ++i) directions.push_back({0.0f, normals[i].y, normals[i].z});
+    directions.push_back({0.0f, 0.0f, 0.0f});
+    directions.push_back({0.0f, 0.0f, -5.0f});
+    directions.push_back({NAN, 1.0f, 0.0f});
+    for (const Vector3& v : directions)
+        ASSERT_EQ(grid.Nearest({v.x, v.y, v.z}), NearestByScan(normals, grid.PhiBins(), grid.ThetaBins(), v))
+            << v.x << ' ' << v.y << ' ' << v.z;
 }
 
 TEST_F(PRMPartsTest, CreaseCosineAndGridBins) {

@@ -134,10 +134,12 @@ TEST_F(VertexResolverTest, AppendFailureIsReported) {
     EXPECT_EQ(resolver_->Resolve(authors_, &render_, 1, maps_), ResultOutOfMemory);
     EXPECT_EQ(resolver_->GetAuthorVertexCount(1, 0), 0u);
     EXPECT_EQ(resolver_->GetRenderVertexCount(0, 0), 0u);
-    AuthorVertexPairList list{0, nullptr};
+    AuthorVertexMap map;
+    ASSERT_EQ(map.Allocate(1), ResultOk);
+    ASSERT_EQ(AuthorVertexMap::SizeMesh(&map.entries[0], 1), ResultOk);
     host().FailNthAllocation(1);
-    EXPECT_EQ(AuthorVertexMap::AppendPair(&list, 1, 2), ResultOutOfMemory);
-    EXPECT_EQ(list.count, 0u);
+    EXPECT_EQ(map.AppendPair(0, 0, 1, 2), ResultOutOfMemory);
+    EXPECT_EQ(map.Find(0, 0)->count, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// Whole exports beside assimp's import of the same file, from 10,000 to 4,000,000 triangles: the
+// export's time per triangle should stay flat, and within a small factor of the import's. A whole
+// export is what a user waits for once the document is open: converting its objects, compiling
+// them and writing the W3D file.
+
+#include <benchmark/benchmark.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <filesystem>
+#include <string>
+
+#include "document.h"
+#include "exporter/export_driver.h"
+#include "exporter/export_options.h"
+#include "host.h"
+#include "hvx_tables.h"
+#include "scene_files.h"
+#include "scene_import.h"
+
+namespace {
+
+using bench_scenes::Surface;
+
+struct Scene {
+    const char* name;
+    int columns, rows;  // of a generated grid; 0 for the test model
+    Surface surface;
+};
+
+// The largest model of Debian's assimp test models.
+constexpr const char* kTestModel = "/usr/share/assimp/models/BLEND/yxa_1.blend";
+
+const Scene kScenes[] = {
+    {"grid/10k", 100, 50, Surface::Rippled},
+    {"grid/100k", 250, 200, Surface::Rippled},
+    {"scanned/100k", 250, 200, Surface::Scanned},
+    {"test-model/116k", 0, 0, Surface::Rippled},
+    {"grid/1M", 1000, 500, Surface::Rippled},
+    {"scanned/1M", 1000, 500, Surface::Scanned},
+    {"grid/4M", 2000, 1000, Surface::Rippled},
+};
+
+// The scene's file, written on first use.
+std::string FileOf(const Scene& scene) {
+    if (scene.columns == 0) return kTestModel;
+    std::string name = scene.name;
+    for (char& c : name)
+        if (c == '/') c = '-';
+    const std::string path = bench_scenes::WorkFolder() + "/" + name + ".obj";
+    if (!std::filesystem::exists(path)) bench_scenes::WriteGridFile(path, scene.columns, scene.rows, scene.surface);
+    return path;
+}
+
+uint64_t TrianglesOf(const aiScene& scene) {
+    uint64_t triangles = 0;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m)
+        for (unsigned f = 0; f < scene.mMeshes[m]->mNumFaces; ++f) triangles += scene.mMeshes[m]->mFaces[f].mNumIndices - 2;
+    return triangles;
+}
+
+void CountTriangles(benchmark::State& state, uint64_t triangles) {
+    state.counters["triangles"] = double(triangles);
+    // Seconds per triangle, shown with an SI prefix (u for microseconds).
+    state.counters["time/triangle"] = benchmark::Counter(
+        double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_AssimpImport(benchmark::State& state, const Scene& scene) {
+    const std::string file = FileOf(scene);
+    if (!std::filesystem::exists(file)) return state.SkipWithError("no such file");
+    uint64_t triangles = 0;
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* read = importer.ReadFile(file, halvex::SceneImportSteps());
+        if (!read) return state.SkipWithError(importer.GetErrorString());
+        triangles = TrianglesOf(*read);
+    }
+    CountTriangles(state, triangles);
+}
+
+void BM_Export(benchmark::State& state, const Scene& scene) {
+    hvx::StoreHostTables(halvex::Host::Instance().Block7950());
+    const std::string file = FileOf(scene);
+    std::string error;
+    halvex::Element* document = halvex::ImportScene(file, error);
+    if (!document) return state.SkipWithError(error.c_str());
+    ExportOptions options;
+    options.SetDefaults();
+    options.reportBits = 0;
+    const std::string target = bench_scenes::WorkFolder() + "/export.w3d";
+    for (auto _ : state)
+        if (scx::Failed(ExportToFile(halvex::AsHandle(document), hvx::String(target.c_str()), options)))
+            state.SkipWithError("the export failed");
+    halvex::FreeElement(document);
+    Assimp::Importer importer;
+    const aiScene* read = importer.ReadFile(file, halvex::SceneImportSteps());
+    CountTriangles(state, read ? TrianglesOf(*read) : 0);
+}
+
+// Each scene's import, then its export; a few runs of the small ones, one of the large.
+const bool kRegistered = [] {
+    for (const Scene& scene : kScenes) {
+        const int runs = scene.columns * scene.rows >= 500000 ? 1 : 3;
+        benchmark::RegisterBenchmark((std::string("BM_AssimpImport/") + scene.name).c_str(), BM_AssimpImport, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(runs);
+        benchmark::RegisterBenchmark((std::string("BM_Export/") + scene.name).c_str(), BM_Export, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(runs);
+    }
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// Slot 7 of the shaders that hand ten host-material values to the material when their dialog closes
+// with OK: the dialog edits a working copy, which OK copies back into the instance.
+
+#include <cstdint>
+
+#include "_api_v7/hvx_basecontainer.h"
+#include "_api_v7/hvx_channel.h"
+#include "_api_v7/hvx_document.h"
+#include "_api_v7/hvx_general.h"
+#include "_api_v7/hvx_material.h"
+#include "_api_v7/hvx_memory.h"
+#include "shader_Dialog.h"
+#include "shader_DialogPosition.h"
+
+namespace vaporel {
+
+// The record's host-material values go to the material being edited (the one the host makes active
+// for the element).
+template <typename Settings>
+void HandMaterialValues(const Settings& s, v7::ElementObject* element) {
+    hvx7::BaseContainer values;
+    values.WriteBool(1100, s.materialParam1100 != 0);
+    values.WriteBool(1101, s.materialParam1101 != 0);
+    values.WriteReal(1102, s.materialParam1102);
+    values.WriteBool(1108, s.materialParam1108 != 0);
+    values.WriteBool(1109, s.materialParam1109 != 0);
+    values.WriteReal(1110, s.materialParam1110);
+    values.WriteLong(1111, s.materialParam1111);
+    values.WriteReal(1112, s.materialParam1112);
+    values.WriteReal(1113, s.materialParam1113);
+    values.WriteReal(1114, s.materialParam1114);
+    hvx7::BaseMaterial::ChannelOf(hvx7::BaseDocument::SetActiveElement(element), values);
+}
+
+// 1 after OK, 0 after cancel, when the dialog did not open, when the instance holds no record or
+// its preview scene cannot be loaded; -100 when no working copy can be made. The dialog (Dialog,
+// made on the working record and the scene) is destroyed, its preview ended, before the working
+// copy is freed.
+template <typename Dialog, ShaderSettingsHeader Settings>
+int32_t EditShaderSettings(ShaderInstanceData* block, v7::ElementObject* element, const ShaderDialogKind& kind,
+                           Settings& (*construct)(void* memory)) {
+    Settings* edited = SettingsOf<Settings>(block);
+    if (!edited) return 0;
+    v7::ElementObject* scene = LoadPreviewScene(kind, edited->previewShape);
+    if (!scene) return 0;
+    void* memory = hvx7::MemAlloc(sizeof(Settings));
+    if (!memory) {
+        hvx7::FreeElement(&scene);
+        hvx7::GeneralCall160();
+        return -100;
+    }
+    Settings& working = construct(memory);
+    ShaderInstanceData copy{&working, nullptr, 0, 0};
+    if (!kind.copySettings(block, &copy)) {
+        hvx7::MemFree(memory);
+        hvx7::FreeElement(&scene);
+        hvx7::GeneralCall160();
+        return -100;
+    }
+    working.previewActive = 1;
+    working.sourceRecord = edited;
+
+    int32_t answer = 0;
+    {
+        Dialog dialog(working, scene);
+        int32_t left = -1, top = -1;
+        LoadDialogPosition(&left, &top);
+        if (dialog.OpenModal(left, top)) {
+            working.previewActive = 0;
+            if (kind.copySettings(&copy, block)) {
+                HandMaterialValues(working, element);
+                answer = 1;
+            }
+        }
+    }
+    hvx7::BaseChannel::ReleaseHandle(&working.environmentChannel);
+    hvx7::MemFree(memory);
+    return answer;
+}
+
+}  // namespace vaporel

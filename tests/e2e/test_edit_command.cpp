@@ -1,0 +1,84 @@
+// hvxhost edit: TOVRA's settings dialog driven from the command line, its settings printed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "image.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode;
+    std::string output;
+    std::map<int, std::string> settings;  // parameter id and value, as printed
+};
+
+class EditCommand : public testing::Test {
+protected:
+    // A copy of the built Vaporel, so that the dialog's position file goes to the test's folder.
+    void SetUp() override { fs::copy(HALVEX_PLUGIN_DIR "/Vaporel", folder_.Path() / "Vaporel", fs::copy_options::recursive); }
+
+    Outcome Edit(const std::string& arguments) const {
+        const std::string command =
+            std::string(HVXHOST) + " edit TOVRA --plugins " + folder_.Path().string() + " " + arguments + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return {-1, "", {}};
+        Outcome outcome{-1, "", {}};
+        char buffer[256];
+        while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) outcome.output.append(buffer, read);
+        const int status = pclose(pipe);
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream lines(outcome.output);
+        for (std::string line; std::getline(lines, line);) {
+            int id = 0;
+            char value[128] = {};
+            if (std::sscanf(line.c_str(), "%d %127s", &id, value) == 2) outcome.settings[id] = value;
+        }
+        return outcome;
+    }
+
+    testing_support::TempFolder folder_;
+};
+
+TEST_F(EditCommand, OkKeepsTheEditCancelDropsIt) {
+    const std::string edits = "--set 44111=1 --set 44120=50 --set 44160=150 --set 44118=0.25,0.5,1,0.8 --set 44159=400";
+    const Outcome ok = Edit(edits + " --ok");
+    ASSERT_EQ(ok.exitCode, 0) << ok.output;
+    EXPECT_NE(ok.output.find("Quillfen TOVRA: OK"), std::string::npos) << ok.output;
+    EXPECT_EQ(ok.settings.at(1000007), "1") << "environment on";
+    EXPECT_EQ(ok.settings.at(1000144), "0.5") << "environment strength";
+    EXPECT_EQ(ok.settings.at(1000124), "750") << "bump strength shown 1.5";
+    EXPECT_EQ(ok.settings.at(1000123), "2.5") << "noise parameter shown 4";
+    EXPECT_TRUE(fs::exists(folder_.Path() / "Vaporel/Resources/Preferences"));
+
+    const Outcome cancelled = Edit(edits + " --cancel");
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.output;
+    EXPECT_NE(cancelled.output.find("Quillfen TOVRA: cancelled"), std::string::npos);
+    EXPECT_EQ(cancelled.settings.at(1000007), "0");
+    EXPECT_EQ(cancelled.settings.at(1000124), "200");
+}
+
+TEST_F(EditCommand, SavesThePreviewAndRefusesWhatDoesNotFit) {
+    const std::string picture = folder_.File("preview.png");
+    const Outcome outcome = Edit("--set 44006=0 --preview " + picture + " --cancel");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    halvex::Image preview;
+    ASSERT_EQ(halvex::LoadImageFile(picture, preview), halvex::ImageFileStatus::kLoaded);
+    EXPECT_EQ(preview.width, 90);
+    EXPECT_EQ(preview.height, 90);
+
+    EXPECT_EQ(Edit("--set 44014=red --ok").exitCode, 1) << "a colour gadget takes r,g,b";
+    EXPECT_EQ(Edit("--set 44014=1,0,0").exitCode, 2) << "no --ok or --cancel";
+    EXPECT_EQ(Edit("--wait x --ok").exitCode, 2);
+}
+
+}  // namespace
