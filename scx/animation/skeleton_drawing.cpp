@@ -8,12 +8,18 @@
 #include "scx/animation/bone_influence_data.h"
 #include "scx/animation/bone_names.h"
 #include "scx/animation/bone_record.h"
-#include "scx/animation/line_drawer.h"
 #include "scx/animation/skeleton_bone.h"
 #include "scx/animation/skinning_system.h"
+#include "scx/scene/debug_line_drawer.h"
 
 namespace scx {
 namespace {
+
+static_assert(sizeof(Vector3) == 3 * sizeof(float), "colours go to the drawer as packed floats");
+
+// A colour or a run of colours as the drawer takes them.
+const float* Rgb(const Vector3* colours) { return colours ? &colours->x : nullptr; }
+const float* Rgb(const Vector3& colour) { return &colour.x; }
 
 constexpr float kHalfTurn = 3.1415925f;
 constexpr float kQuarterTurn = 1.5707963f;
@@ -101,7 +107,7 @@ private:
     void DrawSelectedWeights();
 
     SkinningSystem& system_;
-    LineDrawer& drawer_;
+    DebugLineDrawer& drawer_;
     SkeletonBone& character_;
     BoneInfluenceData& skin_;
     BoneNode* selected_ = nullptr;
@@ -116,7 +122,7 @@ void SkeletonDrawing::DrawPolyline(CachedTransform& t, const Vector3* scale, con
         const Vector3& p = points[i];
         buffer.Points()[i] = t.TransformPoint(scale ? Vector3{p.x * scale->x, p.y * scale->y, p.z * scale->z} : p);
     }
-    drawer_.DrawLines(buffer.Points(), count, strip, perVertex, colours, 1.0f);
+    drawer_.DrawLines(buffer.Points(), count, strip, perVertex, Rgb(colours), 1.0f);
 }
 
 void SkeletonDrawing::DrawShadedStrip(CachedTransform& t, const Vector3* points, const Vector3* normals,
@@ -128,7 +134,7 @@ void SkeletonDrawing::DrawShadedStrip(CachedTransform& t, const Vector3* points,
         placed.Points()[i] = t.TransformPoint(points[i]);
         turned.Points()[i] = t.TransformVector(normals[i]);
     }
-    drawer_.DrawTriangles(placed.Points(), turned.Points(), count, true, true, colours, 1.0f);
+    drawer_.DrawTriangles(placed.Points(), turned.Points(), count, true, true, Rgb(colours), 1.0f);
 }
 
 // A double pyramid whose triangular waist lies at a fifth of the length.
@@ -268,7 +274,7 @@ void SkeletonDrawing::DrawWeightColours() {
             if (c[0] != 0.0f || c[1] != 0.0f || c[2] != 0.0f)
                 colour = {std::sqrt(std::fmin(c[0], 1.0f)), std::sqrt(std::fmin(c[1], 1.0f)),
                           std::sqrt(std::fmin(c[2], 1.0f))};
-            drawer_.DrawPoints(&p, 1, false, &colour);
+            drawer_.DrawPoints(&p, 1, false, Rgb(colour));
         }
     });
     if (system_.integers_[integer_channel::kSelectedBone] >= 0) {
@@ -277,7 +283,7 @@ void SkeletonDrawing::DrawWeightColours() {
         if (record && record->nearestMesh >= 0 && adapter.SelectMesh(uint32_t(record->nearestMesh)) &&
             record->nearestVertex >= 0 && uint32_t(record->nearestVertex) < adapter.AllocatedVertexCount()) {
             const Vector3 p = adapter.PositionOf(uint32_t(record->nearestVertex));
-            drawer_.DrawPoints(&p, 1, false, &kWhite);
+            drawer_.DrawPoints(&p, 1, false, Rgb(kWhite));
         }
     }
     drawer_.SetPointSize(1.0f);
@@ -386,7 +392,7 @@ void SkeletonDrawing::DrawSelectedWeights() {
                 const float w = influences[k].weight;
                 const Vector3 p = adapter.PositionOf(header.vertex);
                 const Vector3 colour{1.0f - w, w, 0.5f};
-                drawer_.DrawPoints(&p, 1, false, &colour);
+                drawer_.DrawPoints(&p, 1, false, Rgb(colour));
             }
         }
     });
@@ -438,7 +444,7 @@ void SkeletonDrawing::DrawBone(BoneNode& bone) {
         const char* name = NarrowName(bone.Name());
         char label[SkeletonBone::kMaxNameBytes + 16];
         std::snprintf(label, sizeof label, "%d:%s", bone.Index(), name ? name : "");
-        drawer_.DrawText(w.TransformPoint({r.length / 2.0f, 0, 0}), label, kWhite);
+        drawer_.DrawText(w.TransformPoint({r.length / 2.0f, 0, 0}), label, Rgb(kWhite));
     }
     if (Bool(bool_channel::kShowSelectedWeights) && selected) DrawSelectedWeights();
     if (Bool(bool_channel::kShowBoneTargets) && bone.hasTarget) {

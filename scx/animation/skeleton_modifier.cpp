@@ -1,10 +1,10 @@
 #include "scx/animation/skeleton_modifier.h"
 
 #include "scx/animation/bone_influence_data.h"
-#include "scx/animation/line_drawer.h"
 #include "scx/animation/skeleton_bone.h"
 #include "scx/animation/skinning_system.h"
 #include "scx/foundation/scheduler_interface.h"
+#include "scx/scene/debug_line_drawer.h"
 #include "scx/scene/model_node.h"
 #include "scx/scene/model_resource.h"
 #include "scx/scene/node_interface.h"
@@ -14,13 +14,13 @@
 
 namespace scx {
 
-LineDrawerFactory MakeSharedLineDrawer = nullptr;
+LineDrawerFactory MakeSharedLineDrawer = [] { return new DebugLineDrawer(); };
 
 namespace {
 
 // The drawer every skeleton modifier shares, and the modifiers alive.
 uint32_t modifierCount = 0;
-LineDrawer* sharedDrawer = nullptr;
+DebugLineDrawer* sharedDrawer = nullptr;
 
 constexpr uint32_t kPolygonModeLines = 6913;
 // The change flags and hierarchy mark a deformation leaves on the model data.

@@ -14,7 +14,14 @@
 
 namespace scx {
 
+class DebugLineDrawer;
 class SchedulerInterface;
+
+// Makes the line drawer the skeleton modifiers share: made when the first modifier is made and
+// destroyed with the last one. By default an OpenGL debug line drawer; a factory answering null
+// leaves the modifiers without one.
+using LineDrawerFactory = DebugLineDrawer* (*)();
+extern LineDrawerFactory MakeSharedLineDrawer;
 
 // Serves the motions of the scene's motion palette by palette index.
 class PaletteMotionSource final : public MotionSource {

@@ -77,8 +77,10 @@ CSCXSkeletonModifierParam::CSCXSkeletonModifierParam() {
 
 CSCXSkeletonModifierParam::~CSCXSkeletonModifierParam() {
     // Detaching shows the emptied state through the modifier, which queries this block: the count
-    // must not reach 0 again.
+    // must not reach 0 again. The node is not touched: it holds this block and is going away, or
+    // has let the block go.
     AddRef();
+    node_ = nullptr;
     AttachModifier(nullptr);
     if (task_) {
         task_->Unregister();

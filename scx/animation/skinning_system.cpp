@@ -423,7 +423,7 @@ ResultCode SkinningSystem::GetOutputMesh(int32_t index, SCXMesh** out) {
     return ResultOk;
 }
 
-ResultCode SkinningSystem::SetLineDrawer(LineDrawer* drawer) {
+ResultCode SkinningSystem::SetLineDrawer(DebugLineDrawer* drawer) {
     lineDrawer_ = drawer;
     return ResultOk;
 }

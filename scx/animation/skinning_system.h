@@ -16,7 +16,7 @@
 namespace scx {
 
 class BoneTrackMixer;
-class LineDrawer;
+class DebugLineDrawer;
 class SCXMesh;
 class SkeletonBone;
 struct SCXMeshGroup;
@@ -94,7 +94,7 @@ public:
     ResultCode GetCharacter(SkeletonBone** out);
     ResultCode ApplyMeshSource(void* mesh, SCXMeshGroup** out);
     ResultCode GetOutputMesh(int32_t index, SCXMesh** out);
-    ResultCode SetLineDrawer(LineDrawer* drawer);
+    ResultCode SetLineDrawer(DebugLineDrawer* drawer);
     ResultCode DrawDebug();
     ResultCode SetProgressCallback(BonesProgressFunction callback);
     ResultCode SetClock(SkinClock clock);
@@ -129,7 +129,7 @@ private:
     SkeletonBone* character_ = nullptr;
     WeightList savedWeights_;
     void* meshSource_ = nullptr;
-    LineDrawer* lineDrawer_ = nullptr;
+    DebugLineDrawer* lineDrawer_ = nullptr;
     uint8_t bools_[bool_channel::kCount] = {};
     int32_t integers_[integer_channel::kCount] = {};
     float floats_[float_channel::kCount] = {};

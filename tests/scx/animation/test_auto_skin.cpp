@@ -106,8 +106,12 @@ TEST_F(AutoSkinTest, RegenerationGivesEveryVertexItsClosestBone) {
     for (const scx::WeightRecord& r : skin.weights.records) {
         sums[uint32_t(r.vertex)] += r.weight;
         const float x = positions.At<float>(uint32_t(r.vertex))[0];
-        if (x < 1.0f) EXPECT_EQ(r.bone, 0) << r.vertex;  // well inside the thigh
-        if (x > 3.0f) EXPECT_EQ(r.bone, 1) << r.vertex;  // well inside the shin
+        if (x < 1.0f) {
+            EXPECT_EQ(r.bone, 0) << r.vertex;  // well inside the thigh
+        }
+        if (x > 3.0f) {
+            EXPECT_EQ(r.bone, 1) << r.vertex;  // well inside the shin
+        }
     }
     for (float sum : sums) EXPECT_NEAR(sum, 1.0f, 1e-5f);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "mesh_builders.h"
 #include "scx/animation/bone_influence_data.h"
 #include "scx/animation/bone_record.h"
-#include "scx/animation/line_drawer.h"
+#include "scx/scene/debug_line_drawer.h"
 
 namespace {
 
@@ -30,22 +31,31 @@ struct DrawCall {
     float size = 0.0f;
 };
 
-class RecordingDrawer final : public scx::LineDrawer {
+// Records every call instead of drawing.
+class RecordingDrawer final : public scx::DebugLineDrawer {
 public:
-    void SetPointSize(float size) override { calls.push_back({DrawCall::PointSize, {}, false, {}, "", size}); }
-    void DrawPoints(const Vector3* points, uint32_t count, bool perVertex, const Vector3* colours) override {
-        calls.push_back({DrawCall::Points, {points, points + count}, false, Colours(colours, perVertex ? count : 1)});
+    scx::ResultCode SetPointSize(float size) override {
+        calls.push_back({DrawCall::PointSize, {}, false, {}, "", size});
+        return scx::ResultOk;
     }
-    void DrawLines(const Vector3* points, uint32_t count, bool strip, bool perVertex, const Vector3* colours,
-                   float) override {
-        calls.push_back({DrawCall::Lines, {points, points + count}, strip, Colours(colours, perVertex ? count : 1)});
+    scx::ResultCode DrawPoints(const Vector3* points, uint32_t count, uint8_t perVertex, const float* colours) override {
+        calls.push_back({DrawCall::Points, {points, points + count}, false, Colours(colours, perVertex ? count : 1), ""});
+        return scx::ResultOk;
     }
-    void DrawTriangles(const Vector3* points, const Vector3*, uint32_t count, bool strip, bool perVertex,
-                       const Vector3* colours, float) override {
-        calls.push_back({DrawCall::Triangles, {points, points + count}, strip, Colours(colours, perVertex ? count : 1)});
+    scx::ResultCode DrawLines(const Vector3* points, uint32_t count, uint8_t strip, uint8_t perVertex,
+                              const float* colours, float) override {
+        calls.push_back({DrawCall::Lines, {points, points + count}, strip != 0, Colours(colours, perVertex ? count : 1), ""});
+        return scx::ResultOk;
     }
-    void DrawText(const Vector3& position, const char* text, const Vector3& colour) override {
-        calls.push_back({DrawCall::Text, {position}, false, {colour}, text});
+    scx::ResultCode DrawTriangles(const Vector3* points, const Vector3*, uint32_t count, uint8_t strip,
+                                  uint8_t perVertex, const float* colours, float) override {
+        calls.push_back(
+            {DrawCall::Triangles, {points, points + count}, strip != 0, Colours(colours, perVertex ? count : 1), ""});
+        return scx::ResultOk;
+    }
+    scx::ResultCode DrawText(const Vector3& position, const char* text, const float* colour) override {
+        calls.push_back({DrawCall::Text, {position}, false, Colours(colour, 1), text});
+        return scx::ResultOk;
     }
 
     std::vector<DrawCall> Of(DrawCall::Kind kind, size_t pointCount = 0) const {
@@ -58,8 +68,11 @@ public:
     std::vector<DrawCall> calls;
 
 private:
-    static std::vector<Vector3> Colours(const Vector3* colours, uint32_t count) {
-        return colours ? std::vector<Vector3>(colours, colours + count) : std::vector<Vector3>{};
+    static std::vector<Vector3> Colours(const float* colours, uint32_t count) {
+        std::vector<Vector3> found;
+        for (uint32_t i = 0; colours && i < count; ++i)
+            found.push_back({colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]});
+        return found;
     }
 };
 
@@ -68,19 +81,21 @@ protected:
     void Make(const std::vector<scx::AuthorBone>& bones) {
         system_ = MakeSystem(bones);
         ASSERT_TRUE(system_);
-        system_->SetLineDrawer(&drawer_);
+        drawer_ = std::make_unique<RecordingDrawer>();  // host memory exists from SetUp on
+        system_->SetLineDrawer(drawer_.get());
     }
     void TearDown() override {
         system_.reset();
+        drawer_.reset();
         SkinTest::TearDown();
     }
     void Draw() {
-        drawer_.calls.clear();
+        drawer_->calls.clear();
         ASSERT_EQ(system_->DrawDebug(), scx::ResultOk);
     }
 
     System system_;
-    RecordingDrawer drawer_;
+    std::unique_ptr<RecordingDrawer> drawer_;
 };
 
 TEST_F(SkeletonDrawingTest, NothingIsDrawnWithoutADrawer) {
@@ -98,7 +113,7 @@ TEST_F(SkeletonDrawingTest, TheGridHas41LinesEachWay) {
     Make(Chain(1, 1.0f));
     system_->SetBool(kShowGrid, true);
     Draw();
-    const std::vector<DrawCall> lines = drawer_.Of(DrawCall::Lines, 4);
+    const std::vector<DrawCall> lines = drawer_->Of(DrawCall::Lines, 4);
     ASSERT_EQ(lines.size(), 41u);
     EXPECT_TRUE(Near(lines.front().points[0], {-240, -240, 0}));
     EXPECT_TRUE(Near(lines.back().points[1], {240, 240, 0}, 1e-3f));
@@ -113,7 +128,7 @@ TEST_F(SkeletonDrawingTest, BoneGlyphsAndMarkerSizes) {
     system_->SetBool(kShowBones, true);
     system_->SetInteger(integer_channel::kSelectedBone, -1);
     Draw();
-    const std::vector<DrawCall> glyphs = drawer_.Of(DrawCall::Lines, 12);
+    const std::vector<DrawCall> glyphs = drawer_->Of(DrawCall::Lines, 12);
     ASSERT_EQ(glyphs.size(), 3u);
     // Ten: marker 1.25, a waist of radius 0.625 at a fifth of the length.
     const std::vector<Vector3>& ten = glyphs[0].points;
@@ -137,8 +152,8 @@ TEST_F(SkeletonDrawingTest, LimitArcsAreCentredOnTheLimits) {
     system_->SetBool(kShowJointLimits, true);
     system_->SetBool(kShowBones, true);
     Draw();
-    const std::vector<DrawCall> dark = drawer_.Of(DrawCall::Lines, 50);
-    const std::vector<DrawCall> light = drawer_.Of(DrawCall::Lines, 16);
+    const std::vector<DrawCall> dark = drawer_->Of(DrawCall::Lines, 50);
+    const std::vector<DrawCall> light = drawer_->Of(DrawCall::Lines, 16);
     ASSERT_EQ(dark.size(), 1u);
     ASSERT_EQ(light.size(), 1u);
     EXPECT_TRUE(Near(dark[0].colours[0], {0.4f, 0.1f, 0.1f}));
@@ -159,8 +174,8 @@ TEST_F(SkeletonDrawingTest, LimitArcsAreCentredOnTheLimits) {
     scx::BoneRecord& record = *system_->Character()->GetBone(1)->record;
     record.limitTo[0] = record.limitFrom[0] + 6.2831855f;
     Draw();
-    EXPECT_TRUE(drawer_.Of(DrawCall::Lines, 16).empty());
-    EXPECT_TRUE(drawer_.Of(DrawCall::Lines, 65).empty());
+    EXPECT_TRUE(drawer_->Of(DrawCall::Lines, 16).empty());
+    EXPECT_TRUE(drawer_->Of(DrawCall::Lines, 65).empty());
 }
 
 TEST_F(SkeletonDrawingTest, WeightColoursFollowTheBonesModulo3) {
@@ -173,13 +188,13 @@ TEST_F(SkeletonDrawingTest, WeightColoursFollowTheBonesModulo3) {
     system_->SetInteger(integer_channel::kSelectedBone, -1);
     system_->SetBool(kShowWeightColors, true);
     Draw();
-    const std::vector<DrawCall> points = drawer_.Of(DrawCall::Points);
+    const std::vector<DrawCall> points = drawer_->Of(DrawCall::Points);
     ASSERT_EQ(points.size(), 3u);
     EXPECT_TRUE(Near(points[0].colours[0], {std::sqrt(0.8f), 0, 0}));
     EXPECT_TRUE(Near(points[1].colours[0], {0, 1, 0}));  // clamped to 1
     EXPECT_TRUE(Near(points[2].colours[0], {0.5f, 0.5f, 0.5f}));
-    EXPECT_EQ(drawer_.calls.back().kind, DrawCall::PointSize);
-    EXPECT_EQ(drawer_.calls.back().size, 1.0f);
+    EXPECT_EQ(drawer_->calls.back().kind, DrawCall::PointSize);
+    EXPECT_EQ(drawer_->calls.back().size, 1.0f);
 
     // Emptying the packed weights stops the deformation from touching the mesh.
     system_->SetBool(kClearPackedWeights, true);
@@ -201,14 +216,14 @@ TEST_F(SkeletonDrawingTest, OnlyTheChosenMeshShowsItsNormals) {
     system_->SetBool(kShowNormals, true);
     system_->SetInteger(integer_channel::kDrawMesh, 2);
     Draw();
-    const std::vector<DrawCall> normals = drawer_.Of(DrawCall::Lines, 2);
+    const std::vector<DrawCall> normals = drawer_->Of(DrawCall::Lines, 2);
     ASSERT_EQ(normals.size(), 2u);
     EXPECT_TRUE(Near(normals[0].points[0], {5, 0, 0}));
     EXPECT_TRUE(Near(normals[0].points[1], {5, 0, 1}));
     EXPECT_TRUE(Near(normals[1].points[0], {6, 0, 0}));
     system_->SetInteger(integer_channel::kDrawMesh, 3);  // no such mesh: nothing
     Draw();
-    EXPECT_TRUE(drawer_.Of(DrawCall::Lines, 2).empty());
+    EXPECT_TRUE(drawer_->Of(DrawCall::Lines, 2).empty());
 }
 
 TEST_F(SkeletonDrawingTest, LinkBonesLabelsTubesAndRings) {
@@ -217,17 +232,17 @@ TEST_F(SkeletonDrawingTest, LinkBonesLabelsTubesAndRings) {
     system_->Character()->GetBone(2)->record->isLinkBone = 1;
     for (int32_t channel : {kShowBones, kShowBoneLabels, kShowJointTubes, kShowJointRings}) system_->SetBool(channel, true);
     Draw();
-    const std::vector<DrawCall> labels = drawer_.Of(DrawCall::Text);
+    const std::vector<DrawCall> labels = drawer_->Of(DrawCall::Text);
     ASSERT_EQ(labels.size(), 3u);  // the link bone is left out
     EXPECT_EQ(labels[2].text, "3:Arm R Hand");
     EXPECT_TRUE(Near(labels[0].colours[0], {1, 1, 1}));
-    EXPECT_EQ(drawer_.Of(DrawCall::Triangles, 36).size(), 3u);
-    EXPECT_EQ(drawer_.Of(DrawCall::Lines, 65).size(), 6u);
+    EXPECT_EQ(drawer_->Of(DrawCall::Triangles, 36).size(), 3u);
+    EXPECT_EQ(drawer_->Of(DrawCall::Lines, 65).size(), 6u);
 
     system_->SetBool(kShowLinkBones, true);
     Draw();
-    EXPECT_EQ(drawer_.Of(DrawCall::Text).size(), 4u);
-    EXPECT_EQ(drawer_.Of(DrawCall::Triangles, 36).size(), 3u);  // never tubes for a link bone
+    EXPECT_EQ(drawer_->Of(DrawCall::Text).size(), 4u);
+    EXPECT_EQ(drawer_->Of(DrawCall::Triangles, 36).size(), 3u);  // never tubes for a link bone
 }
 
 }  // namespace

@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "animation_scene.h"
 #include "math_expect.h"
 #include "scx/animation/bone_influence_data.h"
 #include "scx/animation/bone_track_mixer.h"
-#include "scx/animation/line_drawer.h"
 #include "scx/animation/skeleton_bone.h"
 #include "scx/animation/skeleton_mixer.h"
+#include "scx/animation/skeleton_modifier.h"
 #include "scx/animation/skinning_system.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/scene/debug_line_drawer.h"
+#include "scx/scene/model_node.h"
 #include "scx/scene/palette.h"
+#include "support/render_recorder.h"
 #include "test_node.h"
 
 namespace {
@@ -158,36 +162,93 @@ TEST_F(SkeletonModifierTest, VertexIndicesAbove65535AreKeptWhole) {
     EXPECT_EQ(packed.HeaderAt(packed.NextOffset(0))->position[0], 65539.0f);
 }
 
-class RecordingDrawer final : public scx::LineDrawer {
+class CountedDrawer final : public scx::DebugLineDrawer {
 public:
-    RecordingDrawer() { ++alive; }
-    ~RecordingDrawer() override { --alive; }
-    void SetPointSize(float) override {}
-    void DrawPoints(const scx::Vector3*, uint32_t, bool, const scx::Vector3*) override {}
-    void DrawLines(const scx::Vector3*, uint32_t, bool, bool, const scx::Vector3*, float) override {}
-    void DrawTriangles(const scx::Vector3*, const scx::Vector3*, uint32_t, bool, bool, const scx::Vector3*,
-                       float) override {}
-    void DrawText(const scx::Vector3&, const char*, const scx::Vector3&) override {}
+    CountedDrawer() { ++alive; }
+    ~CountedDrawer() override { --alive; }
 
     static int alive;
     static int made;
 };
-int RecordingDrawer::alive = 0;
-int RecordingDrawer::made = 0;
+int CountedDrawer::alive = 0;
+int CountedDrawer::made = 0;
 
 TEST_F(SkeletonModifierTest, ModifiersShareOneDrawerFreedWithTheLast) {
+    const scx::LineDrawerFactory installed = scx::MakeSharedLineDrawer;
     scx::MakeSharedLineDrawer = [] {
-        ++RecordingDrawer::made;
-        return static_cast<scx::LineDrawer*>(new RecordingDrawer());
+        ++CountedDrawer::made;
+        return static_cast<scx::DebugLineDrawer*>(new CountedDrawer());
     };
     SkeletonInterface* first = MakeModifier(SkeletonInterface::kIid);
     SkeletonInterface* second = MakeModifier(scx::kKeyFrameInterfaceId);
-    EXPECT_EQ(RecordingDrawer::made, 1);
+    EXPECT_EQ(CountedDrawer::made, 1);
     first->Release();
-    EXPECT_EQ(RecordingDrawer::alive, 1);
+    EXPECT_EQ(CountedDrawer::alive, 1);
     second->Release();
-    EXPECT_EQ(RecordingDrawer::alive, 0);
-    scx::MakeSharedLineDrawer = nullptr;
+    EXPECT_EQ(CountedDrawer::alive, 0);
+    scx::MakeSharedLineDrawer = installed;
+}
+
+// Counts the glyphs (12-point line runs) it is asked to draw.
+class GlyphCounter final : public scx::DebugLineDrawer {
+public:
+    scx::ResultCode DrawLines(const scx::Vector3*, uint32_t count, uint8_t, uint8_t, const float*, float) override {
+        if (count == 12) ++glyphs;
+        return scx::ResultOk;
+    }
+    static int glyphs;
+};
+int GlyphCounter::glyphs = 0;
+
+TEST_F(SkeletonModifierTest, BonesAreDrawnOnlyIntoAnOpenGLLayerWhenTheSceneAsks) {
+    const scx::LineDrawerFactory installed = scx::MakeSharedLineDrawer;
+    scx::MakeSharedLineDrawer = [] { return static_cast<scx::DebugLineDrawer*>(new GlyphCounter()); };
+    {
+        WeightedModifier skin(*this, MakeModifier(SkeletonInterface::kIid), MakeModelData({{Line(4), {}}}));
+        SkeletonParamInterface* block = MakeBlock(SkeletonParamInterface::kIid);
+        ASSERT_EQ(block->AttachModifier(skin.modifier), scx::ResultOk);
+        scx::ModelNodeInterface* node = nullptr;
+        ASSERT_EQ(scx::CreateComponent(scx::clsid::CSCXModel, &node), scx::ResultOk);
+        ASSERT_EQ(node->Initialize(scene_), scx::ResultOk);
+        testing_support::RecordingRenderLayer* layer = testing_support::RecordingRenderLayer::Create();
+        static int window;
+        const scx::RenderLayerInitParams params{1, 2, scx::kTargetWindow};
+        ASSERT_EQ(layer->Initialize(reinterpret_cast<win32::DeviceContextHandle>(&window), &params), scx::ResultOk);
+        layer->SetCullMode(1029);
+        scx::SkinningSystem& bones = *block->GetSkinningSystem();
+        bones.SetBool(scx::bool_channel::kShowBones, true);
+
+        struct Case {
+            bool openGL;
+            uint32_t flags;
+            int glyphs;
+        };
+        for (const Case& c : {Case{true, scx::kDebugSkeleton, 2}, Case{true, 0, 0}, Case{false, scx::kDebugSkeleton, 0}}) {
+            SCOPED_TRACE(testing::Message() << c.openGL << " " << c.flags);
+            GlyphCounter::glyphs = 0;
+            layer->alsoAnswers = c.openGL ? std::optional(scx::kOpenGLRenderLayerId) : std::nullopt;
+            ASSERT_EQ(scene_->SetDebugFlags(c.flags), scx::ResultOk);
+            layer->ClearCalls();
+            skin.modifier->Render(layer, node, block, 0, nullptr, nullptr);
+            EXPECT_EQ(GlyphCounter::glyphs, c.glyphs);
+            const bool drew = c.flags != 0;
+            EXPECT_EQ(layer->CountOf("SetPolygonMode"), drew ? 2u : 0u);
+            uint32_t mode = 0;
+            layer->GetPolygonMode(&mode);
+            EXPECT_NE(mode, 6913u);  // lines only while the bones were drawn
+            layer->GetCullMode(&mode);
+            EXPECT_EQ(mode, 1029u);
+            if (!c.openGL) {
+                EXPECT_EQ(bones.DrawDebug(), scx::ResultBadArgument);  // the drawer was taken away
+            }
+        }
+        layer->Release();
+        // The node holds its block: the block goes with it and leaves the dying node alone.
+        ASSERT_EQ(node->AppendParameter(block), scx::ResultOk);
+        block->Release();
+        node->Release();
+    }
+    scx::MakeSharedLineDrawer = installed;
 }
 
 TEST_F(SkeletonModifierTest, ReferencePoseSkinUpdateRestoresTheChannels) {
@@ -197,7 +258,7 @@ TEST_F(SkeletonModifierTest, ReferencePoseSkinUpdateRestoresTheChannels) {
     skin.model->GetMeshGroup(&group);
     ASSERT_EQ(skin.modifier->UpdateSkin(group), scx::ResultOk);
     bool value = false;
-    for (const auto [channel, expected] : {std::pair{scx::bool_channel::kReferencePose, false},
+    for (const auto& [channel, expected] : {std::pair{scx::bool_channel::kReferencePose, false},
                                            {scx::bool_channel::kActiveVerticesOnly, true},
                                            {scx::bool_channel::kExtractRootPosition, true},
                                            {scx::bool_channel::kExtractRootRotation, true}}) {
