@@ -29,7 +29,7 @@ public:
                    AuthorBonesInterface* bones, ModelResourceInterface** out);
 
 private:
-    ResultCode Contract(PRMParams params);
+    ResultCode Contract(const PRMParams& callerParams);
     ResultCode CompileRenderMeshes(const CompileOptions& options);
     ResultCode Resolve(AuthorMeshGroupInterface* meshes);
     ResultCode BuildNeighbourData();

@@ -2,29 +2,15 @@
 
 #include <array>
 
-#include "TOVRA_Fields.h"
+#include "shader_Parameters.h"
 
 namespace vaporel::tovra {
 namespace {
 
 using S = TovraSettings;
 
-constexpr int32_t kIntegerKind = 1;
-constexpr int32_t kRealKind = 2;
-
-struct Parameter {
-    int32_t id;
-    Field field;
-    int32_t kind;
-};
-
-constexpr int32_t KindOf(const Field& field) {
-    return std::holds_alternative<int32_t S::*>(field.member) ? kIntegerKind : kRealKind;
-}
-constexpr Parameter P(int32_t id, Field field) { return {id, field, KindOf(field)}; }
-
 // In output order: the puts of 112001 and 112003 follow it.
-constexpr Parameter kParameters[] = {
+constexpr ParameterTable kParameters{std::to_array<Parameter<S>>({
     P(1000001, Long(&S::diffuseEnabled)),
     P(1000002, Long(&S::specular1Enabled)),
     P(1000003, Long(&S::specular2Enabled)),
@@ -139,7 +125,7 @@ constexpr Parameter kParameters[] = {
     P(1000150, Real(&S::environmentParam4)),
     P(1000151, Long(&S::environmentTraceMode)),
     P(1000152, Real(&S::environmentJitterParam)),
-    {1000153, Long(&S::jitterSteps), kRealKind},  // an integer the host is told is a real
+    {1000153, Long(&S::jitterSteps, 0, kMostJitterSteps), kRealKind},  // an integer the host is told is a real
     P(1000154, Real(&S::jitterStepSize)),
     P(1000155, Real(&S::jitterAmount)),
 
@@ -155,51 +141,12 @@ constexpr Parameter kParameters[] = {
     P(1000169, Long(&S::modulationSwitch1)),
     P(1000170, Long(&S::modulationSwitch2)),
     P(1000171, Long(&S::modulationSwitch3)),
-};
-
-constexpr int32_t kFirstId = 1000001;
-constexpr int32_t kLastId = 1000171;
-constexpr int kNoParameter = -1;
-
-// The row of each id of the range, or kNoParameter.
-constexpr auto kRowOfId = [] {
-    std::array<int, kLastId - kFirstId + 1> rows{};
-    rows.fill(kNoParameter);
-    for (int row = 0; row < static_cast<int>(std::size(kParameters)); ++row) rows[kParameters[row].id - kFirstId] = row;
-    return rows;
-}();
-
-const Parameter* ParameterOf(int32_t id) {
-    if (id < kFirstId || id > kLastId) return nullptr;
-    const int row = kRowOfId[id - kFirstId];
-    return row == kNoParameter ? nullptr : &kParameters[row];
-}
-
-// Walks the container, not the table: values apply in the container's order, other ids pass.
-void SetParameters(S& settings, const hvx7::BaseContainer& values) {
-    for (int32_t index = 0;; ++index) {
-        const int32_t id = values.IdAtIndex(index);
-        if (id == -1) return;
-        if (const Parameter* parameter = ParameterOf(id)) SetFromContainer(settings, parameter->field, values, id);
-    }
-}
-
-void PutValues(const S& settings, hvx7::BaseContainer& values) {
-    for (const Parameter& parameter : kParameters) PutIntoContainer(settings, parameter.field, values, parameter.id);
-}
-
-void PutKinds(hvx7::BaseContainer& kinds) {
-    for (const Parameter& parameter : kParameters) kinds.WriteLong(parameter.id, parameter.kind);
-}
-
-v7::ChannelObject* EnvironmentChannel(const S& settings) { return settings.environmentChannel; }
-
-constexpr ParameterExchange<S> kExchange = {&SetParameters, &PutValues, &PutKinds, &EnvironmentChannel};
+})};
 
 }  // namespace
 
 int32_t HandleSettingsMessage(ShaderInstanceData* block, int32_t message, v7::ContainerObject* container) {
-    return vaporel::HandleSettingsMessage(block, message, container, kExchange);
+    return vaporel::HandleSettingsMessage(block, message, container, kTableExchange<S, kParameters>);
 }
 
 }  // namespace vaporel::tovra

@@ -9,7 +9,6 @@
 
 namespace vaporel::tovra {
 
-using v7::HostLightList;
 using v7::HostRay;
 using v7::HostSample;
 
@@ -34,9 +33,6 @@ struct ShaderThreadData {
     float noiseFilterScale;
 };
 
-// Bit of the instance block's `samplingBegun`: the environment channel is being sampled.
-inline constexpr int32_t kEnvironmentSampling = 1;
-
 // Recomputes the derived fields of the record from its parameters.
 void PrecomputeTovraSettings(TovraSettings& settings);
 
@@ -58,24 +54,5 @@ void GetEditorColor(ShaderInstanceData* block, v7::EditorColor* out);
 // Bends the direction through a surface with the quotient of the refraction indices; 0 and the
 // direction unchanged on total internal reflection, else 1. The result is not normalised.
 int32_t RefractDirection(Vector& direction, const Vector& normal, double eta);
-// The environment channel's colour in the ray's direction, mapped by latitude and longitude.
-void LookupEnvironment(Vector& out, const TovraSettings& settings, const HostSample& sample, const HostRay& ray);
-// The two end directions of the blur fan around the reflected direction.
-void BlurFanEnds(const Vector& view, const Vector& normal, const Vector& reflected, const Vector& axis,
-                 Vector& first, Vector& second, float width);
-
-// The diffuse illumination of the sample. The lighting models get the instance block as user data
-// and find the calling thread's record in it.
-void IlluminateSample(Vector& out, HostSample* sample, ShaderInstanceData* block, const TovraSettings& settings);
-void OrenNayarLightModel(HostSample* sample, HostLightList* lights, void* block);
-void SpecularLightModel(HostSample* sample, HostLightList* lights, void* block);
-void AnisotropicLightModel(HostSample* sample, HostLightList* lights, void* block);
-float OrenNayarTerm(const TovraSettings& settings, const v7::HostLight& light, const Vector& normal,
-                    const Vector& toLight, double cosine, const Vector& viewAcross, double viewAngle);
-// Writes the thread's tangent and the roughness variation of the modulation mode.
-void AnisotropicTangentFrame(ShaderThreadData& thread, const TovraSettings& settings, const HostSample& sample,
-                             Vector& tangent, int32_t mode, float scale, double& variation);
-void RingPattern(double (&direction)[2], double& variation, double a, double b, double c, double scale1,
-                 double scale2);
 
 }  // namespace vaporel::tovra

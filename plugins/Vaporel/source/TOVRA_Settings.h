@@ -259,12 +259,6 @@ struct TovraSettings {
 };
 static_assert(ShaderSettingsHeader<TovraSettings>);
 
-// Values the record derives from its parameters: a colour times a factor; the Oren-Nayar terms of
-// a roughness; the two halves of a balance.
-Vector Scaled(const Vector& color, double factor);
-void DeriveOrenNayar(float roughness, float& roughnessSquared, float& termA, float& termB);
-void DeriveBalance(float balance, float& half, float& rest);
-
 // Builds a record in the memory (sizeof(TovraSettings) bytes, zeroed first) with its defaults and
 // the values derived from them. The environment channel stays none.
 TovraSettings& ConstructTovraSettings(void* memory);

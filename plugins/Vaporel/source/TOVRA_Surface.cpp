@@ -3,10 +3,13 @@
 // transmission ray and the host's per-component buffers.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "TOVRA_Render.h"
 #include "_api_v7/hvx_tables.h"
+#include "shader_Environment.h"
+#include "shader_Lighting.h"
+#include "shader_PassBuffers.h"
+#include "shader_Shading.h"
 #include "shader_Triple.h"
 #include "shader_Vector.h"
 
@@ -15,39 +18,6 @@ namespace {
 
 constexpr float kUnitIndexInside = 1.0009f;  // the medium inside a material of index 1.0
 constexpr float kTraceDistance = 1000000.0f;
-constexpr double kThird = 0.33333333333333;
-
-// 0 below the parameter's edge, rising to 1 at grazing angles.
-double EdgeMix(double p, double f) {
-    const double f0 = 1.0 - p;
-    if (f0 == 1.0) return f >= 1.0 ? 1.0 : 0.0;
-    return Clamp01((f - f0) / (1.0 - f0));
-}
-
-double Remap(double v, double lo, double hi) {
-    if (hi == lo) return v < lo ? 0.0 : 1.0;
-    return Clamp01((v - lo) / (hi - lo));
-}
-
-double AngleOf(double cosine) {
-    if (cosine >= 1.0) return 0.0;
-    if (cosine <= -1.0) return std::numbers::pi;
-    return std::acos(cosine);
-}
-
-// Latitude-longitude coordinates of a direction; false when it points straight up or down.
-bool MapDirection(const Triple& d, double& u, double& v) {
-    const double h = std::sqrt(d.x * d.x + d.z * d.z);
-    if (!(h > 0.0)) {
-        u = v = 0.0;
-        return false;
-    }
-    const double a = AngleOf(d.x / h);
-    u = d.z >= 0.0 ? a / (2.0 * std::numbers::pi) : 1.0 - a / (2.0 * std::numbers::pi);
-    v = 0.5 - std::atan(d.y / h) / std::numbers::pi;
-    return true;
-}
-
 bool AnyBelowOne(const Triple& v) { return v.x < 1.0 || v.y < 1.0 || v.z < 1.0; }
 
 Triple Traced(const HostSample& sample, const HostRay& ray) {
@@ -62,48 +32,6 @@ Triple ColorAt(const HostSample& sample, int32_t mode) {
     Vector result{};
     hvx7::HostSlot<v7::shading::ColorAtPoint>()(&result, &sample, &sample.position, mode);
     return result;
-}
-
-// The environment along the blur fan between the two ends, n lookups with the thread's jitter.
-Triple BlurredEnvironment(ShaderThreadData& thread, const TovraSettings& s, const HostSample& sample,
-                          const Triple& view) {
-    const Triple d = Triple(sample.viewRay->direction[0], sample.viewRay->direction[1], sample.viewRay->direction[2]);
-    const Triple n = thread.shadingNormal;
-    const Vector reflected = (d - n * (2.0 * Dot(d, n))).ToVector();
-    Vector axis{};
-    if (s.anisotropyRoughnessU < s.anisotropyRoughnessV) VectorCross(axis, thread.tangent, sample.normal);
-    Vector first{}, second{};
-    BlurFanEnds(view.ToVector(), thread.shadingNormal, reflected, axis, first, second, s.environmentJitterParam);
-    const int32_t steps = s.jitterSteps;
-    Triple sum;
-    if (steps < 2) {
-        Vector seen{};
-        LookupEnvironment(seen, s, sample, *sample.reflectionRay);
-        sum = seen;
-    } else {
-        const double stride = 2.0 / (steps - 1);
-        double position = 0.0;
-        for (int32_t i = 0; i < steps; ++i, position += stride) {
-            const int32_t j = thread.jitterCursor;
-            thread.jitterCursor = (j + 1) % kJitterTableSize;
-            const double jitter = s.jitterTable[j];
-            Triple direction;
-            if (position < 1.0) direction = Triple(first) + (Triple(reflected) - Triple(first)) * (position + jitter);
-            else if (position == 1.0) direction = reflected;
-            else direction = Triple(reflected) + (Triple(second) - Triple(reflected)) * (position - 1.0 + jitter);
-            const Vector unit = Normalized(direction).ToVector();
-            HostRay ray;
-            ray.mediumIndex = sample.reflectionRay->mediumIndex;
-            ray.direction[0] = unit.x;
-            ray.direction[1] = unit.y;
-            ray.direction[2] = unit.z;
-            for (Vector& auxiliary : ray.auxiliaryDirections) auxiliary = unit;
-            Vector seen{};
-            LookupEnvironment(seen, s, sample, ray);
-            sum += seen;
-        }
-    }
-    return sum;
 }
 
 void Refract(HostSample& sample, const TovraSettings& s, float ior) {
@@ -131,7 +59,7 @@ void Refract(HostSample& sample, const TovraSettings& s, float ior) {
         ray.direction[0] = bent.x;
         ray.direction[1] = bent.y;
         ray.direction[2] = bent.z;
-    } else if (s.transparencyMode) {
+    } else if (s.transparencyMode && sample.reflectionRay) {
         std::copy(std::begin(sample.reflectionRay->direction), std::end(sample.reflectionRay->direction),
                   std::begin(ray.direction));
         std::copy(std::begin(sample.reflectionRay->auxiliaryDirections),
@@ -144,41 +72,7 @@ struct SurfaceParts {
     Triple tint, diffuseColor, facing, environment, environmentPart, layer2, reflectionBefore;
 };
 
-void FillPassBuffers(v7::HostPassBuffers& buffers, const TovraSettings& s, const HostSample& sample,
-                     const ShaderThreadData& thread, const SurfaceParts& parts, bool front) {
-    if (buffers.specularSizeBuffer) *buffers.specularSizeBuffer = s.specular3Size;
-    if (buffers.specularColorBuffer) {
-        Vector& specular = *buffers.specularColorBuffer;
-        if (front) {
-            const Triple ratio = parts.tint * thread.specularColor;
-            const Triple sum = thread.specularSum;
-            if (sum.x > 0.0) specular.x = static_cast<float>(ratio.x / sum.x);
-            if (sum.y > 0.0) specular.y = static_cast<float>(ratio.y / sum.y);
-            if (sum.z > 0.0) specular.z = static_cast<float>(ratio.z / sum.z);
-        }
-        for (int32_t i = 0; buffers.specularLightBuffers && i < buffers.specularLightCount; ++i) {
-            if (Vector* light = buffers.specularLightBuffers[i]) *light = Clamp01(Triple(*light) * specular).ToVector();
-        }
-        specular = Clamp01(specular).ToVector();
-    }
-    if (buffers.diffuseColorBuffer) *buffers.diffuseColorBuffer = Clamp01(parts.diffuseColor).ToVector();
-    for (int32_t i = 0; buffers.diffuseLightBuffers && i < buffers.diffuseLightCount; ++i) {
-        if (Vector* light = buffers.diffuseLightBuffers[i])
-            *light = Clamp01(Triple(*light) * parts.diffuseColor).ToVector();
-    }
-    if (buffers.environmentColorBuffer) *buffers.environmentColorBuffer = parts.environment.ToVector();
-    if (buffers.facingColorBuffer) *buffers.facingColorBuffer = parts.facing.ToVector();
-    if (buffers.transparencyBuffer) *buffers.transparencyBuffer = sample.transparency;
-    if (buffers.reflectionColorBuffer) *buffers.reflectionColorBuffer = parts.reflectionBefore.ToVector();
-    if (buffers.tintBuffer) {
-        *buffers.tintBuffer = static_cast<float>((parts.tint.y + parts.tint.z + parts.tint.x) * kThird);
-    }
-    if (buffers.ambientBuffer) {
-        *buffers.ambientBuffer = (parts.facing * Triple(sample.ambientColor) * parts.tint +
-                                  parts.tint * parts.environmentPart + parts.layer2)
-                                     .ToVector();
-    }
-}
+constexpr double kThird = 0.33333333333333;
 
 }  // namespace
 
@@ -197,18 +91,12 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
         sample->transmissionRay && sample->transmissionRay->mediumIndex == ior && s.transparencySwitch != 0;
     const bool front = !inside;
 
-    const double* viewDirection = sample->viewRay->direction;
-    const Triple view(-viewDirection[0], -viewDirection[1], -viewDirection[2]);
+    const Triple view = TowardViewer(*sample->viewRay);
     const double d = Dot(view, thread.shadingNormal);
     const double f = d >= 0.0 ? 1.0 - d : 1.0;
 
     SurfaceParts parts;
-    parts.tint = {1.0, 1.0, 1.0};
-    if (s.bumpEnabled && s.noiseType != 0 && s.noiseTintStrength != 0.0f) {
-        const double x = 1.0 + (double{thread.noiseValue} - 1.0) * std::abs(double{s.noiseTintStrength});
-        const Triple c = Triple(s.noiseTintColor) * s.noiseTintIntensity;
-        parts.tint = c + (Triple(1.0, 1.0, 1.0) - c) * Clamp01(x);
-    }
+    parts.tint = PatternTint(s, thread.noiseValue);
     const Triple& tint = parts.tint;
     const double opacityBase = double{s.transparencyParam2} + s.surfaceOpacityEffective +
                                (front ? (f + 0.05) * s.edgeOpacity : 0.0);
@@ -231,7 +119,7 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     }
 
     Vector illumination{};
-    IlluminateSample(illumination, sample, block, s);
+    IlluminateSample<ShaderThreadData>(illumination, sample, block, s);
     Triple lightSum;  // A: the diffuse part
     if (front && s.diffuseActive) {
         Triple light = illumination;
@@ -243,22 +131,8 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
         color += lightSum;
     }
 
-    thread.facingRatio = static_cast<float>(f);
-    thread.tangent = {0.0f, 1.0f, 0.0f};
-    thread.specularColor = thread.specularSum = {};
-    thread.toViewer = view.ToVector();
-    const bool anisotropic = s.modulationActive && s.anisotropyRoughnessU != 0.0f && s.anisotropyRoughnessV != 0.0f;
-    Vector diffusePart = lightSum.ToVector(), shadowedSpecular{};
-    hvx7::HostSlot<v7::shading::IlluminateWithModel>()(sample, &diffusePart, &shadowedSpecular,
-                                                       anisotropic ? &AnisotropicLightModel : &SpecularLightModel,
-                                                       block);
-    if (front) {
-        const auto ratio = [](double shadowed, double sum) { return sum > 0.0 ? Clamp01(shadowed / sum) : 0.0; };
-        const Triple sum = thread.specularSum;
-        const Triple r(ratio(shadowedSpecular.x, sum.x), ratio(shadowedSpecular.y, sum.y),
-                       ratio(shadowedSpecular.z, sum.z));
-        color += r * tint * Triple(thread.specularColor);
-    }
+    const Vector shadowedSpecular = IlluminateSpecular(thread, s, sample, block, view, f, lightSum);
+    if (front) color += ShadowRatio(shadowedSpecular, thread.specularSum) * tint * Triple(thread.specularColor);
 
     // h stays (0, 0, 0) unless a trace ran, so untraced channels keep what the host put there.
     Triple reflection, traced;
@@ -266,10 +140,7 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     const bool mayTrace = sample->traceDepth < v7::kTraceDepthNoTrace && !(sample->sampleFlags & v7::kSampleNoTrace);
     if (s.reflectionActive && sample->reflectionWanted && front) {
         reflected = true;
-        const double m = EdgeMix(s.reflectionParam1, f);
-        reflection = (Triple(s.reflectionColorScaled) +
-                      (Triple(s.reflectionEdgeColorScaled) - Triple(s.reflectionColorScaled)) * m) *
-                     tint;
+        reflection = EdgeBlend(s.reflectionColorScaled, s.reflectionEdgeColorScaled, s.reflectionParam1, f) * tint;
         parts.reflectionBefore = reflection;
         if (thread.traceBaseDepth < 0) thread.traceBaseDepth = sample->traceDepth;
         if (sample->traceDepth < thread.traceDepthLimit && mayTrace && sample->reflectionRay) {
@@ -282,28 +153,17 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     }
 
     if (s.environmentActive) {
-        const double m = EdgeMix(s.environmentParam4, f);
-        parts.environment =
-            Triple(s.environmentColorScaled) +
-            (Triple(s.environmentEdgeColorScaled) - Triple(s.environmentColorScaled)) * m;
-        Triple seen;
-        if (s.environmentTraceMode == 0 || !s.modulationEnabled) {
-            Vector looked{};
-            if (sample->reflectionRay) LookupEnvironment(looked, s, *sample, *sample->reflectionRay);
-            seen = Triple(looked) * parts.environment;
-        } else {
-            const Triple lit = BlurredEnvironment(thread, s, *sample, view) * parts.environment;
-            const int32_t n = s.jitterSteps;
-            seen = n == 0 || Length(lit) == 0.0 ? Triple() : lit * (1.0 / n);
-        }
+        parts.environment = EdgeBlend(s.environmentColorScaled, s.environmentEdgeColorScaled, s.environmentParam4, f);
+        // The fan turns about the tangent's cross with the normal when the highlight stretches along v.
+        Vector axis{};
+        if (s.anisotropyRoughnessU < s.anisotropyRoughnessV) VectorCross(axis, thread.tangent, sample->normal);
+        const Triple seen = EnvironmentTerm(thread, s, *sample, parts.environment, axis);
         parts.environmentPart = seen * seen * tint;
         color += parts.environmentPart;
     }
 
     if (s.facingColorActive && front) {
-        const double m = EdgeMix(s.facingParam, f);
-        const double k = s.facingStrength + (double{s.facingEdgeStrength} - s.facingStrength) * m;
-        parts.facing = Triple(s.facingColor) * s.facingIntensity * k;
+        parts.facing = FacingColor(s, f);
         color += parts.facing * Triple(sample->ambientColor);
     }
 
@@ -324,7 +184,23 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     sample->color = color.ToVector();
     sample->transparency = (Triple(1.0, 1.0, 1.0) - opacity).ToVector();
 
-    if (sample->passBuffers) FillPassBuffers(*sample->passBuffers, s, *sample, thread, parts, front);
+    if (sample->passBuffers) {
+        const Triple& t = parts.tint;
+        FillPassBuffers(*sample->passBuffers,
+                        {.specularSize = s.specular3Size,
+                         .specularRatio = front,
+                         .specularColor = thread.specularColor,
+                         .specularSum = thread.specularSum,
+                         .tint = t,
+                         .diffuse = parts.diffuseColor,
+                         .environment = parts.environment,
+                         .facing = parts.facing,
+                         .transparency = sample->transparency,
+                         .reflection = parts.reflectionBefore,
+                         .ambient = parts.facing * Triple(sample->ambientColor) * t + t * parts.environmentPart +
+                                    parts.layer2,
+                         .tintMean = static_cast<float>((t.y + t.z + t.x) * kThird)});
+    }
 }
 
 int32_t RefractDirection(Vector& direction, const Vector& normal, double eta) {
@@ -334,63 +210,6 @@ int32_t RefractDirection(Vector& direction, const Vector& normal, double eta) {
     if (k < 0.0) return 0;
     direction = (i * eta + n * (eta * c - std::sqrt(k))).ToVector();
     return 1;
-}
-
-void LookupEnvironment(Vector& out, const TovraSettings& settings, const HostSample& sample, const HostRay& ray) {
-    out = {};
-    if (!settings.environmentChannel) return;
-    double u = 0.0, v = 0.0;
-    const bool mapped = MapDirection(Triple(ray.direction[0], ray.direction[1], ray.direction[2]), u, v);
-    double lowU = u, highU = u, lowV = v, highV = v;
-    bool usable = false;
-    for (const Vector& auxiliary : ray.auxiliaryDirections) {
-        double au = 0.0, av = 0.0;
-        if (!MapDirection(auxiliary, au, av)) continue;
-        if (au - u > 0.5) au -= 1.0;
-        else if (u - au > 0.5) au += 1.0;
-        lowU = std::min(lowU, au);
-        highU = std::max(highU, au);
-        lowV = std::min(lowV, av);
-        highV = std::max(highV, av);
-        usable = true;
-    }
-    const bool footprint = usable && mapped;
-    struct {
-        Vector coordinates;
-        Vector orientation;
-    } record{{static_cast<float>(u), static_cast<float>(v), 0.0f}, sample.orientation};
-    const Vector spread = footprint ? Vector{static_cast<float>((highU - lowU) * 0.5),
-                                             static_cast<float>((highV - lowV) * 0.5), 0.0f}
-                                    : Vector{};
-    hvx7::HostSlot<v7::channel::Sample>()(&out, settings.environmentChannel, &sample, &record.coordinates, &spread,
-                                          &record.orientation, sample.time, 0, settings.environmentParam1,
-                                          settings.environmentParam2);
-}
-
-void BlurFanEnds(const Vector& view, const Vector& normal, const Vector& reflected, const Vector& axis,
-                 Vector& first, Vector& second, float width) {
-    if (Dot(view, reflected) == 1.0) {
-        first = second = reflected;
-        return;
-    }
-    Vector p{}, q{};
-    VectorCross(p, normal, axis);
-    NormalizeVector(p, p);
-    VectorCross(q, p, reflected);
-    NormalizeVector(q, q);
-    const double a1 = AngleOf(Dot(p, reflected));
-    Vector d{};
-    TransformVector(d, reflected, Matrix3x4AxisRotation(q, -(std::numbers::pi / 2.0 - a1)));
-    NormalizeVector(d, d);
-    const double a2 = AngleOf(Dot(d, axis));
-    const auto end = [&](double angle, Vector& out) {
-        Vector e{};
-        TransformVector(e, reflected, Matrix3x4AxisRotation(p, angle));
-        NormalizeVector(e, e);
-        out = Normalized(Triple(reflected) + (Triple(e) - Triple(reflected)) * width).ToVector();
-    };
-    end(-a2, first);
-    end(-std::numbers::pi - a2, second);
 }
 
 }  // namespace vaporel::tovra

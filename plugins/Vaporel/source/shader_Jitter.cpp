@@ -4,7 +4,7 @@
 
 namespace vaporel {
 
-void FillJitterTable(float (&table)[kJitterTableSize], float a, float b) {
+void FillJitterTable(JitterTable& table, float a, float b) {
     RandomGenerator generator;
     generator.Seed(kJitterSeed);
     for (float& entry : table) entry = static_cast<float>(generator.Signed() * a * b * 0.5);

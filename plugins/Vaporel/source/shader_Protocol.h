@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 #include "_api_v7/hvx_basecontainer.h"
@@ -36,6 +37,39 @@ concept ShaderSettingsHeader =
 template <ShaderSettingsHeader Settings>
 Settings* SettingsOf(const ShaderInstanceData* block) {
     return block ? static_cast<Settings*>(block->settings) : nullptr;
+}
+
+// Builds a record in the memory (sizeof(Settings) bytes, zeroed first so that fields without a
+// default start at 0) with its defaults, then the values `derive` computes from them.
+template <ShaderSettingsHeader Settings>
+Settings& ConstructSettingsRecord(void* memory, void (*derive)(Settings& settings)) {
+    hvx7::MemFill(memory, sizeof(Settings), 0);
+    auto& settings = *new (memory) Settings;
+    derive(settings);
+    return settings;
+}
+
+// Slot 1: a record built by `construct` in word 0 of the block, with a new environment channel; 1
+// when both exist. Without memory for the record word 0 becomes null; without a channel the record
+// stays for slot 2 to free.
+template <ShaderSettingsHeader Settings>
+int32_t AllocSettingsRecord(ShaderInstanceData* block, Settings& (*construct)(void* memory)) {
+    if (!block) return 0;
+    void* memory = hvx7::MemAlloc(sizeof(Settings));
+    block->settings = memory;
+    if (!memory) return 0;
+    Settings& settings = construct(memory);
+    settings.environmentChannel = hvx7::BaseChannel::Create();
+    return settings.environmentChannel ? 1 : 0;
+}
+
+// Slot 2: releases the channel and the record and clears word 0; nothing without a record.
+template <ShaderSettingsHeader Settings>
+void FreeSettingsRecord(ShaderInstanceData* block) {
+    auto* settings = SettingsOf<Settings>(block);
+    if (!settings) return;
+    hvx7::BaseChannel::ReleaseHandle(&settings->environmentChannel);
+    hvx7::MemFreeAndClear(&block->settings);
 }
 
 // The messages of slot 9.
@@ -112,5 +146,12 @@ void FreeThreadRecords(ShaderInstanceData& block);
 
 // Slot 13's answer: the colour followed by six zero words.
 void WriteEditorColor(v7::EditorColor& out, const Vector& color);
+
+// Slot 13 of a shader whose editor colour is its diffuse colour; nothing without a record.
+template <ShaderSettingsHeader Settings>
+void EditorColorSlot(ShaderInstanceData* block, v7::EditorColor* out) {
+    const Settings* settings = SettingsOf<Settings>(block);
+    if (settings && out) WriteEditorColor(*out, settings->diffuseColor);
+}
 
 }  // namespace vaporel

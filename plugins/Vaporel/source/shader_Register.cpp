@@ -2,13 +2,15 @@
 
 #include <array>
 
+#include "MERKA_Main.h"
 #include "TOVRA_Main.h"
 
 namespace vaporel {
 
 // A shader joins the table, at its place in the order, once it is built.
 std::span<const ShaderRegistration> ShaderRegistrations() {
-    static constexpr std::array<ShaderRegistration, 1> kRegistrations{&tovra::RegisterTovraShader};
+    static constexpr std::array<ShaderRegistration, 2> kRegistrations{&tovra::RegisterTovraShader,
+                                                                      &merka::RegisterMerkaShader};
     return kRegistrations;
 }
 

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "shader_Lighting.h"
 #include "tovra_render_fixture.h"
 
 namespace {
 
+using namespace vaporel;
 using namespace vaporel::tovra;
 using testing_support::TovraRenderTest;
 using vaporel::Vector;
@@ -66,7 +68,7 @@ TEST_F(TovraLightingTest, OrenNayarReducesToTheRemappedCosine) {
     s.diffuseBalance = 0.0f;
     PrecomputeTovraSettings(s);
     light_.noDiffuse = 0;
-    OrenNayarLightModel(&sample_, &Lights({0.0f, 0.0f, -1.0f}), block);
+    OrenNayarLightModel<ShaderThreadData>(&sample_, &Lights({0.0f, 0.0f, -1.0f}), block);
     EXPECT_GT(entry_.diffuseResult, 0.0f);
     EXPECT_FLOAT_EQ(list_.diffuseSum.x, entry_.diffuseResult);
 }
@@ -89,7 +91,7 @@ TEST_F(TovraLightingTest, SpecularLobesSumPerLight) {
     for (const Case& c : cases) {
         Thread(*block).specularSum = Thread(*block).specularColor = {};
         light_.exclusion = {c.exclusion, c.exclusion ? 1 : 0};
-        SpecularLightModel(&sample_, &Lights(c.toLight, c.before), block);
+        SpecularLightModel<ShaderThreadData>(&sample_, &Lights(c.toLight, c.before), block);
         EXPECT_FLOAT_EQ(entry_.specularResult, c.result) << c.what;
         const float lit = c.toLight.z < 0.0f && !c.exclusion ? 3.0f : 0.0f;
         EXPECT_FLOAT_EQ(list_.specularSum.x, lit) << c.what;
@@ -100,11 +102,11 @@ TEST_F(TovraLightingTest, SpecularLobesSumPerLight) {
                            s.specular2ColorScaled.x * s.specular2StrengthA +
                            s.specular3ColorScaled.x * s.specular3StrengthA;
     Thread(*block).specularSum = {};
-    SpecularLightModel(&sample_, &Lights({0.0f, 0.0f, -1.0f}), block);
+    SpecularLightModel<ShaderThreadData>(&sample_, &Lights({0.0f, 0.0f, -1.0f}), block);
     EXPECT_FLOAT_EQ(Thread(*block).specularColor.x, weighted);
 
     sample_.lightingData = nullptr;  // the host wants no light
-    SpecularLightModel(&sample_, &Lights({0.0f, 0.0f, -1.0f}, 5.0f), block);
+    SpecularLightModel<ShaderThreadData>(&sample_, &Lights({0.0f, 0.0f, -1.0f}, 5.0f), block);
     EXPECT_EQ(entry_.specularResult, 5.0f);
 }
 
@@ -130,7 +132,7 @@ TEST_F(TovraLightingTest, AnisotropicHighlightsRunAlongTheTangent) {
     PrecomputeTovraSettings(s);
     view_.direction[0] = 1.0;
     view_.direction[2] = 0.0;
-    AnisotropicLightModel(&sample_, &Lights({0.0f, 0.0f, -1.0f}), block);
+    AnisotropicLightModel<ShaderThreadData>(&sample_, &Lights({0.0f, 0.0f, -1.0f}), block);
     EXPECT_TRUE(std::isfinite(entry_.specularResult));
     EXPECT_GT(entry_.specularResult, 0.0f);
 }

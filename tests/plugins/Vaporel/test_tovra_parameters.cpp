@@ -6,14 +6,16 @@
 
 #include "TOVRA_Parameters.h"
 #include "TOVRA_Stored.h"
-#include "host_v7_container.h"
+#include "parameter_container.h"
 #include "tovra_fixture.h"
 
 namespace {
 
-using halvex::v7::BoolValue;
 using halvex::v7::ContainerValue;
 using hvx7::BaseContainer;
+using testing_support::SameBytes;
+using testing_support::Snapshot;
+using testing_support::TypeOf;
 using vaporel::Vector;
 using vaporel::tovra::TovraSettings;
 
@@ -42,23 +44,8 @@ const std::set<int32_t> kBoolIds = {1000012, 1000088};
 const std::set<int32_t> kVectorIds = {1000062, 1000072, 1000015, 1000031, 1000047, 1000091, 1000093,
                                       1000095, 1000099, 1000112, 1000115, 1000126, 1000138, 1000146};
 
-// 'l' long, 'b' bool, 'r' real, 'v' vector.
-char TypeOf(const ContainerValue& value) {
-    if (std::holds_alternative<int32_t>(value)) return 'l';
-    if (std::holds_alternative<BoolValue>(value)) return 'b';
-    if (std::holds_alternative<float>(value)) return 'r';
-    if (std::holds_alternative<halvex::Vector3Value>(value)) return 'v';
-    return '?';
-}
 char ExpectedType(int32_t id) {
     return kLongIds.contains(id) ? 'l' : kBoolIds.contains(id) ? 'b' : kVectorIds.contains(id) ? 'v' : 'r';
-}
-
-bool SameBytes(const TovraSettings& a, const TovraSettings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-TovraSettings Snapshot(const TovraSettings& settings) {
-    TovraSettings copy;
-    std::memcpy(&copy, &settings, sizeof copy);
-    return copy;
 }
 
 class TovraParametersTest : public testing_support::TovraTest {
@@ -67,7 +54,7 @@ protected:
         return vaporel::tovra::HandleSettingsMessage(&block, message, container.Handle());
     }
     static const std::vector<std::pair<int32_t, ContainerValue>>& Values(const BaseContainer& container) {
-        return container.Handle()->values;
+        return testing_support::ContainerValues(container);
     }
 };
 
@@ -99,15 +86,7 @@ TEST_F(TovraParametersTest, EachIdSetsItsOwnField) {
     TovraSettings& s = SettingsOf(block);
     BaseContainer defaults, distinct;
     Send(block, 112001, defaults);
-    for (const auto& [id, value] : Values(defaults)) {
-        const float n = static_cast<float>(id % 1000);
-        switch (TypeOf(value)) {
-            case 'l': distinct.WriteLong(id, id % 1000); break;
-            case 'b': distinct.WriteBool(id, !defaults.ReadBool(id, false)); break;
-            case 'r': distinct.WriteReal(id, n + 0.5f); break;
-            default: distinct.WriteVector(id, {n, n + 0.25f, n + 0.5f}); break;
-        }
-    }
+    testing_support::PutDistinctValues(defaults, distinct);
     const TovraSettings before = Snapshot(s);
     ASSERT_EQ(Send(block, 112000, distinct), 1);
     BaseContainer out;
@@ -191,6 +170,19 @@ TEST_F(TovraParametersTest, SettingWalksTheContainerAndPassesOverOtherIds) {
     EXPECT_EQ(Send(second, 112000, BaseContainer()), 1);
     EXPECT_EQ(vaporel::tovra::HandleSettingsMessage(&second, 112000, nullptr), 1);
     EXPECT_TRUE(SameBytes(SettingsOf(second), unchanged));
+}
+
+TEST_F(TovraParametersTest, JitterStepsAreBoundedAsTheDialogBoundsThem) {
+    const struct {
+        int32_t sent, kept;
+    } cases[] = {{12, 12}, {100000, 100000}, {100001, 100000}, {2147483647, 100000}, {-1, 0}};
+    for (const auto& [sent, kept] : cases) {
+        ShaderInstanceData& block = NewInstance();
+        BaseContainer values;
+        values.WriteLong(1000153, sent);
+        ASSERT_EQ(Send(block, 112000, values), 1);
+        EXPECT_EQ(SettingsOf(block).jitterSteps, kept) << sent;
+    }
 }
 
 TEST_F(TovraParametersTest, PutsAddToWhatTheContainerHolds) {

@@ -6,23 +6,17 @@
 
 #include "TOVRA_Stored.h"
 #include "_api_v7/hvx_channel.h"
-#include "host_v7_serialfile.h"
+#include "stored_stream.h"
 #include "tovra_fixture.h"
 
 namespace {
 
 using halvex::v7::ChannelObject;
 using halvex::v7::SerialFileObject;
+using testing_support::StreamValue;
 using vaporel::Vector;
 using vaporel::tovra::TovraSettings;
 namespace tovra = vaporel::tovra;
-
-// One value of the host's stream: its kind letter, where it ends, and its payload.
-struct StreamValue {
-    char kind;
-    std::size_t end;
-    double number;  // a long, bool or real; the first component of a vector
-};
 
 // The kinds of the stored stream as the format lists them, entry by entry.
 std::string ExpectedKinds() {
@@ -49,48 +43,11 @@ std::size_t ValueOfEntry(int entry) { return entry <= 170 ? entry - 1 : entry - 
 
 class TovraStoredTest : public testing_support::TovraTest {
 protected:
-    std::vector<uint8_t> Written(ShaderInstanceData& block, int32_t expectedAnswer = 1) {
-        SerialFileObject* file = halvex::v7::NewSerialFile({}, true);
-        EXPECT_EQ(tovra::WriteSettings(&block, file), expectedAnswer);
-        std::vector<uint8_t> bytes = file->bytes;
-        halvex::v7::FreeSerialFile(file);
-        return bytes;
+    static std::vector<uint8_t> Written(ShaderInstanceData& block, int32_t expectedAnswer = 1) {
+        return testing_support::WrittenStream(&tovra::WriteSettings, block, expectedAnswer);
     }
-    int32_t Read(ShaderInstanceData& block, const std::vector<uint8_t>& bytes) {
-        SerialFileObject* file = halvex::v7::NewSerialFile(bytes, false);
-        const int32_t answer = tovra::ReadSettings(&block, file);
-        halvex::v7::FreeSerialFile(file);
-        return answer;
-    }
-
-    // Decodes the values of a stream written by the shader; its channel holds no settings.
-    static std::vector<StreamValue> Decode(const std::vector<uint8_t>& bytes) {
-        std::vector<StreamValue> values;
-        std::size_t at = 0;
-        const auto word = [&](std::size_t offset) {
-            uint32_t value = 0;
-            for (int k = 0; k < 4; ++k) value |= uint32_t{bytes.at(offset + k)} << (8 * k);
-            return value;
-        };
-        while (at < bytes.size()) {
-            const char kind = static_cast<char>(bytes[at]);
-            const uint32_t first = word(at + 1);
-            float real;
-            std::memcpy(&real, &first, 4);
-            const double number = kind == 'r' || kind == 'v' ? double{real} : static_cast<int32_t>(first);
-            const std::size_t size = kind == 'v' ? 12 : kind == 'C' ? 8 : 4;
-            if (kind == 'C') {
-                EXPECT_EQ(word(at + 5), 0u) << "an empty channel";
-            }
-            at += 1 + size;
-            values.push_back({kind, at, number});
-        }
-        return values;
-    }
-    static std::string Kinds(const std::vector<StreamValue>& values) {
-        std::string kinds;
-        for (const StreamValue& value : values) kinds += value.kind;
-        return kinds;
+    static int32_t Read(ShaderInstanceData& block, const std::vector<uint8_t>& bytes) {
+        return testing_support::ReadStream(&tovra::ReadSettings, block, bytes);
     }
 };
 
@@ -108,8 +65,8 @@ TEST_F(TovraStoredTest, StreamHoldsTheTypedValuesInOrder) {
     s.materialParam1114 = 0.14f;
     s.materialParam1110 = 0.1f;
     s.materialParam1111 = 111;
-    const std::vector<StreamValue> values = Decode(Written(block));
-    ASSERT_EQ(Kinds(values), ExpectedKinds());
+    const std::vector<StreamValue> values = testing_support::DecodeStream(Written(block));
+    ASSERT_EQ(testing_support::StreamKinds(values), ExpectedKinds());
 
     const struct {
         int entry;
@@ -138,7 +95,7 @@ TEST_F(TovraStoredTest, OlderVersionsReadWhatTheyHoldAndConvert) {
     written.noiseType = 2;
     written.noiseDetail = 2.5f;
     const std::vector<uint8_t> full = Written(source);
-    const std::vector<StreamValue> values = Decode(full);
+    const std::vector<StreamValue> values = testing_support::DecodeStream(full);
 
     const struct {
         int32_t version;
@@ -154,10 +111,9 @@ TEST_F(TovraStoredTest, OlderVersionsReadWhatTheyHoldAndConvert) {
         {123175, 201, 0.4f, 3.0f, 2.0f, 0.12f, 0.77f},
     };
     for (const auto& c : cases) {
-        std::vector<uint8_t> stream(full.begin(), full.begin() + values[ValueOfEntry(c.lastEntry)].end);
-        std::memcpy(&stream[1], &c.version, 4);
         ShaderInstanceData& block = NewInstance();
-        ASSERT_EQ(Read(block, stream), 1) << c.version;
+        ASSERT_EQ(Read(block, testing_support::StreamUpTo(full, values[ValueOfEntry(c.lastEntry)], c.version)), 1)
+            << c.version;
         const TovraSettings& s = SettingsOf(block);
         EXPECT_EQ(s.version, c.version);
         EXPECT_EQ(s.diffuse2Roughness, c.diffuse2Roughness) << c.version;
@@ -201,12 +157,12 @@ TEST_F(TovraStoredTest, FailuresStopTheTransferAndAnswerZero) {
     SettingsOf(source).diffuseColor = {0.9f, 0.8f, 0.7f};
     SettingsOf(source).generalMode = 5;
     const std::vector<uint8_t> full = Written(source);
-    const std::vector<StreamValue> values = Decode(full);
+    const std::vector<StreamValue> values = testing_support::DecodeStream(full);
 
     ShaderInstanceData& truncated = NewInstance();
     EXPECT_EQ(Read(truncated, {full.begin(), full.begin() + values[ValueOfEntry(100)].end - 2}), 0);
-    EXPECT_EQ(SettingsOf(truncated).diffuseColor.y, 0.8f) << "values before the failure stay";
-    EXPECT_EQ(SettingsOf(truncated).generalMode, 0);
+    EXPECT_EQ(SettingsOf(truncated).diffuseColor.y, 0.5f) << "a failed read takes no value";
+    EXPECT_EQ(SettingsOf(truncated).version, 123174);
 
     ShaderInstanceData& noChannel = NewInstance();
     const ChannelObject* kept = SettingsOf(noChannel).environmentChannel;
@@ -218,7 +174,7 @@ TEST_F(TovraStoredTest, FailuresStopTheTransferAndAnswerZero) {
     EXPECT_EQ(SettingsOf(noChannel).generalMode, 0) << "nothing after the channel is read";
 
     hvx7::BaseChannel::ReleaseHandle(&SettingsOf(source).environmentChannel);
-    const std::string kinds = Kinds(Decode(Written(source, 0)));
+    const std::string kinds = testing_support::StreamKinds(testing_support::DecodeStream(Written(source, 0)));
     EXPECT_EQ(kinds, ExpectedKinds().substr(0, ValueOfEntry(186))) << "the stream ends before the channel";
 
     SerialFileObject* reading = halvex::v7::NewSerialFile(full, false);
@@ -228,6 +184,24 @@ TEST_F(TovraStoredTest, FailuresStopTheTransferAndAnswerZero) {
     EXPECT_EQ(tovra::ReadSettings(&empty, reading), 0);
     EXPECT_EQ(tovra::ReadSettings(nullptr, reading), 0);
     halvex::v7::FreeSerialFile(reading);
+}
+
+// A scene file's jitter step count is brought into what the dialog allows: every blurred sample
+// looks the environment up that many times.
+TEST_F(TovraStoredTest, StoredJitterStepsAreBounded) {
+    ShaderInstanceData& source = NewInstance();
+    const std::vector<uint8_t> full = Written(source);
+    const size_t steps = testing_support::DecodeStream(full)[ValueOfEntry(167)].end - 4;
+    const struct {
+        int32_t stored, read;
+    } cases[] = {{7, 7}, {0, 0}, {100000, 100000}, {100001, 100000}, {2147483647, 100000}, {-5, 0}};
+    for (const auto& [stored, read] : cases) {
+        std::vector<uint8_t> stream = full;
+        std::memcpy(&stream[steps], &stored, 4);
+        ShaderInstanceData& block = NewInstance();
+        ASSERT_EQ(Read(block, stream), 1) << stored;
+        EXPECT_EQ(SettingsOf(block).jitterSteps, read) << stored;
+    }
 }
 
 // Each case changes one field of the second record.

@@ -1,64 +1,16 @@
 #pragma once
-// A TOVRA instance prepared for a render outside the renderer, and a sample of a hit at the origin
-// seen along +z on a surface facing the viewer; tests change what they need.
-
-#include <vector>
+// A TOVRA instance prepared for a render outside the renderer, and a sample facing the viewer.
 
 #include "TOVRA_Render.h"
-#include "host_v7.h"
+#include "render_fixture.h"
 #include "tovra_fixture.h"
 
 namespace testing_support {
 
-class TovraRenderTest : public TovraTest {
-protected:
-    using ShaderThreadData = vaporel::tovra::ShaderThreadData;
+inline constexpr RenderSlots kTovraRenderSlots = {&vaporel::tovra::InitRender, &vaporel::tovra::FreeRender,
+                                                  &vaporel::tovra::PrepareSample, &vaporel::tovra::PerturbNormal,
+                                                  &vaporel::tovra::EvaluateSurface};
 
-    void SetUp() override {
-        TovraTest::SetUp();
-        view_.mediumIndex = transmission_.mediumIndex = reflection_.mediumIndex = 1.0f;
-        view_.direction[2] = 1.0;
-        transmission_.direction[2] = 1.0;
-        reflection_.direction[2] = -1.0;
-        sample_.viewRay = &view_;
-        sample_.transmissionRay = &transmission_;
-        sample_.reflectionRay = &reflection_;
-        sample_.normal = sample_.geometricNormal = sample_.orientation = {0.0f, 0.0f, -1.0f};
-        for (halvex::Vector3Value& normal : sample_.auxiliaryNormals) normal = sample_.normal;
-        sample_.tangentU = {1.0f, 0.0f, 0.0f};
-        sample_.tangentV = {0.0f, 1.0f, 0.0f};
-        sample_.normalSide = 1.0f;
-        sample_.reflectionWanted = 1;
-        sample_.ambientColor = {1.0f, 1.0f, 1.0f};
-    }
-    void TearDown() override {
-        for (ShaderInstanceData* block : prepared_) vaporel::tovra::FreeRender(block);
-        halvex::v7::SetRenderThreadIndex(0);
-        TovraTest::TearDown();
-    }
-
-    // Slot 10 outside a render: one thread record, trace depth limit 0.
-    int32_t Prepare(ShaderInstanceData& block) {
-        prepared_.push_back(&block);
-        return vaporel::tovra::InitRender(&block, &info_);
-    }
-    static ShaderThreadData& Thread(ShaderInstanceData& block) {
-        return *static_cast<ShaderThreadData*>(block.threadData);
-    }
-    // Slots 14, 16 and 17 on the sample.
-    void Shade(ShaderInstanceData& block) {
-        vaporel::tovra::PrepareSample(&block, &sample_, 0);
-        vaporel::tovra::PerturbNormal(&block, &sample_);
-        vaporel::tovra::EvaluateSurface(&block, &sample_);
-    }
-
-    halvex::v7::HostRenderContext context_{1, 1.0f};
-    halvex::v7::HostRenderInfo info_{&context_};
-    halvex::v7::HostRay view_, transmission_, reflection_;
-    halvex::v7::HostSample sample_{};
-
-private:
-    std::vector<ShaderInstanceData*> prepared_;
-};
+using TovraRenderTest = ShaderRenderTest<TovraTest, vaporel::tovra::ShaderThreadData, kTovraRenderSlots>;
 
 }  // namespace testing_support

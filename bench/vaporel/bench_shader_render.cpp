@@ -1,0 +1,134 @@
+// Samples per second of TOVRA and MERKA in the stand-in renderer: the default record, with the bump
+// switched over from its default (on for TOVRA, off for MERKA), and lit by eight lights, on one thread
+// and on every core. A sample is one pixel's view ray with everything it traces; the picture is the
+// sphere preview at 128 x 128.
+
+#include <benchmark/benchmark.h>
+
+#include <numbers>
+#include <thread>
+
+#include "MERKA_Render.h"
+#include "MERKA_Settings.h"
+#include "TOVRA_Render.h"
+#include "TOVRA_Settings.h"
+#include "_api_v7/hvx_memory.h"
+#include "_api_v7/hvx_shading.h"
+#include "_api_v7/hvx_tables.h"
+#include "host.h"
+#include "renderer.h"
+#include "shader_Noise.h"
+#include "shader_NoiseTables.h"
+
+namespace {
+
+using namespace halvex::render;
+using halvex::v7::ShaderCallbackTable;
+using halvex::v7::ShaderInstanceData;
+
+constexpr int32_t kSize = 128;
+
+enum Variant { kDefault, kBumpSwitched, kEightLights };
+
+// The noise state the library start prepares.
+void PrepareLibraryState() {
+    static const bool prepared = [] {
+        hvx7::CopyHostTables(halvex::Host::Instance().Block7());
+        vaporel::FillNoiseCellTable(665);
+        vaporel::FillNoiseImpulseTable(665);
+        vaporel::HostNoiseObject = hvx7::MemAlloc(halvex::v7::kNoiseObjectSize);
+        hvx7::HostNoiseObjectSetup(vaporel::HostNoiseObject, 21, 2.1f, 0.5f);
+        return true;
+    }();
+    benchmark::DoNotOptimize(prepared);
+}
+
+// A shader's slots as the benchmark needs them.
+struct Shader {
+    ShaderCallbackTable callbacks;
+    int32_t (*alloc)(ShaderInstanceData*);
+    void (*free)(ShaderInstanceData*);
+    void (*switchBump)(void* settings);
+};
+
+const Shader& Tovra() {
+    static const Shader shader = [] {
+        namespace tovra = vaporel::tovra;
+        Shader s{};
+        s.callbacks.InitRender = &tovra::InitRender;
+        s.callbacks.FreeRender = &tovra::FreeRender;
+        s.callbacks.PrepareSample = &tovra::PrepareSample;
+        s.callbacks.PerturbNormal = &tovra::PerturbNormal;
+        s.callbacks.EvaluateSurface = &tovra::EvaluateSurface;
+        s.callbacks.EvaluateTransparency = &tovra::EvaluateTransparency;
+        s.alloc = &tovra::AllocSettings;
+        s.free = &tovra::FreeSettings;
+        s.switchBump = [](void* settings) { static_cast<tovra::TovraSettings*>(settings)->bumpEnabled = 1; };
+        return s;
+    }();
+    return shader;
+}
+
+const Shader& Merka() {
+    static const Shader shader = [] {
+        namespace merka = vaporel::merka;
+        Shader s{};
+        s.callbacks.InitRender = &merka::InitRender;
+        s.callbacks.FreeRender = &merka::FreeRender;
+        s.callbacks.PrepareSample = &merka::PrepareSample;
+        s.callbacks.PerturbNormal = &merka::PerturbNormal;
+        s.callbacks.EvaluateSurface = &merka::EvaluateSurface;
+        s.alloc = &merka::AllocSettings;
+        s.free = &merka::FreeSettings;
+        s.switchBump = [](void* settings) { static_cast<merka::MerkaSettings*>(settings)->bumpEnabled = 0; };
+        return s;
+    }();
+    return shader;
+}
+
+void RenderShader(benchmark::State& state, const Shader& shader) {
+    PrepareLibraryState();
+    ShaderInstanceData instance{};
+    if (!shader.alloc(&instance)) {
+        state.SkipWithError("no settings record");
+        return;
+    }
+    RenderScene scene = PreviewScene(PreviewShape::kSphere, &shader.callbacks, &instance);
+    if (state.range(0) == kBumpSwitched) shader.switchBump(instance.settings);
+    if (state.range(0) == kEightLights) {
+        scene.lights.clear();
+        for (int i = 0; i < 8; ++i) {
+            const double angle = i * std::numbers::pi / 4.0;
+            scene.lights.push_back(MakeLight(LightKind::kOmni, {0.2, 0.2, 0.2},
+                                             {4.0 * std::cos(angle), 3.0, -4.0 + 2.0 * std::sin(angle)}, {0, 0, 1}));
+        }
+    }
+    RenderOptions options;
+    options.width = options.height = kSize;
+    options.threads = static_cast<int32_t>(state.range(1));
+    halvex::Image picture;
+    for (auto _ : state) {
+        if (Render(scene, options, picture).status != RenderStatus::kFinished) state.SkipWithError("render failed");
+        benchmark::DoNotOptimize(picture.rgb.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kSize * kSize);
+    shader.free(&instance);
+}
+
+void RenderTovra(benchmark::State& state) { RenderShader(state, Tovra()); }
+void RenderMerka(benchmark::State& state) { RenderShader(state, Merka()); }
+
+const int64_t kAllCores = std::max(1u, std::thread::hardware_concurrency());
+
+BENCHMARK(RenderTovra)
+    ->ArgNames({"variant", "threads"})
+    ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights}, {1, kAllCores}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RenderMerka)
+    ->ArgNames({"variant", "threads"})
+    ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights}, {1, kAllCores}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

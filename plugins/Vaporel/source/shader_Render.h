@@ -1,0 +1,109 @@
+#pragma once
+// The render protocol every shader follows around its sampling slots: the render start's environment
+// channel and thread records, the thread record's filling before each sample, and the release.
+// Templates over the shader's settings record and per-thread record; fields of one name mean the
+// same in every shader.
+
+#include <cstdint>
+
+#include "_api_v7/hvx_channel.h"
+#include "_api_v7/hvx_tables.h"
+#include "halvex/v7/sample.h"
+#include "shader_Protocol.h"
+#include "shader_Shading.h"
+
+namespace vaporel {
+
+inline constexpr int32_t kCannotRender = -100;
+inline constexpr int32_t kChannelHasNothing = -101;
+// Bit of the instance block's `samplingBegun`: the environment channel is being sampled.
+inline constexpr int32_t kEnvironmentSampling = 1;
+
+// The host's render context in the render information; null when no render runs.
+inline const v7::HostRenderContext* RenderContextOf(const void* renderInfo) {
+    const auto* info = static_cast<const v7::HostRenderInfo*>(renderInfo);
+    return info ? info->context : nullptr;
+}
+
+// Slot 10's shared part when a render runs: the environment channel begun when the environment is
+// on, and one zeroed record per host render thread in the block. Answers the records; null with
+// `answer` -100 (no record or channel, or the channel refuses) or 0 (no memory: a begun channel is
+// ended again). `environmentRefused` is set when the channel has nothing to sample: the render then
+// goes on without the environment term.
+template <typename Thread, typename S>
+Thread* StartRender(ShaderInstanceData& block, S* settings, const void* renderInfo,
+                    const v7::HostRenderContext& context, bool& environmentRefused, int32_t& answer) {
+    answer = kCannotRender;
+    if (!settings || !settings->environmentChannel) return nullptr;
+    bool began = false;
+    if (settings->environmentEnabled) {
+        const int32_t channelAnswer = hvx7::BaseChannel::BeginSampling(settings->environmentChannel, renderInfo);
+        if (channelAnswer == kChannelHasNothing) environmentRefused = true;
+        else if (channelAnswer != 0) return nullptr;
+        else began = true;
+    }
+    const int32_t threads = hvx7::HostSlot<v7::shading::ThreadCount>()(&context);
+    Thread* records = AllocateThreadRecords<Thread>(block, threads);
+    if (!records) {
+        if (began) hvx7::BaseChannel::EndSampling(settings->environmentChannel);
+        answer = 0;
+        return nullptr;
+    }
+    if (began) block.samplingBegun |= kEnvironmentSampling;
+    answer = 1;
+    return records;
+}
+
+// Slot 10: with a render context, StartRender, then `fill` (settings, context, records, count) gives
+// the shader's records their start values; without one, nothing but the derived fields (1 without a
+// record). Then `precompute` derives the record's fields, and a channel with nothing to sample keeps
+// the environment off. 1 ready, 0 out of memory, -100 cannot render.
+template <typename Thread, typename S, typename Fill, typename Precompute>
+int32_t InitRenderSlot(ShaderInstanceData* block, const void* renderInfo, Fill fill, Precompute precompute) {
+    if (!block) return kCannotRender;
+    S* settings = SettingsOf<S>(block);
+    const v7::HostRenderContext* context = RenderContextOf(renderInfo);
+    bool environmentRefused = false;
+    if (context) {
+        int32_t answer = 1;
+        Thread* records = StartRender<Thread>(*block, settings, renderInfo, *context, environmentRefused, answer);
+        if (!records) return answer;
+        fill(*settings, *context, records, block->threadCount);
+    } else if (!settings) {
+        return 1;
+    }
+    precompute(*settings);
+    if (environmentRefused) settings->environmentActive = 0;
+    return 1;
+}
+
+// Slot 11: frees the thread records and ends the environment channel's sampling if the render
+// start began it.
+template <typename S>
+void EndRender(ShaderInstanceData* block) {
+    if (!block) return;
+    FreeThreadRecords(*block);
+    const S* settings = SettingsOf<S>(block);
+    if ((block->samplingBegun & kEnvironmentSampling) && settings && settings->environmentChannel) {
+        hvx7::BaseChannel::EndSampling(settings->environmentChannel);
+    }
+    block->samplingBegun &= ~kEnvironmentSampling;
+}
+
+// Slot 14: the sampling thread's record takes the sample's normal as shading normal, the direction
+// toward the viewer, a pattern value of 0 and the geometric normal turned to the viewer. Nothing
+// for a sample without view ray or record, or a mode other than 0 and 1.
+template <typename Thread>
+void PrepareThreadRecord(ShaderInstanceData* block, v7::HostSample* sample, int32_t mode) {
+    if (!block || !sample || !block->threadData || !sample->viewRay) return;
+    Thread* thread = ThreadRecordOf<Thread>(*block, sample);
+    if (!thread || (mode != 0 && mode != 1)) return;
+    thread->shadingNormal = sample->normal;
+    const Triple toViewer = TowardViewer(*sample->viewRay);
+    thread->toViewer = toViewer.ToVector();
+    thread->noiseValue = 0.0f;
+    const Triple geometric = sample->geometricNormal;
+    thread->facingNormal = Dot(geometric, toViewer) >= 0.0 ? sample->geometricNormal : (-geometric).ToVector();
+}
+
+}  // namespace vaporel
