@@ -130,7 +130,8 @@ ResultCode ConvertStillObjects(ConversionContext& context, HostElement* first, E
     scx::HostArray<EvaluatedObject> objects;
     if (!objects.Allocate(count)) return scx::ResultOutOfMemory;
     uint32_t i = 0;
-    for (HostElement* object = first; object; object = hvx::ListNode::Next(object)) objects[i++] = EvaluatedCopy(context, object);
+    for (HostElement* object = first; object; object = hvx::ListNode::Next(object))
+        objects[i++] = EvaluatedCopy(context, object);
     ModelCompilePass pass;
     CompileModels(context, objects.Data(), count, pass);
     ResultCode result = scx::ResultOk;
