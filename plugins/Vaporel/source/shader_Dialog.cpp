@@ -14,7 +14,6 @@ namespace {
 constexpr int32_t kBannerGadget = 10000;
 constexpr int32_t kTimerInterval = 25;
 constexpr int32_t kOk = 1, kCancel = 2;
-constexpr int32_t kReturnFlag = halvex::FourCc("medr");
 
 // Keys the host handles itself unless one of these qualifiers is held.
 bool IsHostKey(int32_t key, int32_t qualifier) {
@@ -102,7 +101,7 @@ bool ShaderDialog::OnCommand(int32_t gadgetId, const hvx7::BaseContainer& messag
         keyHandled = HandleCommand(gadgetId, message) && gadgetId == kKeyCommand;
     }
     if (*record_.changed) RefreshStates();
-    return message.ReadLong(kReturnFlag, 0) != 0 || keyHandled;
+    return message.ReadLong(halvex::field::kCommandDragging, 0) != 0 || keyHandled;
 }
 
 bool ShaderDialog::CheckNumberGadget(int32_t gadgetId, float, float, float, bool negativeAllowed) {
