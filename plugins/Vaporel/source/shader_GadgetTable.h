@@ -5,6 +5,7 @@
 // rejected number back as the fill showed it.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -108,6 +109,15 @@ constexpr GadgetRow<S> RealGadget(int32_t id, float S::*field, double minimum, d
 template <typename S>
 constexpr GadgetRow<S> ColourGadget(int32_t id, Vector S::*field, float S::*brightness) {
     return {.id = id, .kind = GadgetKind::kColour, .real = brightness, .colour = field};
+}
+
+// The rows (or rules) of several groups, one after the other.
+template <typename Row, std::size_t... Counts>
+constexpr std::array<Row, (Counts + ...)> JoinRows(const std::array<Row, Counts>&... groups) {
+    std::array<Row, (Counts + ...)> all{};
+    auto out = all.begin();
+    ((out = std::ranges::copy(groups, out).out), ...);
+    return all;
 }
 
 // A gadget enabled or disabled by the record: 1 enabled, 0 disabled, -1 left as it is.
