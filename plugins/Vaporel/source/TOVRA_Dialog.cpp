@@ -101,7 +101,6 @@ const GadgetTables<S> kTables{kGadgets, kRules, kPages, &S::dialogPage, 44003, 4
 
 constexpr int32_t kBumpModeGadget = 44164;
 constexpr int32_t kRefreshKey = 82;
-constexpr int32_t kStopKeys[] = {32785, 32805};
 
 // Whether each component contributes, from its switch and its values.
 void DeriveActivity(S& s) {
@@ -132,7 +131,7 @@ bool TovraDialog::FillValues() {
 bool TovraDialog::HandleCommand(int32_t gadgetId, const hvx7::BaseContainer& message) {
     if (gadgetId == kKeyCommand) return HandleKey(message);
     if (gadgetId == kBumpModeGadget) {
-        BumpModeChanged();
+        BumpModeCommand(*this, kBumpModeGadget, Working());
     } else {
         EditGadget(gadgetId);
     }
@@ -145,25 +144,10 @@ void TovraDialog::RefreshStates() {
     ApplyEnablingRules();
 }
 
-// The switch keeps the bump strength the gadget shows: the stored strength follows the new scale.
-void TovraDialog::BumpModeChanged() {
-    TovraSettings& s = Working();
-    MarkChanged();
-    int32_t mode = s.bumpMode;
-    FetchLong(kBumpModeGadget, &mode);
-    if (mode == s.bumpMode) return;
-    const double strength = s.bumpStrength;
-    s.bumpStrength = static_cast<float>(mode != 0 ? strength * 0.002 * 0.33333334 : strength * 3.0 * 500.0);
-    s.bumpMode = mode;
-}
-
 bool TovraDialog::HandleKey(const hvx7::BaseContainer& message) {
     const int32_t key = message.ReadLong(halvex::field::kInputChannel, 0);
     const int32_t qualifier = message.ReadLong(halvex::field::kInputQualifier, 0);
-    if (std::ranges::find(kStopKeys, key) != std::end(kStopKeys)) {
-        Preview().StopRender();
-        return false;
-    }
+    if (StopsPreview(key)) return false;
     const int32_t platform = hvx7::PlatformKind();
     if (key != kRefreshKey || !((platform == 1 && qualifier == 2) || (platform == 2 && qualifier == 16))) return false;
     Preview().StopRender();

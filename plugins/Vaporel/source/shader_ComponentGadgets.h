@@ -295,6 +295,19 @@ constexpr std::array<GadgetRow<S>, 11> ModulationRows(const ComponentGadgetIds& 
     };
 }
 
+// The bump-mode switch: the preview stops and the record is marked first; a new mode rescales the
+// bump strength (x 0.002 / 3 on, x 3 x 500 off).
+template <typename S>
+void BumpModeCommand(ShaderDialog& dialog, int32_t gadgetId, S& s) {
+    dialog.MarkChanged();
+    int32_t mode = s.bumpMode;
+    dialog.FetchLong(gadgetId, &mode);
+    if (mode == s.bumpMode) return;
+    const double strength = s.bumpStrength;
+    s.bumpStrength = static_cast<float>(mode != 0 ? strength * 0.002 * 0.33333334 : strength * 3.0 * 500.0);
+    s.bumpMode = mode;
+}
+
 // ---- Gadgets the record enables ----
 
 constexpr int32_t On(bool enabled) { return enabled ? 1 : 0; }

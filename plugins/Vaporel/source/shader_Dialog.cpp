@@ -14,6 +14,7 @@ namespace {
 constexpr int32_t kBannerGadget = 10000;
 constexpr int32_t kTimerInterval = 25;
 constexpr int32_t kOk = 1, kCancel = 2;
+constexpr int32_t kStopKeys[] = {32785, 32805};
 
 // Keys the host handles itself unless one of these qualifiers is held.
 bool IsHostKey(int32_t key, int32_t qualifier) {
@@ -47,6 +48,7 @@ bool ShaderDialog::BuildLayout() {
     LoadLayoutResource(kind_.layoutId, &resource.Resource(), 0);
     BindUserArea(banner_, kBannerGadget);
     BindUserArea(preview_, kind_.previewGadget);
+    BindShaderAreas();
     if (!built || !*record_.environmentChannel) return false;
     const int32_t b = kind_.environmentGadgets;
     return channel_.Attach(*record_.environmentChannel, *this, {b, b + 1, b + 3, b + 4, b + 5, b + 9}, b + 7, b + 6,
@@ -129,6 +131,12 @@ bool ShaderDialog::EditLong(int32_t gadgetId, int32_t* field) {
     preview_.StopRender();
     *field = value;
     *record_.changed = 1;
+    return true;
+}
+
+bool ShaderDialog::StopsPreview(int32_t key) {
+    if (key != kStopKeys[0] && key != kStopKeys[1]) return false;
+    preview_.StopRender();
     return true;
 }
 
