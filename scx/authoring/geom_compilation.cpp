@@ -41,13 +41,17 @@ ResultCode GeometryCompilation::Run(AuthorMeshGroupInterface* meshes, const PRMP
     return result;
 }
 
-ResultCode GeometryCompilation::Contract(PRMParams params) {
+ResultCode GeometryCompilation::Contract(const PRMParams& callerParams) {
+    // The compiler's own block holds the caller's settings at the whole size, so that the locked
+    // list it adds is read whatever size the caller's block has.
+    PRMParams params = WholeSizeCopy(callerParams);
     if (lockedVertices_.Size()) {
         params.flags |= prm_flag::kLockedVertices;
         params.lockedCount = lockedVertices_.Size();
         params.lockedVertices = lockedVertices_.Data();
     }
     if (Failed(prmAuthor_->Generate(imesh_, &params, &prmResult_))) return ResultNotDefined;
+    if (prmResult_->mesh->faceCount == 0) return kResultNoFaceKept;
     ResultCode result = IMESHToAuthorMesh(prmResult_->mesh, &converted_, false);
     if (Succeeded(result)) result = PRMUpdatesToAuthorRecords(prmResult_->updateSet, &updates_);
 

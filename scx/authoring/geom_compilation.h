@@ -28,7 +28,7 @@ public:
                    ModelResourceInterface** out);
 
 private:
-    ResultCode Contract(PRMParams params);
+    ResultCode Contract(const PRMParams& callerParams);
     ResultCode CompileRenderMeshes(const CompileOptions& options);
     ResultCode Resolve(AuthorMeshGroupInterface* meshes);
     ResultCode BuildNeighbourData();

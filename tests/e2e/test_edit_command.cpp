@@ -25,7 +25,9 @@ struct Outcome {
 class EditCommand : public testing::Test {
 protected:
     // A copy of the built Vaporel, so that the dialog's position file goes to the test's folder.
-    void SetUp() override { fs::copy(HALVEX_PLUGIN_DIR "/Vaporel", folder_.Path() / "Vaporel", fs::copy_options::recursive); }
+    void SetUp() override {
+        fs::copy(HALVEX_PLUGIN_DIR "/Vaporel", folder_.Path() / "Vaporel", fs::copy_options::recursive);
+    }
 
     Outcome Edit(const std::string& arguments, const std::string& shader = "TOVRA") const {
         const std::string command = std::string(HVXHOST) + " edit " + shader + " --plugins " + folder_.Path().string() +

@@ -350,6 +350,32 @@ TEST_F(ExportDriverFileTest, DocumentWithoutObjectsIsStillWritten) {
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
+// A model that cannot be built stands as a placeholder and is told, with a summary of the export;
+// a strict export fails instead and writes nothing.
+TEST_F(ExportDriverFileTest, ModelsThatCannotBeBuiltAreToldAndFailAStrictExport) {
+    scene().AddCube(u"Box");
+    scene().AddMesh(u"Flat", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {{0, 1, 2, 3}});
+    const std::string path = folder.File("scene.w3d");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("Sceneport: warning: \"Flat\" is written as an empty placeholder: every face of it is "
+                            "degenerate\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("Sceneport: 2 objects exported, 1 as placeholders: \"Flat\"\n"), std::string::npos)
+        << messages;
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    std::filesystem::remove(path);
+    options.strict = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExportTo(path), scx::ResultAborted);
+    messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("1 as placeholders"), std::string::npos) << messages;
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAfterWritingWhatWasConverted) {
     options.animation = 1;
     Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig");

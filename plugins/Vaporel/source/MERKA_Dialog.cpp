@@ -9,16 +9,16 @@
 
 namespace vaporel::merka {
 
-const ShaderDialogKind kMerkaDialogKind{"MERKA", MERKA_SHADER_ID, 49000, 49004, 49144, "Quillfen MERKA.tif",
-                                        "Preview_Plane.hvx", 500, &CopySettings};
+const ShaderDialogKind kMerkaDialogKind{
+    "MERKA", MERKA_SHADER_ID, 49000, 49004, 49144, "Quillfen MERKA.tif", "Preview_Plane.hvx", 500, &CopySettings};
 
 namespace {
 
 using S = MerkaSettings;
 using Row = GadgetRow<S>;
 
-constexpr ComponentGadgetIds kIds{49038, 49025, 49031, {49057, 49072, 49085}, {49060, 49073, 49086}, 49110,
-                                  49157, 49128, 49165, 49191};
+constexpr ComponentGadgetIds kIds{49038, 49025, 49031, {49057, 49072, 49085}, {49060, 49073, 49086}, 49110, 49157,
+                                  49128, 49165, 49191};
 constexpr ComponentPageGadgets kPageGadgets{49030, {49055, 49070, 49083}, 49096, 49109, 49127, 49156, 49164, 49189};
 
 constexpr int32_t kSliderGadget = 49011;
@@ -53,29 +53,35 @@ constexpr std::array<Row, 1> kNoiseScaleFactor{
 // In the order the fill puts them; a quotient shows 0 for 0 and stores a typed 0 as 0.
 constexpr std::array<Row, 11> kPattern{
     PercentGadget(49023, &S::patternParam9, -kPatternLimit, kPatternLimit).With(kValidated | kNegative),
-    PercentGadget(49014, &S::patternParam0, 0.0, kPatternLimit).With(kValidated).Converted(&Quotient<S, 8.0>,
-                                                                                          &Quotient<S, 8.0>),
+    PercentGadget(49014, &S::patternParam0, 0.0, kPatternLimit)
+        .With(kValidated)
+        .Converted(&Quotient<S, 8.0>, &Quotient<S, 8.0>),
     PercentGadget(49015, &S::patternParam1, 0.0, kPatternLimit).With(kValidated),
-    PercentGadget(49017, &S::patternParam3, 0.0, kPatternLimit).With(kValidated).Converted(&Times<S, 5.0>,
-                                                                                          &Times<S, 0.2>),
-    PercentGadget(49018, &S::patternParam4, 0.0, kPatternLimit).With(kValidated).Converted(&Quotient<S, 1.0>,
-                                                                                          &Quotient<S, 1.0>),
+    PercentGadget(49017, &S::patternParam3, 0.0, kPatternLimit)
+        .With(kValidated)
+        .Converted(&Times<S, 5.0>, &Times<S, 0.2>),
+    PercentGadget(49018, &S::patternParam4, 0.0, kPatternLimit)
+        .With(kValidated)
+        .Converted(&Quotient<S, 1.0>, &Quotient<S, 1.0>),
     PercentGadget(49019, &S::patternParam5, 0.0, kPatternLimit).With(kValidated),
-    PercentGadget(49020, &S::patternParam6, 0.0, kPatternLimit).With(kValidated).Converted(&Quotient<S, 0.025>,
-                                                                                          &Quotient<S, 0.025>),
+    PercentGadget(49020, &S::patternParam6, 0.0, kPatternLimit)
+        .With(kValidated)
+        .Converted(&Quotient<S, 0.025>, &Quotient<S, 0.025>),
     PercentGadget(49021, &S::patternParam7, 0.0, kPatternLimit).With(kValidated),
-    PercentGadget(49022, &S::patternParam8, 0.0, kPatternLimit).With(kValidated).Converted(&Quotient<S, 1.5>,
-                                                                                          &Quotient<S, 1.5>),
+    PercentGadget(49022, &S::patternParam8, 0.0, kPatternLimit)
+        .With(kValidated)
+        .Converted(&Quotient<S, 1.5>, &Quotient<S, 1.5>),
     PercentGadget(49024, &S::patternParam10, -kPatternLimit, kPatternLimit).With(kValidated | kNegative),
-    PercentGadget(49016, &S::patternParam2, 0.0, kPatternLimit).With(kValidated).Converted(&Quotient<S, 25.0>,
-                                                                                          &Quotient<S, 25.0>),
+    PercentGadget(49016, &S::patternParam2, 0.0, kPatternLimit)
+        .With(kValidated)
+        .Converted(&Quotient<S, 25.0>, &Quotient<S, 25.0>),
 };
 
 // The reflection's edge parameter and its own jitter.
 constexpr std::array<Row, 5> kReflection{
     PercentGadget(49120, &S::reflectionParam2, 0.0, 100000.0).With(kValidated),
     PercentGadget(49121, &S::reflectionJitterParam, 0.0, 1000.0).With(kValidated),
-    LongGadget(49122, &S::reflectionJitterSteps, 1.0, 100000.0).With(kValidated).Derive(&ReflectionJitterSteps),
+    LongGadget(49122, &S::reflectionJitterSteps, 1.0, kMostJitterSteps).With(kValidated).Derive(&ReflectionJitterSteps),
     PercentGadget(49123, &S::reflectionJitterAmount, 0.0, 1000.0).With(kValidated).Derive(&ReflectionJitterAmount),
     LongGadget(49124, &S::reflectionSpare),
 };

@@ -11,16 +11,16 @@
 
 namespace vaporel::tovra {
 
-const ShaderDialogKind kTovraDialogKind{"TOVRA", TOVRA_SHADER_ID, 44000, 44004, 44130, "Quillfen TOVRA.tif",
-                                        "Preview_Plane_B.hvx", 500, &CopySettings};
+const ShaderDialogKind kTovraDialogKind{
+    "TOVRA", TOVRA_SHADER_ID, 44000, 44004, 44130, "Quillfen TOVRA.tif", "Preview_Plane_B.hvx", 500, &CopySettings};
 
 namespace {
 
 using S = TovraSettings;
 using Row = GadgetRow<S>;
 
-constexpr ComponentGadgetIds kIds{44026, 44008, 44014, {44046, 44061, 44074}, {44049, 44062, 44075}, 44099,
-                                  44143, 44114, 44151, 44177};
+constexpr ComponentGadgetIds kIds{44026, 44008, 44014, {44046, 44061, 44074}, {44049, 44062, 44075}, 44099, 44143,
+                                  44114, 44151, 44177};
 constexpr ComponentPageGadgets kPageGadgets{44013, {44044, 44059, 44072}, 44084, 44098, 44113, 44142, 44150, 44175};
 
 // Values derived on a change, beyond the shared components'.
@@ -29,9 +29,7 @@ void Diffuse2Roughness(S& s) {
     DeriveOrenNayar(s.diffuse2Roughness, s.diffuse2RoughnessSquared, s.diffuse2OrenNayarA, s.diffuse2OrenNayarB);
 }
 void Diffuse2Balance(S& s) { DeriveBalance(s.diffuse2Balance, s.diffuse2BalanceHalf, s.diffuse2BalanceRest); }
-void TransparencyColour(S& s) {
-    s.transparencyColorScaled = Scaled(s.transparencyColor, s.transparencyColorIntensity);
-}
+void TransparencyColour(S& s) { s.transparencyColorScaled = Scaled(s.transparencyColor, s.transparencyColorIntensity); }
 void NoiseScale(S& s) { NoiseScaleMapping(s, s.noiseType, s.noiseDetail); }
 
 // The bump strength shows by the bump mode.

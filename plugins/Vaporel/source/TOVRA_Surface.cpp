@@ -59,7 +59,7 @@ void Refract(HostSample& sample, const TovraSettings& s, float ior) {
         ray.direction[0] = bent.x;
         ray.direction[1] = bent.y;
         ray.direction[2] = bent.z;
-    } else if (s.transparencyMode) {
+    } else if (s.transparencyMode && sample.reflectionRay) {
         std::copy(std::begin(sample.reflectionRay->direction), std::end(sample.reflectionRay->direction),
                   std::begin(ray.direction));
         std::copy(std::begin(sample.reflectionRay->auxiliaryDirections),

@@ -155,7 +155,9 @@ constexpr std::array<GadgetRow<S>, 6> DiffuseRows(const ComponentGadgetIds& ids)
         LongGadget(c + 1, &S::diffuseOption),
         PercentGadget(c + 2, &S::diffuseRoughness, 0.0, 200.0).With(kValidated).Derive(&DiffuseRoughness<S>),
         PercentGadget(c + 3, &S::diffuseStrength, 0.0, 1000.0).With(kValidated),
-        PercentGadget(c + 4, &S::diffuseBalance, -1000.0, 1000.0).With(kValidated | kNegative).Derive(&DiffuseBalance<S>),
+        PercentGadget(c + 4, &S::diffuseBalance, -1000.0, 1000.0)
+            .With(kValidated | kNegative)
+            .Derive(&DiffuseBalance<S>),
     };
 }
 
@@ -232,11 +234,13 @@ constexpr std::array<GadgetRow<S>, 14> EnvironmentRows(const ComponentGadgetIds&
         PercentGadget(e + 6, &S::environmentStrength, 0.0, 1000.0).With(kValidated).Derive(&EnvironmentColour<S>),
         PercentGadget(e + 7, &S::environmentParam3, -500.0, 100.0).With(kValidated | kNegative),
         ColourGadget(e + 8, &S::environmentEdgeColor, &S::environmentEdgeIntensity).Derive(&EnvironmentEdgeColour<S>),
-        PercentGadget(e + 9, &S::environmentEdgeStrength, 0.0, 1000.0).With(kValidated).Derive(&EnvironmentEdgeColour<S>),
+        PercentGadget(e + 9, &S::environmentEdgeStrength, 0.0, 1000.0)
+            .With(kValidated)
+            .Derive(&EnvironmentEdgeColour<S>),
         PercentGadget(e + 10, &S::environmentParam4, 0.0, 100000.0).With(kValidated),
         LongGadget(e + 11, &S::environmentTraceMode),
         PercentGadget(e + 13, &S::environmentJitterParam, 0.0, 100.0),
-        LongGadget(e + 14, &S::jitterSteps, 0.0, 100000.0).With(kValidated).Derive(&JitterSteps<S>),
+        LongGadget(e + 14, &S::jitterSteps, 0.0, kMostJitterSteps).With(kValidated).Derive(&JitterSteps<S>),
         PercentGadget(e + 15, &S::jitterAmount, 0.0, 1000.0).Derive(&JitterAmount<S>),
         RealGadget(e + 19, &S::environmentParam1, 0.0, 0.0, 0.0).With(kNotShown).Converted(nullptr, &Times<S, 0.01>),
         RealGadget(e + 20, &S::environmentParam2, 0.0, 0.0, 0.0).With(kNotShown).Converted(nullptr, &UnitRange<S>),
@@ -254,8 +258,9 @@ constexpr std::array<GadgetRow<S>, 15> BumpRows(const ComponentGadgetIds& ids, c
         LongGadget(b + 3, &S::noiseType),
         CheckLongGadget(b + 5, &S::noiseOption),
         RealGadget(b + 7, &S::noiseDetail, 0.0, 20.0, 0.1).With(kValidated),
-        PercentGadget(b + 8, &S::noiseParam1, 0.0, 100000.0).With(kValidated).Converted(&Quotient<S, 10.0>,
-                                                                                         &Quotient<S, 10.0>),
+        PercentGadget(b + 8, &S::noiseParam1, 0.0, 100000.0)
+            .With(kValidated)
+            .Converted(&Quotient<S, 10.0>, &Quotient<S, 10.0>),
         bumpStrength,
         PercentGadget(b + 10, &S::noiseParam2, -1000.0, 1000.0).With(kValidated | kNegative),
         ColourGadget(b + 11, &S::noiseTintColor, &S::noiseTintIntensity),
@@ -340,9 +345,18 @@ constexpr std::array<EnablingRule<S>, 29> ComponentRules(const ComponentGadgetId
         {e + 12, [](const S& s) { return On(s.environmentTraceMode && s.modulationEnabled); }},
         {r + 6, [](const S& s) { return On(s.reflectionTraceMode); }},
         {r + 7, [](const S& s) { return On(s.reflectionTraceMode); }},
-        {b + 6, [](const S& s) { return On(!NoiseTypeIn(s.noiseType, {1, 19, 20, 21, 22, 23, 24, 25, 26})); }},
-        {b + 7, [](const S& s) { return On(!NoiseTypeIn(s.noiseType, {1, 19, 20, 21, 22, 23, 24, 25, 26})); }},
-        {b + 5, [](const S& s) { return On(!NoiseTypeIn(s.noiseType, {18, 24})); }},
+        {b + 6,
+         [](const S& s) {
+             return On(!NoiseTypeIn(s.noiseType, {1, 19, 20, 21, 22, 23, 24, 25, 26}));
+         }},
+        {b + 7,
+         [](const S& s) {
+             return On(!NoiseTypeIn(s.noiseType, {1, 19, 20, 21, 22, 23, 24, 25, 26}));
+         }},
+        {b + 5,
+         [](const S& s) {
+             return On(!NoiseTypeIn(s.noiseType, {18, 24}));
+         }},
         {ids.modulation + 8,
          [](const S& s) { return s.modulationMode >= 0 && s.modulationMode <= 4 ? On(s.modulationMode == 4) : -1; }},
         {pages.diffuse, [](const S& s) { return On(s.diffuseEnabled); }},
@@ -382,13 +396,14 @@ void DeriveDiffuseActivity(S& s) {
 template <typename S>
 void DeriveComponentActivity(S& s, float reflectionEdgeParam) {
     ForEachSpecularLobe(s, [](const SpecularLobe& l) {
-        l.active = On(l.enabled && HasLength(l.color) && l.intensity != 0.0f &&
-                      (l.strengthA != 0.0f || l.strengthB != 0.0f));
+        l.active =
+            On(l.enabled && HasLength(l.color) && l.intensity != 0.0f && (l.strengthA != 0.0f || l.strengthB != 0.0f));
         l.strengthsDiffer = On(l.enabled && l.strengthA != l.strengthB);
     });
 
     const bool face = Lights(s.facingColor, s.facingIntensity, s.facingStrength);
-    const bool faceEdge = Lights(s.facingEdgeColor, s.facingEdgeIntensity, s.facingEdgeStrength) && s.facingParam != 0.0f;
+    const bool faceEdge =
+        Lights(s.facingEdgeColor, s.facingEdgeIntensity, s.facingEdgeStrength) && s.facingParam != 0.0f;
     s.facingColorActive = On(s.facingColorEnabled && (face || faceEdge));
 
     if (s.reflectionEnabled) {

@@ -157,7 +157,7 @@ constexpr auto EnvironmentRows() {
         {Real(&S::environmentParam4)},
         {Long(&S::environmentTraceMode)},
         {Real(&S::environmentJitterParam)},
-        {Long(&S::jitterSteps)},
+        {Long(&S::jitterSteps, 0, kMostJitterSteps)},
         {Real(&S::jitterStepSize)},
         {Real(&S::jitterAmount)},
         {.field = Reals(&S::jitterTable), .compared = false},

@@ -255,10 +255,14 @@ void DrawLetters(v7::BitmapObject* bitmap, const char* const (&rows)[Rows], int3
             if (row < blackRows) letter = 'K';
             const int32_t x = centre - 4 + i, y = top + static_cast<int32_t>(row);
             if (letter == 'C') {
-                hvx7::BaseBitmap::SetPixel(bitmap, x, y, ColourByte(colour.x), ColourByte(colour.y), ColourByte(colour.z));
+                hvx7::BaseBitmap::SetPixel(bitmap, x, y, ColourByte(colour.x), ColourByte(colour.y),
+                                           ColourByte(colour.z));
                 continue;
             }
-            const int32_t grey = letter == 'K' ? palette.k : letter == 'W' ? palette.w : letter == 'L' ? palette.l : palette.g;
+            const int32_t grey = letter == 'K'   ? palette.k
+                                 : letter == 'W' ? palette.w
+                                 : letter == 'L' ? palette.l
+                                                 : palette.g;
             hvx7::BaseBitmap::SetPixel(bitmap, x, y, grey, grey, grey);
         }
     }
@@ -456,7 +460,8 @@ void GradientSlider::DragMidpoint(int32_t knot, int32_t x, int32_t y) {
         knots_[knot].midpoint = column < left ? 0.0f : 1.0f;
         return;
     }
-    knots_[knot].midpoint = std::clamp(static_cast<float>(column - left) / static_cast<float>(right - left), 0.0f, 1.0f);
+    knots_[knot].midpoint =
+        std::clamp(static_cast<float>(column - left) / static_cast<float>(right - left), 0.0f, 1.0f);
 }
 
 }  // namespace vaporel

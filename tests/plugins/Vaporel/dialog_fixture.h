@@ -19,9 +19,9 @@
 #include "halvex/v7/messages.h"
 #include "host_v7_dialog.h"
 #include "host_v7_document.h"
+#include "merka_fixture.h"
 #include "shader_Library.h"
 #include "support/temp_folder.h"
-#include "merka_fixture.h"
 #include "tovra_fixture.h"
 
 namespace testing_support {
@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         ShaderDialogTestOn<Instances>::SetUp();
         this->edition().documentRenderer = [this](halvex::v7::ElementObject&, halvex::v7::BitmapObject&,
-                                             const halvex::v7::ContainerObject*, const std::function<bool()>&) {
+                                                  const halvex::v7::ContainerObject*, const std::function<bool()>&) {
             ++renders_;
             return 0;
         };

@@ -31,8 +31,8 @@ struct Report {
 class ReportingDialog : public hvx7::GuiDialog {
 public:
     bool OnCommand(int32_t gadgetId, const hvx7::BaseContainer& message) override {
-        reports.push_back({gadgetId, message.ReadLong(field::kCommandDragging, -1),
-                           message.ReadLong(field::kCommandValue, -1)});
+        reports.push_back(
+            {gadgetId, message.ReadLong(field::kCommandDragging, -1), message.ReadLong(field::kCommandValue, -1)});
         return true;
     }
     std::vector<Report> reports;
@@ -95,7 +95,8 @@ protected:
     }
     void ExpectPositions(std::vector<float> positions, const char* what = "") const {
         ASSERT_EQ(g_.knotCount, static_cast<int32_t>(positions.size())) << what;
-        for (int32_t i = 0; i < g_.knotCount; ++i) EXPECT_FLOAT_EQ(g_.knots[i].position, positions[i]) << what << " " << i;
+        for (int32_t i = 0; i < g_.knotCount; ++i)
+            EXPECT_FLOAT_EQ(g_.knots[i].position, positions[i]) << what << " " << i;
     }
     std::vector<int32_t> DrawOrder() const { return {g_.drawOrder, g_.drawOrder + g_.knotCount}; }
     const halvex::Image& Canvas() const { return slider_->Handle()->canvas; }
@@ -108,7 +109,8 @@ protected:
         PaintUserArea(*slider_->Handle());
         const std::string path = std::string(HALVEX_SOURCE_DIR) + "/tests/data/slider/" + name + ".png";
         halvex::Image golden;
-        if (halvex::LoadImageFile(path, golden) != halvex::ImageFileStatus::kLoaded || golden.width != Canvas().width || golden.height != Canvas().height || golden.rgb != Canvas().rgb) {
+        if (halvex::LoadImageFile(path, golden) != halvex::ImageFileStatus::kLoaded || golden.width != Canvas().width ||
+            golden.height != Canvas().height || golden.rgb != Canvas().rgb) {
             const auto painted = std::filesystem::temp_directory_path() / ("slider_" + name + ".png");
             halvex::SaveImageFile(Canvas(), painted);
             ADD_FAILURE() << name << " differs from its picture; painted: " << painted;
@@ -229,16 +231,14 @@ TEST_F(GradientSliderTest, PressesSelectInsertOrDoNothing) {
         int32_t knots, active;
         const char* what;
     };
-    for (const Case& c : {Case{green + 4, 30, 3, 1, "4 pixels beside selects"},
-                          Case{green + 5, 30, 4, 2, "5 pixels beside inserts after it"},
-                          Case{green - 5, 30, 4, 1, "5 pixels before inserts before it"},
-                          Case{green + 5, 31, 3, 1, "tolerance 6 from row 31"},
-                          Case{green + 1, 26, 4, 2, "tolerance 1 in row 26"},
-                          Case{green, 14, 3, 0, "on the ramp nothing"},
-                          Case{green, 25, 3, 0, "on the ramp nothing"},
-                          Case{green, 41, 3, 0, "below the symbols nothing"},
-                          Case{2, 26, 3, 0, "left of the ramp nothing"},
-                          Case{467, 26, 3, 0, "right of the ramp nothing"}}) {
+    for (const Case& c :
+         {Case{green + 4, 30, 3, 1, "4 pixels beside selects"},
+          Case{green + 5, 30, 4, 2, "5 pixels beside inserts after it"},
+          Case{green - 5, 30, 4, 1, "5 pixels before inserts before it"},
+          Case{green + 5, 31, 3, 1, "tolerance 6 from row 31"}, Case{green + 1, 26, 4, 2, "tolerance 1 in row 26"},
+          Case{green, 14, 3, 0, "on the ramp nothing"}, Case{green, 25, 3, 0, "on the ramp nothing"},
+          Case{green, 41, 3, 0, "below the symbols nothing"}, Case{2, 26, 3, 0, "left of the ramp nothing"},
+          Case{467, 26, 3, 0, "right of the ramp nothing"}}) {
         Set({{kRed, 0.0f, 0.5f}, {kGreen, 0.5f, 0.5f}, {kBlue, 1.0f, 0.5f}}, 0);
         dialog_->reports.clear();
         Press(c.x, c.y);
@@ -321,9 +321,9 @@ TEST_F(GradientSliderTest, DraggingAMidpointHandle) {
     // The tolerance shrinks away from row 6: 7 there, 1 in row 0 and 12, none in row 13.
     g_.knots[0].midpoint = 0.5f;
     g_.activeKnot = 0;
-    for (const auto& [x, y, hit] : {std::tuple{handle + 6, 6, true}, std::tuple{handle + 7, 6, false},
-                                   std::tuple{handle, 0, true}, std::tuple{handle + 1, 0, false},
-                                   std::tuple{handle, 12, true}, std::tuple{handle, 13, false}}) {
+    for (const auto& [x, y, hit] :
+         {std::tuple{handle + 6, 6, true}, std::tuple{handle + 7, 6, false}, std::tuple{handle, 0, true},
+          std::tuple{handle + 1, 0, false}, std::tuple{handle, 12, true}, std::tuple{handle, 13, false}}) {
         g_.activeKnot = 0;
         Press(x, y);
         EXPECT_EQ(g_.activeKnot == 50, hit) << x << "," << y;

@@ -15,10 +15,11 @@ using vaporel::merka::MerkaSettings;
 constexpr int32_t kSlider = 49011, kGradientValue = 49012, kGradientMode = 49013;
 
 class MerkaDialogTest : public testing_support::ShaderDialogDriveTest<testing_support::MerkaTest, MerkaDialog,
-                                                                    MerkaSettings, &vaporel::merka::EditSettings> {
+                                                                      MerkaSettings, &vaporel::merka::EditSettings> {
 protected:
     // Opens the dialog on a new instance whose record `prepare` set up first.
-    void EditNew(std::function<void(MerkaSettings&)> prepare, std::function<void(DialogObject&, MerkaSettings&)> drive) {
+    void EditNew(std::function<void(MerkaSettings&)> prepare,
+                 std::function<void(DialogObject&, MerkaSettings&)> drive) {
         ShaderInstanceData& block = NewInstance();
         prepare(SettingsOf(block));
         Edit(block, [&drive](DialogObject& window, MerkaSettings& s) {
@@ -95,93 +96,95 @@ TEST_F(MerkaDialogTest, TheFillShowsEveryFieldWithItsConversion) {
 }
 
 TEST_F(MerkaDialogTest, TypedValuesAndTheirDerivedValues) {
-    EditNew([](MerkaSettings&) {}, [](DialogObject& window, MerkaSettings& s) {
-        // A typed value, the field it goes to and what that field then holds.
-        struct Typed {
-            int32_t gadget;
-            const char* text;
-            float MerkaSettings::*field;
-            float stored;
-        };
-        for (const Typed& t : {Typed{49173, "400", &MerkaSettings::noiseParam1, 2.5f},
-                               Typed{49173, "0", &MerkaSettings::noiseParam1, 0.0f},
-                               Typed{49014, "200", &MerkaSettings::patternParam0, 4.0f},
-                               Typed{49017, "50", &MerkaSettings::patternParam3, 0.1f},
-                               Typed{49016, "50", &MerkaSettings::patternParam2, 50.0f},
-                               Typed{49023, "-150", &MerkaSettings::patternParam9, -1.5f},
-                               Typed{49186, "300", &MerkaSettings::noiseScale, 0.03f},
-                               Typed{49122, "5", &MerkaSettings::reflectionJitterStepSize, 0.5f},
-                               Typed{49158, "-50", &MerkaSettings::facingStrength, 0.5f},
-                               Typed{49062, "25", &MerkaSettings::specular1Exponent, 8.0f},
-                               Typed{49033, "50", &MerkaSettings::diffuseRoughnessSquared, 0.25f}}) {
-            TypeIntoGadget(window, t.gadget, t.text);
-            EXPECT_FLOAT_EQ(s.*t.field, t.stored) << t.gadget << " " << t.text;
-        }
-        EXPECT_EQ(s.bumpActive, 1) << "the noise parameter does not count";
-        SetGadgetLong(window, 49168, 5);
-        EXPECT_EQ(s.noiseType, 5);
-        EXPECT_FLOAT_EQ(s.noiseScale, 0.03f) << "the noise type leaves the scale";
-        TypeIntoGadget(window, 49123, "200");
-        float table[vaporel::kJitterTableSize];
-        vaporel::FillJitterTable(table, 2.0f, 0.5f);
-        EXPECT_EQ(s.reflectionJitterTable[7], table[7]);
-        EXPECT_NE(s.jitterTable[7], table[7]) << "the environment's table stays";
+    EditNew([](MerkaSettings&) {},
+            [](DialogObject& window, MerkaSettings& s) {
+                // A typed value, the field it goes to and what that field then holds.
+                struct Typed {
+                    int32_t gadget;
+                    const char* text;
+                    float MerkaSettings::*field;
+                    float stored;
+                };
+                for (const Typed& t : {Typed{49173, "400", &MerkaSettings::noiseParam1, 2.5f},
+                                       Typed{49173, "0", &MerkaSettings::noiseParam1, 0.0f},
+                                       Typed{49014, "200", &MerkaSettings::patternParam0, 4.0f},
+                                       Typed{49017, "50", &MerkaSettings::patternParam3, 0.1f},
+                                       Typed{49016, "50", &MerkaSettings::patternParam2, 50.0f},
+                                       Typed{49023, "-150", &MerkaSettings::patternParam9, -1.5f},
+                                       Typed{49186, "300", &MerkaSettings::noiseScale, 0.03f},
+                                       Typed{49122, "5", &MerkaSettings::reflectionJitterStepSize, 0.5f},
+                                       Typed{49158, "-50", &MerkaSettings::facingStrength, 0.5f},
+                                       Typed{49062, "25", &MerkaSettings::specular1Exponent, 8.0f},
+                                       Typed{49033, "50", &MerkaSettings::diffuseRoughnessSquared, 0.25f}}) {
+                    TypeIntoGadget(window, t.gadget, t.text);
+                    EXPECT_FLOAT_EQ(s.*t.field, t.stored) << t.gadget << " " << t.text;
+                }
+                EXPECT_EQ(s.bumpActive, 1) << "the noise parameter does not count";
+                SetGadgetLong(window, 49168, 5);
+                EXPECT_EQ(s.noiseType, 5);
+                EXPECT_FLOAT_EQ(s.noiseScale, 0.03f) << "the noise type leaves the scale";
+                TypeIntoGadget(window, 49123, "200");
+                float table[vaporel::kJitterTableSize];
+                vaporel::FillJitterTable(table, 2.0f, 0.5f);
+                EXPECT_EQ(s.reflectionJitterTable[7], table[7]);
+                EXPECT_NE(s.jitterTable[7], table[7]) << "the environment's table stays";
 
-        TypeIntoGadget(window, 49174, "150");
-        SetGadgetLong(window, 49178, 1);
-        EXPECT_FLOAT_EQ(s.bumpStrength, 0.001f);
-        SetGadgetLong(window, 49178, 0);
-        EXPECT_FLOAT_EQ(s.bumpStrength, 1.5f);
-        EXPECT_EQ(Shown(window, 49174), 1.5f) << "the gadget keeps its text until the next fill";
+                TypeIntoGadget(window, 49174, "150");
+                SetGadgetLong(window, 49178, 1);
+                EXPECT_FLOAT_EQ(s.bumpStrength, 0.001f);
+                SetGadgetLong(window, 49178, 0);
+                EXPECT_FLOAT_EQ(s.bumpStrength, 1.5f);
+                EXPECT_EQ(Shown(window, 49174), 1.5f) << "the gadget keeps its text until the next fill";
 
-        const int32_t transparency = s.transparencyEnabled;
-        SetGadgetLong(window, 49095, 1);
-        EXPECT_EQ(s.transparencyEnabled, transparency) << "not stored";
+                const int32_t transparency = s.transparencyEnabled;
+                SetGadgetLong(window, 49095, 1);
+                EXPECT_EQ(s.transparencyEnabled, transparency) << "not stored";
 
-        SetGadgetLong(window, 49187, 1);
-        SetGadgetLong(window, 49124, 1);
-        EXPECT_TRUE(GadgetOf(window, 49123).enabled);
-        EXPECT_TRUE(GadgetOf(window, 49057).enabled);
-        SetGadgetLong(window, 49139, 1);
-        EXPECT_TRUE(GadgetOf(window, 49140).enabled);
-        SetGadgetLong(window, 49154, 1);
-        EXPECT_EQ(s.dialogPage, 49155);
-        EXPECT_EQ(GadgetOf(window, 49003).longValue, 49156);
-    });
+                SetGadgetLong(window, 49187, 1);
+                SetGadgetLong(window, 49124, 1);
+                EXPECT_TRUE(GadgetOf(window, 49123).enabled);
+                EXPECT_TRUE(GadgetOf(window, 49057).enabled);
+                SetGadgetLong(window, 49139, 1);
+                EXPECT_TRUE(GadgetOf(window, 49140).enabled);
+                SetGadgetLong(window, 49154, 1);
+                EXPECT_EQ(s.dialogPage, 49155);
+                EXPECT_EQ(GadgetOf(window, 49003).longValue, 49156);
+            });
 }
 
 TEST_F(MerkaDialogTest, GradientModeSliderReportAndTypedValue) {
-    EditNew([](MerkaSettings& s) { ThreeKnots(s, 0.5f, 1); }, [](DialogObject& window, MerkaSettings& s) {
-        ASSERT_EQ(s.changed, 0);
-        SetGadgetLong(window, kGradientMode, vaporel::GradientStep);
-        EXPECT_EQ(s.gradient.mode, vaporel::GradientStep);
-        EXPECT_EQ(s.changed, 1);
-        const uint8_t* ramp = UserAreaOf(window, kSlider)->canvas.Pixel(200, 18);
-        EXPECT_EQ(ramp[0], 255) << "the slider shows the steps at once";
+    EditNew([](MerkaSettings& s) { ThreeKnots(s, 0.5f, 1); },
+            [](DialogObject& window, MerkaSettings& s) {
+                ASSERT_EQ(s.changed, 0);
+                SetGadgetLong(window, kGradientMode, vaporel::GradientStep);
+                EXPECT_EQ(s.gradient.mode, vaporel::GradientStep);
+                EXPECT_EQ(s.changed, 1);
+                const uint8_t* ramp = UserAreaOf(window, kSlider)->canvas.Pixel(200, 18);
+                EXPECT_EQ(ramp[0], 255) << "the slider shows the steps at once";
 
-        // A press on empty knot-band space inserts a knot; the dialog shows its position.
-        PressSlider(window, 4 + 461 / 4, 30);
-        EXPECT_EQ(s.gradient.knotCount, 4);
-        EXPECT_EQ(s.gradient.activeKnot, 1);
-        EXPECT_EQ(s.changed, 1);
-        EXPECT_FLOAT_EQ(Shown(window, kGradientValue), 115.0f / 461.0f);
-        EXPECT_FLOAT_EQ(GadgetOf(window, kGradientValue).step, 0.001f) << "step 0.1 %";
+                // A press on empty knot-band space inserts a knot; the dialog shows its position.
+                PressSlider(window, 4 + 461 / 4, 30);
+                EXPECT_EQ(s.gradient.knotCount, 4);
+                EXPECT_EQ(s.gradient.activeKnot, 1);
+                EXPECT_EQ(s.changed, 1);
+                EXPECT_FLOAT_EQ(Shown(window, kGradientValue), 115.0f / 461.0f);
+                EXPECT_FLOAT_EQ(GadgetOf(window, kGradientValue).step, 0.001f) << "step 0.1 %";
 
-        // A typed value moves the selected knot, re-sorted past its neighbour.
-        TypeIntoGadget(window, kGradientValue, "80");
-        EXPECT_EQ(s.gradient.knots[2].position, 0.8f);
-        EXPECT_EQ(s.gradient.activeKnot, 2);
-        EXPECT_EQ(s.gradient.knots[1].position, 0.5f);
-        // With a midpoint handle selected only that midpoint changes.
-        s.gradient.activeKnot = 51;
-        TypeIntoGadget(window, kGradientValue, "40");
-        EXPECT_EQ(s.gradient.knots[1].midpoint, 0.4f);
-        EXPECT_EQ(s.gradient.knots[1].position, 0.5f);
-        EXPECT_EQ(s.gradient.knots[2].position, 0.8f);
-        TypeIntoGadget(window, kGradientValue, "-10");
-        EXPECT_EQ(s.gradient.knots[1].midpoint, 0.4f);
-        EXPECT_EQ(ToUtf8(GadgetOf(window, kGradientValue).text), "40 %") << "rejected: shown as filled";
-    });
+                // A typed value moves the selected knot, re-sorted past its neighbour.
+                TypeIntoGadget(window, kGradientValue, "80");
+                EXPECT_EQ(s.gradient.knots[2].position, 0.8f);
+                EXPECT_EQ(s.gradient.activeKnot, 2);
+                EXPECT_EQ(s.gradient.knots[1].position, 0.5f);
+                // With a midpoint handle selected only that midpoint changes.
+                s.gradient.activeKnot = 51;
+                TypeIntoGadget(window, kGradientValue, "40");
+                EXPECT_EQ(s.gradient.knots[1].midpoint, 0.4f);
+                EXPECT_EQ(s.gradient.knots[1].position, 0.5f);
+                EXPECT_EQ(s.gradient.knots[2].position, 0.8f);
+                TypeIntoGadget(window, kGradientValue, "-10");
+                EXPECT_EQ(s.gradient.knots[1].midpoint, 0.4f);
+                EXPECT_EQ(ToUtf8(GadgetOf(window, kGradientValue).text), "40 %") << "rejected: shown as filled";
+            });
 }
 
 TEST_F(MerkaDialogTest, KeysMoveSelectReverseAndRepeat) {

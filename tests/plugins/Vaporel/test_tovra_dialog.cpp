@@ -16,7 +16,7 @@ using vaporel::tovra::TovraDialog;
 using vaporel::tovra::TovraSettings;
 
 class TovraDialogTest : public testing_support::ShaderDialogDriveTest<testing_support::TovraTest, TovraDialog,
-                                                                    TovraSettings, &vaporel::tovra::EditSettings> {};
+                                                                      TovraSettings, &vaporel::tovra::EditSettings> {};
 
 TEST_F(TovraDialogTest, TheFillShowsEveryFieldWithItsConversion) {
     ShaderInstanceData& block = NewInstance();

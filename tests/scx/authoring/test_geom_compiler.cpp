@@ -150,31 +150,47 @@ TEST_F(GeomCompilerTest, MeshesBecomeAMultiresolutionModelResource) {
     }
 }
 
+// Whatever block the caller gives, its size included: the compiler's own list of flagged vertices
+// is read.
 TEST_F(GeomCompilerTest, FlaggedVerticesAreTheLastToGo) {
     TestMesh grid = Surface(scene_testing::Grid(4));
     const std::vector<uint32_t> flagged{1, 3};
     AuthorMeshGroupInterface* group = MakeGroup({grid}, flagged);
-    ModelResourceInterface* resource = nullptr;
-    ASSERT_EQ(compiler_->CompileWithDefaults(group, nullptr, nullptr, &resource), ResultOk);
-    ResolutionController* controller = nullptr;
-    resource->GetResolutionController(&controller);
-    // Render vertices come with faces: the first face appears at resolution 3, and two of its
-    // corners are the flagged vertices.
-    controller->SetResolution(3);
-    SCXMeshGroup* meshes = controller->GetMeshGroup();
-    std::vector<std::pair<float, float>> inUse;
-    for (uint32_t m = 0; m < meshes->count; ++m) {
-        SCXMesh* mesh = meshes->GetMesh(m);
-        MeshAttributeIterator positions;
-        mesh->GetPositionIterator(&positions);
-        for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v)
-            inUse.push_back({positions.At<float>(v)[0], positions.At<float>(v)[1]});
+    PRMParams whole{};
+    whole.size = kPRMParamsSize;
+    whole.flags = prm_flag::kCreaseAngle;
+    whole.creaseAngle = 75.0f;
+    PRMParams shortBlock{};
+    shortBlock.size = 16;  // up to the proximity mode
+    shortBlock.flags = prm_flag::kProximityMode | prm_flag::kCreaseAngle;  // the angle lies beyond it
+    const struct {
+        const char* name;
+        const PRMParams* params;
+    } cases[] = {{"the defaults", nullptr}, {"a whole block", &whole}, {"a short block", &shortBlock}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelResourceInterface* resource = nullptr;
+        ASSERT_EQ(compiler_->CompileWithDefaults(group, c.params, nullptr, &resource), ResultOk);
+        ResolutionController* controller = nullptr;
+        resource->GetResolutionController(&controller);
+        // Render vertices come with faces: the first face appears at resolution 3, and two of its
+        // corners are the flagged vertices.
+        controller->SetResolution(3);
+        SCXMeshGroup* meshes = controller->GetMeshGroup();
+        std::vector<std::pair<float, float>> inUse;
+        for (uint32_t m = 0; m < meshes->count; ++m) {
+            SCXMesh* mesh = meshes->GetMesh(m);
+            MeshAttributeIterator positions;
+            mesh->GetPositionIterator(&positions);
+            for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v)
+                inUse.push_back({positions.At<float>(v)[0], positions.At<float>(v)[1]});
+        }
+        for (uint32_t v : flagged) {
+            const std::pair<float, float> p{grid.positions[v].x, grid.positions[v].y};
+            EXPECT_NE(std::find(inUse.begin(), inUse.end(), p), inUse.end()) << v;
+        }
+        resource->Release();
     }
-    for (uint32_t v : flagged) {
-        const std::pair<float, float> p{grid.positions[v].x, grid.positions[v].y};
-        EXPECT_NE(std::find(inUse.begin(), inUse.end(), p), inUse.end()) << v;
-    }
-    resource->Release();
     group->Release();
 }
 
@@ -222,6 +238,16 @@ TEST_F(GeomCompilerTest, RefusedMeshesAndCallsBuildNothing) {
     EXPECT_EQ(fresh->CompileWithDefaults(nullptr, nullptr, nullptr, &resource), ResultNotInitialized);
     EXPECT_EQ(fresh->Initialize(nullptr), ResultInvalidPointer);
     fresh->Release();
+}
+
+// Meshes whose every face is degenerate say so, and build nothing.
+TEST_F(GeomCompilerTest, MeshesWithoutAFaceToKeepSaySo) {
+    const MeshData flat{{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {{0, 1, 2}, {1, 2, 3}, {0, 0, 3}}};
+    AuthorMeshGroupInterface* group = MakeGroup({Surface(flat), Surface(flat)});
+    ModelResourceInterface* resource = nullptr;
+    EXPECT_EQ(compiler_->CompileWithDefaults(group, nullptr, nullptr, &resource), kResultNoFaceKept);
+    EXPECT_EQ(resource, nullptr);
+    group->Release();
 }
 
 AuthorGeomCompilerInterface* abortingCompiler = nullptr;
