@@ -72,6 +72,30 @@ double ColumnOf(double position) { return position * kSpan + kLeft; }
 // A colour channel as the pen takes it.
 int32_t ColourByte(float channel) { return Truncated(std::clamp(channel * 255.99, 0.0, 255.0)); }
 
+// Draws the picture's letters around column `centre` from row `top` on.
+template <std::size_t Rows>
+void DrawLetters(v7::BitmapObject* bitmap, const char* const (&rows)[Rows], int32_t centre, int32_t top,
+                 const Palette& palette, const Vector& colour, std::size_t blackRows) {
+    for (std::size_t row = 0; row < Rows; ++row) {
+        for (int32_t i = 0; rows[row][i] != '\0'; ++i) {
+            char letter = rows[row][i];
+            if (letter == '.') continue;
+            if (row < blackRows) letter = 'K';
+            const int32_t x = centre - 4 + i, y = top + static_cast<int32_t>(row);
+            if (letter == 'C') {
+                hvx7::BaseBitmap::SetPixel(bitmap, x, y, ColourByte(colour.x), ColourByte(colour.y),
+                                           ColourByte(colour.z));
+                continue;
+            }
+            const int32_t grey = letter == 'K'   ? palette.k
+                                 : letter == 'W' ? palette.w
+                                 : letter == 'L' ? palette.l
+                                                 : palette.g;
+            hvx7::BaseBitmap::SetPixel(bitmap, x, y, grey, grey, grey);
+        }
+    }
+}
+
 }  // namespace
 
 GradientSlider::GradientSlider() : bitmap_(hvx7::BaseBitmap::Create()) {}
@@ -241,34 +265,6 @@ void GradientSlider::DrawFrame() {
         for (const auto& line : part.lines) hvx7::BaseBitmap::DrawLine(bitmap_, line[0], line[1], line[2], line[3]);
     }
 }
-
-namespace {
-
-// Draws the picture's letters around column `centre` from row `top` on.
-template <std::size_t Rows>
-void DrawLetters(v7::BitmapObject* bitmap, const char* const (&rows)[Rows], int32_t centre, int32_t top,
-                 const Palette& palette, const Vector& colour, std::size_t blackRows) {
-    for (std::size_t row = 0; row < Rows; ++row) {
-        for (int32_t i = 0; rows[row][i] != '\0'; ++i) {
-            char letter = rows[row][i];
-            if (letter == '.') continue;
-            if (row < blackRows) letter = 'K';
-            const int32_t x = centre - 4 + i, y = top + static_cast<int32_t>(row);
-            if (letter == 'C') {
-                hvx7::BaseBitmap::SetPixel(bitmap, x, y, ColourByte(colour.x), ColourByte(colour.y),
-                                           ColourByte(colour.z));
-                continue;
-            }
-            const int32_t grey = letter == 'K'   ? palette.k
-                                 : letter == 'W' ? palette.w
-                                 : letter == 'L' ? palette.l
-                                                 : palette.g;
-            hvx7::BaseBitmap::SetPixel(bitmap, x, y, grey, grey, grey);
-        }
-    }
-}
-
-}  // namespace
 
 void GradientSlider::DrawKnotSymbol(int32_t knot, bool selected) {
     DrawLetters(bitmap_, kKnotSymbol, Column(knot), kSymbolTop, kNormal, knots_[knot].color,
