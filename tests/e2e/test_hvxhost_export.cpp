@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,9 @@
 #include <set>
 #include <string>
 
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
 #include "document.h"
 #include "export_command.h"
 #include "halvex/scene_ids.h"
@@ -24,6 +28,7 @@
 #include "host_text.h"
 #include "host_values.h"
 #include "image.h"
+#include "motion_decoder.h"
 #include "scene_import.h"
 #include "scene_math.h"
 #include "scx/w3d/block_types.h"
@@ -90,9 +95,10 @@ TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
         {box + " out.w3d --light-intensity", "--light-intensity needs a value"},
         // Options whose work the filter does not do yet.
         {box + " out.w3d --dump", "--dump is not available: the text dump is not written yet"},
-        {box + " out.w3d --animation", "--animation is not available: animation is not exported yet"},
-        {box + " out.w3d --animation-quality 500", "--animation-quality is not available"},
-        {box + " out.w3d --frame-rate 25", "--frame-rate is not available"},
+        // Options that act only with another.
+        {box + " out.w3d --animation-quality 500", "--animation-quality has no effect without --animation"},
+        {box + " out.w3d --frame-rate 25", "--frame-rate has no effect without --animation"},
+        {box + " out.w3d --animation --frame-rate 0.5", "--frame-rate takes a number from 1 to 100"},
     };
     for (const auto& [arguments, message] : cases) {
         const Outcome outcome = RunExport(arguments, folder);
@@ -1022,3 +1028,159 @@ TEST_F(ExportReadBack, DISABLED_EveryPackageModelWithPolygons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The motions of a file by name, decoded from the read side.
+std::map<std::string, w3d_test::DecodedMotion> MotionsOf(const e2e::W3dContents& contents) {
+    std::map<std::string, w3d_test::DecodedMotion> motions;
+    for (const e2e::W3dBlock& block : contents.blocks) {
+        if (block.type != scx::block_type::MotionBlock) continue;
+        w3d_test::Held<scx::DataBlockInterface> data = w3d_test::BlockOf(block.data, block.type);
+        w3d_test::DecodedMotion motion;
+        EXPECT_TRUE(w3d_test::DecodeMotion(data.get(), &motion));
+        motions[motion.name] = motion;
+    }
+    return motions;
+}
+
+// A node's skeleton parameter block: its flags and the motions of its play list, last entry first.
+struct PlayedMotions {
+    uint8_t flags = 0;
+    std::vector<std::pair<std::string, uint8_t>> entries;  // motion, entry flags
+};
+std::map<std::string, PlayedMotions> SkeletonParametersOf(const e2e::W3dContents& contents) {
+    std::map<std::string, PlayedMotions> played;
+    for (const e2e::W3dBlock& block : contents.blocks) {
+        if (block.type != scx::block_type::SkeletonParamBlock) continue;
+        size_t at = 0;
+        const auto text = [&] {
+            const uint16_t size = uint16_t(block.data.at(at) | block.data.at(at + 1) << 8);
+            std::string value(block.data.begin() + long(at) + 2, block.data.begin() + long(at) + 2 + size);
+            at += 2 + size;
+            return value;
+        };
+        const auto u32 = [&] {
+            uint32_t value = 0;
+            std::memcpy(&value, &block.data.at(at), 4);
+            at += 4;
+            return value;
+        };
+        PlayedMotions& motions = played[text()];
+        motions.flags = block.data.at(at++);
+        at += 4;  // play rate
+        for (uint32_t i = u32(); i > 0; --i) {
+            const std::string motion = text();
+            motions.entries.emplace_back(motion, block.data.at(at));
+            at += 9;  // entry flags, time offset, rate
+        }
+    }
+    return played;
+}
+
+// The node's local matrix at key k of its channel, as the file gives it.
+aiMatrix4x4 ChannelMatrix(const aiNodeAnim& channel, unsigned k) {
+    const aiVectorKey& position = channel.mPositionKeys[std::min(k, channel.mNumPositionKeys - 1)];
+    const aiQuatKey& rotation = channel.mRotationKeys[std::min(k, channel.mNumRotationKeys - 1)];
+    const aiVectorKey& scale = channel.mScalingKeys[std::min(k, channel.mNumScalingKeys - 1)];
+    return aiMatrix4x4(scale.mValue, rotation.mValue, position.mValue);
+}
+
+// The decoded track's position at `time`, between the keys around it.
+std::array<float, 3> PositionAt(const std::vector<scx::KeyFrame>& keys, float time) {
+    size_t k = 1;
+    while (k + 1 < keys.size() && keys[k].time < time) ++k;
+    const scx::KeyFrame& a = keys[k - 1];
+    const scx::KeyFrame& b = keys[k];
+    const float t = b.time > a.time ? std::clamp((time - a.time) / (b.time - a.time), 0.0f, 1.0f) : 0.0f;
+    return {a.position.x + t * (b.position.x - a.position.x), a.position.y + t * (b.position.y - a.position.y),
+            a.position.z + t * (b.position.z - a.position.z)};
+}
+
+}  // namespace
+
+// Animated nodes without bones: one motion each, named after the node, played in a loop on the
+// node's model by a key-frame parameter block; its keys fall on the exported frames and its
+// positions, relative to the first frame, follow the file's keys at every key.
+TEST_F(ExportReadBack, AnimatedNodesGetMotionsThatFollowTheirKeys) {
+    const std::string file = kModels + "Collada/anims_with_full_rotations_between_keys.DAE";
+    if (!fs::exists(file)) GTEST_SKIP() << "assimp-testmodels is not installed";
+    TempFolder folder;
+    const std::string target = folder.File("animated.w3d");
+    const Outcome outcome = RunExport(file + " " + target + " --animation --frame-rate 30 --animation-quality 1000",
+                                      folder);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
+    e2e::W3dContents contents;
+    ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+    const auto motions = MotionsOf(contents);
+    const auto played = SkeletonParametersOf(contents);
+
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(file, 0);
+    ASSERT_TRUE(scene && scene->mNumAnimations > 0);
+    const aiAnimation& animation = *scene->mAnimations[0];
+    const double ticks = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
+    // The document's time line ends with the last key of any channel; every motion runs to it.
+    double end = 0.0;
+    for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+        const aiNodeAnim& channel = *animation.mChannels[c];
+        for (const double last : {channel.mPositionKeys[channel.mNumPositionKeys - 1].mTime,
+                                  channel.mRotationKeys[channel.mNumRotationKeys - 1].mTime,
+                                  channel.mScalingKeys[channel.mNumScalingKeys - 1].mTime})
+            end = std::max(end, last / ticks);
+    }
+    uint32_t checked = 0, rotations = 0;
+    float largestMove = 0.0f;
+    for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+        const aiNodeAnim& channel = *animation.mChannels[c];
+        const std::string name = channel.mNodeName.C_Str();
+        SCOPED_TRACE(name);
+        ASSERT_EQ(motions.count(name), 1u);
+        const w3d_test::DecodedMotion& motion = motions.at(name);
+        ASSERT_EQ(motion.tracks.size(), 1u);
+        EXPECT_EQ(motion.tracks[0].name, name);
+        const std::vector<scx::KeyFrame>& keys = motion.tracks[0].keys;
+        ASSERT_GE(keys.size(), 2u);
+        ASSERT_EQ(played.count(name), 1u);
+        EXPECT_EQ(played.at(name).flags, 0x0D);  // playing, key-frame mode, cross-fading
+        ASSERT_EQ(played.at(name).entries.size(), 1u);
+        EXPECT_EQ(played.at(name).entries[0], std::make_pair(name, uint8_t(1)));  // looping
+
+        // Every key on a frame: times in steps of 1/30 s, the first at 0.
+        EXPECT_EQ(keys.front().time, 0.0f);
+        for (const scx::KeyFrame& key : keys)
+            EXPECT_NEAR(key.time * 30.0f, std::round(key.time * 30.0f), 0.05f) << key.time;
+        // The frames reach the end of the time line: ceil(end x rate) + 1 of them.
+        EXPECT_GE(keys.back().time, end - 0.002);
+        EXPECT_LE(keys.back().time, end + 1.0 / 30.0 + 0.002);
+
+        aiMatrix4x4 first = ChannelMatrix(channel, 0);
+        first.Inverse();
+        for (unsigned k = 0; k < channel.mNumPositionKeys; ++k) {
+            const float time = float(channel.mPositionKeys[k].mTime / ticks);
+            const aiMatrix4x4 relative = first * ChannelMatrix(channel, k);
+            const std::array<float, 3> decoded = PositionAt(keys, time);
+            const float expected[3] = {relative.a4, relative.b4, relative.c4};
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(decoded[axis], expected[axis], 0.02f + 0.01f * std::fabs(expected[axis]))
+                    << "key " << k << " at " << time << " axis " << axis;
+                largestMove = std::max(largestMove, std::fabs(expected[axis]));
+            }
+            // Where a decoded key stands on the file's key, its rotation is the file's (either sign).
+            for (const scx::KeyFrame& key : keys) {
+                if (std::fabs(key.time - time) > 0.002f) continue;
+                aiVector3D scaling, position;
+                aiQuaternion rotation;
+                relative.Decompose(scaling, rotation, position);
+                const float dot = key.rotation.w * rotation.w + key.rotation.x * rotation.x +
+                                  key.rotation.y * rotation.y + key.rotation.z * rotation.z;
+                EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-3f) << "key " << k << " at " << time;
+                ++rotations;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100u);
+    EXPECT_GT(rotations, 3u);
+    EXPECT_GT(largestMove, 1.0f);  // the nodes do move
+}
