@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "exporter/bone_set.h"
 #include "exporter/document_conversion.h"
 #include "exporter/host_slots.h"
 #include "scx/foundation/memory.h"
@@ -75,6 +76,47 @@ ResultCode MakeNodeMotion(ConversionContext& context, const ExportNode& node, co
     return result;
 }
 
+// The motion of a skinned object's bones, one track a record, joining the node's own motion when
+// it has one: each bone's samples as keys of its SCX bone, or its rest key alone.
+ResultCode MakeBoneMotions(ConversionContext& context, ExportNode& node, const char* name) {
+    ExportSceneContext& scene = *context.scene;
+    const BoneSet& bones = *node.boneSet;
+    uint32_t motionIndex = 0;
+    scx::MotionResourceInterface* motion = nullptr;
+    ResultCode result = scene.CreateMotion(name, &motionIndex, &motion, true);
+    if (scx::Failed(result)) return result;
+    for (uint32_t b = 0; b < bones.Count() && scx::Succeeded(result); ++b) {
+        const BoneRecord& record = bones.Record(b);
+        char trackName[kNameSize] = {};
+        record.name.ToChars(trackName, kNameSize - 1, 0);
+        const scx::TextString text(trackName);
+        uint32_t track = 0;
+        if (scx::Failed(motion->AddTrack(&text, &track))) continue;
+        scx::KeyFrame rest;
+        rest.position = record.restPosition;
+        rest.rotation = record.restRotation;
+        const ExportNode* sampled = record.hostObject ? node.FindByHostObject(record.hostObject) : nullptr;
+        if (!sampled || sampled->keyCount <= 0) {
+            result = motion->InsertKeyFrames(track, 1, &rest);
+            continue;
+        }
+        auto* keys = static_cast<scx::KeyFrame*>(
+            scx::MemAlloc(uint32_t(sizeof(scx::KeyFrame)) * uint32_t(sampled->keyCount)));
+        if (!keys) {
+            result = scx::ResultOutOfMemory;
+            break;
+        }
+        for (int32_t i = 0; i < sampled->keyCount; ++i)
+            keys[i] = KeyFrameFromMatrix(bones.KeyMatrix(b, sampled->keys[i].matrix), sampled->keys[i].time);
+        result = motion->InsertKeyFrames(track, uint32_t(sampled->keyCount), keys);
+        scx::MemFree(keys);
+    }
+    if (scx::Succeeded(result)) result = scene.CompressMotion(motion);
+    if (scx::Succeeded(result)) result = scene.AttachSkeletonMotion(name, motion);
+    motion->Release();
+    return result;
+}
+
 }  // namespace
 
 ResultCode BindNodeMotion(ExportSceneContext& scene, uint32_t nodeIndex, const char* name,
@@ -105,6 +147,7 @@ ResultCode RunAnimationPass(ConversionContext& context, ExportNode* first) {
         if (scx::Failed(result)) return result;
         if (node->keyCount > 0 && ElementType(node->hostObject) != halvex::kTypeBone)
             result = MakeNodeMotion(context, *node, name);
+        if (scx::Succeeded(result) && node->boneSet) result = MakeBoneMotions(context, *node, name);
         if (scx::Succeeded(result)) result = RunAnimationPass(context, node->firstChild);
     }
     return result;

@@ -38,11 +38,11 @@ ResultCode ApplyMaterials(ConversionContext& context, const halvex::HostElement*
 }
 
 ResultCode CompileMeshes(ConversionContext& context, scx::AuthorMeshGroupInterface* meshes,
-                         scx::ModelResourceInterface** resource) {
+                         scx::AuthorBonesInterface* bones, scx::ModelResourceInterface** resource) {
     scx::AuthorGeomCompilerInterface* compiler = nullptr;
     ResultCode result = scx::CreateComponent(scx::clsid::CSCXAuthorGeomCompiler, &compiler);
     if (scx::Succeeded(result)) result = compiler->Initialize(context.scene->GetSceneGraph());
-    if (scx::Succeeded(result)) result = compiler->Compile(meshes, &context.meshParams, nullptr, nullptr, resource);
+    if (scx::Succeeded(result)) result = compiler->Compile(meshes, &context.meshParams, nullptr, bones, resource);
     scx::ReleaseAndClear(compiler);
     return result;
 }
@@ -82,9 +82,9 @@ scx::NodeInterface* SceneNodeAt(ExportSceneContext* scene, uint32_t index) {
 
 ResultCode ConvertPolygonObject(ConversionContext& context, halvex::HostElement* object,
                                 const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex,
-                                bool convert) {
+                                bool convert, BoneSet* bones) {
     if (convert && ObjectTagCount(object, halvex::kTypePolygonTag) > 0) {
-        const ResultCode result = BuildPolygonModel(context, object, transform, parent, outIndex);
+        const ResultCode result = BuildPolygonModel(context, object, transform, parent, outIndex, bones);
         if (scx::Succeeded(result)) return result;
         if (context.placeholders) context.placeholders->Add(HostNameChars(ElementName(object)).Chars(), result);
     }
@@ -92,13 +92,18 @@ ResultCode ConvertPolygonObject(ConversionContext& context, halvex::HostElement*
 }
 
 ResultCode BuildPolygonModel(ConversionContext& context, halvex::HostElement* object,
-                             const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex) {
+                             const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex,
+                             BoneSet* bones) {
     MeshMaterial uses;
     scx::AuthorMeshGroupInterface* meshes = nullptr;
-    ResultCode result = BuildAuthorMeshGroup(object, false, &meshes, &uses);
+    ResultCode result = BuildAuthorMeshGroup(object, bones != nullptr, &meshes, &uses);
     if (scx::Failed(result)) return result;
+    scx::AuthorBonesInterface* authorBones = nullptr;
+    if (bones) result = bones->CreateAuthorBones(&authorBones);
+    if (bones && scx::Succeeded(result)) result = bones->ApplyWeights(meshes, object);
     scx::ModelResourceInterface* resource = nullptr;
-    result = CompileMeshes(context, meshes, &resource);
+    if (scx::Succeeded(result)) result = CompileMeshes(context, meshes, authorBones, &resource);
+    scx::ReleaseAndClear(authorBones);
     scx::ReleaseAndClear(meshes);
 
     scx::ModelNodeInterface* model = nullptr;

@@ -29,6 +29,7 @@
 #include "host_values.h"
 #include "image.h"
 #include "motion_decoder.h"
+#include "skeleton_block_reader.h"
 #include "scene_import.h"
 #include "scene_math.h"
 #include "scx/w3d/block_types.h"
@@ -1183,4 +1184,108 @@ TEST_F(ExportReadBack, AnimatedNodesGetMotionsThatFollowTheirKeys) {
     EXPECT_GT(checked, 100u);
     EXPECT_GT(rotations, 3u);
     EXPECT_GT(largestMove, 1.0f);  // the nodes do move
+}
+
+// Rigged and animated models: each skinned model carries a skeleton of a root for the object and
+// the file's bones with their hierarchy, every vertex's weights sum to 1, and the object's motion
+// has a track per bone whose keys stand on the exported frames from 0 to the end of the animation.
+TEST_F(ExportReadBack, RiggedModelsCarryTheirBonesWeightsAndBoneMotions) {
+    for (const char* name : {"Collada/box_nested_animation.dae", "X/anim_test.x", "glTF2/simple_skin/simple_skin.gltf"}) {
+        const std::string file = kModels + name;
+        SCOPED_TRACE(file);
+        if (!fs::exists(file)) GTEST_SKIP() << "assimp-testmodels is not installed";
+        TempFolder folder;
+        const std::string target = folder.File("rigged.w3d");
+        const Outcome outcome = RunExport(file + " " + target + " --animation --frame-rate 25", folder);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
+        e2e::W3dContents contents;
+        ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+        const auto motions = MotionsOf(contents);
+
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(file, 0);
+        ASSERT_TRUE(scene);
+        // The skin's bones that stand in the file's hierarchy (a skin may name bones it has not).
+        std::set<std::string> inputBones;
+        for (unsigned m = 0; m < scene->mNumMeshes; ++m)
+            for (unsigned b = 0; b < scene->mMeshes[m]->mNumBones; ++b)
+                if (scene->mRootNode->FindNode(scene->mMeshes[m]->mBones[b]->mName))
+                    inputBones.insert(scene->mMeshes[m]->mBones[b]->mName.C_Str());
+        ASSERT_FALSE(inputBones.empty());
+        double end = 0.0;
+        if (scene->mNumAnimations > 0) {
+            const aiAnimation& animation = *scene->mAnimations[0];
+            const double ticks = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
+            for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+                const aiNodeAnim& channel = *animation.mChannels[c];
+                for (const double last : {channel.mPositionKeys[channel.mNumPositionKeys - 1].mTime,
+                                          channel.mRotationKeys[channel.mNumRotationKeys - 1].mTime,
+                                          channel.mScalingKeys[channel.mNumScalingKeys - 1].mTime})
+                    end = std::max(end, last / ticks);
+            }
+        }
+
+        uint32_t skeletons = 0;
+        for (const e2e::W3dBlock& block : contents.blocks) {
+            if (block.type != scx::block_type::SkeletonBlock) continue;
+            ++skeletons;
+            w3d_test::Held<scx::DataBlockInterface> data = w3d_test::BlockOf(block.data, block.type);
+            const std::string model = e2e::LeadingName(block.data);
+            ASSERT_EQ(contents.models.count(model), 1u) << model;
+            const w3d_test::ModelDecoder& decoded = contents.models.at(model);
+            w3d_test::DecodedSkeleton skeleton;
+            ASSERT_TRUE(w3d_test::DecodeSkeleton(data.get(), uint32_t(decoded.meshes.size()), &skeleton));
+            ASSERT_GE(skeleton.bones.size(), 2u);
+            EXPECT_EQ(skeleton.bones[0].parent, -1);
+            EXPECT_NE(skeleton.bones[0].name.find(".defaultbone"), std::string::npos);
+            std::set<std::string> written;
+            for (size_t i = 1; i < skeleton.bones.size(); ++i) {
+                const w3d_test::DecodedBone& bone = skeleton.bones[i];
+                written.insert(bone.name);
+                EXPECT_TRUE(inputBones.count(bone.name)) << bone.name;
+                // Its parent is the nearest bone above it in the file, else the root.
+                const aiNode* node = scene->mRootNode->FindNode(bone.name.c_str());
+                ASSERT_NE(node, nullptr);
+                std::string above;
+                for (const aiNode* up = node->mParent; up && above.empty(); up = up->mParent)
+                    if (inputBones.count(up->mName.C_Str())) above = up->mName.C_Str();
+                ASSERT_GE(bone.parent, 0);
+                ASSERT_LT(size_t(bone.parent), i);
+                if (above.empty())
+                    EXPECT_EQ(bone.parent, 0) << bone.name;
+                else
+                    EXPECT_EQ(skeleton.bones[size_t(bone.parent)].name, above) << bone.name;
+            }
+            if (inputBones.size() <= 8) EXPECT_EQ(written, inputBones);
+            // Every vertex has a weight for every bone, and they sum to 1.
+            uint32_t vertices = 0;
+            for (const w3d_test::DecodedMesh& mesh : decoded.meshes)
+                for (const auto& weights : mesh.weights) {
+                    ASSERT_EQ(weights.size(), skeleton.bones.size());
+                    double sum = 0.0;
+                    for (const auto& [bone, weight] : weights) sum += weight;
+                    EXPECT_NEAR(sum, 1.0, 1e-4);
+                    ++vertices;
+                }
+            EXPECT_GT(vertices, 0u);
+
+            // The object's motion: a track per bone after the node's own, if any.
+            const std::string object = skeleton.bones[0].name.substr(0, skeleton.bones[0].name.size() - 12);
+            ASSERT_EQ(motions.count(object), 1u) << object;
+            const w3d_test::DecodedMotion& motion = motions.at(object);
+            ASSERT_GE(motion.tracks.size(), skeleton.bones.size());
+            const size_t first = motion.tracks.size() - skeleton.bones.size();
+            for (size_t b = 0; b < skeleton.bones.size(); ++b) {
+                const w3d_test::DecodedTrack& track = motion.tracks[first + b];
+                EXPECT_EQ(track.name, skeleton.bones[b].name);
+                ASSERT_FALSE(track.keys.empty());
+                EXPECT_EQ(track.keys.front().time, 0.0f);
+                for (const scx::KeyFrame& key : track.keys)
+                    EXPECT_NEAR(key.time * 25.0f, std::round(key.time * 25.0f), 0.05f);
+                if (b > 0 && track.keys.size() > 1)
+                    EXPECT_NEAR(track.keys.back().time, end, 1.0 / 25.0 + 0.002) << track.name;
+            }
+        }
+        EXPECT_GE(skeletons, 1u);
+    }
 }
