@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <vector>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "w3d_test_support.h"
 #include "hvx_string.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/scene/model_resource.h"
 #include "scx/scene/model_node.h"
 #include "scx/scene/view.h"
 #include "support/scene_builder.h"
@@ -165,6 +168,48 @@ TEST_F(ExportDriverTest, GeneratorsWithMoreOrFewerObjectsStayInStepByName) {
     EXPECT_TRUE(Inspect("F2").resource.empty());
     EXPECT_TRUE(Inspect("F4").resource.empty());
     for (const char* name : {"M1.1", "M2.1", "F1.1", "F3.1"}) EXPECT_FALSE(HasNode(name)) << name;
+}
+
+// The exporter gives every face corner a texture coordinate of its own; corners of one point with
+// the same coordinate and normal still become one render vertex.
+TEST_F(ExportDriverTest, TexturedCornersOfOnePointShareARenderVertex) {
+    Element& cube = scene().AddCube(u"Cube");
+    scene().AddTextureTag(cube, scene().AddMaterial(u"Paint", {1, 0, 0}));
+    ASSERT_EQ(Convert(), scx::ResultOk);
+
+    uint32_t index = 0;
+    scx::ModelResourceInterface* resource = nullptr;
+    scx::PaletteInterface* models = exportScene.GetModelPalette();
+    ASSERT_EQ(models->Find("Cube", &index), scx::ResultOk);
+    ASSERT_EQ(models->GetResourcePtr(index, &scx::ModelResourceInterface::kIid, reinterpret_cast<void**>(&resource)),
+              scx::ResultOk);
+    scx::ModelDataInterface* data = resource->GetModelData();
+    resource->Release();
+    ASSERT_NE(data, nullptr);
+    scx::SCXMeshGroup* group = nullptr;
+    ASSERT_EQ(data->GetMeshGroup(&group), scx::ResultOk);
+    ASSERT_EQ(group->count, 1u);
+    scx::SCXMesh* mesh = group->GetMesh(0);
+    ASSERT_EQ(mesh->GetAttributes() >> 4, 1u);  // one texture layer
+    scx::MeshAttributeIterator positions, normals, texCoords, faces;
+    mesh->GetPositionIterator(&positions);
+    mesh->GetNormalIterator(&normals);
+    mesh->GetTexCoordIterator(&texCoords, 0);
+    mesh->GetFaceIterator(&faces);
+    std::set<std::array<float, 8>> distinct;
+    for (uint32_t v = 0; v < mesh->GetMaxVertexCount(); ++v) {
+        const float* p = positions.At<float>(v);
+        const float* n = normals.At<float>(v);
+        const float* t = texCoords.At<float>(v);
+        EXPECT_TRUE(distinct.insert({p[0], p[1], p[2], n[0], n[1], n[2], t[0], t[1]}).second) << "vertex " << v;
+    }
+    // At full resolution the twelve triangles use each of the eight points once.
+    ASSERT_EQ(mesh->GetFaceCount(), 12u);
+    std::set<uint32_t> used;
+    for (uint32_t f = 0; f < mesh->GetFaceCount(); ++f)
+        for (const uint32_t vertex : faces.At<scx::MeshFace>(f)->vertex) used.insert(vertex);
+    EXPECT_EQ(used.size(), 8u);
+    data->Release();
 }
 
 TEST_F(ExportDriverTest, ModeOffObjectsAreEmptyPlaceholdersSharingOneResource) {
