@@ -112,7 +112,9 @@ ResultCode MakeBoneMotions(ConversionContext& context, ExportNode& node, const c
         scx::MemFree(keys);
     }
     if (scx::Succeeded(result)) result = scene.CompressMotion(motion);
+    // A model written as a placeholder (already told) has no skeleton to play the motion on.
     if (scx::Succeeded(result)) result = scene.AttachSkeletonMotion(name, motion);
+    if (result == scx::ResultCannotFind) result = scx::ResultOk;
     motion->Release();
     return result;
 }
