@@ -14,13 +14,16 @@ constexpr double kPatternFilterFactor = 1.33333;
 }  // namespace
 
 void PrecomputeMerkaSettings(MerkaSettings& s) {
-    PrecomputeDiffuse(s);
-    PrecomputeReflection(s, s.reflectionParam2);
-    if (s.reflectionEnabled) {
-        s.reflectionJitterStepSize = JitterStepSize(s.reflectionJitterSteps);
-        FillJitterTable(s.reflectionJitterTable, s.reflectionJitterAmount, s.reflectionJitterStepSize);
+    constexpr const ShadingFields<MerkaSettings>& f = kShadingFields<MerkaSettings>;
+    PrecomputeDiffuseLayer(s, f.diffuse);
+    if (PrecomputeColorPair(s, f.reflection, {.byLength = false, .edgeNeedsFalloff = true})) {
+        s.reflectionTraceModeCopy = s.reflectionTraceMode;
+        RefillJitter(s, kReflectionJitter);
     }
+    PrecomputeColorPair(s, f.ambient, {.byLength = false, .edgeNeedsFalloff = true});
     PrecomputeSharedSettings(s);
+    s.bumpRangeActive = RangeOn(s.bumpRangeLow, s.bumpRangeHigh);
+    s.noiseRangeActive = RangeOn(s.noiseRangeLow, s.noiseRangeHigh);
     s.bumpActive = s.bumpEnabled && !IsZero(s.noiseType) && !IsZero(s.noiseDetail) && !IsZero(s.bumpStrength) ? 1 : 0;
     if ((s.modulationEnabled && s.reflectionSpare) || s.reflectionTraceMode || s.reflectionJitterParam != 0.0f) {
         s.reflectionTraceModeCopy = 1;

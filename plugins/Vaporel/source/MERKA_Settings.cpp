@@ -28,8 +28,7 @@ void StartGradient(Gradient& gradient) {
 void DeriveConstructionValues(MerkaSettings& s) {
     DeriveSharedDefaults(s);
     StartGradient(s.gradient);
-    s.reflectionJitterStepSize = JitterStepSize(s.reflectionJitterSteps);
-    FillJitterTable(s.reflectionJitterTable, s.reflectionJitterAmount, s.reflectionJitterStepSize);
+    RefillJitter(s, kReflectionJitter);
 }
 
 }  // namespace

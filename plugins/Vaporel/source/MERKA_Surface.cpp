@@ -56,19 +56,19 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
 
     Triple facing;
     if (s.facingColorActive) {
-        facing = FacingColor(s, f);
+        facing = AmbientColor(s, f);
         color += facing * Triple(sample->ambientColor);
     }
 
     Triple reflection;
     if (s.reflectionActive && sample->reflectionWanted) {
-        reflection = EdgeBlend(s.reflectionColorScaled, s.reflectionEdgeColorScaled, s.reflectionParam2, f);
+        reflection = ScaledColorAt(s, kShadingFields<MerkaSettings>.reflection, f);
         sample->reflection = reflection.ToVector();
     }
 
     Triple environment, seen;
     if (s.environmentActive) {
-        environment = EdgeBlend(s.environmentColorScaled, s.environmentEdgeColorScaled, s.environmentParam4, f);
+        environment = ScaledColorAt(s, kShadingFields<MerkaSettings>.environment, f);
         seen = EnvironmentTerm(thread, s, *sample, environment, Vector{});
         color += seen;
     }

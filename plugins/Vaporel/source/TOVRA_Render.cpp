@@ -8,14 +8,17 @@
 namespace vaporel::tovra {
 
 void PrecomputeTovraSettings(TovraSettings& s) {
-    PrecomputeDiffuse(s);
-    PrecomputeDiffuseLayer({s.diffuseEnabled, s.diffuse2Color, s.diffuse2Intensity, s.diffuse2Roughness,
-                            s.diffuse2Balance, s.diffuse2Strength, s.diffuse2ColorScaled, s.diffuse2RoughnessSquared,
-                            s.diffuse2OrenNayarA, s.diffuse2OrenNayarB, s.diffuse2BalanceHalf, s.diffuse2BalanceRest,
-                            s.diffuse2Active});
+    constexpr const ShadingFields<TovraSettings>& f = kShadingFields<TovraSettings>;
+    PrecomputeDiffuseLayer(s, f.diffuse);
+    PrecomputeDiffuseLayer(s, kSecondDiffuseLayer);
     s.surfaceOpacityEffective = s.transparencyEnabled ? s.surfaceOpacity : 1.0f;
-    PrecomputeReflection(s, s.reflectionParam1);
+    if (PrecomputeColorPair(s, f.reflection, {.byLength = false, .edgeNeedsFalloff = true})) {
+        s.reflectionTraceModeCopy = s.reflectionTraceMode;
+    }
+    PrecomputeColorPair(s, f.ambient, {.byLength = false, .edgeNeedsFalloff = true});
     PrecomputeSharedSettings(s);
+    s.bumpRangeActive = RangeOn(s.bumpRangeLow, s.bumpRangeHigh);
+    s.noiseRangeActive = RangeOn(s.noiseRangeLow, s.noiseRangeHigh);
     s.bumpActive = s.bumpEnabled && !IsZero(s.noiseType) && !IsZero(s.noiseParam1) && !IsZero(s.noiseDetail) &&
                            !IsZero(s.bumpStrength)
                        ? 1

@@ -33,6 +33,15 @@ struct ShaderThreadData {
     float noiseFilterScale;
 };
 
+}  // namespace vaporel::tovra
+
+template <>
+constexpr vaporel::ThreadFields<vaporel::tovra::ShaderThreadData> vaporel::ThreadFieldsOf() {
+    return TovraNamedThreadFields<tovra::ShaderThreadData>();
+}
+
+namespace vaporel::tovra {
+
 // Recomputes the derived fields of the record from its parameters.
 void PrecomputeTovraSettings(TovraSettings& settings);
 

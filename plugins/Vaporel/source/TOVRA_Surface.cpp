@@ -140,7 +140,7 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     const bool mayTrace = sample->traceDepth < v7::kTraceDepthNoTrace && !(sample->sampleFlags & v7::kSampleNoTrace);
     if (s.reflectionActive && sample->reflectionWanted && front) {
         reflected = true;
-        reflection = EdgeBlend(s.reflectionColorScaled, s.reflectionEdgeColorScaled, s.reflectionParam1, f) * tint;
+        reflection = ScaledColorAt(s, kShadingFields<TovraSettings>.reflection, f) * tint;
         parts.reflectionBefore = reflection;
         if (thread.traceBaseDepth < 0) thread.traceBaseDepth = sample->traceDepth;
         if (sample->traceDepth < thread.traceDepthLimit && mayTrace && sample->reflectionRay) {
@@ -153,7 +153,7 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     }
 
     if (s.environmentActive) {
-        parts.environment = EdgeBlend(s.environmentColorScaled, s.environmentEdgeColorScaled, s.environmentParam4, f);
+        parts.environment = ScaledColorAt(s, kShadingFields<TovraSettings>.environment, f);
         // The fan turns about the tangent's cross with the normal when the highlight stretches along v.
         Vector axis{};
         if (s.anisotropyRoughnessU < s.anisotropyRoughnessV) VectorCross(axis, thread.tangent, sample->normal);
@@ -163,7 +163,7 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     }
 
     if (s.facingColorActive && front) {
-        parts.facing = FacingColor(s, f);
+        parts.facing = AmbientColor(s, f);
         color += parts.facing * Triple(sample->ambientColor);
     }
 

@@ -9,6 +9,7 @@
 #include "_api_v7/hvx_channel.h"
 #include "_api_v7/hvx_tables.h"
 #include "halvex/v7/sample.h"
+#include "shader_FieldGroups.h"
 #include "shader_Protocol.h"
 #include "shader_Shading.h"
 
@@ -96,14 +97,15 @@ void EndRender(ShaderInstanceData* block) {
 template <typename Thread>
 void PrepareThreadRecord(ShaderInstanceData* block, v7::HostSample* sample, int32_t mode) {
     if (!block || !sample || !block->threadData || !sample->viewRay) return;
+    constexpr const ThreadFields<Thread>& t = kThreadFields<Thread>;
     Thread* thread = ThreadRecordOf<Thread>(*block, sample);
     if (!thread || (mode != 0 && mode != 1)) return;
-    thread->shadingNormal = sample->normal;
+    thread->*t.normal = sample->normal;
     const Triple toViewer = TowardViewer(*sample->viewRay);
-    thread->toViewer = toViewer.ToVector();
-    thread->noiseValue = 0.0f;
+    thread->*t.view = toViewer.ToVector();
+    thread->*t.noiseValue = 0.0f;
     const Triple geometric = sample->geometricNormal;
-    thread->facingNormal = Dot(geometric, toViewer) >= 0.0 ? sample->geometricNormal : (-geometric).ToVector();
+    thread->*t.facingNormal = Dot(geometric, toViewer) >= 0.0 ? sample->geometricNormal : (-geometric).ToVector();
 }
 
 }  // namespace vaporel

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "shader_FieldGroups.h"
 #include "shader_Stored.h"
 
 namespace vaporel {
@@ -20,87 +21,62 @@ constexpr auto PreviewRows() {
     });
 }
 
-// The three specular layers.
+// A specular layer's 18 values.
 template <typename S>
-constexpr auto SpecularLayerRows() {
+constexpr auto SpecularLayerRows(const SpecularLayer<S>& l) {
     return std::to_array<RecordField<S>>({
-        {Long(&S::specular1Mode)},
-        {Vec(&S::specular1Color)},
-        {Real(&S::specular1Intensity)},
-        {Vec(&S::specular1ColorScaled)},
-        {Real(&S::specular1StrengthA)},
-        {Real(&S::specular1Size)},
-        {Real(&S::specular1Balance)},
-        {Real(&S::specular1Param)},
-        {Vec(&S::specular1Tint)},
-        {Real(&S::specular1Weight)},
-        {Real(&S::specular1StrengthB)},
-        {Real(&S::specular1Falloff)},
-        {Long(&S::specular1Active)},
-        {Real(&S::specular1Exponent)},
-        {Real(&S::specular1SizeCurve)},
-        {Real(&S::specular1BalanceHalf)},
-        {Real(&S::specular1BalanceRest)},
-        {Long(&S::specular1StrengthsDiffer)},
-
-        {Long(&S::specular2Mode)},
-        {Vec(&S::specular2Color)},
-        {Real(&S::specular2Intensity)},
-        {Vec(&S::specular2ColorScaled)},
-        {Real(&S::specular2StrengthA)},
-        {Real(&S::specular2Size)},
-        {Real(&S::specular2Balance)},
-        {Real(&S::specular2Param)},
-        {Vec(&S::specular2Tint)},
-        {Real(&S::specular2Weight)},
-        {Real(&S::specular2StrengthB)},
-        {Real(&S::specular2Falloff)},
-        {Long(&S::specular2Active)},
-        {Real(&S::specular2Exponent)},
-        {Real(&S::specular2SizeCurve)},
-        {Real(&S::specular2BalanceHalf)},
-        {Real(&S::specular2BalanceRest)},
-        {Long(&S::specular2StrengthsDiffer)},
-
-        {Long(&S::specular3Mode)},
-        {Vec(&S::specular3Color)},
-        {Real(&S::specular3Intensity)},
-        {Vec(&S::specular3ColorScaled)},
-        {Real(&S::specular3StrengthA)},
-        {Real(&S::specular3Size)},
-        {Real(&S::specular3Balance)},
-        {Real(&S::specular3Param)},
-        {Vec(&S::specular3Tint)},
-        {Real(&S::specular3Weight)},
-        {Real(&S::specular3StrengthB)},
-        {Real(&S::specular3Falloff)},
-        {Long(&S::specular3Active)},
-        {Real(&S::specular3Exponent)},
-        {Real(&S::specular3SizeCurve)},
-        {Real(&S::specular3BalanceHalf)},
-        {Real(&S::specular3BalanceRest)},
-        {Long(&S::specular3StrengthsDiffer)},
+        {Long(l.option)},
+        {Vec(l.color)},
+        {Real(l.brightness)},
+        {Vec(l.colorScaled)},
+        {Real(l.strength)},
+        {Real(l.size)},
+        {Real(l.contrast)},
+        {Real(l.spare)},
+        {Vec(l.edgeColor)},
+        {Real(l.edgeBrightness)},
+        {Real(l.edgeStrength)},
+        {Real(l.edgeFalloff)},
+        {Long(l.active)},
+        {Real(l.exponent)},
+        {Real(l.sizeCurve)},
+        {Real(l.contrastLow)},
+        {Real(l.contrastHigh)},
+        {Long(l.edgeDiffers)},
     });
 }
 
-// The first diffuse layer, its gadget first.
+// The three specular layers one after the other.
+template <typename S>
+constexpr auto SpecularLayerRows() {
+    constexpr const std::array<SpecularLayer<S>, 3>& layers = kShadingFields<S>.specular;
+    return Concatenated(SpecularLayerRows(layers[0]), SpecularLayerRows(layers[1]), SpecularLayerRows(layers[2]));
+}
+
+// A diffuse layer's 12 values.
+template <typename S>
+constexpr auto DiffuseLayerRows(const DiffuseLayer<S>& l) {
+    return std::to_array<RecordField<S>>({
+        {Vec(l.color)},
+        {Real(l.brightness)},
+        {Long(l.model)},
+        {Real(l.roughness)},
+        {Real(l.roughnessSquared)},
+        {Real(l.orenNayarA)},
+        {Real(l.orenNayarB)},
+        {Real(l.amount)},
+        {Real(l.contrast)},
+        {Long(l.active)},
+        {Real(l.contrastLow)},
+        {Real(l.contrastHigh)},
+    });
+}
+
+// The first diffuse layer, the gadget of its page first.
 template <typename S>
 constexpr auto DiffuseLayerRows() {
-    return std::to_array<RecordField<S>>({
-        {Long(&S::diffuseMode)},
-        {Vec(&S::diffuseColor)},
-        {Real(&S::diffuseIntensity)},
-        {Long(&S::diffuseOption)},
-        {Real(&S::diffuseRoughness)},
-        {Real(&S::diffuseRoughnessSquared)},
-        {Real(&S::diffuseOrenNayarA)},
-        {Real(&S::diffuseOrenNayarB)},
-        {Real(&S::diffuseStrength)},
-        {Real(&S::diffuseBalance)},
-        {Long(&S::diffuseActive)},
-        {Real(&S::diffuseBalanceHalf)},
-        {Real(&S::diffuseBalanceRest)},
-    });
+    return Concatenated(std::to_array<RecordField<S>>({{Long(&S::diffuseMode)}}),
+                        DiffuseLayerRows(kShadingFields<S>.diffuse));
 }
 
 // The facing colour, its derived switch first.
