@@ -6,6 +6,8 @@
 #include "TOVRA_Stored.h"
 #include "_api_v7/hvx_general.h"
 #include "shader_EditSettings.h"
+#include "shader_Fields.h"
+#include "shader_NoiseGadgets.h"
 #include "shader_Precompute.h"
 #include "shader_SizeCurve.h"
 
@@ -232,10 +234,9 @@ constexpr ComponentPage kPages[] = {
 };
 
 int32_t On(bool enabled) { return enabled ? 1 : 0; }
-bool NoiseTypeIn(int32_t type, std::initializer_list<int32_t> types) { return std::ranges::find(types, type) != types.end(); }
 
 // Which gadgets the record enables; -1 leaves a gadget as it is.
-const EnablingRule<S> kRules[] = {
+const auto kRules = Concatenated(NoiseGadgetRules<S>(44156, 44157, 44158), std::to_array<EnablingRule<S>>({
     {44027, [](const S& s) { return On(s.materialParam1101); }},
     {44029, [](const S& s) { return On(s.materialParam1100); }},
     {44031, [](const S& s) { return On(s.materialParam1109); }},
@@ -251,9 +252,6 @@ const EnablingRule<S> kRules[] = {
     {44126, [](const S& s) { return On(s.environmentTraceMode && s.modulationEnabled); }},
     {44105, [](const S& s) { return On(s.reflectionTraceMode); }},
     {44106, [](const S& s) { return On(s.reflectionTraceMode); }},
-    {44157, [](const S& s) { return On(!NoiseTypeIn(s.noiseType, {1, 19, 20, 21, 22, 23, 24, 25, 26})); }},
-    {44158, [](const S& s) { return On(!NoiseTypeIn(s.noiseType, {1, 19, 20, 21, 22, 23, 24, 25, 26})); }},
-    {44156, [](const S& s) { return On(!NoiseTypeIn(s.noiseType, {18, 24})); }},
     {44185, [](const S& s) { return s.modulationMode >= 0 && s.modulationMode <= 4 ? On(s.modulationMode == 4) : -1; }},
     {44013, [](const S& s) { return On(s.diffuseEnabled); }},
     {44044, [](const S& s) { return On(s.specular1Enabled); }},
@@ -265,7 +263,7 @@ const EnablingRule<S> kRules[] = {
     {44142, [](const S& s) { return On(s.facingColorEnabled); }},
     {44150, [](const S& s) { return On(s.bumpEnabled); }},
     {44175, [](const S& s) { return On(s.modulationEnabled); }},
-};
+}));
 
 const GadgetTables<S> kTables{kGadgets, kRules, kPages, &S::dialogPage, 44003, 44007};
 

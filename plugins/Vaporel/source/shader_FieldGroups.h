@@ -126,6 +126,21 @@ struct Anisotropy {
     AnisotropicForm form;
 };
 
+// The values handed to the host material under the ids in their names.
+template <typename S>
+struct MaterialValues {
+    int32_t S::*flag1100;  // bool
+    int32_t S::*flag1101;  // bool
+    float S::*value1102;
+    int32_t S::*flag1108;  // bool
+    int32_t S::*flag1109;  // bool
+    float S::*value1110;
+    int32_t S::*value1111;
+    float S::*value1112;
+    float S::*value1113;
+    float S::*value1114;
+};
+
 template <typename S>
 struct ShadingFields {
     std::array<SpecularLayer<S>, 3> specular;
@@ -136,6 +151,7 @@ struct ShadingFields {
     EnvironmentLookup<S> lookup;
     NoiseTint<S> tint;
     Anisotropy<S> anisotropy;
+    MaterialValues<S> material;
 };
 
 // Each settings record's groups: a specialisation beside the record.
@@ -188,6 +204,63 @@ constexpr ShadingFields<S> TovraNamedFields(float S::*reflectionFalloff) {
                        &S::anisotropyRoughnessU, &S::anisotropyRoughnessV, &S::modulationAmount,
                        &S::modulationScale1, &S::modulationScale2, &S::modulationParam4, &S::modulationValid,
                        {.unitVectors = false, .fadeNeedsSpace = true, .circlesAtHitPoint = false}},
+        .material = {&S::materialParam1100, &S::materialParam1101, &S::materialParam1102, &S::materialParam1108,
+                     &S::materialParam1109, &S::materialParam1110, &S::materialParam1111, &S::materialParam1112,
+                     &S::materialParam1113, &S::materialParam1114},
+    };
+}
+
+// The groups of the records whose fields carry the names SILPO and GRUVA share; the layers' fields
+// that the two name apart, and the form of their highlight, come from the record.
+template <typename S>
+constexpr ShadingFields<S> SilpoNamedFields(const std::array<int32_t S::*, 3>& options,
+                                            const std::array<float S::*, 3>& spares,
+                                            const std::array<int32_t S::*, 3>& edgeDiffers, AnisotropicForm form) {
+    return {
+        .specular = {{
+            {&S::specular1Enabled, options[0], &S::specular1Color, &S::specular1Brightness,
+             &S::specular1ColorScaled, &S::specular1Strength, &S::specular1Size, &S::specular1Contrast,
+             spares[0], &S::specular1EdgeColor, &S::specular1EdgeBrightness, &S::specular1EdgeStrength,
+             &S::specular1EdgeFalloff, &S::specular1Active, &S::specular1Exponent, &S::specular1SizeCurve,
+             &S::specular1ContrastLow, &S::specular1ContrastHigh, edgeDiffers[0], &S::specular1Widened},
+            {&S::specular2Enabled, options[1], &S::specular2Color, &S::specular2Brightness,
+             &S::specular2ColorScaled, &S::specular2Strength, &S::specular2Size, &S::specular2Contrast,
+             spares[1], &S::specular2EdgeColor, &S::specular2EdgeBrightness, &S::specular2EdgeStrength,
+             &S::specular2EdgeFalloff, &S::specular2Active, &S::specular2Exponent, &S::specular2SizeCurve,
+             &S::specular2ContrastLow, &S::specular2ContrastHigh, edgeDiffers[1], &S::specular2Widened},
+            {&S::specular3Enabled, options[2], &S::specular3Color, &S::specular3Brightness,
+             &S::specular3ColorScaled, &S::specular3Strength, &S::specular3Size, &S::specular3Contrast,
+             spares[2], &S::specular3EdgeColor, &S::specular3EdgeBrightness, &S::specular3EdgeStrength,
+             &S::specular3EdgeFalloff, &S::specular3Active, &S::specular3Exponent, &S::specular3SizeCurve,
+             &S::specular3ContrastLow, &S::specular3ContrastHigh, edgeDiffers[2], &S::specular3Widened},
+        }},
+        .diffuse = {&S::diffuseEnabled, &S::diffuseColor, &S::diffuseBrightness, &S::diffuseColorScaled,
+                    &S::diffuseModel, &S::diffuseRoughness, &S::diffuseRoughnessSquared, &S::diffuseOrenNayarA,
+                    &S::diffuseOrenNayarB, &S::diffuseAmount, &S::diffuseContrast, &S::diffuseActive,
+                    &S::diffuseContrastLow, &S::diffuseContrastHigh},
+        .reflection = {&S::reflectionEnabled, &S::reflectionColor, &S::reflectionBrightness, &S::reflectionStrength,
+                       &S::reflectionColorScaled, &S::reflectionEdgeColor, &S::reflectionEdgeBrightness,
+                       &S::reflectionEdgeStrength, &S::reflectionEdgeColorScaled, &S::reflectionFalloff,
+                       &S::reflectionActive},
+        .environment = {&S::environmentEnabled, &S::environmentColor, &S::environmentBrightness,
+                        &S::environmentStrength, &S::environmentColorScaled, &S::environmentEdgeColor,
+                        &S::environmentEdgeBrightness, &S::environmentEdgeStrength, &S::environmentEdgeColorScaled,
+                        &S::environmentFalloff, &S::environmentActive},
+        .ambient = {&S::ambientEnabled, &S::ambientColor, &S::ambientBrightness, &S::ambientStrength, nullptr,
+                    &S::ambientEdgeColor, &S::ambientEdgeBrightness, &S::ambientEdgeStrength, nullptr,
+                    &S::ambientFalloff, &S::ambientActive},
+        .lookup = {&S::environmentSampleParam1, &S::environmentSampleParam2, &S::environmentLineBlur,
+                   &S::environmentBlur,
+                   {&S::environmentSamples, &S::environmentSampleStep, &S::environmentJitter,
+                    &S::environmentJitterTable}},
+        .tint = {&S::noiseEnabled, &S::noiseColor, &S::noiseBrightness, &S::noiseColorStrength},
+        .anisotropy = {&S::anisotropyEnabled, &S::anisotropyActive, &S::anisotropyMode, &S::anisotropyModeScale,
+                       &S::anisotropyRoughnessU, &S::anisotropyRoughnessV, &S::anisotropyWobble,
+                       &S::anisotropyWobbleScale, &S::anisotropyWobbleStretch, &S::anisotropyWidening,
+                       &S::anisotropyWobbleActive, form},
+        .material = {&S::materialFlag1100, &S::materialFlag1101, &S::materialValue1102, &S::materialFlag1108,
+                     &S::materialFlag1109, &S::materialValue1110, &S::materialValue1111, &S::materialValue1112,
+                     &S::materialValue1113, &S::materialValue1114},
     };
 }
 

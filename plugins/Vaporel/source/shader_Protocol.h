@@ -147,11 +147,13 @@ void FreeThreadRecords(ShaderInstanceData& block);
 // Slot 13's answer: the colour followed by six zero words.
 void WriteEditorColor(v7::EditorColor& out, const Vector& color);
 
-// Slot 13 of a shader whose editor colour is its diffuse colour; nothing without a record.
+// Slot 13 of a shader whose editor colour is its diffuse colour; a block without record gives the
+// colour of a record with its defaults.
 template <ShaderSettingsHeader Settings>
 void EditorColorSlot(ShaderInstanceData* block, v7::EditorColor* out) {
+    static constexpr Vector kDefaultColor = Settings{}.diffuseColor;
     const Settings* settings = SettingsOf<Settings>(block);
-    if (settings && out) WriteEditorColor(*out, settings->diffuseColor);
+    if (out) WriteEditorColor(*out, settings ? settings->diffuseColor : kDefaultColor);
 }
 
 }  // namespace vaporel

@@ -10,14 +10,37 @@
 
 namespace vaporel {
 
-// The preview flag (not compared), quality and shape, and the dialog page.
+// The preview flag (not compared), quality and shape, and the dialog's page.
 template <typename S>
-constexpr auto PreviewRows() {
+constexpr auto PreviewRows(int32_t S::*page) {
     return std::to_array<RecordField<S>>({
         {.field = Long(&S::previewActive), .compared = false},
         {Long(&S::previewQuality)},
         {Long(&S::previewShape)},
-        {Long(&S::dialogPage)},
+        {Long(page)},
+    });
+}
+
+// Version 123170 stored the bump strength divided by the factor.
+template <typename S, float kFactor>
+void ScaleFirstBumpStrength(S& s, int32_t storedVersion) {
+    if (storedVersion == kFirstStoredVersion) s.bumpStrength *= kFactor;
+}
+// Versions that lack the value after which this runs stored the bump strength negated.
+template <typename S>
+void NegateBumpStrength(S& s, int32_t) {
+    s.bumpStrength = -s.bumpStrength;
+}
+
+// An embedded gradient: its knot count, active knot and mode, then its knots in use and their draw
+// order.
+template <typename S>
+constexpr auto GradientRows(Gradient S::*gradient) {
+    return std::to_array<RecordField<S>>({
+        {Long(gradient, &Gradient::knotCount)},
+        {Long(gradient, &Gradient::activeKnot)},
+        {Long(gradient, &Gradient::mode)},
+        {Knots(gradient)},
     });
 }
 
@@ -165,17 +188,18 @@ constexpr auto AnisotropyRows() {
 // The values handed to the host material, stored since 123172.
 template <typename S>
 constexpr auto MaterialValueRows() {
+    constexpr const MaterialValues<S>& m = kShadingFields<S>.material;
     return std::to_array<RecordField<S>>({
-        {.field = Bool(&S::materialParam1101), .since = kMaterialValuesVersion},
-        {.field = Bool(&S::materialParam1100), .since = kMaterialValuesVersion},
-        {.field = Bool(&S::materialParam1109), .since = kMaterialValuesVersion},
-        {.field = Bool(&S::materialParam1108), .since = kMaterialValuesVersion},
-        {.field = Real(&S::materialParam1112), .since = kMaterialValuesVersion},
-        {.field = Real(&S::materialParam1102), .since = kMaterialValuesVersion},
-        {.field = Real(&S::materialParam1113), .since = kMaterialValuesVersion},
-        {.field = Real(&S::materialParam1114), .since = kMaterialValuesVersion},
-        {.field = Real(&S::materialParam1110), .since = kMaterialValuesVersion},
-        {.field = Long(&S::materialParam1111), .since = kMaterialValuesVersion},
+        {.field = Bool(m.flag1101), .since = kMaterialValuesVersion},
+        {.field = Bool(m.flag1100), .since = kMaterialValuesVersion},
+        {.field = Bool(m.flag1109), .since = kMaterialValuesVersion},
+        {.field = Bool(m.flag1108), .since = kMaterialValuesVersion},
+        {.field = Real(m.value1112), .since = kMaterialValuesVersion},
+        {.field = Real(m.value1102), .since = kMaterialValuesVersion},
+        {.field = Real(m.value1113), .since = kMaterialValuesVersion},
+        {.field = Real(m.value1114), .since = kMaterialValuesVersion},
+        {.field = Real(m.value1110), .since = kMaterialValuesVersion},
+        {.field = Long(m.value1111), .since = kMaterialValuesVersion},
     });
 }
 
