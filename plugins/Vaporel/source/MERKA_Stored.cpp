@@ -50,15 +50,9 @@ constexpr auto kReflection = std::to_array<RecordField<S>>({
      .copied = false},
 
     {.field = Long(&S::reflectionMode), .compared = false, .afterRead = &ResetReflectionMode},
-    {Vec(&S::reflectionColor)},
-    {Real(&S::reflectionIntensity)},
-    {Real(&S::reflectionStrength)},
-    {Vec(&S::reflectionColorScaled)},
-    {Vec(&S::reflectionEdgeColor)},
-    {Real(&S::reflectionEdgeIntensity)},
-    {Real(&S::reflectionEdgeStrength)},
-    {Vec(&S::reflectionEdgeColorScaled)},
-    {Real(&S::reflectionParam2)},
+});
+
+constexpr auto kReflectionRest = std::to_array<RecordField<S>>({
     {Long(&S::reflectionTraceMode)},
     {Real(&S::reflectionParam3)},
     {Real(&S::reflectionDistance)},
@@ -104,7 +98,8 @@ constexpr auto kScaleAndUnstored = std::to_array<RecordField<S>>({
 // The stored stream after the version, in order, then the fields that are only compared or copied.
 constexpr auto kRecordFields =
     Concatenated(PreviewRows(&S::dialogPage), kSwitchesAndPattern, SpecularLayerRows<S>(), DiffuseLayerRows<S>(),
-                 kReflection, FacingColorRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(), EnvironmentRows<S>(),
+                 kReflection, ColorPairRows(kShadingFields<S>.reflection), kReflectionRest,
+                 FacingColorRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(), EnvironmentRows<S>(),
                  AnisotropyRows<S>(), kChannelAndGradient, GradientRows(&S::gradient), kScaleFactor,
                  MaterialValueRows<S>(), kScaleAndUnstored);
 

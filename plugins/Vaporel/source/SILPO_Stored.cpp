@@ -36,7 +36,7 @@ constexpr auto kSwitches = std::to_array<RecordField<S>>({
 
 constexpr auto kDiffusePage = std::to_array<RecordField<S>>({{Long(&S::diffusePage)}});
 
-constexpr auto kTransparencyReflectionAmbient = std::to_array<RecordField<S>>({
+constexpr auto kTransparency = std::to_array<RecordField<S>>({
     {Real(&S::transparencyAmount)},
     {Bool(&S::totalReflectionFallback)},
     {Real(&S::transparencyParam1)},
@@ -51,15 +51,9 @@ constexpr auto kTransparencyReflectionAmbient = std::to_array<RecordField<S>>({
     {Vec(&S::transparencyColorScaled)},
 
     {.field = Long(&S::reflectionPage), .compared = false, .afterRead = &ResetReflectionPage},
-    {Vec(&S::reflectionColor)},
-    {Real(&S::reflectionBrightness)},
-    {Real(&S::reflectionStrength)},
-    {Vec(&S::reflectionColorScaled)},
-    {Vec(&S::reflectionEdgeColor)},
-    {Real(&S::reflectionEdgeBrightness)},
-    {Real(&S::reflectionEdgeStrength)},
-    {Vec(&S::reflectionEdgeColorScaled)},
-    {Real(&S::reflectionFalloff)},
+});
+
+constexpr auto kReflectionAndAmbient = std::to_array<RecordField<S>>({
     {Real(&S::reflectionBlur)},
     {Long(&S::reflectionSamples)},
     {.field = Real(&S::reflectionSampleStep), .compared = false},
@@ -161,11 +155,12 @@ constexpr auto kLaterRows = std::to_array<RecordField<S>>({
 });
 
 // The stored stream after the version, in order.
-constexpr auto kRecordFields = Concatenated(
-    PreviewRows(&S::selectedPage), kSwitches, SpecularLayerRows<S>(), kDiffusePage,
-    DiffuseLayerRows(kShadingFields<S>.diffuse), DiffuseLayerRows(kSecondDiffuseLayer), kTransparencyReflectionAmbient,
-    kNoise, kEnvironmentAndAnisotropy, kChannelAndExtras, GradientRows(&S::angleColorGradient),
-    GradientRows(&S::angleTransparencyGradient), kStepScale, MaterialValueRows<S>(), kLaterRows);
+constexpr auto kRecordFields =
+    Concatenated(PreviewRows(&S::selectedPage), kSwitches, SpecularLayerRows<S>(), kDiffusePage,
+                 DiffuseLayerRows(kShadingFields<S>.diffuse), DiffuseLayerRows(kSecondDiffuseLayer), kTransparency,
+                 ColorPairRows(kShadingFields<S>.reflection), kReflectionAndAmbient, kNoise, kEnvironmentAndAnisotropy,
+                 kChannelAndExtras, GradientRows(&S::angleColorGradient), GradientRows(&S::angleTransparencyGradient),
+                 kStepScale, MaterialValueRows<S>(), kLaterRows);
 
 using Slots = StoredSettingsSlots<S, kRecordFields, kSilpoSettingsVersion>;
 

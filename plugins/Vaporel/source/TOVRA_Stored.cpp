@@ -57,15 +57,9 @@ constexpr auto kSecondDiffuseTransparencyReflection = std::to_array<RecordField<
     {Vec(&S::transparencyColorScaled)},
 
     {.field = Long(&S::reflectionMode), .compared = false},
-    {Vec(&S::reflectionColor)},
-    {Real(&S::reflectionIntensity)},
-    {Real(&S::reflectionStrength)},
-    {Vec(&S::reflectionColorScaled)},
-    {Vec(&S::reflectionEdgeColor)},
-    {Real(&S::reflectionEdgeIntensity)},
-    {Real(&S::reflectionEdgeStrength)},
-    {Vec(&S::reflectionEdgeColorScaled)},
-    {Real(&S::reflectionParam1)},
+});
+
+constexpr auto kReflectionRest = std::to_array<RecordField<S>>({
     {Real(&S::reflectionParam2)},
     {Long(&S::reflectionTraceMode)},
     {Real(&S::reflectionParam3)},
@@ -101,7 +95,8 @@ constexpr auto kScale = std::to_array<RecordField<S>>({
 // The stream after the version, in order.
 constexpr auto kStoredFields =
     Concatenated(PreviewRows(&S::dialogPage), kSwitches, SpecularLayerRows<S>(), DiffuseLayerRows<S>(),
-                 kSecondDiffuseTransparencyReflection, FacingColorRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(),
+                 kSecondDiffuseTransparencyReflection, ColorPairRows(kShadingFields<S>.reflection), kReflectionRest,
+                 FacingColorRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(),
                  EnvironmentRows<S>(), AnisotropyRows<S>(), kChannelAndGeneral, MaterialValueRows<S>(), kScale);
 
 using Slots = StoredSettingsSlots<S, kStoredFields, kTovraSettingsVersion>;

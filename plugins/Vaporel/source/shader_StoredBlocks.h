@@ -44,6 +44,23 @@ constexpr auto GradientRows(Gradient S::*gradient) {
     });
 }
 
+// A colour pair's nine values: each end's colour, brightness, strength and scaled colour, then the
+// falloff.
+template <typename S>
+constexpr auto ColorPairRows(const ColorPair<S>& p) {
+    return std::to_array<RecordField<S>>({
+        {Vec(p.color)},
+        {Real(p.brightness)},
+        {Real(p.strength)},
+        {Vec(p.colorScaled)},
+        {Vec(p.edgeColor)},
+        {Real(p.edgeBrightness)},
+        {Real(p.edgeStrength)},
+        {Vec(p.edgeColorScaled)},
+        {Real(p.falloff)},
+    });
+}
+
 // A specular layer's 18 values.
 template <typename S>
 constexpr auto SpecularLayerRows(const SpecularLayer<S>& l) {
