@@ -39,7 +39,7 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
             records[i].noiseFilterScale = static_cast<float>(context.filterPixels * double{factors});
         }
     };
-    return InitRenderSlot<ShaderThreadData, MerkaSettings>(block, renderInfo, fill, &PrecomputeMerkaSettings);
+    return InitRenderSlot<ShaderThreadData, MerkaSettings>(block, renderInfo, fill, &PrecomputeMerkaSettings, 1);
 }
 
 void FreeRender(ShaderInstanceData* block) { EndRender<MerkaSettings>(block); }

@@ -1,6 +1,7 @@
 #include "SILPO_Main.h"
 
 #include "SILPO_Parameters.h"
+#include "SILPO_Render.h"
 #include "SILPO_Settings.h"
 #include "SILPO_Stored.h"
 
@@ -16,7 +17,13 @@ int32_t RegisterSilpoShader() {
     callbacks.WriteSettings = &WriteSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.HandleSettingsMessage = &HandleSettingsMessage;
+    callbacks.InitRender = &InitRender;
+    callbacks.FreeRender = &FreeRender;
     callbacks.GetEditorColor = &GetEditorColor;
+    callbacks.PrepareSample = &PrepareSample;
+    callbacks.PerturbNormal = &PerturbNormal;
+    callbacks.EvaluateSurface = &EvaluateSurface;
+    callbacks.EvaluateTransparency = &EvaluateTransparency;
     return RegisterShader(SILPO_SHADER_ID, "SILPO", callbacks);
 }
 

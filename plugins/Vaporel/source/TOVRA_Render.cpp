@@ -47,7 +47,7 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
         PrecomputeTovraSettings(s);
         NoiseScaleMapping(s, s.noiseType, s.noiseDetail);
     };
-    return InitRenderSlot<ShaderThreadData, TovraSettings>(block, renderInfo, fill, precompute);
+    return InitRenderSlot<ShaderThreadData, TovraSettings>(block, renderInfo, fill, precompute, 1);
 }
 
 void FreeRender(ShaderInstanceData* block) { EndRender<TovraSettings>(block); }

@@ -60,8 +60,4 @@ void EvaluateTransparency(ShaderInstanceData* block, HostSample* sample);
 // Slot 13: the diffuse colour followed by six zero words.
 void GetEditorColor(ShaderInstanceData* block, v7::EditorColor* out);
 
-// Bends the direction through a surface with the quotient of the refraction indices; 0 and the
-// direction unchanged on total internal reflection, else 1. The result is not normalised.
-int32_t RefractDirection(Vector& direction, const Vector& normal, double eta);
-
 }  // namespace vaporel::tovra

@@ -56,11 +56,13 @@ Thread* StartRender(ShaderInstanceData& block, S* settings, const void* renderIn
 }
 
 // Slot 10: with a render context, StartRender, then `fill` (settings, context, records, count) gives
-// the shader's records their start values; without one, nothing but the derived fields (1 without a
-// record). Then `precompute` derives the record's fields, and a channel with nothing to sample keeps
-// the environment off. 1 ready, 0 out of memory, -100 cannot render.
+// the shader's records their start values; without one, nothing but the derived fields, and
+// `withoutRecord` for a block without record. Then `precompute` derives the record's fields, and a
+// channel with nothing to sample keeps the environment off. 1 ready, 0 out of memory, -100 cannot
+// render.
 template <typename Thread, typename S, typename Fill, typename Precompute>
-int32_t InitRenderSlot(ShaderInstanceData* block, const void* renderInfo, Fill fill, Precompute precompute) {
+int32_t InitRenderSlot(ShaderInstanceData* block, const void* renderInfo, Fill fill, Precompute precompute,
+                       int32_t withoutRecord) {
     if (!block) return kCannotRender;
     S* settings = SettingsOf<S>(block);
     const v7::HostRenderContext* context = RenderContextOf(renderInfo);
@@ -71,7 +73,7 @@ int32_t InitRenderSlot(ShaderInstanceData* block, const void* renderInfo, Fill f
         if (!records) return answer;
         fill(*settings, *context, records, block->threadCount);
     } else if (!settings) {
-        return 1;
+        return withoutRecord;
     }
     precompute(*settings);
     if (environmentRefused) settings->environmentActive = 0;
