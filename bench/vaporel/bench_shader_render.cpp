@@ -1,21 +1,24 @@
-// Samples per second of TOVRA and MERKA in the stand-in renderer: the default record, with the bump
-// switched over from its default (on for TOVRA, off for MERKA), and lit by eight lights, on one thread
-// and on every core. A sample is one pixel's view ray with everything it traces; the picture is the
-// sphere preview at 128 x 128.
+// Samples per second of TOVRA, SILPO and MERKA in the stand-in renderer: the default record, with the
+// bump switched over from its default (on for TOVRA, off for SILPO and MERKA), and lit by eight
+// lights, on one thread and on every core. A sample is one pixel's view ray with everything it
+// traces; the picture is the sphere preview at 128 x 128.
 
 #include <benchmark/benchmark.h>
 
 #include <numbers>
 #include <thread>
 
-#include "MERKA_Render.h"
+#include "MERKA_Main.h"
 #include "MERKA_Settings.h"
-#include "TOVRA_Render.h"
+#include "SILPO_Main.h"
+#include "SILPO_Settings.h"
+#include "TOVRA_Main.h"
 #include "TOVRA_Settings.h"
 #include "_api_v7/hvx_memory.h"
 #include "_api_v7/hvx_shading.h"
 #include "_api_v7/hvx_tables.h"
 #include "host.h"
+#include "plugin_registry.h"
 #include "renderer.h"
 #include "shader_Noise.h"
 #include "shader_NoiseTables.h"
@@ -43,53 +46,45 @@ void PrepareLibraryState() {
     benchmark::DoNotOptimize(prepared);
 }
 
-// A shader's slots as the benchmark needs them.
+// A shader's slots as it registers them, and how a benchmark switches its bump over.
 struct Shader {
     ShaderCallbackTable callbacks;
-    int32_t (*alloc)(ShaderInstanceData*);
-    void (*free)(ShaderInstanceData*);
     void (*switchBump)(void* settings);
 };
 
+Shader Registered(int32_t (*registerShader)(), int32_t id, void (*switchBump)(void* settings)) {
+    PrepareLibraryState();
+    const halvex::PluginRegistry& registry = halvex::PluginRegistry::Instance();
+    if (!registry.Registered(halvex::v7::kShaderPluginType, id)) registerShader();
+    const halvex::RegisteredPlugin* plugin = registry.Registered(halvex::v7::kShaderPluginType, id);
+    return {plugin ? plugin->shader : ShaderCallbackTable{}, switchBump};
+}
+
 const Shader& Tovra() {
-    static const Shader shader = [] {
-        namespace tovra = vaporel::tovra;
-        Shader s{};
-        s.callbacks.InitRender = &tovra::InitRender;
-        s.callbacks.FreeRender = &tovra::FreeRender;
-        s.callbacks.PrepareSample = &tovra::PrepareSample;
-        s.callbacks.PerturbNormal = &tovra::PerturbNormal;
-        s.callbacks.EvaluateSurface = &tovra::EvaluateSurface;
-        s.callbacks.EvaluateTransparency = &tovra::EvaluateTransparency;
-        s.alloc = &tovra::AllocSettings;
-        s.free = &tovra::FreeSettings;
-        s.switchBump = [](void* settings) { static_cast<tovra::TovraSettings*>(settings)->bumpEnabled = 1; };
-        return s;
-    }();
+    static const Shader shader =
+        Registered(&vaporel::tovra::RegisterTovraShader, vaporel::tovra::TOVRA_SHADER_ID,
+                   [](void* s) { static_cast<vaporel::tovra::TovraSettings*>(s)->bumpEnabled = 1; });
+    return shader;
+}
+
+const Shader& Silpo() {
+    static const Shader shader =
+        Registered(&vaporel::silpo::RegisterSilpoShader, vaporel::silpo::SILPO_SHADER_ID,
+                   [](void* s) { static_cast<vaporel::silpo::SilpoSettings*>(s)->noiseEnabled = 0; });
     return shader;
 }
 
 const Shader& Merka() {
-    static const Shader shader = [] {
-        namespace merka = vaporel::merka;
-        Shader s{};
-        s.callbacks.InitRender = &merka::InitRender;
-        s.callbacks.FreeRender = &merka::FreeRender;
-        s.callbacks.PrepareSample = &merka::PrepareSample;
-        s.callbacks.PerturbNormal = &merka::PerturbNormal;
-        s.callbacks.EvaluateSurface = &merka::EvaluateSurface;
-        s.alloc = &merka::AllocSettings;
-        s.free = &merka::FreeSettings;
-        s.switchBump = [](void* settings) { static_cast<merka::MerkaSettings*>(settings)->bumpEnabled = 0; };
-        return s;
-    }();
+    static const Shader shader =
+        Registered(&vaporel::merka::RegisterMerkaShader, vaporel::merka::MERKA_SHADER_ID,
+                   [](void* s) { static_cast<vaporel::merka::MerkaSettings*>(s)->bumpEnabled = 0; });
     return shader;
 }
 
 void RenderShader(benchmark::State& state, const Shader& shader) {
     PrepareLibraryState();
     ShaderInstanceData instance{};
-    if (!shader.alloc(&instance)) {
+    if (!shader.callbacks.AllocSettings || !shader.callbacks.AllocSettings(&instance)) {
         state.SkipWithError("no settings record");
         return;
     }
@@ -112,15 +107,21 @@ void RenderShader(benchmark::State& state, const Shader& shader) {
         benchmark::DoNotOptimize(picture.rgb.data());
     }
     state.SetItemsProcessed(state.iterations() * kSize * kSize);
-    shader.free(&instance);
+    shader.callbacks.FreeSettings(&instance);
 }
 
 void RenderTovra(benchmark::State& state) { RenderShader(state, Tovra()); }
+void RenderSilpo(benchmark::State& state) { RenderShader(state, Silpo()); }
 void RenderMerka(benchmark::State& state) { RenderShader(state, Merka()); }
 
 const int64_t kAllCores = std::max(1u, std::thread::hardware_concurrency());
 
 BENCHMARK(RenderTovra)
+    ->ArgNames({"variant", "threads"})
+    ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights}, {1, kAllCores}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RenderSilpo)
     ->ArgNames({"variant", "threads"})
     ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights}, {1, kAllCores}})
     ->Unit(benchmark::kMillisecond)

@@ -69,9 +69,9 @@ void PerturbNormal(ShaderInstanceData* block, HostSample* sample) {
     double v = 1.0;
     if (s.bumpActive) {
         const auto shape = [&](double q) { return s.bumpNoiseSmoothOn ? Clip(q, s.bumpNoiseLow, s.bumpNoiseHigh) : q; };
-        const BumpedNormal bumped =
-            BumpNormal(s.bumpMode, p, s.bumpSampleStep, sample->normal, sample->tangentU, sample->tangentV,
-                       s.bumpStrength, [&](const Triple& at) { return noise(at, s.noiseOption); }, shape);
+        const BumpedNormal bumped = BumpNormal(
+            s.bumpMode, p, s.bumpSampleStep, sample->normal, sample->tangentU, sample->tangentV, s.bumpStrength,
+            [&](const Triple& at) { return noise(at, s.noiseOption); }, shape);
         sample->normal = bumped.normal.ToVector();
         v = Inverted(s, Clamp01(bumped.value));
     } else if (s.noiseColorStrength != 0.0f && s.noiseEnabled) {
@@ -117,8 +117,8 @@ void EvaluateTransparency(ShaderInstanceData* block, HostSample* sample) {
             const Triple f = Triple(sample->footprintDelta) * s.noiseScale;
             filter = std::abs(f.x) + std::abs(f.y) + std::abs(f.z);
         }
-        double n = Inverted(s, Clamp01(Noise(s, q * s.noiseScale, NoiseTime(s, *sample), 0,
-                                             static_cast<float>(filter), thread->noisePixelFactor)));
+        double n = Inverted(s, Clamp01(Noise(s, q * s.noiseScale, NoiseTime(s, *sample), 0, static_cast<float>(filter),
+                                             thread->noisePixelFactor)));
         if (s.noiseSmoothOn) n = Clip(n, s.noiseLow, s.noiseHigh);
         const double m = (n - 1.0) * s.noiseColorStrength + 1.0;
         const Triple k = Triple(s.noiseColor) * s.noiseBrightness;

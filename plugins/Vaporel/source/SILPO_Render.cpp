@@ -18,10 +18,10 @@ void DeriveRenderValues(SilpoSettings& s) {
     }
     PrecomputeColorPair(s, f.ambient, {.byLength = false, .edgeNeedsFalloff = true});
     PrecomputeSharedSettings(s);
-    s.bumpActive = s.noiseEnabled && s.noiseType != 0 && !IsZero(s.noiseScale) && !IsZero(s.noiseDetail) &&
-                           !IsZero(s.bumpStrength)
-                       ? 1
-                       : 0;
+    s.bumpActive =
+        s.noiseEnabled && s.noiseType != 0 && !IsZero(s.noiseScale) && !IsZero(s.noiseDetail) && !IsZero(s.bumpStrength)
+            ? 1
+            : 0;
     s.bumpNoiseSmoothOn = RangeOn(s.bumpNoiseLow, s.bumpNoiseHigh);
     s.noiseSmoothOn = RangeOn(s.noiseLow, s.noiseHigh);
     if ((s.anisotropyEnabled && s.reflectionLineBlur) || s.reflectionDistanceEnabled || s.reflectionBlur != 0.0f) {
@@ -34,9 +34,8 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
                          int32_t count) {
         const v7::HostRenderDescription* description = hvx7::HostSlot<v7::shading::RenderDescription>()(&context, 0);
         const int32_t depthLimit = description ? description->traceDepthLimit : 0;
-        const auto pixelFactor =
-            static_cast<float>(static_cast<float>(context.filterPixels) * double{s.noisePixelScale} *
-                               context.filterScale);
+        const auto pixelFactor = static_cast<float>(static_cast<float>(context.filterPixels) *
+                                                    double{s.noisePixelScale} * context.filterScale);
         const bool noiseTints = s.noiseEnabled && s.noiseType != 0 && s.noiseColorStrength != 0.0f;
         for (int32_t i = 0; i < count; ++i) {
             records[i].noisePixelFactor = pixelFactor;

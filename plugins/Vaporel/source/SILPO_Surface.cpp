@@ -50,8 +50,7 @@ struct SurfaceTerms {
 // The angle gradients at t = 1 - e: the colour, and the opacity its transparency gradient gives.
 void AngleGradients(const SilpoSettings& s, double e, SurfaceTerms& terms) {
     const double t = 1.0 - e;
-    const double opacity =
-        s.transparencyEnabled ? Clamp01(Mean(GradientAt(s.angleTransparencyGradient, t))) : 1.0;
+    const double opacity = s.transparencyEnabled ? Clamp01(Mean(GradientAt(s.angleTransparencyGradient, t))) : 1.0;
     terms.gradient = GradientAt(s.angleColorGradient, t);
     terms.base = terms.color = terms.gradient * opacity;
     terms.seeThrough = 1.0 - opacity;
@@ -62,8 +61,8 @@ void AngleGradients(const SilpoSettings& s, double e, SurfaceTerms& terms) {
 // with.
 Triple Diffuse(const SilpoSettings& s, Triple illumination, SurfaceTerms& terms) {
     if (s.diffuseContrast != 0.0f) {
-        illumination = PerComponent(illumination,
-                                    [&](double v) { return Remap(v, s.diffuseContrastLow, s.diffuseContrastHigh); });
+        illumination =
+            PerComponent(illumination, [&](double v) { return Remap(v, s.diffuseContrastLow, s.diffuseContrastHigh); });
     }
     const double a = s.diffuseAmount;
     const Triple k = s.diffuseColorScaled;
@@ -149,8 +148,10 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
 
     SurfaceTerms terms;
     terms.tint = PatternTint(s, thread.noiseValue);
-    if (s.angleGradientsEnabled && entering) AngleGradients(s, e, terms);
-    else terms.seeThrough = s.transparencyEnabled ? 1.0 : 0.0;
+    if (s.angleGradientsEnabled && entering)
+        AngleGradients(s, e, terms);
+    else
+        terms.seeThrough = s.transparencyEnabled ? 1.0 : 0.0;
 
     Vector illumination{};
     IlluminateSample<SilpoThreadData>(illumination, sample, block, s);

@@ -39,8 +39,8 @@ BumpedNormal BumpNormal(int32_t mode, const Triple& p, double step, const Triple
     const double q2 = shape(noise(p + Triple(0.0, step, 0.0)));
     const double q3 = shape(noise(p + Triple(0.0, 0.0, step)));
     // The differences are taken in single precision.
-    const Triple gradient = Normalized(
-        Triple(static_cast<float>(q0 - q1), static_cast<float>(q0 - q2), static_cast<float>(q0 - q3)));
+    const Triple gradient =
+        Normalized(Triple(static_cast<float>(q0 - q1), static_cast<float>(q0 - q2), static_cast<float>(q0 - q3)));
     return {Normalized(normal + (gradient - normal) * strength), first};
 }
 

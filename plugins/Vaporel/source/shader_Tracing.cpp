@@ -10,8 +10,8 @@ namespace vaporel {
 Triple TracedColor(const v7::HostSample& sample, const v7::HostRay& ray, float maxDistance) {
     Vector result{}, hitPoint{}, hitNormal{};
     int32_t hitWord = 0;
-    hvx7::HostSlot<v7::shading::Trace>()(&result, &sample, &ray, maxDistance, sample.traceOption, &hitPoint,
-                                         &hitNormal, &hitWord);
+    hvx7::HostSlot<v7::shading::Trace>()(&result, &sample, &ray, maxDistance, sample.traceOption, &hitPoint, &hitNormal,
+                                         &hitWord);
     return result;
 }
 
