@@ -119,50 +119,21 @@ TEST_F(SilpoRenderTest, PreparationDerivesTheRenderValues) {
     }
 }
 
-// The environment channel's settings: what BeginSampling answers for each.
-enum class ChannelContent { kNothing, kColour, kUnreadableImage };
-
+// The render start is the shared protocol (TOVRA's tests take it through every channel answer);
+// SILPO's own rules: a channel with nothing to sample leaves the environment off for the render,
+// and a block without record cannot render, with or without a render.
 TEST_F(SilpoRenderTest, RenderPreparationAnswers) {
-    const struct Case {
-        const char* what;
-        ChannelContent content;
-        int32_t answer;
-        bool sampling;
-        int32_t environmentActive;
-    } cases[] = {
-        {"a channel with a colour", ChannelContent::kColour, 1, true, 1},
-        {"a channel with nothing to sample", ChannelContent::kNothing, 1, false, 0},
-        {"a channel whose picture cannot be read", ChannelContent::kUnreadableImage, -100, false, 1},
-    };
-    for (const Case& c : cases) {
-        ShaderInstanceData& block = NewInstance();
-        SilpoSettings& s = SettingsOf(block);
-        s.environmentEnabled = 1;
-        halvex::v7::ChannelObject& channel = *s.environmentChannel;
-        if (c.content == ChannelContent::kColour) channel.settings->Store(1000, halvex::Vector3Value{1, 0, 0});
-        if (c.content == ChannelContent::kUnreadableImage) {
-            channel.settings->Store(1002, std::u16string(u"/nonexistent/environment.jpg"));
-        }
-        EXPECT_EQ(Prepare(block), c.answer) << c.what;
-        EXPECT_EQ(channel.sampling, c.sampling) << c.what;
-        EXPECT_EQ(block.threadData != nullptr, c.answer == 1) << c.what;
-        if (c.answer == 1) EXPECT_EQ(s.environmentActive, c.environmentActive) << c.what;
-        FreeRender(&block);
-        EXPECT_FALSE(channel.sampling) << c.what;
-        EXPECT_EQ(block.threadData, nullptr);
-    }
+    ShaderInstanceData& block = NewInstance();
+    SilpoSettings& s = SettingsOf(block);
+    s.environmentEnabled = 1;
+    EXPECT_EQ(Prepare(block), 1);
+    EXPECT_NE(block.threadData, nullptr);
+    EXPECT_EQ(s.environmentActive, 0);
+    EXPECT_FALSE(s.environmentChannel->sampling);
 
     ShaderInstanceData empty{};
     EXPECT_EQ(InitRender(&empty, nullptr), -100) << "no record, with or without a render";
     EXPECT_EQ(InitRender(&empty, &info_), -100);
-    ShaderInstanceData& block = NewInstance();
-    halvex::v7::ChannelObject* channel = SettingsOf(block).environmentChannel;
-    SettingsOf(block).environmentChannel = nullptr;
-    EXPECT_EQ(InitRender(&block, &info_), -100);
-    SettingsOf(block).environmentChannel = channel;
-    halvex::Host::Instance().FailNthAllocation(1);
-    EXPECT_EQ(Prepare(block), 0);
-    EXPECT_EQ(block.threadData, nullptr);
 }
 
 TEST_F(SilpoRenderTest, ThreadRecordsStartFromTheRender) {
