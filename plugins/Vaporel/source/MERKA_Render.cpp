@@ -22,8 +22,6 @@ void PrecomputeMerkaSettings(MerkaSettings& s) {
     }
     PrecomputeColorPair(s, f.ambient, {.byLength = false, .edgeNeedsFalloff = true});
     PrecomputeSharedSettings(s);
-    s.bumpRangeActive = RangeOn(s.bumpRangeLow, s.bumpRangeHigh);
-    s.noiseRangeActive = RangeOn(s.noiseRangeLow, s.noiseRangeHigh);
     s.bumpActive = s.bumpEnabled && !IsZero(s.noiseType) && !IsZero(s.noiseDetail) && !IsZero(s.bumpStrength) ? 1 : 0;
     if ((s.modulationEnabled && s.reflectionSpare) || s.reflectionTraceMode || s.reflectionJitterParam != 0.0f) {
         s.reflectionTraceModeCopy = 1;

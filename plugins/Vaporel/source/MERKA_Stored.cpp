@@ -99,7 +99,7 @@ constexpr auto kScaleAndUnstored = std::to_array<RecordField<S>>({
 constexpr auto kRecordFields =
     Concatenated(PreviewRows(&S::dialogPage), kSwitchesAndPattern, SpecularLayerRows<S>(), DiffuseLayerRows<S>(),
                  kReflection, ColorPairRows(kShadingFields<S>.reflection), kReflectionRest,
-                 FacingColorRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(), EnvironmentRows<S>(),
+                 AmbientRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(), EnvironmentRows<S>(),
                  AnisotropyRows<S>(), kChannelAndGradient, GradientRows(&S::gradient), kScaleFactor,
                  MaterialValueRows<S>(), kScaleAndUnstored);
 

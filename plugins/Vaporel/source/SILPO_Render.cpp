@@ -22,8 +22,6 @@ void DeriveRenderValues(SilpoSettings& s) {
         s.noiseEnabled && s.noiseType != 0 && !IsZero(s.noiseScale) && !IsZero(s.noiseDetail) && !IsZero(s.bumpStrength)
             ? 1
             : 0;
-    s.bumpNoiseSmoothOn = RangeOn(s.bumpNoiseLow, s.bumpNoiseHigh);
-    s.noiseSmoothOn = RangeOn(s.noiseLow, s.noiseHigh);
     if ((s.anisotropyEnabled && s.reflectionLineBlur) || s.reflectionDistanceEnabled || s.reflectionBlur != 0.0f) {
         s.reflectionDistanceActive = 1;
     }

@@ -307,8 +307,10 @@ void GetEditorColor(ShaderInstanceData* block, v7::EditorColor* out);
 template <>
 constexpr vaporel::ShadingFields<vaporel::silpo::SilpoSettings> vaporel::ShadingFieldsOf() {
     using S = silpo::SilpoSettings;
-    return SilpoNamedFields<S>({&S::specular1Option, &S::specular2Option, &S::specular3Option},
-                               {&S::specular1Reserved, &S::specular2Reserved, &S::specular3Reserved},
-                               {&S::specular1EdgeDiffers, &S::specular2EdgeDiffers, &S::specular3EdgeDiffers},
+    return SilpoNamedFields<S>({{&S::specular1Option, &S::specular2Option, &S::specular3Option},
+                                {&S::specular1Reserved, &S::specular2Reserved, &S::specular3Reserved},
+                                {&S::specular1EdgeDiffers, &S::specular2EdgeDiffers, &S::specular3EdgeDiffers}},
+                               {&S::bumpNoiseLow, &S::bumpNoiseHigh, &S::bumpNoiseSmoothOn},
+                               {&S::noiseLow, &S::noiseHigh, &S::noiseSmoothOn},
                                {.unitVectors = false, .fadeNeedsSpace = false, .circlesAtHitPoint = false});
 }

@@ -13,10 +13,6 @@ using S = SilpoSettings;
 inline constexpr int32_t kEditedGradientVersion = 123173;
 inline constexpr int32_t kBumpStepVersion = 123175;
 
-// The pages of three sub-tab gadgets are not taken from the file.
-void ResetReflectionPage(S& s, int32_t) { s.reflectionPage = 46112; }
-void ResetNoisePage(S& s, int32_t) { s.noisePage = 46167; }
-void ResetEnvironmentPage(S& s, int32_t) { s.environmentPage = 46131; }
 void RecomputeBumpStep(S& s, int32_t) { ComputeBumpStep(s, s.noiseType, s.noiseDetail); }
 
 // SILPO's own rows of the stored stream, between the blocks it shares.
@@ -50,92 +46,7 @@ constexpr auto kTransparency = std::to_array<RecordField<S>>({
     {Real(&S::transparencyColorBrightness)},
     {Vec(&S::transparencyColorScaled)},
 
-    {.field = Long(&S::reflectionPage), .compared = false, .afterRead = &ResetReflectionPage},
-});
-
-constexpr auto kReflectionAndAmbient = std::to_array<RecordField<S>>({
-    {Real(&S::reflectionBlur)},
-    {Long(&S::reflectionSamples)},
-    {.field = Real(&S::reflectionSampleStep), .compared = false},
-    {Real(&S::reflectionJitter)},
-    {.field = Reals(&S::reflectionJitterTable), .compared = false},
-    {Long(&S::reflectionLineBlur)},
-    {Long(&S::reflectionDistanceEnabled)},
-    {Real(&S::reflectionFadeStart)},
-    {Real(&S::reflectionFadeEnd)},
-    {Long(&S::reflectionActive)},
-    {Long(&S::reflectionExtra)},
-    {Long(&S::reflectionDistanceActive)},
-
-    {Long(&S::ambientActive)},
-    {Vec(&S::ambientColor)},
-    {Real(&S::ambientBrightness)},
-    {Real(&S::ambientStrength)},
-    {Vec(&S::ambientEdgeColor)},
-    {Real(&S::ambientEdgeBrightness)},
-    {Real(&S::ambientEdgeStrength)},
-    {Real(&S::ambientFalloff)},
-});
-
-constexpr auto kNoise = std::to_array<RecordField<S>>({
-    {.field = Long(&S::noisePage), .afterRead = &ResetNoisePage},
-    {Long(&S::noiseType)},
-    {Long(&S::noiseOption)},
-    {Real(&S::noiseDetail)},
-    {Real(&S::noiseScale)},
-    {.field = Real(&S::bumpStrength), .afterRead = &ScaleFirstBumpStrength<S, 200.0f>},
-    {Real(&S::noiseSpeed)},
-    {Real(&S::noisePixelScale)},
-    {Vec(&S::noiseColor)},
-    {Real(&S::noiseBrightness)},
-    {Real(&S::noiseColorStrength)},
-    {Long(&S::bumpMode)},
-    {Long(&S::bumpActive)},
-    {Real(&S::bumpNoiseLow)},
-    {Real(&S::bumpNoiseHigh)},
-    {Long(&S::bumpNoiseSmoothOn)},
-    {Real(&S::noiseLow)},
-    {Real(&S::noiseHigh)},
-    {Long(&S::noiseSmoothOn)},
-});
-
-constexpr auto kEnvironmentAndAnisotropy = std::to_array<RecordField<S>>({
-    {.field = Long(&S::environmentPage), .afterRead = &ResetEnvironmentPage},
-    {Vec(&S::environmentColor)},
-    {Real(&S::environmentBrightness)},
-    {Vec(&S::environmentColorScaled)},
-    {Long(&S::environmentMode)},
-    {Real(&S::environmentSampleParam1)},
-    {Real(&S::environmentSampleParam2)},
-    {Real(&S::environmentStrength)},
-    {Real(&S::environmentOffset)},
-    {Vec(&S::environmentEdgeColor)},
-    {Real(&S::environmentEdgeBrightness)},
-    {Vec(&S::environmentEdgeColorScaled)},
-    {Real(&S::environmentEdgeStrength)},
-    {Real(&S::environmentFalloff)},
-    {Long(&S::environmentLineBlur)},
-    {Real(&S::environmentBlur)},
-    {Long(&S::environmentSamples)},
-    {Real(&S::environmentSampleStep)},
-    {Real(&S::environmentJitter)},
-    {.field = Reals(&S::environmentJitterTable), .compared = false},
-    {Long(&S::environmentActive)},
-    {Long(&S::environmentExtra)},
-
-    {Long(&S::anisotropyMode)},
-    {Real(&S::anisotropyModeScale)},
-    {Real(&S::anisotropyRoughnessU)},
-    {Real(&S::anisotropyRoughnessV)},
-    {Long(&S::anisotropyActive)},
-    {Real(&S::anisotropyWobble)},
-    {Real(&S::anisotropyWobbleScale)},
-    {Real(&S::anisotropyWobbleStretch)},
-    {Real(&S::anisotropyWidening)},
-    {Long(&S::specular1Widened)},
-    {Long(&S::specular2Widened)},
-    {Long(&S::specular3Widened)},
-    {Long(&S::anisotropyWobbleActive)},
+    {.field = Long(&S::reflectionPage), .compared = false, .afterRead = &ResetPage<S, &S::reflectionPage, 46112>},
 });
 
 constexpr auto kChannelAndExtras = std::to_array<RecordField<S>>({
@@ -158,9 +69,12 @@ constexpr auto kLaterRows = std::to_array<RecordField<S>>({
 constexpr auto kRecordFields =
     Concatenated(PreviewRows(&S::selectedPage), kSwitches, SpecularLayerRows<S>(), kDiffusePage,
                  DiffuseLayerRows(kShadingFields<S>.diffuse), DiffuseLayerRows(kSecondDiffuseLayer), kTransparency,
-                 ColorPairRows(kShadingFields<S>.reflection), kReflectionAndAmbient, kNoise, kEnvironmentAndAnisotropy,
-                 kChannelAndExtras, GradientRows(&S::angleColorGradient), GradientRows(&S::angleTransparencyGradient),
-                 kStepScale, MaterialValueRows<S>(), kLaterRows);
+                 ColorPairRows(kShadingFields<S>.reflection),
+                 ReflectionBlurRows(&S::reflectionDistanceEnabled, &S::reflectionDistanceActive), AmbientRows<S>(),
+                 NoiseRows(&ResetPage<S, &S::noisePage, 46167>),
+                 EnvironmentAndAnisotropyRows(&ResetPage<S, &S::environmentPage, 46131>), kChannelAndExtras,
+                 GradientRows(&S::angleColorGradient), GradientRows(&S::angleTransparencyGradient), kStepScale,
+                 MaterialValueRows<S>(), kLaterRows);
 
 using Slots = StoredSettingsSlots<S, kRecordFields, kSilpoSettingsVersion>;
 

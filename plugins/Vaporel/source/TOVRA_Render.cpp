@@ -17,8 +17,6 @@ void PrecomputeTovraSettings(TovraSettings& s) {
     }
     PrecomputeColorPair(s, f.ambient, {.byLength = false, .edgeNeedsFalloff = true});
     PrecomputeSharedSettings(s);
-    s.bumpRangeActive = RangeOn(s.bumpRangeLow, s.bumpRangeHigh);
-    s.noiseRangeActive = RangeOn(s.noiseRangeLow, s.noiseRangeHigh);
     s.bumpActive = s.bumpEnabled && !IsZero(s.noiseType) && !IsZero(s.noiseParam1) && !IsZero(s.noiseDetail) &&
                            !IsZero(s.bumpStrength)
                        ? 1

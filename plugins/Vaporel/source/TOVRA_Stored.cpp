@@ -96,7 +96,7 @@ constexpr auto kScale = std::to_array<RecordField<S>>({
 constexpr auto kStoredFields =
     Concatenated(PreviewRows(&S::dialogPage), kSwitches, SpecularLayerRows<S>(), DiffuseLayerRows<S>(),
                  kSecondDiffuseTransparencyReflection, ColorPairRows(kShadingFields<S>.reflection), kReflectionRest,
-                 FacingColorRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(),
+                 AmbientRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(),
                  EnvironmentRows<S>(), AnisotropyRows<S>(), kChannelAndGeneral, MaterialValueRows<S>(), kScale);
 
 using Slots = StoredSettingsSlots<S, kStoredFields, kTovraSettingsVersion>;

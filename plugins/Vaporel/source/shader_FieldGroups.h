@@ -101,6 +101,14 @@ struct NoiseTint {
     float S::*strength;  // its size weights the tint; below 0 the value is inverted
 };
 
+// A smoothstep range applied to noise values: on when either end is not 0.
+template <typename S>
+struct ValueRange {
+    float S::*low;
+    float S::*high;
+    int32_t S::*on;  // derived
+};
+
 // How a shader's anisotropic highlight treats its inputs.
 struct AnisotropicForm {
     bool unitVectors;        // the normal, the view and the tangent normalised, the lobe clamped to 0..1
@@ -150,6 +158,8 @@ struct ShadingFields {
     ColorPair<S> ambient;  // times the host's ambient light; no scaled colours
     EnvironmentLookup<S> lookup;
     NoiseTint<S> tint;
+    ValueRange<S> bumpClip;   // on each bump sample
+    ValueRange<S> noiseClip;  // on the final noise value
     Anisotropy<S> anisotropy;
     MaterialValues<S> material;
 };
@@ -200,6 +210,8 @@ constexpr ShadingFields<S> TovraNamedFields(float S::*reflectionFalloff) {
         .lookup = {&S::environmentParam1, &S::environmentParam2, &S::environmentTraceMode, &S::environmentJitterParam,
                    {&S::jitterSteps, &S::jitterStepSize, &S::jitterAmount, &S::jitterTable}},
         .tint = {&S::bumpEnabled, &S::noiseTintColor, &S::noiseTintIntensity, &S::noiseTintStrength},
+        .bumpClip = {&S::bumpRangeLow, &S::bumpRangeHigh, &S::bumpRangeActive},
+        .noiseClip = {&S::noiseRangeLow, &S::noiseRangeHigh, &S::noiseRangeActive},
         .anisotropy = {&S::modulationEnabled, &S::modulationActive, &S::modulationMode, &S::modulationParam1,
                        &S::anisotropyRoughnessU, &S::anisotropyRoughnessV, &S::modulationAmount,
                        &S::modulationScale1, &S::modulationScale2, &S::modulationParam4, &S::modulationValid,
@@ -210,12 +222,20 @@ constexpr ShadingFields<S> TovraNamedFields(float S::*reflectionFalloff) {
     };
 }
 
-// The groups of the records whose fields carry the names SILPO and GRUVA share; the layers' fields
-// that the two name apart, and the form of their highlight, come from the record.
+// The fields of their layers that SILPO and GRUVA name apart.
 template <typename S>
-constexpr ShadingFields<S> SilpoNamedFields(const std::array<int32_t S::*, 3>& options,
-                                            const std::array<float S::*, 3>& spares,
-                                            const std::array<int32_t S::*, 3>& edgeDiffers, AnisotropicForm form) {
+struct LayerNames {
+    std::array<int32_t S::*, 3> options;
+    std::array<float S::*, 3> spares;
+    std::array<int32_t S::*, 3> edgeDiffers;
+};
+
+// The groups of the records whose fields carry the names SILPO and GRUVA share; the fields the two
+// name apart, and the form of their highlight, come from the record.
+template <typename S>
+constexpr ShadingFields<S> SilpoNamedFields(const LayerNames<S>& names, const ValueRange<S>& bumpClip,
+                                            const ValueRange<S>& noiseClip, AnisotropicForm form) {
+    const auto& [options, spares, edgeDiffers] = names;
     return {
         .specular = {{
             {&S::specular1Enabled, options[0], &S::specular1Color, &S::specular1Brightness,
@@ -254,6 +274,8 @@ constexpr ShadingFields<S> SilpoNamedFields(const std::array<int32_t S::*, 3>& o
                    {&S::environmentSamples, &S::environmentSampleStep, &S::environmentJitter,
                     &S::environmentJitterTable}},
         .tint = {&S::noiseEnabled, &S::noiseColor, &S::noiseBrightness, &S::noiseColorStrength},
+        .bumpClip = bumpClip,
+        .noiseClip = noiseClip,
         .anisotropy = {&S::anisotropyEnabled, &S::anisotropyActive, &S::anisotropyMode, &S::anisotropyModeScale,
                        &S::anisotropyRoughnessU, &S::anisotropyRoughnessV, &S::anisotropyWobble,
                        &S::anisotropyWobbleScale, &S::anisotropyWobbleStretch, &S::anisotropyWidening,

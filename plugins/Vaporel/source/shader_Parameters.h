@@ -112,13 +112,14 @@ private:
 };
 
 // Slot 9's work for a record whose parameters the table lists and whose environment channel takes
-// message 112004.
-template <typename S, const auto& Table>
+// message 112004; `withoutRecord` answers for a block without record.
+template <typename S, const auto& Table, int32_t withoutRecord = 1>
 constexpr ParameterExchange<S> kTableExchange = {
     [](S& settings, const hvx7::BaseContainer& values) { Table.SetFrom(settings, values); },
     [](const S& settings, hvx7::BaseContainer& values) { Table.PutValues(settings, values); },
     [](hvx7::BaseContainer& kinds) { Table.PutKinds(kinds); },
     [](const S& settings) { return settings.environmentChannel; },
+    withoutRecord,
 };
 
 }  // namespace vaporel

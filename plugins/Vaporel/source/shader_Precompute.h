@@ -127,11 +127,13 @@ void PrecomputeAnisotropy(S& s, const Anisotropy<S>& a, const std::array<Specula
         IsZero(s.*a.wobble) || IsZero(s.*a.wobbleScale) || IsZero(s.*a.wobbleStretch) || !widens ? 0 : 1;
 }
 
-// The specular layers, the environment with its jitter table, and the anisotropy.
+// The specular layers, the environment with its jitter table, the two value ranges and the
+// anisotropy.
 template <typename S>
 void PrecomputeSharedSettings(S& s) {
     constexpr const ShadingFields<S>& f = kShadingFields<S>;
     for (const SpecularLayer<S>& layer : f.specular) PrecomputeSpecularLayer(s, layer);
+    for (const ValueRange<S>& range : {f.bumpClip, f.noiseClip}) s.*range.on = RangeOn(s.*range.low, s.*range.high);
     if (PrecomputeColorPair(s, f.environment, {.byLength = true, .edgeNeedsFalloff = false})) {
         RefillJitter(s, f.lookup.fan);
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "GRUVA_Main.h"
 #include "MERKA_Main.h"
 #include "SILPO_Main.h"
 #include "TOVRA_Main.h"
@@ -10,8 +11,9 @@ namespace vaporel {
 
 // A shader joins the table, at its place in the order, once it is built.
 std::span<const ShaderRegistration> ShaderRegistrations() {
-    static constexpr std::array<ShaderRegistration, 3> kRegistrations{
-        &tovra::RegisterTovraShader, &silpo::RegisterSilpoShader, &merka::RegisterMerkaShader};
+    static constexpr std::array<ShaderRegistration, 4> kRegistrations{
+        &gruva::RegisterGruvaShader, &tovra::RegisterTovraShader, &silpo::RegisterSilpoShader,
+        &merka::RegisterMerkaShader};
     return kRegistrations;
 }
 

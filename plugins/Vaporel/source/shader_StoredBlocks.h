@@ -21,6 +21,12 @@ constexpr auto PreviewRows(int32_t S::*page) {
     });
 }
 
+// The dialog page that reading sets, whatever was stored.
+template <typename S, int32_t S::*Page, int32_t kPage>
+void ResetPage(S& s, int32_t) {
+    s.*Page = kPage;
+}
+
 // Version 123170 stored the bump strength divided by the factor.
 template <typename S, float kFactor>
 void ScaleFirstBumpStrength(S& s, int32_t storedVersion) {
@@ -119,18 +125,19 @@ constexpr auto DiffuseLayerRows() {
                         DiffuseLayerRows(kShadingFields<S>.diffuse));
 }
 
-// The facing colour, its derived switch first.
+// The ambient (TOVRA's and MERKA's facing) colour, its derived switch first.
 template <typename S>
-constexpr auto FacingColorRows() {
+constexpr auto AmbientRows() {
+    constexpr const ColorPair<S>& a = kShadingFields<S>.ambient;
     return std::to_array<RecordField<S>>({
-        {Long(&S::facingColorActive)},
-        {Vec(&S::facingColor)},
-        {Real(&S::facingIntensity)},
-        {Real(&S::facingStrength)},
-        {Vec(&S::facingEdgeColor)},
-        {Real(&S::facingEdgeIntensity)},
-        {Real(&S::facingEdgeStrength)},
-        {Real(&S::facingParam)},
+        {Long(a.active)},
+        {Vec(a.color)},
+        {Real(a.brightness)},
+        {Real(a.strength)},
+        {Vec(a.edgeColor)},
+        {Real(a.edgeBrightness)},
+        {Real(a.edgeStrength)},
+        {Real(a.falloff)},
     });
 }
 
@@ -202,21 +209,114 @@ constexpr auto AnisotropyRows() {
     });
 }
 
-// The values handed to the host material, stored since 123172.
+// The values handed to the host material, stored since the version given.
 template <typename S>
-constexpr auto MaterialValueRows() {
+constexpr auto MaterialValueRows(int32_t since = kMaterialValuesVersion) {
     constexpr const MaterialValues<S>& m = kShadingFields<S>.material;
     return std::to_array<RecordField<S>>({
-        {.field = Bool(m.flag1101), .since = kMaterialValuesVersion},
-        {.field = Bool(m.flag1100), .since = kMaterialValuesVersion},
-        {.field = Bool(m.flag1109), .since = kMaterialValuesVersion},
-        {.field = Bool(m.flag1108), .since = kMaterialValuesVersion},
-        {.field = Real(m.value1112), .since = kMaterialValuesVersion},
-        {.field = Real(m.value1102), .since = kMaterialValuesVersion},
-        {.field = Real(m.value1113), .since = kMaterialValuesVersion},
-        {.field = Real(m.value1114), .since = kMaterialValuesVersion},
-        {.field = Real(m.value1110), .since = kMaterialValuesVersion},
-        {.field = Long(m.value1111), .since = kMaterialValuesVersion},
+        {.field = Bool(m.flag1101), .since = since},
+        {.field = Bool(m.flag1100), .since = since},
+        {.field = Bool(m.flag1109), .since = since},
+        {.field = Bool(m.flag1108), .since = since},
+        {.field = Real(m.value1112), .since = since},
+        {.field = Real(m.value1102), .since = since},
+        {.field = Real(m.value1113), .since = since},
+        {.field = Real(m.value1114), .since = since},
+        {.field = Real(m.value1110), .since = since},
+        {.field = Long(m.value1111), .since = since},
+    });
+}
+
+// Blocks of the records whose fields carry the names SILPO and GRUVA share.
+
+// The reflection's blur with its jitter and its distance values; the record names its distance
+// switch and the flag derived from the blur settings.
+template <typename S>
+constexpr auto ReflectionBlurRows(int32_t S::*distance, int32_t S::*blurDerived) {
+    return std::to_array<RecordField<S>>({
+        {Real(&S::reflectionBlur)},
+        {Long(&S::reflectionSamples)},
+        {.field = Real(&S::reflectionSampleStep), .compared = false},
+        {Real(&S::reflectionJitter)},
+        {.field = Reals(&S::reflectionJitterTable), .compared = false},
+        {Long(&S::reflectionLineBlur)},
+        {Long(distance)},
+        {Real(&S::reflectionFadeStart)},
+        {Real(&S::reflectionFadeEnd)},
+        {Long(&S::reflectionActive)},
+        {Long(&S::reflectionExtra)},
+        {Long(blurDerived)},
+    });
+}
+
+// The noise and the bump after their page, which reading resets; version 123170's bump strength is
+// scaled.
+template <typename S>
+constexpr auto NoiseRows(Conversion<S> resetPage) {
+    constexpr const ShadingFields<S>& f = kShadingFields<S>;
+    return std::to_array<RecordField<S>>({
+        {.field = Long(&S::noisePage), .afterRead = resetPage},
+        {Long(&S::noiseType)},
+        {Long(&S::noiseOption)},
+        {Real(&S::noiseDetail)},
+        {Real(&S::noiseScale)},
+        {.field = Real(&S::bumpStrength), .afterRead = &ScaleFirstBumpStrength<S, 200.0f>},
+        {Real(&S::noiseSpeed)},
+        {Real(&S::noisePixelScale)},
+        {Vec(&S::noiseColor)},
+        {Real(&S::noiseBrightness)},
+        {Real(&S::noiseColorStrength)},
+        {Long(&S::bumpMode)},
+        {Long(&S::bumpActive)},
+        {Real(f.bumpClip.low)},
+        {Real(f.bumpClip.high)},
+        {Long(f.bumpClip.on)},
+        {Real(f.noiseClip.low)},
+        {Real(f.noiseClip.high)},
+        {Long(f.noiseClip.on)},
+    });
+}
+
+// The environment after its page, which reading resets, then the anisotropy and its wobble.
+template <typename S>
+constexpr auto EnvironmentAndAnisotropyRows(Conversion<S> resetPage) {
+    return std::to_array<RecordField<S>>({
+        {.field = Long(&S::environmentPage), .afterRead = resetPage},
+        {Vec(&S::environmentColor)},
+        {Real(&S::environmentBrightness)},
+        {Vec(&S::environmentColorScaled)},
+        {Long(&S::environmentMode)},
+        {Real(&S::environmentSampleParam1)},
+        {Real(&S::environmentSampleParam2)},
+        {Real(&S::environmentStrength)},
+        {Real(&S::environmentOffset)},
+        {Vec(&S::environmentEdgeColor)},
+        {Real(&S::environmentEdgeBrightness)},
+        {Vec(&S::environmentEdgeColorScaled)},
+        {Real(&S::environmentEdgeStrength)},
+        {Real(&S::environmentFalloff)},
+        {Long(&S::environmentLineBlur)},
+        {Real(&S::environmentBlur)},
+        {Long(&S::environmentSamples)},
+        {Real(&S::environmentSampleStep)},
+        {Real(&S::environmentJitter)},
+        {.field = Reals(&S::environmentJitterTable), .compared = false},
+        {Long(&S::environmentActive)},
+        {Long(&S::environmentExtra)},
+
+        {Long(&S::anisotropyMode)},
+        {Real(&S::anisotropyModeScale)},
+        {Real(&S::anisotropyRoughnessU)},
+        {Real(&S::anisotropyRoughnessV)},
+        {Long(&S::anisotropyActive)},
+        {Real(&S::anisotropyWobble)},
+        {Real(&S::anisotropyWobbleScale)},
+        {Real(&S::anisotropyWobbleStretch)},
+        {Real(&S::anisotropyWidening)},
+        {Long(&S::specular1Widened)},
+        {Long(&S::specular2Widened)},
+        {Long(&S::specular3Widened)},
+        {Long(&S::anisotropyWobbleActive)},
     });
 }
 
