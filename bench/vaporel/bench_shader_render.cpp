@@ -1,13 +1,16 @@
-// Samples per second of TOVRA, SILPO and MERKA in the stand-in renderer: the default record, with the
-// bump switched over from its default (on for TOVRA, off for SILPO and MERKA), and lit by eight
-// lights, on one thread and on every core. A sample is one pixel's view ray with everything it
-// traces; the picture is the sphere preview at 128 x 128.
+// Samples per second of GRUVA, TOVRA, SILPO and MERKA in the stand-in renderer: the default record,
+// with the bump switched over from its default (on for GRUVA and TOVRA, off for SILPO and MERKA), and
+// lit by eight lights, and GRUVA with each of its own traced reflections, on one thread and on every
+// core. A sample is one pixel's view ray with everything it traces; the picture is the sphere preview
+// at 128 x 128.
 
 #include <benchmark/benchmark.h>
 
 #include <numbers>
 #include <thread>
 
+#include "GRUVA_Main.h"
+#include "GRUVA_Settings.h"
 #include "MERKA_Main.h"
 #include "MERKA_Settings.h"
 #include "SILPO_Main.h"
@@ -31,7 +34,7 @@ using halvex::v7::ShaderInstanceData;
 
 constexpr int32_t kSize = 128;
 
-enum Variant { kDefault, kBumpSwitched, kEightLights };
+enum Variant { kDefault, kBumpSwitched, kEightLights, kSharpTraced, kConeBlur, kLineBlur };
 
 // The noise state the library start prepares.
 void PrepareLibraryState() {
@@ -58,6 +61,21 @@ Shader Registered(int32_t (*registerShader)(), int32_t id, void (*switchBump)(vo
     if (!registry.Registered(halvex::v7::kShaderPluginType, id)) registerShader();
     const halvex::RegisteredPlugin* plugin = registry.Registered(halvex::v7::kShaderPluginType, id);
     return {plugin ? plugin->shader : ShaderCallbackTable{}, switchBump};
+}
+
+const Shader& Gruva() {
+    static const Shader shader =
+        Registered(&vaporel::gruva::RegisterGruvaShader, vaporel::gruva::GRUVA_SHADER_ID,
+                   [](void* s) { static_cast<vaporel::gruva::GruvaSettings*>(s)->noiseEnabled = 1; });
+    return shader;
+}
+
+// GRUVA's own traced reflections: sharp (switched on by the distance fade), in a cone, along a line.
+void TraceGruvaReflection(void* settings, int64_t variant) {
+    auto& s = *static_cast<vaporel::gruva::GruvaSettings*>(settings);
+    s.reflectionFade = variant == kSharpTraced ? 1 : 0;
+    s.reflectionBlur = variant == kSharpTraced ? 0.0f : 0.3f;
+    s.reflectionLineBlur = s.anisotropyEnabled = variant == kLineBlur ? 1 : 0;
 }
 
 const Shader& Tovra() {
@@ -90,6 +108,7 @@ void RenderShader(benchmark::State& state, const Shader& shader) {
     }
     RenderScene scene = PreviewScene(PreviewShape::kSphere, &shader.callbacks, &instance);
     if (state.range(0) == kBumpSwitched) shader.switchBump(instance.settings);
+    if (state.range(0) >= kSharpTraced) TraceGruvaReflection(instance.settings, state.range(0));
     if (state.range(0) == kEightLights) {
         scene.lights.clear();
         for (int i = 0; i < 8; ++i) {
@@ -110,12 +129,18 @@ void RenderShader(benchmark::State& state, const Shader& shader) {
     shader.callbacks.FreeSettings(&instance);
 }
 
+void RenderGruva(benchmark::State& state) { RenderShader(state, Gruva()); }
 void RenderTovra(benchmark::State& state) { RenderShader(state, Tovra()); }
 void RenderSilpo(benchmark::State& state) { RenderShader(state, Silpo()); }
 void RenderMerka(benchmark::State& state) { RenderShader(state, Merka()); }
 
 const int64_t kAllCores = std::max(1u, std::thread::hardware_concurrency());
 
+BENCHMARK(RenderGruva)
+    ->ArgNames({"variant", "threads"})
+    ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights, kSharpTraced, kConeBlur, kLineBlur}, {1, kAllCores}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(RenderTovra)
     ->ArgNames({"variant", "threads"})
     ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights}, {1, kAllCores}})

@@ -1,6 +1,7 @@
 #include "GRUVA_Main.h"
 
 #include "GRUVA_Parameters.h"
+#include "GRUVA_Render.h"
 #include "GRUVA_Settings.h"
 #include "GRUVA_Stored.h"
 
@@ -16,7 +17,12 @@ int32_t RegisterGruvaShader() {
     callbacks.WriteSettings = &WriteSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.HandleSettingsMessage = &HandleSettingsMessage;
+    callbacks.InitRender = &InitRender;
+    callbacks.FreeRender = &FreeRender;
     callbacks.GetEditorColor = &GetEditorColor;
+    callbacks.PrepareSample = &PrepareSample;
+    callbacks.PerturbNormal = &PerturbNormal;
+    callbacks.EvaluateSurface = &EvaluateSurface;
     return RegisterShader(GRUVA_SHADER_ID, "GRUVA", callbacks);
 }
 

@@ -14,14 +14,10 @@ constexpr double kPatternFilterFactor = 1.33333;
 }  // namespace
 
 void PrecomputeMerkaSettings(MerkaSettings& s) {
-    constexpr const ShadingFields<MerkaSettings>& f = kShadingFields<MerkaSettings>;
-    PrecomputeDiffuseLayer(s, f.diffuse);
-    if (PrecomputeColorPair(s, f.reflection, {.byLength = false, .edgeNeedsFalloff = true})) {
+    if (PrecomputeSections(s)) {
         s.reflectionTraceModeCopy = s.reflectionTraceMode;
         RefillJitter(s, kReflectionJitter);
     }
-    PrecomputeColorPair(s, f.ambient, {.byLength = false, .edgeNeedsFalloff = true});
-    PrecomputeSharedSettings(s);
     s.bumpActive = s.bumpEnabled && !IsZero(s.noiseType) && !IsZero(s.noiseDetail) && !IsZero(s.bumpStrength) ? 1 : 0;
     if ((s.modulationEnabled && s.reflectionSpare) || s.reflectionTraceMode || s.reflectionJitterParam != 0.0f) {
         s.reflectionTraceModeCopy = 1;

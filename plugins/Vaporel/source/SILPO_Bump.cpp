@@ -1,10 +1,9 @@
-// SILPO's noise: the noise around the sample point in noise space, the bump it gives the normal and
-// the value the tint takes; and the transparency the host asks for on its own.
+// SILPO's noise bump, with the filter of 200 footprints, and the transparency the host asks for on
+// its own.
 #include <cmath>
 
 #include "SILPO_Render.h"
-#include "shader_Bump.h"
-#include "shader_Noise.h"
+#include "shader_NoiseBump.h"
 #include "shader_Protocol.h"
 #include "shader_Triple.h"
 #include "shader_Vector.h"
@@ -15,73 +14,10 @@ namespace {
 // The noise filter spans this many footprints.
 constexpr double kFilterFootprints = 200.0;
 
-// The smoothstep of the value between the two ends, clamped to 0..1.
-double Clip(double v, float low, float high) { return Clamp01(Smoothstep(v, low, high)); }
-
-// The noise value turned over for a negative tint strength.
-double Inverted(const SilpoSettings& s, double v) { return s.noiseColorStrength < 0.0f ? 1.0 - v : v; }
-
-// The noise time: the sample's time times the speed, still in a dialog's working copy.
-float NoiseTime(const SilpoSettings& s, const HostSample& sample) {
-    return s.previewActive == 0 ? static_cast<float>(double{sample.time} * s.noiseSpeed) : 0.0f;
-}
-
-double Noise(const SilpoSettings& s, const Triple& at, float time, int32_t option, float filter, float pixelFactor) {
-    return EvaluateNoise(s.noiseType, static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z),
-                         s.noiseDetail, time, option, filter, pixelFactor);
-}
-
-// The sample's point and its three neighbours in noise space: with texture space the reference
-// point, alone and moved by each offset along all three axes, mapped into it; else the hit point and
-// where the neighbouring rays meet the surface.
-void NoisePoints(const HostSample& sample, Vector (&points)[4]) {
-    if (!sample.objectTransforms) {
-        points[0] = sample.position;
-        std::copy(std::begin(sample.auxiliaryPoints), std::end(sample.auxiliaryPoints), points + 1);
-        return;
-    }
-    const Matrix3x4& toTexture = sample.objectTransforms->worldToObject;
-    const Triple reference = sample.referencePosition;
-    const float offsets[3] = {sample.footprintOffsets.x, sample.footprintOffsets.y, sample.footprintOffsets.z};
-    TransformPoint(points[0], sample.referencePosition, toTexture);
-    for (int k = 0; k < 3; ++k) {
-        TransformPoint(points[k + 1], (reference + Triple(offsets[k], offsets[k], offsets[k])).ToVector(), toTexture);
-    }
-}
-
 }  // namespace
 
 void PerturbNormal(ShaderInstanceData* block, HostSample* sample) {
-    if (!block || !sample || !block->threadData || !sample->viewRay) return;
-    SilpoThreadData* thread = ThreadRecordOf<SilpoThreadData>(*block, sample);
-    const SilpoSettings* settings = SettingsOf<SilpoSettings>(block);
-    if (!thread || !settings) return;
-    const SilpoSettings& s = *settings;
-
-    NoisePoints(*sample, thread->noisePoints);
-    thread->noiseFilter = static_cast<float>(FootprintExtent(thread->noisePoints) * s.noiseScale * kFilterFootprints);
-    const Triple p = Triple(thread->noisePoints[0]) * s.noiseScale;
-    const float time = NoiseTime(s, *sample);
-    const auto noise = [&](const Triple& at, int32_t option) {
-        return Noise(s, at, time, option, thread->noiseFilter, thread->noisePixelFactor);
-    };
-
-    double v = 1.0;
-    if (s.bumpActive) {
-        const auto shape = [&](double q) { return s.bumpNoiseSmoothOn ? Clip(q, s.bumpNoiseLow, s.bumpNoiseHigh) : q; };
-        const BumpedNormal bumped = BumpNormal(
-            s.bumpMode, p, s.bumpSampleStep, sample->normal, sample->tangentU, sample->tangentV, s.bumpStrength,
-            [&](const Triple& at) { return noise(at, s.noiseOption); }, shape);
-        sample->normal = bumped.normal.ToVector();
-        v = Inverted(s, Clamp01(bumped.value));
-    } else if (s.noiseColorStrength != 0.0f && s.noiseEnabled) {
-        v = Inverted(s, Clamp01(noise(p, 0)));
-    }
-    if (s.noiseSmoothOn) v = Clip(v, s.noiseLow, s.noiseHigh);
-    thread->noiseValue = static_cast<float>(v);
-
-    const Triple normal = sample->normal;
-    thread->normal = Dot(thread->facingNormal, sample->geometricNormal) < 0.0 ? (-normal).ToVector() : sample->normal;
+    PerturbNoiseNormal<SilpoThreadData, SilpoSettings>(block, sample, &OffsetNoisePoints, kFilterFootprints);
 }
 
 void EvaluateTransparency(ShaderInstanceData* block, HostSample* sample) {
@@ -117,9 +53,10 @@ void EvaluateTransparency(ShaderInstanceData* block, HostSample* sample) {
             const Triple f = Triple(sample->footprintDelta) * s.noiseScale;
             filter = std::abs(f.x) + std::abs(f.y) + std::abs(f.z);
         }
-        double n = Inverted(s, Clamp01(Noise(s, q * s.noiseScale, NoiseTime(s, *sample), 0, static_cast<float>(filter),
-                                             thread->noisePixelFactor)));
-        if (s.noiseSmoothOn) n = Clip(n, s.noiseLow, s.noiseHigh);
+        constexpr const ValueRange<SilpoSettings>& clip = kShadingFields<SilpoSettings>.noiseClip;
+        double n = Inverted(
+            s, Clamp01(NoiseAt(s, *sample, q * s.noiseScale, 0, static_cast<float>(filter), thread->noisePixelFactor)));
+        if (s.*clip.on) n = Clipped(s, clip, n);
         const double m = (n - 1.0) * s.noiseColorStrength + 1.0;
         const Triple k = Triple(s.noiseColor) * s.noiseBrightness;
         tint = (Triple(1.0, 1.0, 1.0) - k) * m + k;

@@ -8,20 +8,13 @@
 namespace vaporel::silpo {
 
 void DeriveRenderValues(SilpoSettings& s) {
-    constexpr const ShadingFields<SilpoSettings>& f = kShadingFields<SilpoSettings>;
-    PrecomputeDiffuseLayer(s, f.diffuse);
-    PrecomputeDiffuseLayer(s, kSecondDiffuseLayer);
-    s.transparencyParam1Effective = s.transparencyEnabled ? s.transparencyParam1 : 1.0f;
-    if (PrecomputeColorPair(s, f.reflection, {.byLength = false, .edgeNeedsFalloff = true})) {
+    if (PrecomputeSections(s)) {
         RefillJitter(s, kReflectionJitter);
         s.reflectionDistanceActive = s.reflectionDistanceEnabled;
     }
-    PrecomputeColorPair(s, f.ambient, {.byLength = false, .edgeNeedsFalloff = true});
-    PrecomputeSharedSettings(s);
-    s.bumpActive =
-        s.noiseEnabled && s.noiseType != 0 && !IsZero(s.noiseScale) && !IsZero(s.noiseDetail) && !IsZero(s.bumpStrength)
-            ? 1
-            : 0;
+    PrecomputeDiffuseLayer(s, kSecondDiffuseLayer);
+    s.transparencyParam1Effective = s.transparencyEnabled ? s.transparencyParam1 : 1.0f;
+    s.bumpActive = NoiseBumpActive(s);
     if ((s.anisotropyEnabled && s.reflectionLineBlur) || s.reflectionDistanceEnabled || s.reflectionBlur != 0.0f) {
         s.reflectionDistanceActive = 1;
     }
@@ -32,8 +25,7 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
                          int32_t count) {
         const v7::HostRenderDescription* description = hvx7::HostSlot<v7::shading::RenderDescription>()(&context, 0);
         const int32_t depthLimit = description ? description->traceDepthLimit : 0;
-        const auto pixelFactor = static_cast<float>(static_cast<float>(context.filterPixels) *
-                                                    double{s.noisePixelScale} * context.filterScale);
+        const float pixelFactor = NoisePixelFactor(context, s.noisePixelScale);
         const bool noiseTints = s.noiseEnabled && s.noiseType != 0 && s.noiseColorStrength != 0.0f;
         for (int32_t i = 0; i < count; ++i) {
             records[i].noisePixelFactor = pixelFactor;

@@ -10,6 +10,7 @@
 #include "shader_Environment.h"
 #include "shader_Lighting.h"
 #include "shader_PassBuffers.h"
+#include "shader_Render.h"
 #include "shader_Shading.h"
 #include "shader_Tracing.h"
 #include "shader_Triple.h"
@@ -129,18 +130,9 @@ void ReflectionFilter(const SilpoSettings& s, bool entering, HostSample& sample,
 }  // namespace
 
 void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
-    if (!block || !sample || !block->threadData || !sample->viewRay) return;
-    SilpoThreadData* found = ThreadRecordOf<SilpoThreadData>(*block, sample);
-    const SilpoSettings* settings = SettingsOf<SilpoSettings>(block);
-    if (!found || !settings) return;
-    SilpoThreadData& thread = *found;
-    const SilpoSettings& s = *settings;
-    // The diffuse model reads the record through the thread, also on the thread's first sample.
-    thread.settings = &s;
-
-    const Triple view = TowardViewer(*sample->viewRay);
-    const double c = Dot(view, thread.normal);
-    const double e = c < 0.0 ? 1.0 : 1.0 - c;
+    const auto begun = BeginSurface<SilpoThreadData, SilpoSettings>(block, sample);
+    if (!begun) return;
+    auto& [thread, s, view, e] = *begun;
 
     const float index = s.refractionIndex == 1.0f ? kUnitIndexInside : s.refractionIndex;
     const bool entering = !(s.transparencyEnabled && s.detectExit && sample->transmissionRay &&

@@ -23,20 +23,7 @@ double NoiseRange(const TovraSettings& s, double v) {
 double Invert(const TovraSettings& s, double v) { return s.noiseTintStrength < 0.0f ? 1.0 - v : v; }
 
 void MeasureFootprint(ShaderThreadData& thread, const TovraSettings& s, const HostSample& sample) {
-    if (sample.objectTransforms) {
-        const Triple reference = sample.referencePosition;
-        thread.footprintPoints[0] = sample.referencePosition;
-        for (int i = 0; i < 3; ++i) {
-            thread.footprintPoints[i + 1] =
-                (Triple(sample.auxiliaryPoints[i]) - Triple(sample.position) + reference).ToVector();
-        }
-        for (Vector& point : thread.footprintPoints) {
-            TransformPoint(point, point, sample.objectTransforms->worldToObject);
-        }
-    } else {
-        thread.footprintPoints[0] = sample.position;
-        std::copy(std::begin(sample.auxiliaryPoints), std::end(sample.auxiliaryPoints), thread.footprintPoints + 1);
-    }
+    NeighbourNoisePoints(sample, thread.footprintPoints);
     thread.footprint = static_cast<float>(FootprintExtent(thread.footprintPoints) * s.noiseParam1);
 }
 

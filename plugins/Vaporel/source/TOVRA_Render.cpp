@@ -8,15 +8,9 @@
 namespace vaporel::tovra {
 
 void PrecomputeTovraSettings(TovraSettings& s) {
-    constexpr const ShadingFields<TovraSettings>& f = kShadingFields<TovraSettings>;
-    PrecomputeDiffuseLayer(s, f.diffuse);
+    if (PrecomputeSections(s)) s.reflectionTraceModeCopy = s.reflectionTraceMode;
     PrecomputeDiffuseLayer(s, kSecondDiffuseLayer);
     s.surfaceOpacityEffective = s.transparencyEnabled ? s.surfaceOpacity : 1.0f;
-    if (PrecomputeColorPair(s, f.reflection, {.byLength = false, .edgeNeedsFalloff = true})) {
-        s.reflectionTraceModeCopy = s.reflectionTraceMode;
-    }
-    PrecomputeColorPair(s, f.ambient, {.byLength = false, .edgeNeedsFalloff = true});
-    PrecomputeSharedSettings(s);
     s.bumpActive = s.bumpEnabled && !IsZero(s.noiseType) && !IsZero(s.noiseParam1) && !IsZero(s.noiseDetail) &&
                            !IsZero(s.bumpStrength)
                        ? 1

@@ -9,6 +9,7 @@
 #include "shader_Environment.h"
 #include "shader_Lighting.h"
 #include "shader_PassBuffers.h"
+#include "shader_Render.h"
 #include "shader_Shading.h"
 #include "shader_Tracing.h"
 #include "shader_Triple.h"
@@ -35,23 +36,14 @@ constexpr double kThird = 0.33333333333333;
 }  // namespace
 
 void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
-    if (!block || !sample || !block->threadData || !sample->viewRay) return;
-    ShaderThreadData* found = ThreadRecordOf<ShaderThreadData>(*block, sample);
-    const TovraSettings* settings = SettingsOf<TovraSettings>(block);
-    if (!found || !settings) return;
-    ShaderThreadData& thread = *found;
-    const TovraSettings& s = *settings;
-    // The diffuse model reads the record through the thread before the specular step sets the rest.
-    thread.settings = &s;
+    const auto begun = BeginSurface<ShaderThreadData, TovraSettings>(block, sample);
+    if (!begun) return;
+    auto& [thread, s, view, f] = *begun;
 
     const float ior = s.refractionIndex == 1.0f ? kUnitIndexInside : s.refractionIndex;
     const bool inside =
         sample->transmissionRay && sample->transmissionRay->mediumIndex == ior && s.transparencySwitch != 0;
     const bool front = !inside;
-
-    const Triple view = TowardViewer(*sample->viewRay);
-    const double d = Dot(view, thread.shadingNormal);
-    const double f = d >= 0.0 ? 1.0 - d : 1.0;
 
     SurfaceParts parts;
     parts.tint = PatternTint(s, thread.noiseValue);

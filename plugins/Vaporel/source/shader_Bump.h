@@ -5,12 +5,21 @@
 #include <cmath>
 #include <cstdint>
 
+#include "halvex/v7/sample.h"
+#include "shader_Protocol.h"
 #include "shader_Triple.h"
 
 namespace vaporel {
 
 // Half the spread of the four points along each axis, summed.
 double FootprintExtent(const Vector (&points)[4]);
+
+// A sample's point and its three neighbours in texture space. Without texture space both give the
+// hit point and where the neighbouring rays meet the surface. With it: the reference point moved by
+// each neighbour's offset from the hit point, or (OffsetNoisePoints) by each of the sample's scalar
+// offsets along all three axes, mapped into texture space.
+void NeighbourNoisePoints(const v7::HostSample& sample, Vector (&points)[4]);
+void OffsetNoisePoints(const v7::HostSample& sample, Vector (&points)[4]);
 
 struct BumpedNormal {
     Triple normal;

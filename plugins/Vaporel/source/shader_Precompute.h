@@ -140,6 +140,27 @@ void PrecomputeSharedSettings(S& s) {
     PrecomputeAnisotropy(s, f.anisotropy, f.specular);
 }
 
+// The first diffuse layer, the reflection's and the ambient colours and the shared settings above.
+// True when the reflection is switched on, for the shader's own reflection values.
+template <typename S>
+bool PrecomputeSections(S& s) {
+    constexpr const ShadingFields<S>& f = kShadingFields<S>;
+    PrecomputeDiffuseLayer(s, f.diffuse);
+    const bool reflection = PrecomputeColorPair(s, f.reflection, {.byLength = false, .edgeNeedsFalloff = true});
+    PrecomputeColorPair(s, f.ambient, {.byLength = false, .edgeNeedsFalloff = true});
+    PrecomputeSharedSettings(s);
+    return reflection;
+}
+
+// The bump of the records that carry SILPO's names: on with the noise section, a noise type and a
+// scale, detail and strength that are not 0.
+template <typename S>
+int32_t NoiseBumpActive(const S& s) {
+    const bool on = s.noiseEnabled && s.noiseType != 0 && !IsZero(s.noiseScale) && !IsZero(s.noiseDetail) &&
+                    !IsZero(s.bumpStrength);
+    return on ? 1 : 0;
+}
+
 // The derived fields of a fresh record: the first diffuse layer's terms, the specular layers, the
 // reflection's scaled colours, the environment colours unscaled and the environment jitter. The
 // diffuse product waits for the render preparation.

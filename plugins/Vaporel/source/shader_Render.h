@@ -5,6 +5,7 @@
 // same in every shader.
 
 #include <cstdint>
+#include <optional>
 
 #include "_api_v7/hvx_channel.h"
 #include "_api_v7/hvx_tables.h"
@@ -53,6 +54,37 @@ Thread* StartRender(ShaderInstanceData& block, S* settings, const void* renderIn
     if (began) block.samplingBegun |= kEnvironmentSampling;
     answer = 1;
     return records;
+}
+
+// What a surface slot starts from: the calling thread's record, with the record being rendered set
+// for the lighting models (also on the thread's first sample), the settings, the direction toward
+// the viewer and the edge value: 1 - the cosine of that direction and the thread's shading normal,
+// 1 from behind.
+template <typename Thread, typename S>
+struct SurfaceSample {
+    Thread& thread;
+    const S& settings;
+    Triple view;
+    double edge;
+};
+
+// Null for a sample without view ray, render records or a record of its thread.
+template <typename Thread, typename S>
+std::optional<SurfaceSample<Thread, S>> BeginSurface(ShaderInstanceData* block, v7::HostSample* sample) {
+    if (!block || !sample || !block->threadData || !sample->viewRay) return std::nullopt;
+    Thread* thread = ThreadRecordOf<Thread>(*block, sample);
+    const S* settings = SettingsOf<S>(block);
+    if (!thread || !settings) return std::nullopt;
+    thread->settings = settings;
+    const Triple view = TowardViewer(*sample->viewRay);
+    const double c = Dot(view, thread->*kThreadFields<Thread>.normal);
+    return SurfaceSample<Thread, S>{*thread, *settings, view, c < 0.0 ? 1.0 : 1.0 - c};
+}
+
+// The last argument of a render's noise calls: the render's filter pixels (as a real) times the
+// shader's pixel scale times the render's filter scale.
+inline float NoisePixelFactor(const v7::HostRenderContext& context, float pixelScale) {
+    return static_cast<float>(static_cast<float>(context.filterPixels) * double{pixelScale} * context.filterScale);
 }
 
 // Slot 10: with a render context, StartRender, then `fill` (settings, context, records, count) gives

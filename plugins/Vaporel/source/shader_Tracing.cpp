@@ -15,6 +15,16 @@ Triple TracedColor(const v7::HostSample& sample, const v7::HostRay& ray, float m
     return result;
 }
 
+RayHit TraceRay(const v7::HostSample& sample, const v7::HostRay& ray, float maxDistance, int32_t ignore,
+                const RayHit& last) {
+    Vector result{}, hitNormal{};
+    RayHit seen = last;
+    seen.hit = hvx7::HostSlot<v7::shading::Trace>()(&result, &sample, &ray, maxDistance, ignore, &seen.point,
+                                                    &hitNormal, &seen.id) != 0;
+    seen.color = result;
+    return seen;
+}
+
 bool RefractDirection(Vector& direction, const Vector& normal, double ratio) {
     const Triple i = direction, n = normal;
     const double c = Dot(n, -i);

@@ -14,8 +14,20 @@ namespace vaporel {
 // entered such a material from one that has not.
 inline constexpr float kUnitIndexInside = 1.0009f;
 
+// What the host sees along a ray: the colour, and where and what it hit.
+struct RayHit {
+    Triple color;
+    bool hit = false;
+    Vector point{};  // kept from the caller's record when nothing was hit
+    int32_t id = 0;  // the hit's identifier
+};
+
 // The colour the host sees along the ray started from the sample, up to the distance.
 Triple TracedColor(const v7::HostSample& sample, const v7::HostRay& ray, float maxDistance);
+// The same with the hit, passing over the hit of identifier `ignore` (0 none); `last` holds the
+// point of an earlier hit, which stays when this ray hits nothing.
+RayHit TraceRay(const v7::HostSample& sample, const v7::HostRay& ray, float maxDistance, int32_t ignore,
+                const RayHit& last);
 
 // Bends the direction through a surface with the quotient of the refraction indices; false and the
 // direction unspecified on total internal reflection. The result is not normalised.
