@@ -6,6 +6,7 @@
 #include "exporter/export_options.h"
 #include "exporter/export_scene_context.h"
 #include "exporter/material_cache.h"
+#include "exporter/placeholder_report.h"
 #include "halvex/scene.h"
 #include "hvx_matrix.h"
 #include "scx/authoring/prm_params.h"
@@ -18,6 +19,7 @@ struct ConversionContext {
     scx::PRMParams meshParams{};  // passed to every mesh compilation
     ExportSceneContext* scene = nullptr;
     MaterialCacheRecord* materials = nullptr;  // the document's, in its order
+    PlaceholderReport* placeholders = nullptr;  // of models that could not be built
 
     bool Animated() const { return options.animation != 0; }
 };

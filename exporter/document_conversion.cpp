@@ -81,13 +81,16 @@ ResultCode ConvertTopLevelObject(ConversionContext& context, HostElement* object
 }  // namespace
 
 DocumentConversion ConvertDocument(HostElement* document, const ExportOptions& options, ExportSceneContext* scene) {
+    DocumentConversion conversion;
     ConversionContext context;
     context.document = document;
     context.options = options;
     context.meshParams = MeshCompileParams();
     context.scene = scene;
+    context.placeholders = &conversion.placeholders;
     HostElement* first = hvx::BaseDocument::FirstObject(document);
-    if (ProgressReporter* progress = ExportProgress()) progress->SetTotal(CountObjects(first));
+    conversion.objectCount = CountObjects(first);
+    if (ProgressReporter* progress = ExportProgress()) progress->SetTotal(conversion.objectCount);
     const hvx::BaseTime remembered = hvx::BaseDocument::CurrentTime(document);
     SetFrames(context);
 
@@ -101,13 +104,14 @@ DocumentConversion ConvertDocument(HostElement* document, const ExportOptions& o
     root.Destruct();
     ReleaseDocumentMaterials(&context.materials);
 
-    const ResultCode viewResult = ConvertDefaultView(document, scene);
+    conversion.objects = loopResult;
+    conversion.defaultView = ConvertDefaultView(document, scene);
     if (context.Animated()) {
         hvx::BaseDocument::SetCurrentTime(document, remembered);
         hvx::BaseDocument::Evaluate(document, 0, 1, 1);
         hvx::BroadcastCoreMessage(kDocumentChangedMessage, 0, 0);
     }
-    return {loopResult, viewResult};
+    return conversion;
 }
 
 ResultCode SampleFrame(const ConversionContext& context, int32_t frame, ExportNode* first) {

@@ -8,6 +8,8 @@
 struct DocumentConversion {
     scx::ResultCode objects = scx::ResultOk;      // first failure of the object loop
     scx::ResultCode defaultView = scx::ResultOk;  // the default view's result
+    int32_t objectCount = 0;                      // of the document
+    PlaceholderReport placeholders;
     scx::ResultCode First() const { return scx::Failed(objects) ? objects : defaultView; }
 };
 

@@ -46,13 +46,18 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
     if (result == scx::ResultOk) {
         conversion = ConvertDocument(document, options, scene);
         result = conversion.defaultView;
+        conversion.placeholders.PrintSummary(conversion.objectCount);
     }
+    // A strict export writes no file with placeholders for models that could not be built.
+    if (scx::Succeeded(result) && options.strict && conversion.placeholders.Count() > 0) result = scx::ResultAborted;
     // The preview and the text dump are not built yet: the file is written at once. A scene that
-    // lost objects is still written, and the export answers the object's failure.
+    // lost objects is still written, and the export answers the object's failure; so is a size
+    // report that was asked for and could not be written.
     if (scx::Succeeded(result)) {
         result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
-        if (options.reportBits & kReportSizes) scene->WriteReport(name);
+        const ResultCode reported = (options.reportBits & kReportSizes) ? scene->WriteReport(name) : scx::ResultOk;
         if (scx::Succeeded(result)) result = conversion.objects;
+        if (scx::Succeeded(result)) result = reported;
     }
     delete scene;
     return result;

@@ -139,6 +139,7 @@ void ExportOptions::ReadFrom(const hvx::BaseContainer& container) {
     reportBits = 0;
     for (const OptionField& field : kFields) ReadField(*this, field, container);
     constantWords[0] = constantWords[1] = constantWords[2] = 1;
+    strict = container.ReadLong(kStrictExportId, 0);
 }
 
 void ExportOptions::WriteTo(hvx::BaseContainer& container) const {

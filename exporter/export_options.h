@@ -16,6 +16,9 @@ enum class LightMode : int32_t {
     WithAttenuation = 3,
 };
 
+// The container id of the strict flag, beside the stored options.
+inline constexpr int32_t kStrictExportId = 25;
+
 // Report bits.
 inline constexpr int32_t kReportSizes = 1 << 0;  // size report after the file
 inline constexpr int32_t kReportDump = 1 << 1;   // text dump before the file
@@ -42,6 +45,9 @@ struct ExportOptions {
     int32_t allDoubleSided = 0;
     int32_t emptyOthers = 0;
     int32_t preview = 0;
+    // Not stored back: a model that cannot be built fails the export instead of standing as a
+    // placeholder. The stand-in host's export command sets it.
+    int32_t strict = 0;
 
     void SetDefaults();
     // Every field from the container, absent ids as their read defaults; the node stays.

@@ -86,6 +86,7 @@ ResultCode ConvertPolygonObject(ConversionContext& context, halvex::HostElement*
     if (convert && ObjectTagCount(object, halvex::kTypePolygonTag) > 0) {
         const ResultCode result = BuildPolygonModel(context, object, transform, parent, outIndex);
         if (scx::Succeeded(result)) return result;
+        if (context.placeholders) context.placeholders->Add(HostNameChars(ElementName(object)).Chars(), result);
     }
     return MakeDummyModelNode(context, object, transform, parent, outIndex);
 }

@@ -238,6 +238,20 @@ TransformKey KeyAt(const std::vector<TransformKey>& track, float seconds) {
 
 }  // namespace
 
+std::u16string DefaultObjectName(int32_t type) {
+    switch (type) {
+        case kTypePolygonObject: return u"Polygon";
+        case kTypeLight: return u"Light";
+        case kTypeCamera: return u"Camera";
+        case kTypeFloor: return u"Floor";
+        case kTypeSky: return u"Sky";
+        case kTypeEnvironment: return u"Environment";
+        case kTypeBone: return u"Bone";
+        case kTypeNullObject: return u"Null";
+        default: return u"Object";
+    }
+}
+
 Element* NewElement(ElementKind kind, int32_t type, std::u16string name) {
     Element* element = Allocate(kind, type, std::move(name));
     if (!element || kind != ElementKind::kDocument) return element;

@@ -30,6 +30,10 @@ struct TransformKey {
     Vector3Value scale{1, 1, 1};
 };
 
+inline constexpr int32_t kProjectionParallel = 1;
+// The height a parallel camera of zoom 1 sees; zoom z sees this divided by z.
+inline constexpr float kParallelViewHeight = 1000;
+
 struct CameraValues {
     int32_t projection = 0;  // 0 perspective, 1 parallel, 2 to 13 fixed side views
     float focalLength = 36;
@@ -124,6 +128,8 @@ inline Element* NewObject(int32_t type, std::u16string name = {}) {
     return NewElement(ElementKind::kObject, type, std::move(name));
 }
 inline Element* NewDocument() { return NewElement(ElementKind::kDocument, kTypeDocument); }
+// The name the host gives a new object of the type: "Polygon", "Null", "Camera" and so on.
+std::u16string DefaultObjectName(int32_t type);
 // Takes the element out of its list and frees it with everything it holds.
 void FreeElement(Element* element);
 // True for an element the host made and has not freed; any other pointer is recorded as a fault.

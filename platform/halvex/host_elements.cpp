@@ -143,6 +143,11 @@ void* ElementData(HostElement* self) {
     return tag ? TagData(*tag) : nullptr;
 }
 
+int32_t ElementCount(const HostElement* self) {
+    const Element* tag = AsElement(self);
+    return tag ? TagDataCount(*tag) : 0;
+}
+
 HostSelection* ReadSelection(const HostElement* self) {
     const Element* tag = AsElement(self);
     if (!tag || (tag->type != kTypePolygonSelectionTag && tag->type != kTypePointSelectionTag)) return nullptr;
@@ -241,6 +246,7 @@ void InstallElementFunctions(BaseListFunctions& baseList, ListNodeFunctions& lis
     baseList.Set<baselist::Settings>(&ElementSettings);
     tags.Set<tag::Allocate>(&AllocateTag);
     tags.Set<tag::ElementData>(&ElementData);
+    tags.Set<tag::ElementCount>(&ElementCount);
     tags.Set<tag::ReadSelection>(&ReadSelection);
     tags.Set<tag::ReadPolygonUvw>(&ReadPolygonUvw);
     textureTags.Set<texturetag::Material>(&TextureMaterial);

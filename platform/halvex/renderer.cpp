@@ -32,39 +32,45 @@ std::vector<PreparedShader> ShadersOf(const RenderScene& scene) {
     return shaders;
 }
 
-// The view ray of a pixel position, in pixel units from the picture's top left corner.
+// The view ray of a pixel position, in pixel units from the picture's top left corner: from the
+// eye through the picture plane, or for a parallel camera along its direction from the picture.
 class CameraRays {
 public:
     CameraRays(const Camera& camera, int32_t width, int32_t height)
-        : origin_(camera.position), width_(width), height_(height) {
+        : eye_(camera.position), parallel_(camera.parallelHeight > 0), width_(width), height_(height) {
         forward_ = Normalized(camera.target - camera.position);
         right_ = Normalized(Cross(camera.up, forward_));
         up_ = Cross(forward_, right_);
-        halfWidth_ = std::tan(camera.fieldOfView * 0.5);
+        halfWidth_ = parallel_ ? camera.parallelHeight * 0.5 * width / height : std::tan(camera.fieldOfView * 0.5);
     }
 
-    Vec3 Direction(double x, double y) const {
+    // Where the pixel position lies across the picture: on the plane one unit ahead of the eye, or
+    // on the plane through the eye of a parallel camera.
+    Vec3 Across(double x, double y) const {
         const double sx = (2.0 * x / width_ - 1.0) * halfWidth_;
         const double sy = (1.0 - 2.0 * y / height_) * halfWidth_ * height_ / width_;
-        return Normalized(forward_ + right_ * sx + up_ * sy);
+        return right_ * sx + up_ * sy;
     }
+    Vec3 Origin(double x, double y) const { return parallel_ ? eye_ + Across(x, y) : eye_; }
+    Vec3 Direction(double x, double y) const { return parallel_ ? forward_ : Normalized(forward_ + Across(x, y)); }
 
     // The pixel's ray; its auxiliary rays go through the next pixel to the right, below, and both.
     v7::HostRay Ray(int32_t x, int32_t y) const {
         v7::HostRay ray;
         ray.mediumIndex = 1.0f;
-        ToArray(origin_, ray.origin);
+        ToArray(Origin(x + 0.5, y + 0.5), ray.origin);
         ToArray(Direction(x + 0.5, y + 0.5), ray.direction);
         const double offsets[3][2] = {{1.5, 0.5}, {0.5, 1.5}, {1.5, 1.5}};
         for (int i = 0; i < 3; ++i) {
-            ray.auxiliaryOrigins[i] = ToValue(origin_);
+            ray.auxiliaryOrigins[i] = ToValue(Origin(x + offsets[i][0], y + offsets[i][1]));
             ray.auxiliaryDirections[i] = ToValue(Direction(x + offsets[i][0], y + offsets[i][1]));
         }
         return ray;
     }
 
 private:
-    Vec3 origin_, forward_, right_, up_;
+    Vec3 eye_, forward_, right_, up_;
+    bool parallel_;
     double halfWidth_;
     int32_t width_, height_;
 };

@@ -94,7 +94,9 @@ Camera CameraOf(const Element& object) {
     camera.target = camera.position + Normalized(FromValue(toWorld.zAxis));
     camera.up = Normalized(FromValue(toWorld.yAxis));
     const CameraValues& values = object.camera;
-    if (values.focalLength > 0 && values.apertureWidth > 0)
+    if (values.projection == kProjectionParallel && values.zoom > 0)
+        camera.parallelHeight = kParallelViewHeight / values.zoom;
+    else if (values.focalLength > 0 && values.apertureWidth > 0)
         camera.fieldOfView = 2.0 * std::atan(values.apertureWidth / (2.0 * values.focalLength));
     return camera;
 }

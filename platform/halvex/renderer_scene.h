@@ -72,6 +72,7 @@ struct Camera {
     Vec3 target;
     Vec3 up{0.0, 1.0, 0.0};
     double fieldOfView = 0.7;  // horizontal, radians
+    double parallelHeight = 0;  // the height a parallel camera sees; 0 for a perspective one
 };
 
 struct RenderScene {

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "collada_cameras.h"
 #include "host_text.h"
 #include "image_codecs.h"
+#include "polygon_triangulation.h"
 #include "host_values.h"
 #include "scene_geometry.h"
 #include "scene_math.h"
@@ -29,6 +32,9 @@ constexpr unsigned kImportSteps = aiProcess_ConvertToLeftHanded | aiProcess_Join
 constexpr float kFilmWidth = 36;
 
 Vector3Value ToVector(const aiVector3D& v) { return {v.x, v.y, v.z}; }
+// The left-handed conversion turns node matrices and meshes but leaves the position, direction and
+// up vector of cameras and lights as the file has them: they are turned here the same way.
+Vector3Value LeftHanded(const aiVector3D& v) { return {v.x, v.y, -v.z}; }
 Vector3Value ToVector(const aiColor3D& c) { return {c.r, c.g, c.b}; }
 Quaternion ToQuaternion(const aiQuaternion& q) { return {q.w, q.x, q.y, q.z}; }
 std::u16string Name(const aiString& name) { return Utf16FromUtf8(std::string_view(name.data, name.length)); }
@@ -54,16 +60,41 @@ Matrix3x4 LookingAlong(Vector3Value position, Vector3Value forward, Vector3Value
     return {position, x, Cross(z, x), z};
 }
 
+// What assimp leaves out of the cameras of some formats.
+struct CameraFacts {
+    // Collada's orthographic cameras (assimp reads them as perspective ones), by node name.
+    std::map<std::string, OrthographicSize> orthographic;
+    // glTF's importer puts the node's translation into the camera's position, which is relative
+    // to the node: the camera would stand twice as far out.
+    bool positionIsTheNodes = false;
+};
+
+std::string LowerExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+CameraFacts CameraFactsOf(const std::string& path) {
+    const std::string extension = LowerExtension(path);
+    CameraFacts facts;
+    if (extension == ".dae") facts.orthographic = ColladaOrthographicCameras(path);
+    facts.positionIsTheNodes = extension == ".gltf" || extension == ".glb";
+    return facts;
+}
+
 class SceneReader {
 public:
     // The meshes of an incomplete scene are the reader's own stand-ins for a missing geometry
     // (a skeleton of its nodes); they are left out.
-    SceneReader(const aiScene& scene, Element& document, std::string folder, std::vector<std::string>* warnings)
+    SceneReader(const aiScene& scene, Element& document, std::string folder, std::vector<std::string>* warnings,
+                const CameraFacts& cameras)
         : scene_(scene),
           document_(document),
           meshes_((scene.mFlags & AI_SCENE_FLAGS_INCOMPLETE) ? 0 : scene.mNumMeshes),
           folder_(std::move(folder)),
-          warnings_(warnings) {}
+          warnings_(warnings),
+          cameras_(cameras) {}
 
     bool Read() {
         CollectBoneNames();
@@ -72,10 +103,19 @@ public:
         }
         if (!ReadNode(*scene_.mRootNode, nullptr) || !ApplyWeights()) return false;
         ReadAnimation();
+        NameUnnamed(FirstObject(document_));
         return true;
     }
 
 private:
+    // The file's unnamed nodes get the names the host gives new objects.
+    static void NameUnnamed(Element* first) {
+        for (Element* object = first; object; object = object->next) {
+            if (object->name.empty()) object->name = DefaultObjectName(object->type);
+            NameUnnamed(object->firstChild);
+        }
+    }
+
     void CollectBoneNames() {
         for (unsigned m = 0; m < meshes_; ++m) {
             const aiMesh& mesh = *scene_.mMeshes[m];
@@ -203,30 +243,45 @@ private:
         return true;
     }
 
+    // The reader draws the skeleton of a file of bones and motion only as a mesh of its own
+    // material: that is no geometry of the file.
+    bool IsSkeletonStandIn(const aiMesh& mesh) const {
+        return mesh.mMaterialIndex < scene_.mNumMaterials &&
+               scene_.mMaterials[mesh.mMaterialIndex]->GetName() == aiString("SkeletonMaterial");
+    }
+
     Element* MakeObject(const aiNode& node) {
         const Matrix3x4 local = ToMatrix(node.mTransformation);
-        if (boneNames_.contains(node.mName.C_Str())) return MakeBone(node, local);
+        unsigned meshes = meshes_ > 0 ? node.mNumMeshes : 0;
+        if (meshes == 1 && IsSkeletonStandIn(*scene_.mMeshes[node.mMeshes[0]])) meshes = 0;
+        // A bone may carry meshes of its own (a frame skinned to itself): they go below it.
+        if (boneNames_.contains(node.mName.C_Str())) return WithMeshesBelow(MakeBone(node, local), node, meshes);
         if (const aiCamera* camera = CameraNamed(node.mName)) return MakeCamera(*camera, node, local);
         if (const aiLight* light = LightNamed(node.mName)) return MakeLight(*light, node, local);
-        const unsigned meshes = meshes_ > 0 ? node.mNumMeshes : 0;
         if (meshes == 1) {
             Element* object = MakePolygonObject(*scene_.mMeshes[node.mMeshes[0]], Name(node.mName));
             if (object) object->local = local;
             return object;
         }
         Element* group = NewObject(kTypeNullObject, Name(node.mName));
-        if (!group) return nullptr;
-        group->local = local;
-        for (unsigned i = 0; i < meshes && meshes > 1; ++i) {
+        if (group) group->local = local;
+        return WithMeshesBelow(group, node, meshes);
+    }
+
+    // The node's meshes as polygon objects below `parent`, each named as its mesh or else as the
+    // node; null, with the parent freed, when memory is short.
+    Element* WithMeshesBelow(Element* parent, const aiNode& node, unsigned meshes) {
+        for (unsigned i = 0; parent && i < meshes; ++i) {
             const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[i]];
+            if (IsSkeletonStandIn(mesh)) continue;
             Element* part = MakePolygonObject(mesh, mesh.mName.length ? Name(mesh.mName) : Name(node.mName));
             if (!part) {
-                FreeElement(group);
+                FreeElement(parent);
                 return nullptr;
             }
-            InsertUnder(*part, *group, true);
+            InsertUnder(*part, *parent, true);
         }
-        return group;
+        return parent;
     }
 
     Element* MakeBone(const aiNode& node, const Matrix3x4& local) {
@@ -253,12 +308,24 @@ private:
     Element* MakeCamera(const aiCamera& source, const aiNode& node, const Matrix3x4& local) {
         Element* camera = NewObject(kTypeCamera, Name(node.mName));
         if (!camera) return nullptr;
-        camera->local = Multiply(local, LookingAlong(ToVector(source.mPosition), ToVector(source.mLookAt),
-                                                     ToVector(source.mUp)));
-        camera->camera.projection = source.mOrthographicWidth > 0 ? 1 : 0;
+        const aiVector3D position = cameras_.positionIsTheNodes ? aiVector3D() : source.mPosition;
+        camera->local = Multiply(local, LookingAlong(LeftHanded(position), LeftHanded(source.mLookAt),
+                                                     LeftHanded(source.mUp)));
         camera->camera.apertureWidth = kFilmWidth;
-        const float halfAngle = std::clamp(source.mHorizontalFOV / 2, 0.001f, 1.57f);
-        camera->camera.focalLength = kFilmWidth / 2 / std::tan(halfAngle);
+        const auto orthographic = cameras_.orthographic.find(node.mName.C_Str());
+        const OrthographicSize size = orthographic != cameras_.orthographic.end()
+                                          ? orthographic->second
+                                          : OrthographicSize{source.mOrthographicWidth, 0};
+        if (size.halfWidth > 0 || size.halfHeight > 0) {
+            // A parallel camera of zoom z sees the height kParallelViewHeight / z.
+            const float aspect = source.mAspect > 0 ? source.mAspect : 1;
+            const float height = size.halfHeight > 0 ? 2 * size.halfHeight : 2 * size.halfWidth / aspect;
+            camera->camera.projection = kProjectionParallel;
+            camera->camera.zoom = kParallelViewHeight / height;
+        } else {
+            const float halfAngle = std::clamp(source.mHorizontalFOV / 2, 0.001f, 1.57f);
+            camera->camera.focalLength = kFilmWidth / 2 / std::tan(halfAngle);
+        }
         if (!document_.view->sceneCamera) document_.view->sceneCamera = camera;
         return camera;
     }
@@ -278,9 +345,9 @@ private:
         Element* light = NewObject(kTypeLight, Name(node.mName));
         if (!light) return nullptr;
         const bool directed = source.mType != aiLightSource_POINT;
-        light->local = Multiply(local, LookingAlong(ToVector(source.mPosition),
-                                                    directed ? ToVector(source.mDirection) : Vector3Value{0, 0, 1},
-                                                    ToVector(source.mUp)));
+        light->local = Multiply(local, LookingAlong(LeftHanded(source.mPosition),
+                                                    directed ? LeftHanded(source.mDirection) : Vector3Value{0, 0, 1},
+                                                    LeftHanded(source.mUp)));
         WriteVector(*light, kLightColor, hue);
         WriteReal(*light, kLightBrightness, brightness);
         WriteLong(*light, kLightKind, source.mType == aiLightSource_SPOT         ? kLightSpot
@@ -309,17 +376,19 @@ private:
         const auto corner = [](const aiVector3D* values, unsigned index) {
             return values ? ToVector(values[index]) : Vector3Value{};
         };
+        std::vector<Vector3Value> outline;
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
-            // Faces of more than four corners become a fan of quads and triangles.
-            for (unsigned first = 1; first + 1 < face.mNumIndices; first += 2) {
-                const unsigned* index = face.mIndices;
-                const unsigned d = first + 2 < face.mNumIndices ? first + 2 : first + 1;
-                polygons.push_back({static_cast<int32_t>(index[0]), static_cast<int32_t>(index[first]),
-                                    static_cast<int32_t>(index[first + 1]), static_cast<int32_t>(index[d])});
+            outline.clear();
+            for (unsigned k = 0; k < face.mNumIndices; ++k) outline.push_back(points[face.mIndices[k]]);
+            for (const PolygonCorners& host : HostPolygons(outline)) {
+                const unsigned index[4] = {face.mIndices[host[0]], face.mIndices[host[1]], face.mIndices[host[2]],
+                                           face.mIndices[host[3]]};
+                polygons.push_back({static_cast<int32_t>(index[0]), static_cast<int32_t>(index[1]),
+                                    static_cast<int32_t>(index[2]), static_cast<int32_t>(index[3])});
                 const auto corners = [&](const aiVector3D* values) {
-                    return UvwPolygon{corner(values, index[0]), corner(values, index[first]),
-                                      corner(values, index[first + 1]), corner(values, index[d])};
+                    return UvwPolygon{corner(values, index[0]), corner(values, index[1]), corner(values, index[2]),
+                                      corner(values, index[3])};
                 };
                 coordinates.push_back(corners(mesh.mTextureCoords[0]));
                 normals.push_back(corners(mesh.mNormals));
@@ -444,6 +513,7 @@ private:
     const unsigned meshes_;
     const std::string folder_;  // of the scene file, where its pictures are looked for
     std::vector<std::string>* warnings_;
+    const CameraFacts& cameras_;
     std::set<std::string> boneNames_;
     std::vector<Element*> materials_;
     std::map<std::string, Element*> objects_;
@@ -470,7 +540,7 @@ Element* ImportScene(const std::string& path, std::string& error, std::vector<st
     WriteContainerFilePath(&document->settings, kDocumentPath, path);
     SetDocumentTiming(*document, kImportFrameRate, 0, 0);
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    if (!SceneReader(*scene, *document, folder, warnings).Read()) {
+    if (!SceneReader(*scene, *document, folder, warnings, CameraFactsOf(path)).Read()) {
         FreeElement(document);
         error = "out of memory while reading " + path;
         return nullptr;

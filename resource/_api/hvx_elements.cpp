@@ -44,6 +44,10 @@ bool BaseSelect::ReadSegment(const HostSelection* selection, int32_t segment, in
 
 void* BaseTag::ElementData(HostElement* tag) { return HostTables()->Tag()->Get<halvex::tag::ElementData>()(tag); }
 
+int32_t BaseTag::ElementCount(const HostElement* tag) {
+    return HostTables()->Tag()->Get<halvex::tag::ElementCount>()(tag);
+}
+
 HostSelection* BaseTag::ReadSelection(const HostElement* tag) {
     return HostTables()->Tag()->Get<halvex::tag::ReadSelection>()(tag);
 }

@@ -59,8 +59,9 @@ uint8_t* ToFlagArray(const HostSelection* selection, int32_t elementCount);
 
 namespace BaseTag {
 HostSelection* ReadSelection(const HostElement* tag);
-// The tag's per-element data.
+// The tag's per-element data, and how many elements it holds.
 void* ElementData(HostElement* tag);
+int32_t ElementCount(const HostElement* tag);
 }  // namespace BaseTag
 
 namespace TextureTag {

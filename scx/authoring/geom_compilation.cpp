@@ -1,6 +1,7 @@
 #include "scx/authoring/geom_compilation.h"
 
 #include "scx/authoring/author_mesh_merge.h"
+#include "scx/authoring/skeleton_attachment.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/scene/palette.h"
@@ -23,7 +24,8 @@ GeometryCompilation::~GeometryCompilation() {
 }
 
 ResultCode GeometryCompilation::Run(AuthorMeshGroupInterface* meshes, const PRMParams& params,
-                                    const CompileOptions& options, ModelResourceInterface** out) {
+                                    const CompileOptions& options, AuthorBonesInterface* bones,
+                                    ModelResourceInterface** out) {
     mergedMeshes_ = meshes->GetMeshCount() > 1;
     ResultCode result = mergedMeshes_ ? MergeAuthorMeshes(meshes, &merged_, &maps_[0]) : ResultOk;
     if (Succeeded(result)) result = CollectLockedVertices(meshes, mergedMeshes_ ? &maps_[0] : nullptr, &lockedVertices_);
@@ -38,16 +40,24 @@ ResultCode GeometryCompilation::Run(AuthorMeshGroupInterface* meshes, const PRMP
     if (Succeeded(result)) result = Resolve(meshes);
     if (Succeeded(result) && options.buildNeighbourData) result = BuildNeighbourData();
     if (Succeeded(result)) result = BuildModelResource(out);
+    if (Succeeded(result) && bones) {
+        result = AttachSkeleton(*meshes, *bones, *resolver_, **out, sceneGraph_);
+        if (Failed(result)) ReleaseAndClear(*out);
+    }
     return result;
 }
 
-ResultCode GeometryCompilation::Contract(PRMParams params) {
+ResultCode GeometryCompilation::Contract(const PRMParams& callerParams) {
+    // The compiler's own block holds the caller's settings at the whole size, so that the locked
+    // list it adds is read whatever size the caller's block has.
+    PRMParams params = WholeSizeCopy(callerParams);
     if (lockedVertices_.Size()) {
         params.flags |= prm_flag::kLockedVertices;
         params.lockedCount = lockedVertices_.Size();
         params.lockedVertices = lockedVertices_.Data();
     }
     if (Failed(prmAuthor_->Generate(imesh_, &params, &prmResult_))) return ResultNotDefined;
+    if (prmResult_->mesh->faceCount == 0) return kResultNoFaceKept;
     ResultCode result = IMESHToAuthorMesh(prmResult_->mesh, &converted_, false);
     if (Succeeded(result)) result = PRMUpdatesToAuthorRecords(prmResult_->updateSet, &updates_);
 

@@ -23,12 +23,13 @@ public:
     GeometryCompilation& operator=(const GeometryCompilation&) = delete;
     ~GeometryCompilation();
 
-    // Steps after validation; on success *out holds the model resource with one reference.
+    // Steps after validation; on success *out holds the model resource with one reference. With
+    // bones the model gets a skeleton modifier.
     ResultCode Run(AuthorMeshGroupInterface* meshes, const PRMParams& params, const CompileOptions& options,
-                   ModelResourceInterface** out);
+                   AuthorBonesInterface* bones, ModelResourceInterface** out);
 
 private:
-    ResultCode Contract(PRMParams params);
+    ResultCode Contract(const PRMParams& callerParams);
     ResultCode CompileRenderMeshes(const CompileOptions& options);
     ResultCode Resolve(AuthorMeshGroupInterface* meshes);
     ResultCode BuildNeighbourData();

@@ -50,7 +50,7 @@ ResultCode CSCXAuthorGeomCompiler::SetMeshFactory(MeshFactory* factory) {
 }
 
 ResultCode CSCXAuthorGeomCompiler::Compile(AuthorMeshGroupInterface* meshes, const PRMParams* params,
-                                           const CompileOptions* options, AuthorBonesInterface*,
+                                           const CompileOptions* options, AuthorBonesInterface* bones,
                                            ModelResourceInterface** out) {
     abort_.store(0);
     if (!initialized_) return ResultNotInitialized;
@@ -60,7 +60,8 @@ ResultCode CSCXAuthorGeomCompiler::Compile(AuthorMeshGroupInterface* meshes, con
         const CompileOptions defaults;
         GeometryCompilation compilation(sceneGraph_, factory_, meshCompiler_, prmAuthor_);
         ModelResourceInterface* resource = nullptr;
-        result = compilation.Run(meshes, params ? *params : defaults_, options ? *options : defaults, &resource);
+        result =
+            compilation.Run(meshes, params ? *params : defaults_, options ? *options : defaults, bones, &resource);
         if (Succeeded(result) && abort_.load()) ReleaseAndClear(resource);
         if (resource) *out = resource;
     }

@@ -18,6 +18,9 @@
 
 namespace scx {
 
+// What Compile answers for meshes none of whose faces is kept: every one is degenerate.
+inline constexpr ResultCode kResultNoFaceKept = ResultCannotFind;
+
 struct CompileOptions {
     uint32_t buildNeighbourData = 1;  // non-zero: face adjacency and its resolution controller
     float renderCreaseAngle = 135.0f;  // degrees; render vertices split where normals differ more

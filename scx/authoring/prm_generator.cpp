@@ -1,18 +1,42 @@
 #include "scx/authoring/prm_generator.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cstddef>
 
 namespace scx {
 namespace {
 
-// Byte offset of each field in the block's 32-bit layout: a field lies within the block when it
-// ends at or before the size word.
-constexpr bool Within(const PRMParams& params, uint32_t offset, uint32_t width = 4) {
-    return offset + width <= params.size;
+// A face of a larger area is always kept.
+constexpr float kAlwaysKeptArea = 1.1920929e-05f;
+// An area not above this share of the longest edge squared is float rounding of zero: the face is
+// a line or a point in its own shape, whatever the scene's units.
+constexpr float kFlatShare = 4.0f * FLT_EPSILON;
+// The finest step a model file holds positions with, as a share of the model's radius.
+constexpr float kFinestPositionShare = 1.0f / 262144.0f;
+
+// Half the diagonal of the positions' bounding box: about the radius of the model they make.
+float BoundingRadius(const IMESH& mesh) {
+    if (mesh.vertexCount == 0) return 0.0f;
+    Vec3f low{mesh.positions[0].x, mesh.positions[0].y, mesh.positions[0].z};
+    Vec3f high = low;
+    for (uint32_t i = 1; i < mesh.vertexCount; ++i) {
+        const Vec3f p{mesh.positions[i].x, mesh.positions[i].y, mesh.positions[i].z};
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    return 0.5f * Length(high - low);
 }
 
-bool Flagged(const PRMParams& params, uint32_t flag, uint32_t offset, uint32_t width = 4) {
-    return (params.flags & flag) && Within(params, offset, width);
+// Faces with two coincident corners are left out; so are small faces that are flat in their own
+// shape or whose every edge is shorter than the finest position step. Faces of ordinary size are
+// kept whatever the scene's units.
+bool KeepsFace(Vec3f a, Vec3f b, Vec3f c, float finestStep) {
+    if (a == b || b == c || c == a) return false;
+    const float area = 0.5f * Length(Cross(c - a, c - b));
+    if (area > kAlwaysKeptArea) return true;
+    const float longest = std::max({Dot(b - a, b - a), Dot(c - b, c - b), Dot(a - c, a - c)});
+    return area > kFlatShare * longest && longest > finestStep * finestStep;
 }
 
 }  // namespace
@@ -21,20 +45,19 @@ PRMSettings ReadPRMSettings(const PRMParams* params, uint32_t vertexCount, uint3
     PRMSettings settings;
     if (!params) return settings;
     const PRMParams& p = *params;
-    if (Flagged(p, prm_flag::kProximityDistance, 8)) settings.proximityDistance = p.proximityDistance;
-    if (Flagged(p, prm_flag::kProximityMode, 12)) settings.proximityMode = p.proximityMode;
-    if (Flagged(p, prm_flag::kProgressCallback, 16)) settings.progressCallback = p.progressCallback;
-    if (Flagged(p, prm_flag::kProgressInterval, 20))
-        settings.progressInterval = p.progressInterval < 1 ? 1 : p.progressInterval;
-    if (Flagged(p, prm_flag::kLockedVertices, 24, 8) && p.lockedCount && p.lockedCount <= vertexCount &&
-        p.lockedVertices) {
+    const uint32_t flags = FlagsWithinSize(p);
+    if (flags & prm_flag::kProximityDistance) settings.proximityDistance = p.proximityDistance;
+    if (flags & prm_flag::kProximityMode) settings.proximityMode = p.proximityMode;
+    if (flags & prm_flag::kProgressCallback) settings.progressCallback = p.progressCallback;
+    if (flags & prm_flag::kProgressInterval) settings.progressInterval = p.progressInterval < 1 ? 1 : p.progressInterval;
+    if ((flags & prm_flag::kLockedVertices) && p.lockedCount && p.lockedCount <= vertexCount && p.lockedVertices) {
         settings.lockedCount = p.lockedCount;
         settings.lockedVertices = p.lockedVertices;
     }
-    if (Flagged(p, prm_flag::kSwitchStep, 40) && materialCount >= 2) settings.switchStep = p.switchStep;
-    if (Flagged(p, prm_flag::kAttributeMode, 44)) settings.attributeMode = p.attributeMode;
-    if (Flagged(p, prm_flag::kCreaseAngle, 48)) settings.creaseAngle = p.creaseAngle;
-    if (Flagged(p, prm_flag::kErrorOutput, 52)) settings.errorOutput = p.errorOutput;
+    if ((flags & prm_flag::kSwitchStep) && materialCount >= 2) settings.switchStep = p.switchStep;
+    if (flags & prm_flag::kAttributeMode) settings.attributeMode = p.attributeMode;
+    if (flags & prm_flag::kCreaseAngle) settings.creaseAngle = p.creaseAngle;
+    if (flags & prm_flag::kErrorOutput) settings.errorOutput = p.errorOutput;
     return settings;
 }
 
@@ -113,13 +136,12 @@ ResultCode PRMGenerator::CreateVertices() {
 ResultCode PRMGenerator::CreateFaces() {
     const uint32_t count = mesh_->faceCount;
     if (!faces_.Allocate(count) || !pairs_.Reserve(3 * uint64_t(count) / 2 + 16)) return ResultOutOfMemory;
+    const float finestStep = BoundingRadius(*mesh_) * kFinestPositionShare;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t* corners = &mesh_->faces[3 * i];
-        const Vec3f a = vertices_[corners[0]].position;
-        const Vec3f b = vertices_[corners[1]].position;
-        const Vec3f c = vertices_[corners[2]].position;
-        const float area = a == b || b == c || c == a ? 0.0f : 0.5f * Length(Cross(c - a, c - b));
-        if (!(area > 1.1920929e-05f)) continue;
+        if (!KeepsFace(vertices_[corners[0]].position, vertices_[corners[1]].position,
+                       vertices_[corners[2]].position, finestStep))
+            continue;
         PRMFace& face = faces_[faceCount_];
         face = {{FindOrCreatePair(corners[0], corners[1]), FindOrCreatePair(corners[1], corners[2]),
                  FindOrCreatePair(corners[2], corners[0])},

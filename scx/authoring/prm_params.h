@@ -42,6 +42,35 @@ inline constexpr uint32_t kErrorOutput = 0x200;
 inline constexpr uint32_t kPRMParamsSize = 56;
 inline constexpr uint32_t kPRMParamsMinimumSize = 4;
 
+// Where each flagged field lies in the block's 32-bit layout: byte offset and width.
+struct PRMFieldPlace {
+    uint32_t flag;
+    uint32_t offset;
+    uint32_t width;
+};
+inline constexpr PRMFieldPlace kPRMFieldPlaces[] = {
+    {prm_flag::kProximityDistance, 8, 4}, {prm_flag::kProximityMode, 12, 4}, {prm_flag::kProgressCallback, 16, 4},
+    {prm_flag::kProgressInterval, 20, 4}, {prm_flag::kLockedVertices, 24, 8}, {prm_flag::kSwitchStep, 40, 4},
+    {prm_flag::kAttributeMode, 44, 4},    {prm_flag::kCreaseAngle, 48, 4},    {prm_flag::kErrorOutput, 52, 4},
+};
+
+// The flags of the block whose fields end at or before its size word: the fields that are read.
+constexpr uint32_t FlagsWithinSize(const PRMParams& params) {
+    uint32_t flags = 0;
+    for (const PRMFieldPlace& place : kPRMFieldPlaces)
+        if (place.offset + place.width <= params.size) flags |= params.flags & place.flag;
+    return flags;
+}
+
+// The block's settings in a block of the whole size: a field beyond the given size loses its
+// flag, and fields a holder sets afterwards are read whatever size the block came with.
+constexpr PRMParams WholeSizeCopy(const PRMParams& params) {
+    PRMParams copy = params;
+    copy.flags = FlagsWithinSize(params);
+    copy.size = kPRMParamsSize;
+    return copy;
+}
+
 // The generator's settings after the defaults and the caller's block are combined.
 struct PRMSettings {
     float proximityDistance = -1.0f;

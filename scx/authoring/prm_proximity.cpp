@@ -6,7 +6,8 @@ namespace scx {
 
 // Pairs every two vertices within the proximity distance (in mode 0 only vertices of different
 // connected parts) through a grid of cells as large as the distance. A grid smaller than the
-// bounding box wraps around it, so that the cells stay about as many as the vertices.
+// bounding box wraps around it, so that the cells stay about as many as the vertices. A vertex
+// with a coordinate that is not finite is near no other: it neither bounds nor enters the grid.
 class PRMProximityGrid {
 public:
     explicit PRMProximityGrid(PRMGenerator& generator) : generator_(generator) {}
@@ -18,6 +19,7 @@ public:
 private:
     ResultCode LabelParts();
     uint32_t CellIndex(float value, float minimum, uint32_t cells) const;
+    bool Placed(uint32_t vertex) const;
     uint32_t Cell(uint32_t x, uint32_t y, uint32_t z) const { return (x * ny_ + y) * nz_ + z; }
     bool Aborted() const { return generator_.abort_.load(std::memory_order_relaxed) != 0; }
 
@@ -62,7 +64,7 @@ ResultCode PRMProximityGrid::LabelParts() {
 }
 
 uint32_t PRMProximityGrid::CellIndex(float value, float minimum, uint32_t cells) const {
-    const double index = std::floor(double(value - minimum) / double(distance_));
+    const double index = std::floor((double(value) - double(minimum)) / double(distance_));
     if (!(index >= 0.0)) return 0;
     return uint32_t(std::fmod(index, double(cells)));
 }
@@ -76,15 +78,18 @@ ResultCode PRMProximityGrid::Build() {
         const ResultCode labelled = LabelParts();
         if (Failed(labelled)) return labelled;
     }
-    Vec3f maximum = generator_.Position(0);
-    minimum_ = maximum;
-    for (uint32_t v = 1; v < count; ++v) {
+    constexpr float kFar = 3.4028235e38f;
+    Vec3f maximum{-kFar, -kFar, -kFar};
+    minimum_ = {kFar, kFar, kFar};
+    for (uint32_t v = 0; v < count; ++v) {
+        if (!Placed(v)) continue;
         const Vec3f p = generator_.Position(v);
         minimum_ = {std::fmin(minimum_.x, p.x), std::fmin(minimum_.y, p.y), std::fmin(minimum_.z, p.z)};
         maximum = {std::fmax(maximum.x, p.x), std::fmax(maximum.y, p.y), std::fmax(maximum.z, p.z)};
     }
+    // Widths in double: two finite floats can lie further apart than a float holds.
     auto span = [this](float low, float high) {
-        const double cells = std::ceil(double(high - low) / double(distance_));
+        const double cells = std::ceil((double(high) - double(low)) / double(distance_));
         return cells >= 1.0 ? cells : 1.0;
     };
     const double ex = span(minimum_.x, maximum.x), ey = span(minimum_.y, maximum.y), ez = span(minimum_.z, maximum.z);
@@ -99,6 +104,7 @@ ResultCode PRMProximityGrid::Build() {
     nx_ = clamp(cx), ny_ = clamp(cy), nz_ = clamp(cz);
     if (!head_.Allocate(uint64_t(nx_) * ny_ * nz_, kPRMNone) || !next_.Allocate(count)) return ResultOutOfMemory;
     for (uint32_t v = 0; v < count; ++v) {
+        if (!Placed(v)) continue;
         const Vec3f p = generator_.Position(v);
         const uint32_t cell = Cell(CellIndex(p.x, minimum_.x, nx_), CellIndex(p.y, minimum_.y, ny_),
                                    CellIndex(p.z, minimum_.z, nz_));
@@ -106,6 +112,11 @@ ResultCode PRMProximityGrid::Build() {
         head_[cell] = v;
     }
     return ResultOk;
+}
+
+bool PRMProximityGrid::Placed(uint32_t vertex) const {
+    const Vec3f p = generator_.Position(vertex);
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 ResultCode PRMProximityGrid::Pair() {

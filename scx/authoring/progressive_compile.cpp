@@ -54,6 +54,13 @@ float ProgressiveCompile::Dot(const Vector3& a, const Vector3& b) const {
     return hasNormals_ ? a.x * b.x + a.y * b.y + a.z * b.z : 1.0f;
 }
 
+bool ProgressiveCompile::SameTexCoord(uint32_t a, uint32_t b) const {
+    if (a == b) return true;
+    const float* first = mesh_->GetTexCoord(a, 0);
+    const float* second = mesh_->GetTexCoord(b, 0);
+    return first[0] == second[0] && first[1] == second[1];
+}
+
 ResultCode ProgressiveCompile::NewCandidate(const Corner& corner, uint32_t* candidate) {
     if (candidateCount_ == candidates_.Size() && !candidates_.Grow(2 * uint64_t(candidates_.Size()) + 64))
         return ResultOutOfMemory;
@@ -66,7 +73,7 @@ ResultCode ProgressiveCompile::NewCandidate(const Corner& corner, uint32_t* cand
 ResultCode ProgressiveCompile::FirstMatch(const Corner& corner, uint32_t* candidate) {
     for (uint32_t c = firstCandidate_[corner.position]; c != kNone; c = candidates_[c].next) {
         const Candidate& known = candidates_[c];
-        if (known.mesh == corner.mesh && known.texCoord == corner.texCoord && Dot(known.normal, corner.normal) >= kSameNormal) {
+        if (known.mesh == corner.mesh && SameTexCoord(known.texCoord, corner.texCoord) && Dot(known.normal, corner.normal) >= kSameNormal) {
             *candidate = c;
             return ResultOk;
         }
@@ -78,7 +85,7 @@ ProgressiveCompile::Search ProgressiveCompile::BestMatch(const Corner& corner) c
     Search best{kNone, -1.5f};
     for (uint32_t c = firstCandidate_[corner.position]; c != kNone && best.dot < kSameNormal; c = candidates_[c].next) {
         const Candidate& known = candidates_[c];
-        if (known.mesh != corner.mesh || known.texCoord != corner.texCoord) continue;
+        if (known.mesh != corner.mesh || !SameTexCoord(known.texCoord, corner.texCoord)) continue;
         const float dot = Dot(known.normal, corner.normal);
         if (dot > best.dot) best = {c, dot};
     }

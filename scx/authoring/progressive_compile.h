@@ -43,6 +43,8 @@ private:
 
     ResultCode ReadCorner(uint32_t face, uint32_t corner, Corner* out);
     float Dot(const Vector3& a, const Vector3& b) const;
+    // Texture coordinates agree when their values are equal, whichever indices name them.
+    bool SameTexCoord(uint32_t a, uint32_t b) const;
     // The first candidate of the corner that matches within 0.999, or a new one.
     ResultCode FirstMatch(const Corner& corner, uint32_t* candidate);
     // The candidate of the corner with the largest dot product (none: kNone).

@@ -26,6 +26,29 @@ struct CachedTransform {
     void UpdateRotationScale();
     // Rebuilds the matrix from translation, rotation and scale unless it is valid.
     void UpdateMatrix();
+    // Builds the inverse from the conjugate rotation and the reciprocal scale unless it is valid.
+    void UpdateInverse();
+
+    // Takes source's matrix when it is valid, else only its translation (the rest of the matrix
+    // then waits for a rebuild); its rotation and scale when they are valid. The inverse is left
+    // to be rebuilt.
+    void CopyFrom(const CachedTransform& source);
+    // Moves the translation by v taken along the rotated, scaled axes.
+    void TranslateLocal(const Vector3& v);
+    // rotation = rotation q, q the rotation by `angle` about axis 0, 1 or 2; the matrix is rebuilt
+    // when next needed.
+    void RotateAboutAxis(float angle, int axisIndex);
+    // The 3x3 part applied to p, plus the translation.
+    Vector3 TransformPoint(const Vector3& p);
+    // The 3x3 part applied to v.
+    Vector3 TransformVector(const Vector3& v);
+    // The inverse applied to p: the inverse 3x3 part applied to p - translation.
+    Vector3 InverseTransformPoint(const Vector3& p);
+    // The inverse 3x3 part applied to v.
+    Vector3 InverseTransformVector(const Vector3& v);
+    // The conjugate rotation applied to v divided by the scale; v itself while the rotation's w is
+    // 1 or more.
+    Vector3 InverseRotateScale(const Vector3& v);
 };
 
 }  // namespace scx

@@ -1,4 +1,6 @@
 #include "platform/gl/render_layer_sw_factory.h"
+#include "scx/animation/skeleton_interfaces.h"
+#include "scx/animation/skeleton_mixer.h"
 #include "scx/authoring/author_bones.h"
 #include "scx/authoring/author_mesh.h"
 #include "scx/authoring/author_mesh_group.h"
@@ -140,9 +142,9 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXDataBlockQueue", &clsid::CSCXDataBlockQueue, 0, &CreateDataBlockQueue},
     {"CSCXBitStream", &clsid::CSCXBitStream, 0, &CreateBitStream},
     {"CSCXStdioWriteBuffer", &clsid::CSCXStdioWriteBuffer, 0, &CreateStdioWriteBuffer},
-    {"CSCXSkeletonModifier", &clsid::CSCXSkeletonModifier, 0, &UnsupportedComponentFactory},
-    {"CSCXSkeletonModifierParam", &clsid::CSCXSkeletonModifierParam, 0, &UnsupportedComponentFactory},
-    {"CSCXSkeletonMixer", &clsid::CSCXSkeletonMixer, 0, &UnsupportedComponentFactory},
+    {"CSCXSkeletonModifier", &clsid::CSCXSkeletonModifier, 0, &CreateSkeletonModifier},
+    {"CSCXSkeletonModifierParam", &clsid::CSCXSkeletonModifierParam, 0, &CreateSkeletonModifierParam},
+    {"CSCXSkeletonMixer", &clsid::CSCXSkeletonMixer, 0, &CreateSkeletonMixer},
     {"CSCXRenderLayerSW", &clsid::CSCXRenderLayerSW, 0, &CreateRenderLayerSW},
     {"CSCX3DGlyphGenerator", &clsid::CSCX3DGlyphGenerator, 0, &UnsupportedComponentFactory},
     {"CSCXBlockReader", &clsid::CSCXBlockReader, 0, &UnsupportedComponentFactory},

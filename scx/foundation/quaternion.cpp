@@ -46,6 +46,23 @@ void Quaternion::SetAxisRotation(float angle, int axisIndex) {
     *this = rotation.Narrow();
 }
 
+void Quaternion::SetAxisAngle(float angle, float axisX, float axisY, float axisZ) {
+    if (std::fabs(axisX) + std::fabs(axisY) + std::fabs(axisZ) < kAxisLengthThreshold) {
+        SetIdentity();
+        return;
+    }
+    const Wide3 axis{axisX, axisY, axisZ};
+    const double half = angle / 2.0;
+    const double sine = std::sin(half) / std::sqrt(axis.Dot(axis));
+    *this = WideQuaternion{std::cos(half), axis * sine}.Narrow();
+}
+
+void Quaternion::RotateAboutAxis(float angle, int axisIndex) {
+    Quaternion turn;
+    turn.SetAxisRotation(angle, axisIndex);
+    Multiply(*this, turn);
+}
+
 void Quaternion::Multiply(const Quaternion& a, const Quaternion& b) {
     *this = (WideQuaternion::Of(a) * WideQuaternion::Of(b)).Narrow();
 }
@@ -120,6 +137,25 @@ Quaternion Quaternion::FromEulerXYZ(const Vector3& angles) {
     result.Multiply(qz, qy);
     result.Multiply(result, qx);
     return result;
+}
+
+// Peels the rotations off in the order Z, Y, X, each from where the X axis points.
+Vector3 Quaternion::ToEulerXYZ(const Quaternion& q) {
+    Quaternion rest = q;
+    rest.MakePositiveW();
+    Vector3 axis = rest.RotateVector({1.0f, 0.0f, 0.0f});
+    const float z = std::atan2(axis.y, axis.x);
+    Quaternion unturn;
+    unturn.SetAxisRotation(-z, 2);
+    rest.Multiply(unturn, rest);
+    rest.MakePositiveW();
+    axis = rest.RotateVector({1.0f, 0.0f, 0.0f});
+    const float pitch = std::atan2(axis.z, axis.x);
+    unturn.SetAxisRotation(pitch, 1);
+    rest.Multiply(unturn, rest);
+    rest.MakePositiveW();
+    const float x = rest.x < -1.0f ? -kEulerLimit : rest.x > 1.0f ? kEulerLimit : 2.0f * std::asin(rest.x);
+    return {x, -pitch, z};
 }
 
 void Quaternion::ToAxisAngle(const Quaternion& q, float* angle, Vector3* axis) {

@@ -41,6 +41,11 @@ struct Vector3 {
     // One reciprocal, three products.
     void Divide(const float* s);
 
+    // 1 / c for each component c, 0 where c is 0.
+    Vector3 Reciprocal() const {
+        return {x != 0.0f ? 1.0f / x : 0.0f, y != 0.0f ? 1.0f / y : 0.0f, z != 0.0f ? 1.0f / z : 0.0f};
+    }
+
     float Dot(const Vector3& v) const;
     float Length() const;
     // A length below kVectorTolerance in absolute value gives (0, 0, 0).

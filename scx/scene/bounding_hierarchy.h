@@ -80,10 +80,11 @@ public:
     // place this model in slot 0 and `other` in slot 1, ray queries use slot 0.
 
     // Every triangle the world ray meets, nearest first in hit list 0 (*outFirst its head).
-    // Answers 1 when one was hit, else 0.
+    // Answers 1 when one was hit, else 0; ResultOutOfMemory when the walk or a hit found no memory.
     ResultCode IntersectRay(const Vector3* origin, const Vector3* direction, HierarchyHit** outFirst);
     // 1 when a triangle of this model intersects one of `other`'s; the contacts go to this
-    // hierarchy's list 0 and other's list 1. ResultOk (0) when `other` has no tree.
+    // hierarchy's list 0 and other's list 1. ResultOk (0) when `other` has no tree;
+    // ResultOutOfMemory when the walk found no memory.
     ResultCode IntersectTriangles(BoundingHierarchy* other);
     // Box test of the two root boxes; on overlap (1) their model-space bounds, this one's in [0].
     ResultCode TestBounds(BoundingHierarchy* other, Vector4 outMin[2], Vector4 outMax[2]);

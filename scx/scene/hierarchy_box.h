@@ -85,7 +85,8 @@ public:
     // Leaf against leaf: every pair of triangles; intersecting ones are flagged and become
     // contacts in A's list 0 and B's list 1.
     ResultCode IntersectTriangles(HierarchyBox* other);
-    // Leaf: every triangle the ray meets is flagged and becomes a ray hit of the owner.
+    // Leaf: every triangle the ray meets is flagged and becomes a ray hit of the owner; a hit the
+    // owner cannot keep ends the leaf with the owner's answer.
     ResultCode IntersectRayTriangles(const Vector3* origin, const Vector3* direction);
     ResultCode SetHitFlag(uint32_t value);
 

@@ -152,8 +152,10 @@ ResultCode HierarchyBox::IntersectRayTriangles(const Vector3* origin, const Vect
         result = RayTriangleIntersect(corners, origin, direction, &u, &v, &t);
         if (result != ResultYes) continue;
         triangle.hitFlag = 1;
-        owner_->AddRayHit(triangle.meshIndex, triangle.faceIndex, corners, u, v, t);
+        const ResultCode added = owner_->AddRayHit(triangle.meshIndex, triangle.faceIndex, corners, u, v, t);
         owner_->SetHitFlag(1);
+        // A hit that cannot be kept is not dropped silently.
+        if (Failed(added)) return added;
     }
     return result;
 }

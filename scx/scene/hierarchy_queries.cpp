@@ -8,20 +8,24 @@ namespace scx {
 namespace {
 
 // Depth-first walks without recursion, so that a deep tree cannot exhaust the stack. `visit`
-// answers whether to descend; the children are visited left before right.
+// answers the children to descend into (visited left before right) in `children` and `*found`, or a
+// failure that ends the walk; a walk whose stack cannot grow answers ResultOutOfMemory.
 template <typename Entry, typename Visit>
-void WalkDepthFirst(Entry start, Visit visit) {
+ResultCode WalkDepthFirst(Entry start, Visit visit) {
     HostArray<Entry> pending;
-    if (!pending.Allocate(64)) return;
+    if (!pending.Allocate(64)) return ResultOutOfMemory;
     uint32_t count = 0;
     pending[count++] = start;
     while (count > 0) {
         const Entry current = pending[--count];
         Entry children[2];
-        const uint32_t found = visit(current, children);
-        if (count + found > pending.Size() && !pending.Grow(2 * uint64_t(pending.Size()))) return;
+        uint32_t found = 0;
+        const ResultCode visited = visit(current, children, &found);
+        if (Failed(visited)) return visited;
+        if (count + found > pending.Size() && !pending.Grow(2 * uint64_t(pending.Size()))) return ResultOutOfMemory;
         for (uint32_t k = found; k > 0; --k) pending[count++] = children[k - 1];
     }
+    return ResultOk;
 }
 
 struct NodePair {
@@ -42,21 +46,22 @@ void BoundingHierarchy::PrepareQuery() {
 ResultCode BoundingHierarchy::IntersectRay(const Vector3* origin, const Vector3* direction, HierarchyHit** outFirst) {
     if (!origin || !direction || !outFirst) return ResultInvalidPointer;
     PrepareQuery();
-    if (RootBox()) {
-        WalkDepthFirst(treeRoot_, [&](BoundingTreeNode* node, BoundingTreeNode* children[2]) -> uint32_t {
-            if (node->box->IntersectsRay(origin, direction) != ResultYes) return 0;
-            if (!node->left && !node->right) {
-                node->box->IntersectRayTriangles(origin, direction);
-                return 0;
-            }
-            uint32_t found = 0;
-            for (BoundingTreeNode* child : {node->left, node->right})
-                if (child) children[found++] = child;
-            return found;
-        });
-    }
+    // Memory running out, for the walk or for a hit, is answered; other failures of a leaf only end
+    // that leaf's tests.
+    const ResultCode walked = !RootBox() ? ResultOk : WalkDepthFirst(treeRoot_, [&](BoundingTreeNode* node,
+                                                                                   BoundingTreeNode* children[2],
+                                                                                   uint32_t* found) {
+        if (node->box->IntersectsRay(origin, direction) != ResultYes) return ResultOk;
+        if (!node->left && !node->right) {
+            const ResultCode tested = node->box->IntersectRayTriangles(origin, direction);
+            return tested == ResultOutOfMemory ? tested : ResultOk;
+        }
+        for (BoundingTreeNode* child : {node->left, node->right})
+            if (child) children[(*found)++] = child;
+        return ResultOk;
+    });
     *outFirst = hitLists_[0];
-    return MakeResult(hitFlag_);
+    return Failed(walked) ? walked : MakeResult(hitFlag_);
 }
 
 ResultCode BoundingHierarchy::IntersectTriangles(BoundingHierarchy* other) {
@@ -64,23 +69,24 @@ ResultCode BoundingHierarchy::IntersectTriangles(BoundingHierarchy* other) {
     PrepareQuery();
     other->PrepareQuery();
     if (!RootBox() || !other->RootBox()) return ResultOk;
-    WalkDepthFirst(NodePair{treeRoot_, other->treeRoot_}, [](NodePair pair, NodePair children[2]) -> uint32_t {
-        if (pair.a->box->OverlapsBox(pair.b->box) != ResultYes) return 0;
+    const ResultCode walked = WalkDepthFirst(NodePair{treeRoot_, other->treeRoot_}, [](NodePair pair,
+                                                                                         NodePair children[2],
+                                                                                         uint32_t* found) {
+        if (pair.a->box->OverlapsBox(pair.b->box) != ResultYes) return ResultOk;
         BoundingTreeNode* const a[2] = {pair.a->left, pair.a->right};
         BoundingTreeNode* const b[2] = {pair.b->left, pair.b->right};
-        uint32_t found = 0;
         if (a[0] || a[1]) {
             for (BoundingTreeNode* child : a)
-                if (child) children[found++] = {child, pair.b};
+                if (child) children[(*found)++] = {child, pair.b};
         } else if (b[0] || b[1]) {
             for (BoundingTreeNode* child : b)
-                if (child) children[found++] = {pair.a, child};
+                if (child) children[(*found)++] = {pair.a, child};
         } else {
             pair.a->box->IntersectTriangles(pair.b->box);
         }
-        return found;
+        return ResultOk;
     });
-    return MakeResult(hitFlag_);
+    return Failed(walked) ? walked : MakeResult(hitFlag_);
 }
 
 ResultCode BoundingHierarchy::TestBounds(BoundingHierarchy* other, Vector4 outMin[2], Vector4 outMax[2]) {

@@ -370,21 +370,21 @@ ResultCode CSCXModelData::SetFactorB(float value) {
 }
 
 ResultCode CSCXModelData::GetBoundingHierarchy(BoundingHierarchy** out) {
-    ResultCode result = ResultOk;
     if (hierarchyDirty_) {
         FreeHierarchy();
-        result = BoundingHierarchy::Build(meshGroup_, &hierarchy_);
+        hierarchyBuilt_ = BoundingHierarchy::Build(meshGroup_, &hierarchy_);
         hierarchyDirty_ = 0;
     }
     if (!out) return ResultInvalidPointer;
     *out = hierarchy_;
-    return result;
+    return hierarchyBuilt_;
 }
 
 ResultCode CSCXModelData::SetBoundingHierarchy(BoundingHierarchy* hierarchy) {
     if (!hierarchy) return ResultInvalidPointer;
     if (hierarchy != hierarchy_) FreeHierarchy();
     hierarchy_ = hierarchy;
+    hierarchyBuilt_ = ResultOk;
     return ResultOk;
 }
 

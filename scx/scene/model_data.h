@@ -117,7 +117,7 @@ public:
     virtual ResultCode GetFactorB(float* out) = 0;
     virtual ResultCode SetFactorB(float value) = 0;
     // The hierarchy (may be null), rebuilt first when flagged dirty; a failed build is not retried
-    // until the geometry is flagged again.
+    // until the geometry is flagged again, and its failure is answered until then.
     virtual ResultCode GetBoundingHierarchy(BoundingHierarchy** out) = 0;
     virtual ResultCode SetBoundingHierarchy(BoundingHierarchy* hierarchy) = 0;
     virtual ResultCode GetParticleSource(ParticleSource** out) = 0;
@@ -190,6 +190,7 @@ private:
     HostArray<UVMapCache> uvMapCaches_;
     float sphere_[4] = {0.0f, 0.0f, 0.0f, -1.0f};
     BoundingHierarchy* hierarchy_ = nullptr;
+    ResultCode hierarchyBuilt_ = ResultOk;  // the last build's answer
     uint32_t hierarchyDirty_ = 1;
     float factorA_ = -0.02f;
     float factorB_ = -0.01f;

@@ -78,12 +78,14 @@ ResultCode PickModelData(SimpleListInterface& list, NodeInterface& model, ModelD
     Vector4 sphere;
     model.GetBoundingSphere(&sphere);
     if (!RayMayMeetSphere(ray, sphere)) return ResultOk;
+    // A hierarchy that could not be built is a failure; none at all means no triangles to meet.
     BoundingHierarchy* hierarchy = nullptr;
-    modelData.GetBoundingHierarchy(&hierarchy);
-    if (!hierarchy) return ResultOk;
+    const ResultCode built = modelData.GetBoundingHierarchy(&hierarchy);
+    if (Failed(built) || !hierarchy) return built;
     hierarchy->SetTransform(0, &world);
     HierarchyHit* nearest = nullptr;
-    if (hierarchy->IntersectRay(&ray.origin, &ray.direction, &nearest) != ResultYes || !nearest) return ResultOk;
+    const ResultCode hit = hierarchy->IntersectRay(&ray.origin, &ray.direction, &nearest);
+    if (hit != ResultYes || !nearest) return Failed(hit) ? hit : ResultOk;
     return RecordHit(list, &model, *nearest);
 }
 

@@ -82,25 +82,25 @@ ResultCode CSCXPalette::Initialize(uint32_t size, uint32_t growStep) {
         const ResultCode created = CreateNameIndex(size, &nameIndex);
         if (Failed(created)) return created;
     }
-    const ResultCode made = MakeEntries(size);
-    if (Failed(made)) {
+    Entry* entries = NewEntries(size);
+    if (!entries) {
         ReleaseAndClear(nameIndex);
-        return made;
+        return ResultOutOfMemory;
     }
-    if (nameIndex) nameIndex_ = nameIndex;
-    return ResultOk;
-}
-
-ResultCode CSCXPalette::MakeEntries(uint32_t size) {
-    if (size == UINT32_MAX) return ResultOutOfMemory;
-    auto* entries = static_cast<Entry*>(AllocateHook((size_t(size) + 1) * sizeof(Entry)));
-    if (!entries) return ResultOutOfMemory;
-    for (uint32_t i = 0; i <= size; ++i) entries[i] = {nullptr, nullptr, 0, i + 1};
     entries_ = entries;
     lastIndex_ = size;
     usedCount_ = 0;
     nextFree_ = 1;  // entry 0 waits for the default
+    if (nameIndex) nameIndex_ = nameIndex;
     return ResultOk;
+}
+
+CSCXPalette::Entry* CSCXPalette::NewEntries(uint32_t size) {
+    if (size == UINT32_MAX) return nullptr;
+    auto* entries = static_cast<Entry*>(AllocateHook((size_t(size) + 1) * sizeof(Entry)));
+    if (!entries) return nullptr;
+    for (uint32_t i = 0; i <= size; ++i) entries[i] = {nullptr, nullptr, 0, i + 1};
+    return entries;
 }
 
 ResultCode CSCXPalette::Add(const TextString* name, uint32_t* outIndex) {
@@ -330,32 +330,29 @@ ResultCode CSCXPalette::Compact(uint32_t** outRemap) {
     auto* remap = static_cast<uint32_t*>(MemAlloc((lastIndex_ + 1) * uint32_t(sizeof(uint32_t))));
     if (!remap) return ResultOutOfMemory;
 
-    Entry* const oldEntries = entries_;
-    const uint32_t oldLast = lastIndex_;
+    // The dense array and its name index are built aside; the palette changes only when both exist.
     const uint32_t used = usedCount_;
+    Entry* entries = used > 0 ? NewEntries(used) : nullptr;
     HashMapInterface* nameIndex = nullptr;
-    ResultCode result = used == 0 ? ResultOutOfRange : MakeEntries(used);
-    if (Succeeded(result)) result = CreateNameIndex(used, &nameIndex);
-    for (uint32_t i = 0; i <= oldLast && Succeeded(result); ++i) {
+    ResultCode result = used == 0 ? ResultOutOfRange : entries ? CreateNameIndex(used, &nameIndex) : ResultOutOfMemory;
+    for (uint32_t i = 0, position = 0; i <= lastIndex_ && Succeeded(result); ++i) {
         remap[i] = 0;
-        if (!oldEntries[i].name) continue;
-        const uint32_t position = usedCount_++;
-        entries_[position] = oldEntries[i];
-        entries_[position].nextFree = position + 1;
+        if (!entries_[i].name) continue;
+        entries[position] = entries_[i];
+        entries[position].nextFree = position + 1;
         remap[i] = position;
-        result = IndexName(nameIndex, oldEntries[i].name->key, position);
+        result = IndexName(nameIndex, entries_[i].name->key, position++);
     }
     if (Failed(result)) {
-        if (entries_ != oldEntries) FreeHook(entries_);
-        entries_ = oldEntries;
-        lastIndex_ = oldLast;
-        usedCount_ = used;
+        if (entries) FreeHook(entries);
         ReleaseAndClear(nameIndex);
         MemFree(remap);
         return result;
     }
+    FreeHook(entries_);
+    entries_ = entries;
+    lastIndex_ = used;
     nextFree_ = used;
-    FreeHook(oldEntries);
     ReleaseAndClear(nameIndex_);
     nameIndex_ = nameIndex;
     *outRemap = remap;
@@ -367,11 +364,13 @@ ResultCode CSCXPalette::SetDefault(const TextString* name) {
     if (!entries_) return ResultNotInitialized;
     Name* stored = NewName(*name);
     if (!stored) return ResultOutOfMemory;
-    WithDefaultAccess([this] { return ReleaseEntry(0); });
+    // The new name is keyed before the old default goes, so that a failure leaves the old one.
+    // When both names are the same key, the release forgets the newer key, which is as good.
     if (Failed(IndexName(nameIndex_, stored->key, 0))) {
         delete stored;
         return ResultOutOfMemory;
     }
+    WithDefaultAccess([this] { return ReleaseEntry(0); });
     TakeEntry(0, stored);
     return ResultOk;
 }

@@ -126,9 +126,8 @@ private:
     // ResultNotInitialized or ResultOutOfRange unless `index` is a used entry.
     ResultCode CheckUsed(uint32_t index) const;
     bool IsUsed(uint32_t index) const { return entries_[index].name != nullptr; }
-    // Stores a fresh array of size + 1 free entries (and the name index); the old array is the
-    // caller's.
-    ResultCode MakeEntries(uint32_t size);
+    // A fresh array of size + 1 free entries, each linked to the next; null when it cannot be made.
+    static Entry* NewEntries(uint32_t size);
     // Grows the array so that the free list is not empty.
     ResultCode GrowForOneMore();
     // A stored copy of `text`, or null when it cannot be made.

@@ -180,11 +180,18 @@ uint32_t CSCXTextureObject::SourceLayout() const { return format_ == 4 ? kLayout
 
 ResultCode CSCXTextureObject::FetchImage(SCXRenderLayer* layer, uint32_t* width, uint32_t* height,
                                          TextureMapInterface** map, uint8_t** pixels) {
-    // The layer reads four or three bytes a pixel: a one-byte image comes as grey RGB.
+    // The source answers the format it decoded; the layer reads four or three bytes a pixel, so a
+    // one-byte image is asked for again as grey RGB.
     uint32_t format = format_ == 4 ? 4 : 3;
     ResultCode result = GetImage(width, height, &format, map, layer);
-    if (Succeeded(result)) result = (*map)->GetPixels(pixels);
-    return result;
+    if (Succeeded(result) && format != 4 && format != 3) {
+        ReleaseAndClear(*map);
+        format = 3;
+        result = GetImage(width, height, &format, map, layer);
+    }
+    if (Failed(result)) return result;
+    format_ = format;
+    return (*map)->GetPixels(pixels);
 }
 
 ResultCode CSCXTextureObject::LoadLevels(SCXRenderLayer* layer, const uint8_t* pixels, uint32_t width,
@@ -291,6 +298,7 @@ ResultCode CSCXTextureObject::GetProperty(uint32_t key, uint32_t size, void* des
         if (Failed(result)) return result;
         width_ = width;
         height_ = height;
+        format_ = format;
     }
     return properties_.Get(key, size, destination);
 }

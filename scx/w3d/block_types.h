@@ -6,7 +6,7 @@
 
 namespace scx::block_type {
 
-inline constexpr uint32_t FileHeaderBlock = 0x00584649;  // "IFX" and a zero byte
+inline constexpr uint32_t FileHeaderBlock = 0x00584649;
 inline constexpr uint32_t PriorityChangeBlock = 0xFFFFFF01;
 inline constexpr uint32_t LanguageBlock = 0xFFFFFF02;
 inline constexpr uint32_t MaterialResourceBlock = 0xFFFFFF10;

@@ -113,10 +113,9 @@ ResultCode CSCXModifierEncoder::EncodeModifier(ModifierInterface* modifier) {
     ResultCode result = FindKind(modifier, &blockType);
     if (result == ResultUnsupported) return ResultOk;
     if (Failed(result)) return result;
-    // The skeleton, generator and other modifier blocks have no encoder yet: such a modifier is
-    // skipped as one of no known kind.
-    result = blockType == block_type::ModelResourceBlock ? EncodeModelResource(modifier) : ResultUnsupported;
-    return result == ResultUnsupported ? ResultOk : result;
+    // The skeleton, generator and other modifier blocks have no encoder yet: a chain that holds such
+    // a modifier fails with ResultUnsupported rather than reach the file without it.
+    return blockType == block_type::ModelResourceBlock ? EncodeModelResource(modifier) : ResultUnsupported;
 }
 
 ResultCode CSCXModifierEncoder::EncodeModelResource(ModifierInterface* modifier) {

@@ -15,7 +15,7 @@ ResultCode CSCXPendingWriter::Initialize(CoreServicesInterface* coreServices) {
 ResultCode CSCXPendingWriter::AddEntry(ComponentBase* resource, const TextString* name) {
     if (!coreServices_) return ResultNotInitialized;
     if (!resource || !name) return ResultInvalidPointer;
-    return ResultOk;
+    return ResultUnsupported;
 }
 
 ResultCode CSCXPendingWriter::GetNextBlock(DataBlockInterface** out) {

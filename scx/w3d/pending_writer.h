@@ -1,7 +1,7 @@
 #pragma once
 // CSCXPendingWriter: stands in the registry rows of the scene writers that are not built yet. It
-// keeps the writer contract, takes every entry and has no block to give; a precision factor given
-// to it is kept.
+// keeps the writer contract and refuses every entry with ResultUnsupported, so that a write of a
+// scene holding such entries fails instead of leaving them out; a precision factor is kept.
 
 #include "scx/w3d/scene_writer.h"
 

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <memory>
 #include <set>
@@ -16,10 +19,13 @@
 
 #include "document.h"
 #include "export_command.h"
+#include "halvex/scene_ids.h"
 #include "host.h"
 #include "host_text.h"
+#include "host_values.h"
 #include "image.h"
 #include "scene_import.h"
+#include "scene_math.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/little_endian.h"
 #include "support/temp_folder.h"
@@ -78,9 +84,15 @@ TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
         {box + " out.w3d --texture-size 1024", "--texture-size takes a whole number from 128 to 512"},
         {box + " out.w3d --texture-size 200.5", "--texture-size takes a whole number from 128 to 512"},
         {box + " out.w3d --geometry-quality 0", "--geometry-quality takes a whole number from 1 to 1000"},
+        {box + " out.w3d --geometry-quality 20.5", "--geometry-quality takes a whole number from 1 to 1000"},
         {box + " out.w3d --light-intensity nan", "--light-intensity takes a number from 0.1 to 2"},
         {box + " out.w3d --light-mode sun", "--light-mode takes plain, unattenuated or attenuated"},
-        {box + " out.w3d --frame-rate", "--frame-rate needs a value"},
+        {box + " out.w3d --light-intensity", "--light-intensity needs a value"},
+        // Options whose work the filter does not do yet.
+        {box + " out.w3d --dump", "--dump is not available: the text dump is not written yet"},
+        {box + " out.w3d --animation", "--animation is not available: animation is not exported yet"},
+        {box + " out.w3d --animation-quality 500", "--animation-quality is not available"},
+        {box + " out.w3d --frame-rate 25", "--frame-rate is not available"},
     };
     for (const auto& [arguments, message] : cases) {
         const Outcome outcome = RunExport(arguments, folder);
@@ -116,6 +128,40 @@ TEST(HvxhostExport, BadInputFailsWithAReasonAndWritesNothing) {
     }
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(ReadText(folder.File("plain.txt")), "a file, not a folder");
+}
+
+// The file's name leaves the size report's name no room: the export fails and leaves nothing.
+TEST(HvxhostExport, ASizeReportThatCannotBeWrittenFailsTheExport) {
+    TempFolder folder;
+    const std::string target = folder.File(std::string(240, 'r') + ".w3d");
+    const Outcome outcome = RunExport(kModels + "OBJ/box.obj " + target + " --report", folder);
+    EXPECT_EQ(outcome.exitCode, hvxhost::kExitFailed) << outcome.messages;
+    EXPECT_NE(outcome.messages.find("or its size report " + target + ".Stats.txt failed"), std::string::npos)
+        << outcome.messages;
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(RunExport(kModels + "OBJ/box.obj " + target, folder).exitCode == 0) << "without the report";
+}
+
+// An object whose every face is degenerate is written as a placeholder and told; --strict makes
+// that a failure that writes nothing.
+TEST(HvxhostExport, StrictExportFailsOnAModelThatCannotBeBuilt) {
+    TempFolder folder;
+    folder.Write("flat.obj", "o Good\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\no Flat\nv 0 0 0\nv 1 1 1\nv 2 2 2\nf 4 5 6\n");
+    const std::string scene = folder.File("flat.obj"), target = folder.File("flat.w3d");
+    const Outcome lenient = RunExport(scene + " " + target, folder);
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.messages;
+    EXPECT_NE(lenient.messages.find("\"Flat\" is written as an empty placeholder: every face of it is degenerate"),
+              std::string::npos)
+        << lenient.messages;
+    EXPECT_TRUE(fs::exists(target));
+    fs::remove(target);
+    const Outcome strict = RunExport(scene + " " + target + " --strict", folder);
+    EXPECT_EQ(strict.exitCode, hvxhost::kExitFailed);
+    EXPECT_NE(strict.messages.find("1 as placeholders: \"Flat\""), std::string::npos) << strict.messages;
+    EXPECT_NE(strict.messages.find("with --strict an object written as a placeholder fails the export"),
+              std::string::npos)
+        << strict.messages;
+    EXPECT_FALSE(fs::exists(target));
 }
 
 // A failure anywhere in the export (here: memory running out at steps spread over the whole run)
@@ -163,38 +209,89 @@ TEST(HvxhostExport, AFailedExportLeavesNoPartialFile) {
     EXPECT_GT(kept, 0);
 }
 
+// A polygon object as its model must come out of the export: the triangles the compiler keeps and
+// the box around their corners in the world.
+struct ModelFacts {
+    std::string object;
+    size_t triangles = 0;
+    e2e::Bounds bounds;
+};
+
 // What the stand-in's import put into a document, counted as the export converts it.
 struct SceneFacts {
     size_t polygonObjects = 0;
-    size_t polygonObjectsWithFaces = 0;
     size_t lights = 0;        // lights and environments
     bool lit = false;         // a light shines, so no automatic light is added
     size_t cameras = 0;
     size_t otherObjects = 0;  // become group nodes
     int depth = 0;            // levels of objects; the import's root object is the first
     std::set<const halvex::Element*> materials;  // that texture tags use
-    size_t triangles = 0;  // that the compiler keeps
-    e2e::Bounds points;    // corners of those triangles, each in its object's coordinates
+    std::vector<ModelFacts> models;  // of the polygon objects with a triangle the compiler keeps
+    std::vector<std::string> placeholders;  // polygon objects with polygons, none kept
 };
 
-// The compiler leaves out triangles whose area is not above 1.1920929e-05; a kept one counts, and
-// its corners bound the geometry.
-void AddTriangle(const std::vector<halvex::Vector3Value>& points, int32_t ia, int32_t ib, int32_t ic,
-                 SceneFacts& facts) {
-    const halvex::Vector3Value a = points[ia], b = points[ib], c = points[ic];
-    const auto same = [](const halvex::Vector3Value& p, const halvex::Vector3Value& q) {
-        return p.x == q.x && p.y == q.y && p.z == q.z;
-    };
-    if (same(a, b) || same(b, c) || same(c, a)) return;
-    const float ux = c.x - a.x, uy = c.y - a.y, uz = c.z - a.z;
-    const float vx = c.x - b.x, vy = c.y - b.y, vz = c.z - b.z;
-    const float x = uy * vz - uz * vy, y = uz * vx - ux * vz, z = ux * vy - uy * vx;
-    if (!(0.5f * std::sqrt(x * x + y * y + z * z) > 1.1920929e-05f)) return;
-    ++facts.triangles;
-    for (const halvex::Vector3Value& corner : {a, b, c}) {
-        const float position[3] = {corner.x, corner.y, corner.z};
-        facts.points.Add(position);
+// The compiler's rule, from the host's points: a triangle with two coincident corners goes; one of
+// an area above 1.1920929e-05 stays; a smaller one stays unless it is flat in its own shape (its
+// area not above four float epsilons of its longest edge squared) or its every edge is shorter
+// than the finest position step, 1/262144 of half the diagonal of the box of the object's points.
+class KeptTriangles {
+public:
+    explicit KeptTriangles(const std::vector<halvex::Vector3Value>& points) : points_(points) {
+        if (points.empty()) return;
+        float low[3] = {points[0].x, points[0].y, points[0].z}, high[3] = {low[0], low[1], low[2]};
+        for (const halvex::Vector3Value& p : points) {
+            const float v[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], v[k]), high[k] = std::max(high[k], v[k]);
+        }
+        const float d[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+        finestStep_ = 0.5f * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * (1.0f / 262144.0f);
     }
+
+    bool Kept(int32_t ia, int32_t ib, int32_t ic) const {
+        const halvex::Vector3Value a = points_[ia], b = points_[ib], c = points_[ic];
+        const auto same = [](const halvex::Vector3Value& p, const halvex::Vector3Value& q) {
+            return p.x == q.x && p.y == q.y && p.z == q.z;
+        };
+        if (same(a, b) || same(b, c) || same(c, a)) return false;
+        const float ux = c.x - a.x, uy = c.y - a.y, uz = c.z - a.z;
+        const float vx = c.x - b.x, vy = c.y - b.y, vz = c.z - b.z;
+        const float x = uy * vz - uz * vy, y = uz * vx - ux * vz, z = ux * vy - uy * vx;
+        const float area = 0.5f * std::sqrt(x * x + y * y + z * z);
+        if (area > 1.1920929e-05f) return true;
+        const auto squared = [](const halvex::Vector3Value& p, const halvex::Vector3Value& q) {
+            const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+            return dx * dx + dy * dy + dz * dz;
+        };
+        const float longest = std::max({squared(b, a), squared(c, b), squared(a, c)});
+        return area > 4.0f * FLT_EPSILON * longest && longest > finestStep_ * finestStep_;
+    }
+
+private:
+    const std::vector<halvex::Vector3Value>& points_;
+    float finestStep_ = 0;
+};
+
+// The triangles of the object that the compiler keeps, and their corners in the world.
+ModelFacts KeptGeometry(const halvex::Element& object, const halvex::Element& polygons,
+                        const std::vector<halvex::Vector3Value>& points) {
+    ModelFacts model;
+    model.object = halvex::Utf8FromUtf16(object.name);
+    const halvex::Matrix3x4 world = halvex::GlobalMatrix(object);
+    const KeptTriangles kept(points);
+    const auto add = [&](int32_t a, int32_t b, int32_t c) {
+        if (!kept.Kept(a, b, c)) return;
+        ++model.triangles;
+        for (const int32_t corner : {a, b, c}) {
+            const halvex::Vector3Value p = halvex::TransformPoint(world, points[corner]);
+            const float position[3] = {p.x, p.y, p.z};
+            model.bounds.Add(position);
+        }
+    };
+    for (const halvex::PolygonRecord& polygon : polygons.polygons) {
+        add(polygon.a, polygon.b, polygon.c);
+        if (polygon.c != polygon.d) add(polygon.a, polygon.c, polygon.d);
+    }
+    return model;
 }
 
 void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
@@ -207,12 +304,12 @@ void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
                 ++facts.polygonObjects;
                 const halvex::Element* polygons = halvex::FindTag(*object, halvex::kTypePolygonTag);
                 const halvex::Element* points = halvex::FindTag(*object, halvex::kTypePointTag);
-                if (!polygons || polygons->polygons.empty() || !points) break;
-                ++facts.polygonObjectsWithFaces;
-                for (const halvex::PolygonRecord& polygon : polygons->polygons) {
-                    AddTriangle(points->points, polygon.a, polygon.b, polygon.c, facts);
-                    if (polygon.c != polygon.d) AddTriangle(points->points, polygon.a, polygon.c, polygon.d, facts);
-                }
+                if (!polygons || !points) break;
+                ModelFacts model = KeptGeometry(*object, *polygons, points->points);
+                if (model.triangles > 0)
+                    facts.models.push_back(std::move(model));
+                else if (!polygons->polygons.empty())
+                    facts.placeholders.push_back(model.object);
                 break;
             }
             case halvex::kTypeLight:
@@ -225,6 +322,197 @@ void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
         }
         Gather(object->firstChild, facts, depth + 1);
     }
+}
+
+// An object of the import as its node must come out of the export: its parent, local matrix, and
+// for lights and cameras their values.
+struct ObjectFacts {
+    int32_t type = 0;
+    std::string parent;  // "Scene Root" at the top
+    halvex::Matrix3x4 local;
+    halvex::Vector3Value color;  // lights: colour times brightness
+    int32_t lightKind = 0;
+    float coneAngle = 0;
+    int32_t falloff = 0;
+    float falloffDistance = 0;
+    halvex::CameraValues camera;
+};
+
+// The objects whose names no other object has, by name: the export names nodes after them.
+std::map<std::string, ObjectFacts> ObjectsByName(const halvex::Element* first) {
+    std::map<std::string, ObjectFacts> objects;
+    std::map<std::string, int> uses;
+    const std::function<void(const halvex::Element*, const std::string&)> walk = [&](const halvex::Element* object,
+                                                                                    const std::string& parent) {
+        for (; object; object = object->next) {
+            const std::string name = halvex::Utf8FromUtf16(object->name);
+            ++uses[name];
+            ObjectFacts& facts = objects[name];
+            facts.type = object->type;
+            facts.parent = parent;
+            facts.local = object->local;
+            const float brightness = halvex::ReadReal(object->settings, halvex::kLightBrightness, 0);
+            const halvex::Vector3Value color = halvex::ReadVector(object->settings, halvex::kLightColor, {});
+            facts.color = {color.x * brightness, color.y * brightness, color.z * brightness};
+            facts.lightKind = halvex::ReadLong(object->settings, halvex::kLightKind, 0);
+            facts.coneAngle = halvex::ReadReal(object->settings, halvex::kLightConeAngle, 0);
+            facts.falloff = halvex::ReadLong(object->settings, halvex::kLightFalloff, 0);
+            facts.falloffDistance = halvex::ReadReal(object->settings, halvex::kLightFalloffDistance, 0);
+            facts.camera = object->camera;
+            walk(object->firstChild, name);
+        }
+    };
+    walk(first, "Scene Root");
+    for (const auto& [name, count] : uses)
+        if (count > 1 || name == "Scene Root") objects.erase(name);
+    return objects;
+}
+
+void ExpectColumn(const float* column, const halvex::Vector3Value& expected, float w, const std::string& what) {
+    const float scale = std::max({1.0f, std::abs(expected.x), std::abs(expected.y), std::abs(expected.z)});
+    EXPECT_NEAR(column[0], expected.x, 1e-5f * scale) << what;
+    EXPECT_NEAR(column[1], expected.y, 1e-5f * scale) << what;
+    EXPECT_NEAR(column[2], expected.z, 1e-5f * scale) << what;
+    EXPECT_EQ(column[3], w) << what;
+}
+
+halvex::Vector3Value Negated(const halvex::Vector3Value& v) { return {-v.x, -v.y, -v.z}; }
+
+// The node of each object: parent, local matrix (lights turned around), and the values of lights
+// and cameras.
+void ExpectNodesOfObjects(const std::map<std::string, ObjectFacts>& objects, const e2e::W3dContents& contents) {
+    for (const auto& [name, facts] : objects) {
+        SCOPED_TRACE(name);
+        const auto found = contents.nodes.find(name);
+        if (facts.type == halvex::kTypeEnvironment) continue;  // its light has no place
+        ASSERT_NE(found, contents.nodes.end());
+        const e2e::W3dNode& node = found->second;
+        EXPECT_EQ(node.parent, facts.parent);
+        const halvex::Matrix3x4& m = facts.local;
+        const bool light = facts.type == halvex::kTypeLight, camera = facts.type == halvex::kTypeCamera;
+        ExpectColumn(node.local.Column(0), light ? Negated(m.xAxis) : m.xAxis, 0, "x axis");
+        ExpectColumn(node.local.Column(1), light ? Negated(m.yAxis) : m.yAxis, 0, "y axis");
+        ExpectColumn(node.local.Column(2), light ? Negated(m.zAxis) : m.zAxis, 0, "z axis");
+        ExpectColumn(node.local.Column(3), m.offset, 1, "translation");
+        if (light) {
+            ASSERT_EQ(node.type, block_type::LightNodeBlock);
+            const auto resource = contents.lights.find(node.resource);
+            ASSERT_NE(resource, contents.lights.end()) << node.resource;
+            const e2e::W3dLight& values = resource->second;
+            const bool spot = facts.lightKind == halvex::kLightSpot, distant = facts.lightKind == halvex::kLightDistant;
+            EXPECT_EQ(values.type, spot ? 3 : distant ? 1 : 2);
+            EXPECT_NEAR(values.color[0], facts.color.x, 1e-6f);
+            EXPECT_NEAR(values.color[1], facts.color.y, 1e-6f);
+            EXPECT_NEAR(values.color[2], facts.color.z, 1e-6f);
+            if (spot) {
+                EXPECT_NEAR(values.spotAngle, facts.coneAngle * 28.64788975654116f, 1e-4f);
+            }
+            const float d = std::max(facts.falloffDistance, 0.00001f);
+            const float linear = facts.falloff == halvex::kFalloffLinear ? 9 / d : 0;
+            const float quadratic = facts.falloff == halvex::kFalloffSquare ? 9 / (d * d) : 0;
+            EXPECT_EQ(values.attenuation[0], 1.0f);
+            EXPECT_NEAR(values.attenuation[1], linear, 1e-6f * std::max(1.0f, linear));
+            EXPECT_NEAR(values.attenuation[2], quadratic, 1e-6f * std::max(1.0f, quadratic));
+        } else if (camera) {
+            ASSERT_EQ(node.type, block_type::ViewNodeBlock);
+            const bool parallel = facts.camera.projection == halvex::kProjectionParallel;
+            EXPECT_EQ(node.viewFlags & 3, parallel ? 1u : 0u);
+            if (parallel) {
+                EXPECT_EQ(node.orthographicHeight, 1000.0f);
+            } else {
+                const double fieldOfView =
+                    2 * std::atan(0.5 * facts.camera.apertureWidth / facts.camera.focalLength) * 180 / M_PI;
+                EXPECT_NEAR(node.fieldOfView, fieldOfView, 1e-3);
+            }
+        }
+    }
+}
+
+// An exported model as a reader sees it: its decoded faces and the box around its decoded
+// positions in the world, within `tolerance` of the written ones.
+struct ExportedModel {
+    std::string node;
+    size_t triangles = 0;
+    e2e::Bounds bounds;
+    float tolerance = 0;
+};
+
+std::vector<ExportedModel> ExportedModels(const e2e::W3dContents& contents) {
+    std::vector<ExportedModel> models;
+    for (const auto& [name, node] : contents.nodes) {
+        if (node.type != block_type::ModelNodeBlock || node.resource == "hvx DummyMesh") continue;
+        const auto decoder = contents.models.find(node.resource);
+        if (decoder == contents.models.end()) {
+            ADD_FAILURE() << "the model node " << name << " names no model " << node.resource;
+            continue;
+        }
+        ExportedModel model;
+        model.node = name;
+        model.triangles = contents.Triangles(node.resource);
+        const e2e::W3dMatrix world = contents.WorldMatrix(name);
+        float scale = 0, size = 0;
+        for (int k = 0; k < 3; ++k) {
+            const float* axis = world.Column(k);
+            scale = std::max(scale, std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]));
+        }
+        for (const w3d_test::DecodedMesh& mesh : decoder->second.meshes)
+            for (const std::array<float, 3>& position : mesh.positions) {
+                const std::array<float, 3> p = world.Apply(position);
+                model.bounds.Add(p.data());
+                for (float v : p) size = std::max(size, std::abs(v));
+            }
+        // Half a position step for each corner, and the rounding of the matrix products.
+        model.tolerance = 2 * decoder->second.steps.position * scale + 1e-5f * size;
+        models.push_back(model);
+    }
+    return models;
+}
+
+bool Within(const e2e::Bounds& a, const e2e::Bounds& b, float tolerance) {
+    for (int k = 0; k < 3; ++k)
+        if (!(std::abs(a.low[k] - b.low[k]) <= tolerance && std::abs(a.high[k] - b.high[k]) <= tolerance))
+            return false;
+    return true;
+}
+
+std::string Describe(const e2e::Bounds& bounds) {
+    std::ostringstream text;
+    text << "(" << bounds.low[0] << ", " << bounds.low[1] << ", " << bounds.low[2] << ") to (" << bounds.high[0]
+         << ", " << bounds.high[1] << ", " << bounds.high[2] << ")";
+    return text.str();
+}
+
+// Every polygon object with a triangle to keep comes out as one model of exactly its kept
+// triangles in its place in the world, and no other model is written. The host's world is the
+// file's below "Scene Root", which turns it into the file's axes.
+void ExpectModelsOfObjects(const SceneFacts& facts, const e2e::W3dContents& contents) {
+    std::vector<ExportedModel> exported = ExportedModels(contents);
+    const auto root = contents.nodes.find("Scene Root");
+    ASSERT_NE(root, contents.nodes.end());
+    for (const ModelFacts& object : facts.models) {
+        e2e::Bounds expected;
+        for (int corner = 0; corner < 8; ++corner) {
+            const std::array<float, 3> p = root->second.local.Apply(
+                {(corner & 1 ? object.bounds.high : object.bounds.low)[0],
+                 (corner & 2 ? object.bounds.high : object.bounds.low)[1],
+                 (corner & 4 ? object.bounds.high : object.bounds.low)[2]});
+            expected.Add(p.data());
+        }
+        const auto match = std::find_if(exported.begin(), exported.end(), [&](const ExportedModel& model) {
+            return model.triangles == object.triangles && Within(model.bounds, expected, model.tolerance);
+        });
+        if (match == exported.end()) {
+            std::ostringstream written;
+            for (const ExportedModel& model : exported)
+                written << "\n  " << model.node << ": " << model.triangles << " faces, " << Describe(model.bounds);
+            ADD_FAILURE() << "no model of \"" << object.object << "\" with its " << object.triangles
+                          << " triangles in " << Describe(expected) << "; the models left:" << written.str();
+            continue;
+        }
+        exported.erase(match);
+    }
+    for (const ExportedModel& model : exported)
+        ADD_FAILURE() << "the model " << model.node << " stands for no polygon object";
 }
 
 struct PackageModel {
@@ -252,6 +540,14 @@ constexpr PackageModel kPackageModels[] = {
     {"OFF/Cube.off", false, false, false, false},
     {"Q3D/earth.q3o", false, true, false, false},
     {"LWO/LWO2/hierarchy.lwo", true, true, false, false},
+    // Frames skinned to themselves, a sphere 0.11 units across, concave polygons, unnamed nodes.
+    {"X/test_cube_text.x", true, false, false, false},
+    {"X/test_cube_binary.x", true, false, false, false},
+    {"AC/SphereWithLight.ac", false, false, false, true},
+    {"OBJ/concave_polygon.obj", false, false, false, false},
+    {"Collada/ConcavePolygon.dae", false, false, false, false},
+    {"LWO/LWO2/concave_polygon.lwo", false, false, false, false},
+    {"FBX/cubes_nonames.fbx", true, true, false, false},
 };
 
 class ExportReadBack : public w3d_test::W3dTest {
@@ -261,8 +557,12 @@ protected:
         std::string error;
         halvex::Element* document = halvex::ImportScene(kModels + file, error);
         ASSERT_NE(document, nullptr) << error;
+        // The objects where the export sees them: at the document's time.
+        if (halvex::Element* first = halvex::FirstObject(*document))
+            halvex::EvaluateTracks(*first, halvex::DocumentTime(*document), true);
         SceneFacts facts;
         Gather(halvex::FirstObject(*document), facts);
+        const std::map<std::string, ObjectFacts> objects = ObjectsByName(halvex::FirstObject(*document));
         halvex::FreeElement(document);
         facts_ = facts;
 
@@ -277,31 +577,19 @@ protected:
         EXPECT_EQ(contents.Count(block_type::LightNodeBlock), facts.lights + (facts.lit ? 0 : 1));  // the automatic light
         EXPECT_EQ(contents.Count(block_type::ViewNodeBlock), facts.cameras + 1);                // and "defaultview"
         EXPECT_EQ(contents.Count(block_type::GroupNodeBlock), facts.otherObjects + 1);          // and "Scene Root"
-
-        size_t triangles = 0;
-        size_t models = 0;
-        e2e::Bounds positions;
-        float step = 0;
-        for (const auto& [name, model] : contents.models) {
-            if (name == "hvx DummyMesh") continue;
-            ++models;
-            triangles += contents.Triangles(name);
-            EXPECT_EQ(model.stepsDecoded, model.resolutionCount) << name;
-            const e2e::Bounds bounds = contents.PositionBounds(name);
-            if (!bounds.Empty()) {
-                positions.Add(bounds.low);
-                positions.Add(bounds.high);
-            }
-            step = std::max(step, model.steps.position);
-        }
-        EXPECT_EQ(models, facts.polygonObjectsWithFaces);
-        EXPECT_EQ(triangles, facts.triangles);
-        if (facts.points.Empty()) return;
-        for (int axis = 0; axis < 3; ++axis) {
-            const float tolerance = step + 1e-5f * (facts.points.high[axis] - facts.points.low[axis]);
-            EXPECT_NEAR(positions.low[axis], facts.points.low[axis], tolerance) << axis;
-            EXPECT_NEAR(positions.high[axis], facts.points.high[axis], tolerance) << axis;
-        }
+        ExpectNodesOfObjects(objects, contents);
+        ExpectModelsOfObjects(facts, contents);
+        // Objects whose every triangle is degenerate are told, and counted at the end.
+        for (const std::string& object : facts.placeholders)
+            EXPECT_NE(outcome.messages.find("\"" + object + "\" is written as an empty placeholder"), std::string::npos)
+                << outcome.messages;
+        const size_t exported = facts.polygonObjects + facts.lights + facts.cameras + facts.otherObjects;
+        const std::string summary = "Sceneport: " + std::to_string(exported) + " objects exported, " +
+                                    (facts.placeholders.empty() ? std::string("none")
+                                                                : std::to_string(facts.placeholders.size())) +
+                                    " as placeholders";
+        EXPECT_NE(outcome.messages.find(summary), std::string::npos) << summary << "\n" << outcome.messages;
+        for (const auto& [name, model] : contents.models) EXPECT_EQ(model.stepsDecoded, model.resolutionCount) << name;
     }
 
     SceneFacts facts_;
@@ -344,6 +632,156 @@ TEST_F(ExportReadBack, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry) {
         lights |= model.lights;
     }
     EXPECT_TRUE(hierarchy && materials && cameras && lights);
+}
+
+// The bundled still life comes out as its file describes it, in the host's coordinates (the file's
+// z turned): the group and its models in their places, the camera's view looking down at them with
+// the file's field of view, the lamp and the spot with their colours, the spot shining down. Light
+// nodes hold the light's axes turned around.
+TEST_F(ExportReadBack, TheStillLifeComesOutAsItsFileDescribesIt) {
+    TempFolder folder;
+    const std::string target = folder.File("still_life.w3d");
+    const std::string scene = std::string(HALVEX_SOURCE_DIR) + "/tests/data/scenes/still_life.dae";
+    ASSERT_EQ(RunExport(scene + " " + target, folder).exitCode, 0);
+    e2e::W3dContents contents;
+    ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+
+    const float c20 = 0.9396926f, s20 = 0.3420201f, r = 0.7071068f;
+    const struct {
+        const char* name;
+        const char* parent;
+        uint32_t type;
+        halvex::Vector3Value x, z, offset;
+    } nodes[] = {
+        {"floor", "still-life", block_type::ModelNodeBlock, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}},
+        {"objects", "still-life", block_type::GroupNodeBlock, {1, 0, 0}, {0, 0, 1}, {0, 0, 20}},
+        {"cube", "objects", block_type::ModelNodeBlock, {c20, 0, s20}, {-s20, 0, c20}, {-40, 0, 0}},
+        // Its square and its triangles are two meshes, so the import makes it a group of two.
+        {"pyramid", "objects", block_type::GroupNodeBlock, {1, 0, 0}, {0, 0, 1}, {45, 0, -10}},
+        {"camera-node", "still-life", block_type::ViewNodeBlock, {1, 0, 0}, {0, -s20, c20}, {0, 120, -300}},
+        {"lamp-node", "still-life", block_type::LightNodeBlock, {-1, 0, 0}, {0, 0, -1}, {-150, 250, -150}},
+        {"spot-node", "still-life", block_type::LightNodeBlock, {-r, 0, -r}, {0.4545195f, 0.7660444f, -0.4545195f},
+         {150, 200, -100}},
+    };
+    for (const auto& expected : nodes) {
+        SCOPED_TRACE(expected.name);
+        const auto found = contents.nodes.find(expected.name);
+        ASSERT_NE(found, contents.nodes.end());
+        const e2e::W3dNode& node = found->second;
+        EXPECT_EQ(node.type, expected.type);
+        EXPECT_EQ(node.parent, expected.parent);
+        ExpectColumn(node.local.Column(0), expected.x, 0, "x axis");
+        ExpectColumn(node.local.Column(2), expected.z, 0, "z axis");
+        ExpectColumn(node.local.Column(3), expected.offset, 1, "translation");
+    }
+    EXPECT_EQ(contents.nodes.at("camera-node").viewFlags & 3, 0u);
+    EXPECT_NEAR(contents.nodes.at("camera-node").fieldOfView, 50.0f, 1e-3f);
+
+    const struct {
+        const char* node;
+        uint8_t type;
+        halvex::Vector3Value color;
+    } lights[] = {{"lamp-node", 2, {1, 0.95f, 0.85f}}, {"spot-node", 3, {0.6f, 0.7f, 1}}};
+    for (const auto& expected : lights) {
+        SCOPED_TRACE(expected.node);
+        const auto found = contents.lights.find(contents.nodes.at(expected.node).resource);
+        ASSERT_NE(found, contents.lights.end());
+        const e2e::W3dLight& light = found->second;
+        EXPECT_EQ(light.type, expected.type);
+        EXPECT_NEAR(light.color[0], expected.color.x, 1e-6f);
+        EXPECT_NEAR(light.color[1], expected.color.y, 1e-6f);
+        EXPECT_NEAR(light.color[2], expected.color.z, 1e-6f);
+        EXPECT_EQ(light.attenuation[0], 1.0f);
+        EXPECT_EQ(light.attenuation[1], 0.0f);
+        EXPECT_EQ(light.attenuation[2], 0.0f);
+    }
+}
+
+// Each camera of a file becomes a view of the file's own projection: orthographic cameras
+// orthographic, perspective ones with the file's field of view across their width.
+TEST_F(ExportReadBack, CamerasKeepTheProjectionOfTheirFile) {
+    const struct {
+        const char* file;
+        const char* camera;
+        bool orthographic;
+        float fieldOfView;  // degrees
+    } cases[] = {
+        {"Collada/cameras.dae", "Camera", false, 49.13434f},
+        {"Collada/cameras.dae", "Camera_002", true, 0},
+        {"Collada/cameras.dae", "Camera_003", false, 29.86284f},
+        {"glTF2/cameras/Cameras.gltf", "nodes[1]", false, 0.7f * 180 / float(M_PI)},
+        {"glTF2/cameras/Cameras.gltf", "nodes[2]", true, 0},
+    };
+    std::map<std::string, e2e::W3dContents> exported;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.camera);
+        if (!fs::exists(kModels + c.file)) continue;  // the test models may be missing
+        if (!exported.count(c.file)) {
+            TempFolder folder;
+            const std::string target = folder.File("cameras.w3d");
+            ASSERT_EQ(RunExport(Quoted(kModels + c.file) + " " + target, folder).exitCode, 0);
+            ASSERT_TRUE(e2e::ReadW3dFile(target, exported[c.file]));
+        }
+        const e2e::W3dContents& contents = exported[c.file];
+        const auto view = contents.nodes.find(c.camera);
+        ASSERT_NE(view, contents.nodes.end());
+        EXPECT_EQ(view->second.viewFlags & 3, c.orthographic ? 1u : 0u);
+        if (!c.orthographic) {
+            EXPECT_NEAR(view->second.fieldOfView, c.fieldOfView, 1e-3f);
+        }
+    }
+}
+
+// The view made for a scene's camera looks at what the camera looks at: the centre of every model
+// the camera sees in the file projects into the view's picture (64 x 48 pixels, the field of view
+// across its width). A view takes its world matrix without scale, a mirrored frame (as the scene
+// root's turned z axis makes a camera's) turned back along z, and looks down its negative z axis.
+TEST_F(ExportReadBack, TheViewOfTheSceneCameraSeesItsModels) {
+    const std::string files[] = {std::string(HALVEX_SOURCE_DIR) + "/tests/data/scenes/still_life.dae",
+                                 kModels + "Collada/duck.dae"};
+    for (const std::string& file : files) {
+        if (!fs::exists(file)) continue;  // the test models may be missing
+        SCOPED_TRACE(file);
+        TempFolder folder;
+        const std::string target = folder.File("scene.w3d");
+        ASSERT_EQ(RunExport(Quoted(file) + " " + target, folder).exitCode, 0);
+        e2e::W3dContents contents;
+        ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+        const e2e::W3dNode* view = nullptr;
+        for (const auto& [name, node] : contents.nodes)
+            if (node.type == block_type::ViewNodeBlock && name != "defaultview") view = &node;
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->viewFlags & 3, 0u) << "perspective";
+        e2e::W3dMatrix eye = contents.WorldMatrix(view->name);
+        const float* x = eye.Column(0);
+        const float* y = eye.Column(1);
+        const float* z = eye.Column(2);
+        const float mirrored = x[0] * (y[1] * z[2] - y[2] * z[1]) - x[1] * (y[0] * z[2] - y[2] * z[0]) +
+                               x[2] * (y[0] * z[1] - y[1] * z[0]);
+        if (mirrored < 0)
+            for (int k = 0; k < 3; ++k) eye.m[8 + k] = -eye.m[8 + k];
+        const double halfWidth = std::tan(view->fieldOfView * M_PI / 360);
+        size_t seen = 0;
+        for (const auto& [name, node] : contents.nodes) {
+            if (node.type != block_type::ModelNodeBlock || !contents.models.count(node.resource)) continue;
+            const e2e::Bounds bounds = contents.PositionBounds(node.resource);
+            if (bounds.Empty()) continue;
+            const std::array<float, 3> centre = contents.WorldMatrix(name).Apply(
+                {(bounds.low[0] + bounds.high[0]) / 2, (bounds.low[1] + bounds.high[1]) / 2,
+                 (bounds.low[2] + bounds.high[2]) / 2});
+            // Into the view's frame: its axes are unit and at right angles.
+            float d[3], local[3];
+            for (int k = 0; k < 3; ++k) d[k] = centre[k] - eye.Column(3)[k];
+            for (int axis = 0; axis < 3; ++axis)
+                local[axis] = d[0] * eye.Column(axis)[0] + d[1] * eye.Column(axis)[1] + d[2] * eye.Column(axis)[2];
+            ASSERT_LT(local[2], 0) << name << " lies behind the view";
+            const double x = 32 * (1 + local[0] / -local[2] / halfWidth);
+            const double y = 24 - 32 * local[1] / -local[2] / halfWidth;
+            EXPECT_TRUE(x >= 0 && x < 64 && y >= 0 && y < 48) << name << " at pixel " << x << ", " << y;
+            ++seen;
+        }
+        EXPECT_GT(seen, 0u);
+    }
 }
 
 // The pictures and materials a scene file gives its polygon objects, as the stand-in's import has
@@ -408,7 +846,8 @@ public:
         }
         // Objects of one name are told apart in the file by a number after a dot.
         std::map<std::string, std::multiset<std::string>> drawn;
-        for (const auto& [nodeName, node] : surfaces.modelNodes) {
+        for (const auto& [nodeName, node] : contents.nodes) {
+            if (node.type != block_type::ModelNodeBlock) continue;
             std::string object = nodeName;
             if (!objectMaterials.count(object)) object = object.substr(0, object.rfind('.'));
             if (!objectMaterials.count(object)) continue;
@@ -572,7 +1011,7 @@ TEST_F(ExportReadBack, DISABLED_EveryPackageModelWithPolygons) {
         SceneFacts facts;
         Gather(halvex::FirstObject(*document), facts);
         halvex::FreeElement(document);
-        if (facts.triangles == 0) continue;
+        if (facts.models.empty()) continue;
         SCOPED_TRACE(file);
         std::printf("exporting %s\n", file.c_str());
         ExportAndCompare(file);

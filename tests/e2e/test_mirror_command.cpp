@@ -19,8 +19,10 @@ struct Outcome {
     std::string output;
 };
 
-Outcome RunMirror(const std::string& arguments) {
-    const std::string command = std::string(HVXHOST) + " mirror " + arguments + " 2>&1";
+// hvxhost with the arguments and what it printed, standard error too unless `errors` sends it
+// elsewhere. A run that does not end within a minute is stopped and fails.
+Outcome RunHvxhost(const std::string& arguments, const std::string& errors = "2>&1") {
+    const std::string command = "timeout 60 " + std::string(HVXHOST) + " " + arguments + " " + errors;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {-1, ""};
     std::string output;
@@ -28,6 +30,38 @@ Outcome RunMirror(const std::string& arguments) {
     while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+Outcome RunMirror(const std::string& arguments) { return RunHvxhost("mirror " + arguments); }
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Asked for, a usage goes once to standard output and the command ends with 0.
+TEST(HvxhostHelp, EachCommandPrintsItsUsageWhenAsked) {
+    const struct {
+        const char* arguments;
+        const char* usage;
+    } cases[] = {
+        {"--help", "usage: hvxhost load"},     {"-h", "usage: hvxhost load"},
+        {"render --help", "hvxhost render"},   {"load --help", "hvxhost load"},
+        {"export --help", "hvxhost export"},   {"view --help", "hvxhost view"},
+        {"mirror --help", "usage: hvxhost mirror"}, {"edit --help", "usage: hvxhost edit"},
+        {"mirror -h", "usage: hvxhost mirror"},
+    };
+    for (const auto& [arguments, usage] : cases) {
+        const Outcome outcome = RunHvxhost(arguments, "2>/dev/null");
+        EXPECT_EQ(outcome.exitCode, 0) << arguments << "\n" << outcome.output;
+        EXPECT_EQ(Occurrences(outcome.output, "usage:"), 1u) << arguments << "\n" << outcome.output;
+        EXPECT_EQ(Occurrences(outcome.output, usage), 1u) << arguments << "\n" << outcome.output;
+        EXPECT_TRUE(!outcome.output.empty() && outcome.output.back() == '\n') << arguments;
+    }
+    const Outcome wrong = RunHvxhost("frobnicate", "2>&1 >/dev/null");
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(Occurrences(wrong.output, "usage:"), 1u) << "on standard error";
 }
 
 class MirrorCommand : public testing::Test {
@@ -61,6 +95,15 @@ TEST_F(MirrorCommand, SavesTheResultThroughSceneport) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     ASSERT_TRUE(fs::exists(out));
     EXPECT_GT(fs::file_size(out), 0u);
+}
+
+// The replacement and the character before it make the search text again: one pass renames once.
+TEST_F(MirrorCommand, ARenameThatRebuildsItsSearchTextEnds) {
+    folder_.Write("llr.obj", "o LLR\nv 1 0 0\nv 2 0 0\nv 1 1 0\nf 1 2 3\n");
+    const Outcome outcome =
+        RunMirror(folder_.File("llr.obj") + " - --object LLR --search LR --replace RRLL --suffix '' --tree");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("LRRLL (polygon)"), std::string::npos) << outcome.output;
 }
 
 TEST_F(MirrorCommand, BadInputGivesAClearMessageAndAnExitCode) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "field_reader.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/little_endian.h"
 #include "w3d_test_support.h"
@@ -26,7 +28,82 @@ std::string LeadingName(const std::vector<uint8_t>& data) {
     return std::string(data.begin() + 2, data.begin() + 2 + static_cast<std::ptrdiff_t>(length));
 }
 
+bool IsNodeBlock(uint32_t type) {
+    return type == scx::block_type::GroupNodeBlock || type == scx::block_type::LightNodeBlock ||
+           type == scx::block_type::ModelNodeBlock || type == scx::block_type::ViewNodeBlock;
+}
+
+// A node block: name, parent name, user properties, the local matrix, then by kind.
+bool ReadNode(const W3dBlock& block, W3dNode& node) {
+    FieldReader in(block.data);
+    node.type = block.type;
+    node.name = in.String();
+    node.parent = in.String();
+    node.properties = in.String();
+    for (float& value : node.local.m) value = in.F32();
+    if (block.type == scx::block_type::LightNodeBlock) {
+        node.resource = in.String();
+    } else if (block.type == scx::block_type::ModelNodeBlock) {
+        node.resource = in.String();
+        node.style = in.String();
+        in.U32();  // side mode
+        in.String();  // shader
+    } else if (block.type == scx::block_type::ViewNodeBlock) {
+        node.viewFlags = in.U32();
+        in.Skip(8);  // near and far clip
+        node.fieldOfView = in.F32();
+        in.Skip(4 * 4 + 4 + 4 * 4 + 4 * 4 + 4 + 4);  // viewport, clear flags and values
+        for (int k = 0; k < 3; ++k) in.String();     // root and referenced nodes
+        node.orthographicHeight = in.F32();
+        in.Skip(4 * 4 + 4 + 4);  // fog
+    }
+    return in.ok;
+}
+
+// A light resource block: name, type, attributes, colour, attenuation, spot angle and a zero.
+bool ReadLight(const W3dBlock& block, std::string& name, W3dLight& light) {
+    FieldReader in(block.data);
+    name = in.String();
+    light.type = in.U8();
+    light.attributes = in.U8();
+    for (float& value : light.color) value = in.F32();
+    for (float& value : light.attenuation) value = in.F32();
+    light.spotAngle = in.F32();
+    in.F32();
+    return in.ok;
+}
+
 }  // namespace
+
+W3dMatrix W3dMatrix::operator*(const W3dMatrix& right) const {
+    W3dMatrix product;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += m[4 * k + row] * right.m[4 * column + k];
+            product.m[4 * column + row] = sum;
+        }
+    return product;
+}
+
+std::array<float, 3> W3dMatrix::Apply(const std::array<float, 3>& point) const {
+    std::array<float, 3> result{};
+    for (int row = 0; row < 3; ++row)
+        result[row] = m[row] * point[0] + m[4 + row] * point[1] + m[8 + row] * point[2] + m[12 + row];
+    return result;
+}
+
+W3dMatrix W3dContents::WorldMatrix(const std::string& node) const {
+    W3dMatrix world;
+    // Parents up to a root, whose parent name is empty, guarding against a cycle.
+    auto found = nodes.find(node);
+    for (size_t depth = 0; depth <= nodes.size() && found != nodes.end(); ++depth) {
+        world = found->second.local * world;
+        if (found->second.parent.empty()) break;
+        found = nodes.find(found->second.parent);
+    }
+    return world;
+}
 
 void Bounds::Add(const float point[3]) {
     for (int axis = 0; axis < 3; ++axis) {
@@ -77,6 +154,22 @@ bool ReadW3dFile(const std::string& path, W3dContents& contents,
         at += 8 + (size + 3) / 4 * 4;
     }
     for (const W3dBlock& block : contents.blocks) {
+        if (IsNodeBlock(block.type)) {
+            W3dNode node;
+            if (!ReadNode(block, node)) {
+                ADD_FAILURE() << "node block " << std::hex << block.type << " runs past its data";
+                return false;
+            }
+            contents.nodes[node.name] = node;
+        } else if (block.type == scx::block_type::LightResourceBlock) {
+            std::string name;
+            W3dLight light;
+            if (!ReadLight(block, name, light)) {
+                ADD_FAILURE() << "light block " << name << " runs past its data";
+                return false;
+            }
+            contents.lights[name] = light;
+        }
         if (!IsModelBlock(block.type)) continue;
         const std::string name = LeadingName(block.data);
         const auto [model, added] = contents.models.try_emplace(name);

@@ -2,6 +2,7 @@
 // A written W3D file read back for the end-to-end tests: its blocks in file order, counted by
 // type, and every model decoded through all its resolution steps.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,11 +25,45 @@ struct Bounds {
     bool Empty() const { return low[0] > high[0]; }
 };
 
+// A 4x4 matrix column by column (X axis, Y axis, Z axis, translation), each column x, y, z, w.
+struct W3dMatrix {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float* Column(int k) const { return &m[4 * k]; }
+    W3dMatrix operator*(const W3dMatrix& right) const;
+    // The point (x, y, z, 1) carried by the matrix.
+    std::array<float, 3> Apply(const std::array<float, 3>& point) const;
+};
+
+// A node block: the header every node has and what its kind adds.
+struct W3dNode {
+    uint32_t type = 0;
+    std::string name, parent, properties;
+    W3dMatrix local;
+    std::string resource;  // light nodes: the light resource; model nodes: the model resource
+    std::string style;     // model nodes
+    // View nodes.
+    uint32_t viewFlags = 0;  // bits 0-1 projection: 0 perspective, 1 orthographic
+    float fieldOfView = 0;   // degrees
+    float orthographicHeight = 0;
+};
+
+struct W3dLight {
+    uint8_t type = 0;  // 0 ambient, 1 directional, 2 point, 3 spot
+    uint8_t attributes = 0;
+    float color[3] = {};
+    float attenuation[3] = {};
+    float spotAngle = 0;
+};
+
 struct W3dContents {
     std::vector<W3dBlock> blocks;
     std::map<std::string, w3d_test::ModelDecoder> models;  // by model resource name
+    std::map<std::string, W3dNode> nodes;                  // by node name
+    std::map<std::string, W3dLight> lights;                // by light resource name
 
     size_t Count(uint32_t type) const;
+    // The node's local matrices multiplied from the root down; the identity for an unknown name.
+    W3dMatrix WorldMatrix(const std::string& node) const;
     // Faces of the model's meshes at full resolution.
     size_t Triangles(const std::string& model) const;
     Bounds PositionBounds(const std::string& model) const;

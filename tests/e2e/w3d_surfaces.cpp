@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "field_reader.h"
 #include "scx/w3d/block_types.h"
 
 namespace e2e {
@@ -15,50 +16,6 @@ namespace e2e {
 namespace {
 
 namespace block_type = scx::block_type;
-
-// Little-endian fields read in order; a read past the end leaves `ok` false and answers zeros.
-class FieldReader {
-public:
-    explicit FieldReader(const std::vector<uint8_t>& data) : data_(data) {}
-
-    bool ok = true;
-
-    uint8_t U8() { return Take(1) ? data_[at_ - 1] : 0; }
-    uint32_t U32() {
-        if (!Take(4)) return 0;
-        const uint8_t* p = &data_[at_ - 4];
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    }
-    float F32() {
-        const uint32_t bits = U32();
-        float value = 0;
-        std::memcpy(&value, &bits, 4);
-        return value;
-    }
-    std::string String() {
-        if (!Take(2)) return {};
-        const size_t length = data_[at_ - 2] | data_[at_ - 1] << 8;
-        if (!Take(length)) return {};
-        return std::string(data_.begin() + static_cast<std::ptrdiff_t>(at_ - length),
-                           data_.begin() + static_cast<std::ptrdiff_t>(at_));
-    }
-    void Skip(size_t bytes) { Take(bytes); }
-    std::array<float, 4> Colour() { return {F32(), F32(), F32(), F32()}; }
-    const uint8_t* Rest(size_t* size) const {
-        *size = data_.size() - at_;
-        return data_.data() + at_;
-    }
-
-private:
-    bool Take(size_t bytes) {
-        if (!ok || at_ + bytes > data_.size()) return ok = false;
-        at_ += bytes;
-        return true;
-    }
-
-    const std::vector<uint8_t>& data_;
-    size_t at_ = 0;
-};
 
 void ReadMaterial(FieldReader& in, std::map<std::string, DecodedMaterial>& materials) {
     const std::string name = in.String();
@@ -92,17 +49,6 @@ void ReadShader(FieldReader& in, std::map<std::string, DecodedShader>& shaders) 
         in.Skip(2 * 16 * 4 + 1);  // two layer matrices and the layer word
     }
     shaders[name] = shader;
-}
-
-void ReadModelNode(FieldReader& in, std::map<std::string, DecodedModelNode>& nodes) {
-    const std::string name = in.String();
-    in.String();  // parent
-    in.String();  // user properties
-    in.Skip(16 * 4);
-    DecodedModelNode node;
-    node.resource = in.String();
-    node.style = in.String();
-    nodes[name] = node;
 }
 
 struct JpegFailure {
@@ -189,7 +135,6 @@ bool ReadSurfaces(const W3dContents& contents, W3dSurfaces& surfaces) {
         switch (block.type) {
             case block_type::MaterialResourceBlock: ReadMaterial(in, surfaces.materials); break;
             case block_type::LitTextureShaderBlock: ReadShader(in, surfaces.shaders); break;
-            case block_type::ModelNodeBlock: ReadModelNode(in, surfaces.modelNodes); break;
             case block_type::TextureDeclarationBlock: {
                 const std::string name = in.String();
                 DecodedTexture& texture = surfaces.textures[name];

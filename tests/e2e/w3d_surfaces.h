@@ -41,16 +41,10 @@ struct DecodedTexture {
     size_t blockBytes = 0;  // of its image blocks
 };
 
-struct DecodedModelNode {
-    std::string resource;
-    std::string style;
-};
-
 struct W3dSurfaces {
     std::map<std::string, DecodedMaterial> materials;
     std::map<std::string, DecodedShader> shaders;
     std::map<std::string, DecodedTexture> textures;
-    std::map<std::string, DecodedModelNode> modelNodes;
 };
 
 // Decodes the blocks; failures (a block that runs short, a JPEG or zlib stream that does not

@@ -2,7 +2,9 @@
 // keeps source and copy in step, placeholders, floors and skies, failures and progress.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "exporter/document_conversion_fixture.h"
@@ -13,6 +15,7 @@
 #include "host_scene.h"
 #include "hvx_string.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/scene/model_resource.h"
 #include "scx/scene/model_node.h"
 #include "scx/scene/view.h"
 #include "support/scene_builder.h"
@@ -156,6 +159,48 @@ TEST_F(ExportDriverTest, GeneratorsWithMoreOrFewerObjectsStayInStepByName) {
     EXPECT_TRUE(Inspect("F2").resource.empty());
     EXPECT_TRUE(Inspect("F4").resource.empty());
     for (const char* name : {"M1.1", "M2.1", "F1.1", "F3.1"}) EXPECT_FALSE(HasNode(name)) << name;
+}
+
+// The exporter gives every face corner a texture coordinate of its own; corners of one point with
+// the same coordinate and normal still become one render vertex.
+TEST_F(ExportDriverTest, TexturedCornersOfOnePointShareARenderVertex) {
+    Element& cube = scene().AddCube(u"Cube");
+    scene().AddTextureTag(cube, scene().AddMaterial(u"Paint", {1, 0, 0}));
+    ASSERT_EQ(Convert(), scx::ResultOk);
+
+    uint32_t index = 0;
+    scx::ModelResourceInterface* resource = nullptr;
+    scx::PaletteInterface* models = exportScene.GetModelPalette();
+    ASSERT_EQ(models->Find("Cube", &index), scx::ResultOk);
+    ASSERT_EQ(models->GetResourcePtr(index, &scx::ModelResourceInterface::kIid, reinterpret_cast<void**>(&resource)),
+              scx::ResultOk);
+    scx::ModelDataInterface* data = resource->GetModelData();
+    resource->Release();
+    ASSERT_NE(data, nullptr);
+    scx::SCXMeshGroup* group = nullptr;
+    ASSERT_EQ(data->GetMeshGroup(&group), scx::ResultOk);
+    ASSERT_EQ(group->count, 1u);
+    scx::SCXMesh* mesh = group->GetMesh(0);
+    ASSERT_EQ(mesh->GetAttributes() >> 4, 1u);  // one texture layer
+    scx::MeshAttributeIterator positions, normals, texCoords, faces;
+    mesh->GetPositionIterator(&positions);
+    mesh->GetNormalIterator(&normals);
+    mesh->GetTexCoordIterator(&texCoords, 0);
+    mesh->GetFaceIterator(&faces);
+    std::set<std::array<float, 8>> distinct;
+    for (uint32_t v = 0; v < mesh->GetMaxVertexCount(); ++v) {
+        const float* p = positions.At<float>(v);
+        const float* n = normals.At<float>(v);
+        const float* t = texCoords.At<float>(v);
+        EXPECT_TRUE(distinct.insert({p[0], p[1], p[2], n[0], n[1], n[2], t[0], t[1]}).second) << "vertex " << v;
+    }
+    // At full resolution the twelve triangles use each of the eight points once.
+    ASSERT_EQ(mesh->GetFaceCount(), 12u);
+    std::set<uint32_t> used;
+    for (uint32_t f = 0; f < mesh->GetFaceCount(); ++f)
+        for (const uint32_t vertex : faces.At<scx::MeshFace>(f)->vertex) used.insert(vertex);
+    EXPECT_EQ(used.size(), 8u);
+    data->Release();
 }
 
 TEST_F(ExportDriverTest, ModeOffObjectsAreEmptyPlaceholdersSharingOneResource) {
@@ -348,6 +393,32 @@ TEST_F(ExportDriverFileTest, DocumentWithoutObjectsIsStillWritten) {
     const std::string path = folder.File("empty.w3d");
     ASSERT_EQ(ExportTo(path), scx::ResultOk);
     EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+// A model that cannot be built stands as a placeholder and is told, with a summary of the export;
+// a strict export fails instead and writes nothing.
+TEST_F(ExportDriverFileTest, ModelsThatCannotBeBuiltAreToldAndFailAStrictExport) {
+    scene().AddCube(u"Box");
+    scene().AddMesh(u"Flat", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {{0, 1, 2, 3}});
+    const std::string path = folder.File("scene.w3d");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("Sceneport: warning: \"Flat\" is written as an empty placeholder: every face of it is "
+                            "degenerate\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("Sceneport: 2 objects exported, 1 as placeholders: \"Flat\"\n"), std::string::npos)
+        << messages;
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    std::filesystem::remove(path);
+    options.strict = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExportTo(path), scx::ResultAborted);
+    messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("1 as placeholders"), std::string::npos) << messages;
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAfterWritingWhatWasConverted) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exporter/export_scene_context.h"
+#include "scx/animation/skeleton_interfaces.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/image_tools_interface.h"
@@ -291,9 +292,17 @@ TEST_F(SceneBuilderTest, CompressMotionNeedsAnInitialisedMotion) {
 
 TEST_F(SceneBuilderTest, SkeletonBindingAnswersWhatTheRegistryOffers) {
     scx::ModelResourceInterface* resource = NewModelResource(false);
-    EXPECT_EQ(exportScene.AddSkeletonModifier(resource), scx::ResultUnsupported);
+    // A key-frame skeleton modifier joins the chain; locked to key frames, it refuses the skeleton face.
+    EXPECT_EQ(exportScene.AddSkeletonModifier(resource), scx::ResultOk);
     scx::ModifierInterface* next = resource->GetNextModifier();
-    EXPECT_EQ(next, nullptr);
+    ASSERT_NE(next, nullptr);
+    void* face = nullptr;
+    EXPECT_EQ(next->QueryInterface(&scx::kKeyFrameInterfaceId, &face), scx::ResultOk);
+    if (face) static_cast<scx::SkeletonInterface*>(face)->Release();
+    face = nullptr;
+    EXPECT_EQ(next->QueryInterface(&scx::SkeletonInterface::kIid, &face), scx::ResultUnsupported);
+    EXPECT_EQ(face, nullptr);
+    next->Release();
     ASSERT_EQ(
         exportScene.CreateModelWithResource("Walker", resource, exportScene.GetSceneRoot(), nullptr, nullptr, true),
         scx::ResultOk);

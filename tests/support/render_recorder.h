@@ -47,8 +47,14 @@ public:
     std::optional<scx::LayerRect> hostClientRect;
     // When set, the calls the layer makes to itself while serving a call are logged as well.
     bool logOwnCalls = false;
+    // A further interface id the layer answers with its main face, as another kind of layer would.
+    std::optional<scx::ComponentGuid> alsoAnswers;
     // Sees every mesh DrawPolygons is given, while it is being drawn.
     std::function<void(scx::SCXMesh*)> onDrawPolygons;
+
+    void* ExtraFace(const scx::ComponentGuid& id) {
+        return alsoAnswers && id == *alsoAnswers ? static_cast<scx::SCXRenderLayer*>(this) : nullptr;
+    }
 
     const std::vector<RenderCall>& Calls() const { return calls_; }
     std::vector<std::string> CallTexts() const;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "command_line.h"
 #include "halvex/v7/messages.h"
 #include "host.h"
 #include "host_v7.h"
@@ -29,9 +30,11 @@ constexpr int32_t kOk = 1, kCancel = 2;
 constexpr int32_t kPreviewWait = 600;  // ms of the host's clock: the preview restarts after an edit
 constexpr int kRenderWaitSteps = 2000;
 
+// The usage after the problem on standard error (exit 2); asked for without a problem, on standard
+// output (exit 0).
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "hvxhost edit: %s\n", problem.c_str());
-    std::fprintf(stderr,
+    std::fprintf(problem.empty() ? stdout : stderr,
                  "usage: hvxhost edit <shader> [--set ID=VALUE] [--press ID] [--key CODE[:QUALIFIER]]\n"
                  "              [--wait MS] [--preview <out.png>] [--plugins <folder>] --ok|--cancel\n"
                  "  opens the shader's settings dialog on a new material and, in the order given, types\n"
@@ -39,7 +42,7 @@ int Usage(const std::string& problem) {
                  "  r,g,b or r,g,b,brightness; a choice or switch as its number), presses gadgets, sends\n"
                  "  keys, lets milliseconds pass; --preview saves the preview as it stands then; closes with\n"
                  "  OK or cancel and prints the material's settings (parameter id and value a line)\n");
-    return 2;
+    return problem.empty() ? 0 : 2;
 }
 
 struct Action {
@@ -203,7 +206,7 @@ void PrintSettings(const v7::ShaderCallbackTable& shader, v7::ShaderInstanceData
 int RunEditCommand(int argc, char** argv, const std::string& defaultPluginFolder) {
     if (argc < 3) return Usage("name the shader");
     const std::string shaderName = argv[2];
-    if (shaderName == "-h" || shaderName == "--help") return Usage("");
+    if (AsksForHelp(shaderName.c_str())) return Usage({});
     std::vector<Action> actions;
     std::string plugins = defaultPluginFolder, problem;
     int32_t closing = 0;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <strings.h>
 
+#include "command_line.h"
 #include "document.h"
 #include "host.h"
 #include "host_scene.h"
@@ -26,9 +28,8 @@ namespace hvxhost {
 
 const char kExportUsage[] =
     "       hvxhost export <scene file> <out.w3d> [--geometry-quality N] [--texture-quality N]\n"
-    "              [--animation-quality N] [--texture-size N] [--light-mode plain|unattenuated|attenuated]\n"
-    "              [--light-intensity X] [--animation] [--frame-rate X] [--report] [--dump]\n"
-    "              [--plugins <folder>]\n";
+    "              [--texture-size N] [--light-mode plain|unattenuated|attenuated] [--light-intensity X]\n"
+    "              [--report] [--strict] [--plugins <folder>]\n";
 
 namespace {
 
@@ -46,6 +47,8 @@ constexpr int32_t kSettingLightIntensity = 16;
 constexpr int32_t kSettingTextureSize = 22;
 constexpr int32_t kSettingGeometryQuality = 23;
 constexpr int32_t kSettingPreview = 24;
+// Beside the filter's stored options: a model that cannot be built fails the export.
+constexpr int32_t kSettingStrict = 25;
 
 // The settings message after which the filter repairs its stored options.
 constexpr int32_t kMessageSettingsChanged = 20;
@@ -72,7 +75,29 @@ constexpr NumericOption kOptions[] = {
     {"--animation", kSettingAnimation, Kind::Switch, 0, 0},
     {"--report", kSettingReport, Kind::Switch, 0, 0},
     {"--dump", kSettingDump, Kind::Switch, 0, 0},
+    {"--strict", kSettingStrict, Kind::Switch, 0, 0},
 };
+
+// Options whose work the export filter does not do yet: refused, never silently ignored. An option
+// leaves this list (and goes back into the usage) with the work it asks for.
+constexpr struct {
+    const char* name;
+    const char* missing;
+} kNotYetAvailable[] = {
+    {"--dump", "the text dump is not written yet"},
+    {"--animation", "animation is not exported yet"},
+    {"--animation-quality", "animation is not exported yet"},
+    {"--frame-rate", "animation is not exported yet"},
+};
+
+bool Available(const std::string& option, std::string& error) {
+    for (const auto& [name, missing] : kNotYetAvailable) {
+        if (option != name) continue;
+        error = option + " is not available: " + missing;
+        return false;
+    }
+    return true;
+}
 
 // The light modes in the order of their stored values 1002, 1003, 1004.
 constexpr const char* kLightModes[] = {"plain", "unattenuated", "attenuated"};
@@ -172,10 +197,22 @@ const halvex::RegisteredPlugin* FindW3dSaver() {
     return nullptr;
 }
 
-std::string DescribeFileError(int32_t answer, const std::string& target) {
+bool SwitchedOn(const ExportRequest& request, int32_t id) {
+    return std::any_of(request.settings.begin(), request.settings.end(),
+                       [id](const ExportSetting& setting) { return setting.id == id && setting.integer != 0; });
+}
+
+// The host's file error for a failure that is neither memory, writing nor reading.
+constexpr int32_t kFileErrorOther = -105;
+
+std::string DescribeFileError(int32_t answer, const ExportRequest& request) {
+    const std::string& target = request.target;
     switch (answer) {
         case -7: return "out of memory while exporting " + target;
-        case -4: return "writing " + target + " failed";
+        case -4:
+            return SwitchedOn(request, kSettingReport)
+                       ? "writing " + target + " or its size report " + target + ".Stats.txt failed"
+                       : "writing " + target + " failed";
         case -3: return "reading failed while exporting " + target;
         default: return "the export of " + target + " failed (file error " + std::to_string(answer) + ")";
     }
@@ -211,7 +248,9 @@ bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, 
     }
     if (file) halvex::Host::Instance().Block7950()->FilePath()->Get<halvex::filepath::ReleaseStorage>()(file);
     if (node) halvex::FreeElement(node);
-    if (answer != 0) error = DescribeFileError(answer, request.target);
+    if (answer != 0) error = DescribeFileError(answer, request);
+    if (answer == kFileErrorOther && SwitchedOn(request, kSettingStrict))
+        error += "; with --strict an object written as a placeholder fails the export";
     return answer == 0;
 }
 
@@ -250,6 +289,7 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
             files.push_back(argument);
             continue;
         }
+        if (!Available(argument, error)) return false;
         const NumericOption* option = nullptr;
         for (const NumericOption& known : kOptions)
             if (argument == known.name) option = &known;
@@ -315,6 +355,10 @@ bool RunExport(const ExportRequest& request, std::string& error) {
 }
 
 int ExportCommand(int argc, const char* const* argv, const std::string& defaultPlugins) {
+    if (argc >= 1 && AsksForHelp(argv[0])) {
+        std::printf("usage:\n%s", kExportUsage);
+        return 0;
+    }
     ExportRequest request;
     request.plugins = defaultPlugins;
     std::string error;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "command_line.h"
 #include "edit_command.h"
 #include "export_command.h"
 #include "mirror_command.h"
@@ -17,8 +18,9 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
+// The usage, on standard output when asked for (exit 0), else on standard error (exit 2).
+int Usage(bool asked = false) {
+    std::fprintf(asked ? stdout : stderr,
                  "usage: hvxhost load <plug-in folder>\n"
                  "       hvxhost render <shader> <out.png> [--shape sphere|cube|plane|cylinder|torus]\n"
                  "              [--scene <file>] [--size WIDTHxHEIGHT] [--threads N] [--set ID=VALUE]...\n"
@@ -33,13 +35,13 @@ int Usage() {
                  "          parameter by id (an integer, a real or x,y,z); the plug-in folder defaults to\n"
                  "          the build's plugins folder\n"
                  "  export  read a scene file and write it as a W3D file through the W3D export filter\n"
-                 "          (qualities 1 to 1000, texture size 128 to 512, light intensity 0.1 to 2,\n"
-                 "          frame rate 1 to 100); the preview is never shown\n"
+                 "          (qualities 1 to 1000, texture size 128 to 512, light intensity 0.1 to 2); the\n"
+                 "          preview is never shown\n"
                  "  view    read a scene file and draw it through its default view (or the camera's\n"
                  "          view) with the software render layer into a PNG picture, 640x480 unless\n"
                  "          --size says otherwise\n",
                  hvxhost::kExportUsage, hvxhost::kViewUsage);
-    return 2;
+    return asked ? 0 : 2;
 }
 
 void PrintLibraries(const halvex::PluginLoader& loader, const char* folder) {
@@ -160,6 +162,11 @@ int RenderCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "hvxhost --help", and --help after load or render.
+    if (argc == 2 && hvxhost::AsksForHelp(argv[1])) return Usage(true);
+    if (argc == 3 && (std::strcmp(argv[1], "load") == 0 || std::strcmp(argv[1], "render") == 0) &&
+        hvxhost::AsksForHelp(argv[2]))
+        return Usage(true);
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadCommand(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return RenderCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "export") == 0)

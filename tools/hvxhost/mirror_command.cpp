@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "document.h"
 #include "export_command.h"
 #include "host_gui.h"
@@ -39,9 +40,11 @@ enum MirrorGadget : int32_t {
     kPointCentreGadget = 1014,
 };
 
+// The usage after the problem on standard error (exit 2); asked for without a problem, on standard
+// output (exit 0).
 int Usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "hvxhost mirror: %s\n"
+    if (!problem.empty()) std::fprintf(stderr, "hvxhost mirror: %s\n", problem.c_str());
+    std::fprintf(problem.empty() ? stdout : stderr,
                  "usage: hvxhost mirror <scene> <out.w3d> --object NAME [--object NAME]...\n"
                  "              [--axis x|y|z] [--origin object|parent|top|world] [--search TEXT]\n"
                  "              [--replace TEXT] [--prefix TEXT] [--suffix TEXT] [--tolerance R]\n"
@@ -50,9 +53,8 @@ int Usage(const std::string& problem) {
                  "  selects the named objects and mirrors them with Rigflip's mirror command, whose dialog\n"
                  "  starts from its defaults (X about the object, children, tags, links and maps kept) and\n"
                  "  takes the options given; then saves the scene through Sceneport, or with --tree prints\n"
-                 "  the resulting hierarchy (the out argument is then ignored, \"-\" will do)\n",
-                 problem.c_str());
-    return 2;
+                 "  the resulting hierarchy (the out argument is then ignored, \"-\" will do)\n");
+    return problem.empty() ? 0 : 2;
 }
 
 // What a person types or ticks in one gadget before pressing Mirror.
@@ -257,6 +259,7 @@ std::string MirrorAndSave(const MirrorRequest& request, Element& document) {
 }  // namespace
 
 int RunMirrorCommand(int argc, char** argv, const std::string& defaultPluginFolder) {
+    if (argc >= 3 && AsksForHelp(argv[2])) return Usage({});
     MirrorRequest request;
     request.plugins = defaultPluginFolder;
     if (const std::string problem = Parse(argc, argv, request); !problem.empty()) return Usage(problem);

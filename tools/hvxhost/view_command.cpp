@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "command_line.h"
 #include "document.h"
 #include "export_command.h"
 #include "exporter/document_conversion.h"
@@ -164,6 +165,10 @@ bool DrawDocument(halvex::Element& document, const ViewRequest& request, ViewRes
 }
 
 int ViewCommand(int argc, const char* const* argv) {
+    if (argc >= 1 && AsksForHelp(argv[0])) {
+        std::printf("usage:\n%s", kViewUsage);
+        return 0;
+    }
     ViewRequest request;
     std::string error;
     if (!ParseViewArguments(argc, argv, request, error)) {

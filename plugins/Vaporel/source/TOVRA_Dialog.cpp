@@ -175,7 +175,7 @@ const Row kGadgets[] = {
     PercentGadget(44124, &S::environmentParam4, 0.0f, 100000.0f).With(kValidated),
     LongGadget(44125, &S::environmentTraceMode),
     PercentGadget(44127, &S::environmentJitterParam, 0.0f, 100.0f),
-    LongGadget(44128, &S::jitterSteps, 0.0f, 100000.0f).With(kValidated).Derive(&JitterSteps),
+    LongGadget(44128, &S::jitterSteps, 0.0f, float(kMostJitterSteps)).With(kValidated).Derive(&JitterSteps),
     PercentGadget(44129, &S::jitterAmount, 0.0f, 1000.0f).Derive(&JitterAmount),
     RealGadget(44133, &S::environmentParam1, 0.0f, 0.0f, 0.0f).With(kNotShown).Converted(nullptr, &Hundredth),
     RealGadget(44134, &S::environmentParam2, 0.0f, 0.0f, 0.0f).With(kNotShown).Converted(nullptr, &UnitRange),

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <variant>
 
 #include "_api_v7/hvx_basecontainer.h"
@@ -51,11 +52,20 @@ struct Field {
                  GradientWord<S>, GradientKnotPart<S>, SkippedValues>
         member;
     bool boolean = false;  // an integer field that travels as a bool
+    // An integer read from a stored stream or a container is brought into least..most.
+    int32_t least = std::numeric_limits<int32_t>::min();
+    int32_t most = std::numeric_limits<int32_t>::max();
+
+    int32_t Bounded(int32_t value) const { return std::clamp(value, least, most); }
 };
 
 template <typename S>
 constexpr Field<S> Long(int32_t S::*member) {
     return {member};
+}
+template <typename S>
+constexpr Field<S> Long(int32_t S::*member, int32_t least, int32_t most) {
+    return {member, false, least, most};
 }
 template <typename S>
 constexpr Field<S> Long(Gradient S::*gradient, int32_t Gradient::*word) {
@@ -151,7 +161,12 @@ bool ReadField(hvx7::SerialFile& file, S& settings, const Field<S>& field) {
     using fields::Overloaded;
     return std::visit(
         Overloaded{
-            [&](int32_t S::*m) { return field.boolean ? file.ReadBool(&(settings.*m)) : file.ReadLong(&(settings.*m)); },
+            [&](int32_t S::*m) {
+                if (field.boolean) return file.ReadBool(&(settings.*m));
+                const bool read = file.ReadLong(&(settings.*m));
+                settings.*m = field.Bounded(settings.*m);
+                return read;
+            },
             [&](float S::*m) { return file.ReadReal(&(settings.*m)); },
             [&](Vector S::*m) { return file.ReadVector(&(settings.*m)); },
             [&](JitterTable S::*m) {
@@ -201,14 +216,14 @@ void CopyField(const S& source, S& destination, const Field<S>& field) {
 }
 
 // The parameter exchange: the container's value under the id, as the field's type reads it (0 and
-// the empty vector for a missing value), stored as read but for a gradient's words, which keep the
-// gradient valid; and the field's value put under the id. Tables and channels do not travel.
+// the empty vector for a missing value), stored as read but for bounded integers and a gradient's
+// words, which keep the gradient valid; and the field's value put under the id. Tables and channels do not travel.
 template <typename S>
 void SetFromContainer(S& settings, const Field<S>& field, const hvx7::BaseContainer& values, int32_t id) {
     using fields::Overloaded;
     std::visit(Overloaded{
                    [&](int32_t S::*m) {
-                       settings.*m = field.boolean ? values.ReadBool(id, false) : values.ReadLong(id, 0);
+                       settings.*m = field.boolean ? values.ReadBool(id, false) : field.Bounded(values.ReadLong(id, 0));
                    },
                    [&](float S::*m) { settings.*m = values.ReadReal(id, 0.0f); },
                    [&](Vector S::*m) { settings.*m = values.ReadVector(id, Vector{}); },

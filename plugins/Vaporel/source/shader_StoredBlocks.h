@@ -180,7 +180,7 @@ constexpr auto EnvironmentRows() {
         {Real(&S::environmentParam4)},
         {Long(&S::environmentTraceMode)},
         {Real(&S::environmentJitterParam)},
-        {Long(&S::jitterSteps)},
+        {Long(&S::jitterSteps, 0, kMostJitterSteps)},
         {Real(&S::jitterStepSize)},
         {Real(&S::jitterAmount)},
         {.field = Reals(&S::jitterTable), .compared = false},
@@ -235,7 +235,7 @@ template <typename S>
 constexpr auto ReflectionBlurRows(int32_t S::*distance, int32_t S::*blurDerived) {
     return std::to_array<RecordField<S>>({
         {Real(&S::reflectionBlur)},
-        {Long(&S::reflectionSamples)},
+        {Long(&S::reflectionSamples, 0, kMostJitterSteps)},
         {.field = Real(&S::reflectionSampleStep), .compared = false},
         {Real(&S::reflectionJitter)},
         {.field = Reals(&S::reflectionJitterTable), .compared = false},
@@ -297,7 +297,7 @@ constexpr auto EnvironmentAndAnisotropyRows(Conversion<S> resetPage) {
         {Real(&S::environmentFalloff)},
         {Long(&S::environmentLineBlur)},
         {Real(&S::environmentBlur)},
-        {Long(&S::environmentSamples)},
+        {Long(&S::environmentSamples, 0, kMostJitterSteps)},
         {Real(&S::environmentSampleStep)},
         {Real(&S::environmentJitter)},
         {.field = Reals(&S::environmentJitterTable), .compared = false},

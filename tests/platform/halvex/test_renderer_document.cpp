@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "halvex/scene.h"
+#include "image.h"
+#include "renderer.h"
 #include "renderer_document.h"
 #include "renderer_mesh.h"
+#include "scene_import.h"
 #include "halvex/scene_ids.h"
 #include "support/scene_builder.h"
 
@@ -98,6 +102,40 @@ TEST_F(DocumentRender, PolygonObjectsLightsAndCameraBecomeTheScene) {
     EXPECT_DOUBLE_EQ(seen.lights[0].position.y, 4.0);
     EXPECT_DOUBLE_EQ(seen.lights[0].color.y, 0.5);
     (void)camera;
+}
+
+// The camera a scene file brings sees the file's objects: drawn over a background no object shows,
+// a part of the picture is objects (the duck stands small in its camera's picture).
+TEST_F(DocumentRender, TheCameraOfASceneFileSeesItsObjects) {
+    const std::string files[] = {std::string(HALVEX_SOURCE_DIR) + "/tests/data/scenes/still_life.dae",
+                                 "/usr/share/assimp/models/Collada/duck.dae",
+                                 "/usr/share/assimp/models/glTF2/cameras/Cameras.gltf"};
+    for (const std::string& file : files) {
+        if (!std::filesystem::exists(file)) continue;  // the test models may be missing
+        SCOPED_TRACE(file);
+        std::string error;
+        halvex::Element* document = halvex::ImportScene(file, error);
+        ASSERT_NE(document, nullptr) << error;
+        RenderScene seen;
+        const bool made = DocumentScene(*document, nullptr, nullptr, seen, error);
+        halvex::FreeElement(document);
+        ASSERT_TRUE(made) << error;
+        seen.environment = {};
+        seen.background = {1, 0, 1};
+        halvex::render::RenderOptions options;
+        options.width = 64;
+        options.height = 48;
+        options.threads = 2;
+        halvex::Image picture;
+        ASSERT_EQ(halvex::render::Render(seen, options, picture).status, halvex::render::RenderStatus::kFinished);
+        int objects = 0;
+        for (int32_t y = 0; y < picture.height; ++y)
+            for (int32_t x = 0; x < picture.width; ++x) {
+                const uint8_t* pixel = picture.Pixel(x, y);
+                objects += !(pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255);
+            }
+        EXPECT_GT(objects, options.width * options.height / 40) << "pixels that show objects";
+    }
 }
 
 TEST_F(DocumentRender, DocumentWithoutPolygonsIsRefused) {

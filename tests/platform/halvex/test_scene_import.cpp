@@ -1,12 +1,14 @@
 // Scene files read into documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 
 #include "host.h"
 #include "scene_import.h"
+#include "scene_math.h"
 #include "texture_files.h"
 #include "support/host_fixture.h"
 #include "support/temp_folder.h"
@@ -113,9 +115,34 @@ TEST_F(SceneImport, CamerasAndLights) {
     {
         IMPORT_OR_SKIP("Collada/cameras.dae");
         const std::vector<Element*> cameras = OfType(*document, halvex::kTypeCamera);
-        EXPECT_FALSE(cameras.empty());
+        ASSERT_EQ(cameras.size(), 3u);
         for (const Element* camera : cameras) EXPECT_GT(camera->camera.focalLength, 0) << "camera";
         EXPECT_EQ(document->view->sceneCamera, cameras.front());
+        // The first stands at x = 10 of its parent and looks at its origin (the file's cameras look
+        // down their negative z axis, the host's down the positive one).
+        const halvex::Matrix3x4& first = cameras[0]->local;
+        EXPECT_NEAR(first.offset.x, 10, 1e-4);
+        EXPECT_NEAR(first.zAxis.x, -1, 1e-6);
+        EXPECT_NEAR(first.yAxis.y, 1, 1e-6);
+        // The second is orthographic, 6 wide at 16:9: it sees a height of 3.375.
+        EXPECT_EQ(cameras[0]->camera.projection, 0);
+        EXPECT_EQ(cameras[1]->camera.projection, halvex::kProjectionParallel);
+        EXPECT_NEAR(halvex::kParallelViewHeight / cameras[1]->camera.zoom, 3.375, 1e-3);
+        EXPECT_NEAR(cameras[0]->camera.focalLength, 18 / std::tan(49.13434 / 2 * M_PI / 180), 1e-3);
+        halvex::FreeElement(document_);
+        document_ = nullptr;
+    }
+    {
+        IMPORT_OR_SKIP("glTF2/cameras/Cameras.gltf");
+        const std::vector<Element*> cameras = OfType(*document, halvex::kTypeCamera);
+        ASSERT_EQ(cameras.size(), 2u);
+        for (const Element* camera : cameras) {
+            const halvex::Matrix3x4 placed = halvex::GlobalMatrix(*camera);
+            EXPECT_NEAR(placed.offset.z, -3, 1e-5) << "once the node's translation";
+            EXPECT_NEAR(placed.zAxis.z, 1, 1e-6) << "toward the plane at the origin";
+        }
+        EXPECT_EQ(cameras[1]->camera.projection, halvex::kProjectionParallel);
+        EXPECT_NEAR(halvex::kParallelViewHeight / cameras[1]->camera.zoom, 2, 1e-4);
         halvex::FreeElement(document_);
         document_ = nullptr;
     }
@@ -126,6 +153,11 @@ TEST_F(SceneImport, CamerasAndLights) {
         EXPECT_GE(halvex::ReadReal(light->settings, halvex::kLightBrightness, -1), 0);
         const int32_t kind = halvex::ReadLong(light->settings, halvex::kLightKind, -1);
         EXPECT_TRUE(kind == halvex::kLightPoint || kind == halvex::kLightSpot || kind == halvex::kLightDistant);
+        // The file's lights, unturned in their nodes, shine down their negative z axis: the host's
+        // down its positive one.
+        if (kind != halvex::kLightPoint) {
+            EXPECT_NEAR(light->local.zAxis.z, 1, 1e-6);
+        }
     }
 }
 
@@ -280,6 +312,68 @@ TEST_F(SceneImport, UnreadableFilesGiveAnErrorAndNoDocument) {
         EXPECT_EQ(halvex::ImportScene(path, error), nullptr) << path;
         EXPECT_NE(error.find(path), std::string::npos) << error;
     }
+}
+
+// The triangles of a concave polygon of 66 corners all face its side and cover it once: their
+// areas add up to the area of their sum.
+TEST_F(SceneImport, ConcavePolygonsBecomeTrianglesThatCoverThemOnce) {
+    IMPORT_OR_SKIP("OBJ/concave_polygon.obj");
+    const std::vector<Element*> meshes = OfType(*document, halvex::kTypePolygonObject);
+    ASSERT_EQ(meshes.size(), 1u);
+    const std::vector<halvex::Vector3Value>& points = halvex::FindTag(*meshes[0], halvex::kTypePointTag)->points;
+    const std::vector<halvex::PolygonRecord>& polygons = halvex::FindTag(*meshes[0], halvex::kTypePolygonTag)->polygons;
+    EXPECT_EQ(polygons.size(), 64u);
+    std::vector<halvex::Vector3Value> normals;
+    halvex::Vector3Value sum{0, 0, 0};
+    float areas = 0;
+    for (const halvex::PolygonRecord& p : polygons) {
+        ASSERT_EQ(p.c, p.d);
+        normals.push_back(halvex::Cross(halvex::Subtract(points[p.b], points[p.a]),
+                                        halvex::Subtract(points[p.c], points[p.a])));
+        sum = halvex::Add(sum, normals.back());
+        areas += halvex::Length(normals.back());
+    }
+    EXPECT_NEAR(areas, halvex::Length(sum), 1e-5f * areas);
+    for (const halvex::Vector3Value& n : normals) EXPECT_GE(halvex::Dot(n, sum), 0);
+}
+
+// An X frame skinned to itself is a bone that keeps its mesh below it, weighted to it.
+TEST_F(SceneImport, AMeshOfANodeThatIsABoneStaysBelowTheBone) {
+    for (const char* model : {"X/test_cube_text.x", "X/test_cube_binary.x", "X/test_cube_compressed.x"}) {
+        SCOPED_TRACE(model);
+        halvex::FreeElement(document_);
+        document_ = nullptr;
+        IMPORT_OR_SKIP(model);
+        const std::vector<Element*> bones = OfType(*document, halvex::kTypeBone);
+        const std::vector<Element*> meshes = OfType(*document, halvex::kTypePolygonObject);
+        ASSERT_EQ(bones.size(), 1u);
+        ASSERT_EQ(meshes.size(), 1u);
+        EXPECT_EQ(bones[0]->name, u"Cube");
+        EXPECT_EQ(meshes[0]->parent, bones[0]);
+        EXPECT_EQ(halvex::FindTag(*meshes[0], halvex::kTypePolygonTag)->polygons.size(), 12u);
+        const Element* weights = halvex::FindTag(*meshes[0], halvex::kTypeWeightTag);
+        ASSERT_NE(weights, nullptr);
+        ASSERT_EQ(weights->boneWeights.size(), 1u);
+        EXPECT_EQ(weights->boneWeights[0].bone, bones[0]);
+    }
+}
+
+// A file of a skeleton's motion only holds no geometry: its bones come without the mesh the
+// reader draws them with.
+TEST_F(SceneImport, MotionFilesGiveTheirBonesWithoutAStandInMesh) {
+    IMPORT_OR_SKIP("BVH/01_01.bvh");
+    EXPECT_TRUE(OfType(*document, halvex::kTypePolygonObject).empty());
+    const std::vector<Element*> bones = OfType(*document, halvex::kTypeBone);
+    EXPECT_GT(bones.size(), 30u);
+    EXPECT_TRUE(std::any_of(bones.begin(), bones.end(), [](const Element* bone) { return !bone->track.empty(); }));
+}
+
+// Nodes the file leaves unnamed get the names the host gives new objects.
+TEST_F(SceneImport, UnnamedNodesGetTheHostsNames) {
+    IMPORT_OR_SKIP("FBX/cubes_nonames.fbx");
+    const std::vector<Element*> meshes = OfType(*document, halvex::kTypePolygonObject);
+    ASSERT_EQ(meshes.size(), 4u);
+    for (const Element* mesh : meshes) EXPECT_EQ(mesh->name, u"Polygon");
 }
 
 }  // namespace

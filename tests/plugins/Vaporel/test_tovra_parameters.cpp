@@ -172,6 +172,19 @@ TEST_F(TovraParametersTest, SettingWalksTheContainerAndPassesOverOtherIds) {
     EXPECT_TRUE(SameBytes(SettingsOf(second), unchanged));
 }
 
+TEST_F(TovraParametersTest, JitterStepsAreBoundedAsTheDialogBoundsThem) {
+    const struct {
+        int32_t sent, kept;
+    } cases[] = {{12, 12}, {100000, 100000}, {100001, 100000}, {2147483647, 100000}, {-1, 0}};
+    for (const auto& [sent, kept] : cases) {
+        ShaderInstanceData& block = NewInstance();
+        BaseContainer values;
+        values.WriteLong(1000153, sent);
+        ASSERT_EQ(Send(block, 112000, values), 1);
+        EXPECT_EQ(SettingsOf(block).jitterSteps, kept) << sent;
+    }
+}
+
 TEST_F(TovraParametersTest, PutsAddToWhatTheContainerHolds) {
     ShaderInstanceData& block = NewInstance();
     BaseContainer values;

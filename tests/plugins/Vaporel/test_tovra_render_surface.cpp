@@ -97,9 +97,11 @@ TEST_F(TovraRenderTest, RaysLeavingTheMaterialBendOrReflectTotally) {
         double angle;
         int32_t transparencyMode;
         double bentSine;  // of the direction after, along x; 2 for the reflection ray's
+        bool reflectionRay = true;
     } cases[] = {{20.0, 0, 1.5 * std::sin(20.0 * kDegree)},
                  {60.0, 0, std::sin(60.0 * kDegree)},  // total internal reflection: unchanged
-                 {60.0, 1, 2.0}};
+                 {60.0, 1, 2.0},
+                 {60.0, 1, std::sin(60.0 * kDegree), false}};  // no reflection ray to take: unchanged
     for (const Case& c : cases) {
         ShaderInstanceData& block = NewInstance();
         TovraSettings& s = SettingsOf(block);
@@ -118,6 +120,7 @@ TEST_F(TovraRenderTest, RaysLeavingTheMaterialBendOrReflectTotally) {
             }
         }
         reflection_.direction[0] = 2.0;  // recognisable
+        sample_.reflectionRay = c.reflectionRay ? &reflection_ : nullptr;
         Shade(block);
         if (c.bentSine == 2.0) {
             EXPECT_EQ(transmission_.direction[0], 2.0) << c.angle;
@@ -165,6 +168,30 @@ TEST_F(TovraRenderTest, SampleFlagsStopTracesAndRefraction) {
 }  // namespace
 
 namespace {
+
+// A sample without reflection ray gets nothing from the environment, looked up once or blurred.
+TEST_F(TovraRenderTest, AnEnvironmentWithoutReflectionRayAddsNothing) {
+    sample_.reflectionRay = nullptr;
+    const auto shade = [&](int32_t environment, int32_t traceMode) {
+        ShaderInstanceData& block = NewInstance();
+        TovraSettings& s = SettingsOf(block);
+        s.environmentEnabled = environment;
+        s.modulationEnabled = 1;
+        s.environmentTraceMode = traceMode;
+        s.environmentChannel->settings->Store(1000, halvex::Vector3Value{0.5f, 0.5f, 0.5f});
+        EXPECT_EQ(Prepare(block), 1);
+        sample_.color = {};
+        Shade(block);
+        return sample_.color;
+    };
+    const Vector without = shade(0, 0);
+    for (int32_t traceMode : {0, 1}) {
+        const Vector with = shade(1, traceMode);
+        EXPECT_EQ(with.x, without.x) << traceMode;
+        EXPECT_EQ(with.y, without.y) << traceMode;
+        EXPECT_EQ(with.z, without.z) << traceMode;
+    }
+}
 
 TEST_F(TovraRenderTest, BlurredEnvironmentWithFewJitterSteps) {
     for (int32_t steps : {0, 1, 2, 10}) {

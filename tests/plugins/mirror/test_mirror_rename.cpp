@@ -20,11 +20,12 @@ TEST(MirrorRename, ReplacesEverySearchTextThenAddsPrefixAndSuffix) {
         {{"L", "L", "p", ""}, "Arm_L", "pArm_L"},      // search equals replacement
         {{"L", "R", "p", "s"}, "", ""},                // an empty name stays empty
         {{"Left", "", "", ""}, "LeftArmLeft", "Arm"},  // removal
-        // A replacement that joins its neighbours into a new occurrence is searched again.
-        {{"ab", "a", "", ""}, "aabb", "aa"},
-        // A replacement that holds the search text ends after one pass.
+        // One pass: what a replacement inserts, alone or with its neighbours, is not searched again.
+        {{"ab", "a", "", ""}, "aabb", "aab"},
         {{"L", "LL", "", ""}, "L_Arm_L", "LL_Arm_LL"},
         {{"a", "ba", "", "_"}, "aa", "baba_"},
+        {{"LR", "RRLL", "", ""}, "LLR", "LRRLL"},
+        {{"aa", "a", "", ""}, "aaaa", "aa"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RenameMirrored(c.rule, c.name), c.renamed);

@@ -445,6 +445,34 @@ TEST_F(LinkedTag, RelinkingSwitchedOffClearsTheLinks) {
     EXPECT_EQ(ReadLink(*tag_, 10013), target_);
 }
 
+// A map or weight tag shorter than its object's points: only the values it holds are mirrored.
+// The memory after them holds ones, left by the longer contents the tags had before.
+TEST_F(WeightedMesh, ShortMapsAndWeightsAreReadOnlyAsFarAsTheyReach) {
+    const auto shorten = [](Element& tag) {
+        tag.values.assign(8, 1.0f);
+        tag.values.resize(2);
+        tag.values[0] = 0.5f;
+        tag.values[1] = 0.25f;
+    };
+    shorten(AddWeights(u"W_Arm_L", *arm_, {}));
+    Element& map = AddTag(*body_, halvex::kTypeVertexMapTag, u"Map_L", 8);
+    shorten(map);
+    halvex::WriteText(AddTag(*arm_, kMapNamesTag).settings, 1102, "Map_L");
+
+    Mirror(*arm_, WorldSettings());
+
+    const std::vector<float> mirrored{0, 0, 0, 0, 0, 0, 0.5f, 0.25f};  // points 0 and 1 mirror to 6 and 7
+    const struct {
+        int32_t type;
+        std::u16string name;
+    } copies[] = {{halvex::kTypeWeightTag, u"W_Arm_R"}, {halvex::kTypeVertexMapTag, u"Map_R"}};
+    for (const auto& [type, name] : copies) {
+        const Element* copy = FindTagNamed(*body_, type, name);
+        ASSERT_NE(copy, nullptr) << halvex::Utf8FromUtf16(name);
+        EXPECT_EQ(copy->values, mirrored) << halvex::Utf8FromUtf16(name);
+    }
+}
+
 TEST_F(WeightedMesh, UndoPutsTheDocumentBackAndEveryAdditionWasRecorded) {
     AddWeights(u"W_Arm_L", *arm_, {0, 0, 0, 0, 0.3f, 0.6f, 1, 0.9f});
     AddTag(*body_, halvex::kTypePointSelectionTag, u"Sel_L").selection.indices = {4};

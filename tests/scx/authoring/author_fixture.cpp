@@ -14,7 +14,8 @@ void AuthoringTest::TearDown() {
     HostTest::TearDown();
 }
 
-AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source, const std::vector<uint32_t>& flaggedVertices) {
+AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source, const std::vector<uint32_t>& flaggedVertices,
+                                    const std::vector<VertexWeights>& weights) {
     AuthorMeshInterface* mesh = nullptr;
     EXPECT_EQ(CreateComponent(clsid::CSCXAuthorMesh, &mesh), ResultOk);
     AuthorMeshLayout layout;
@@ -24,7 +25,13 @@ AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source, const std::vector<ui
     layout.texCoordLayerCount = source.texCoords.empty() ? 0 : 1;
     layout.texCoordCounts[0] = uint32_t(source.texCoords.size());
     layout.hasVertexFlags = flaggedVertices.empty() ? 0 : 1;
+    layout.hasWeights = weights.empty() ? 0 : 1;
     EXPECT_EQ(mesh->Allocate(&layout), ResultOk);
+    for (uint32_t v = 0; v < weights.size(); ++v) {
+        EXPECT_EQ(mesh->AllocateVertexWeights(v, uint32_t(weights[v].size())), ResultOk);
+        for (uint32_t k = 0; k < weights[v].size(); ++k)
+            EXPECT_EQ(mesh->SetVertexWeight(v, k, weights[v][k].first, weights[v][k].second), ResultOk);
+    }
     for (uint32_t v : flaggedVertices) EXPECT_EQ(mesh->SetVertexFlag(v, 1), ResultOk);
     for (uint32_t i = 0; i < layout.positionCount; ++i) *mesh->GetPosition(i) = source.positions[i];
     for (uint32_t i = 0; i < layout.normalCount; ++i) *mesh->GetNormal(i) = source.normals[i];

@@ -32,9 +32,14 @@ struct TestMesh {
     std::vector<TestFace> faces;
 };
 
+// (bone, weight) pairs of one position.
+using VertexWeights = std::vector<std::pair<int32_t, float>>;
+
 // A new author mesh holding `source` (reference for the caller); with vertex flags set on
-// `flaggedVertices` when any is listed.
-scx::AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source, const std::vector<uint32_t>& flaggedVertices = {});
+// `flaggedVertices` when any is listed, and with a weight table when weights are given (one list
+// per position).
+scx::AuthorMeshInterface* MakeAuthorMesh(const TestMesh& source, const std::vector<uint32_t>& flaggedVertices = {},
+                                         const std::vector<VertexWeights>& weights = {});
 // A new group of one slot holding a new author mesh of `source`.
 scx::AuthorMeshGroupInterface* MakeAuthorGroup(const TestMesh& source);
 

@@ -7,6 +7,7 @@
 #include "prm_fixture.h"
 #include "scene_fixture.h"
 #include "scx/authoring/author_bones.h"
+#include "scx/animation/skeleton_interfaces.h"
 #include "scx/authoring/geom_compiler.h"
 #include "scx/scene/palette.h"
 #include "scx/scene/style.h"
@@ -150,31 +151,47 @@ TEST_F(GeomCompilerTest, MeshesBecomeAMultiresolutionModelResource) {
     }
 }
 
+// Whatever block the caller gives, its size included: the compiler's own list of flagged vertices
+// is read.
 TEST_F(GeomCompilerTest, FlaggedVerticesAreTheLastToGo) {
     TestMesh grid = Surface(scene_testing::Grid(4));
     const std::vector<uint32_t> flagged{1, 3};
     AuthorMeshGroupInterface* group = MakeGroup({grid}, flagged);
-    ModelResourceInterface* resource = nullptr;
-    ASSERT_EQ(compiler_->CompileWithDefaults(group, nullptr, nullptr, &resource), ResultOk);
-    ResolutionController* controller = nullptr;
-    resource->GetResolutionController(&controller);
-    // Render vertices come with faces: the first face appears at resolution 3, and two of its
-    // corners are the flagged vertices.
-    controller->SetResolution(3);
-    SCXMeshGroup* meshes = controller->GetMeshGroup();
-    std::vector<std::pair<float, float>> inUse;
-    for (uint32_t m = 0; m < meshes->count; ++m) {
-        SCXMesh* mesh = meshes->GetMesh(m);
-        MeshAttributeIterator positions;
-        mesh->GetPositionIterator(&positions);
-        for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v)
-            inUse.push_back({positions.At<float>(v)[0], positions.At<float>(v)[1]});
+    PRMParams whole{};
+    whole.size = kPRMParamsSize;
+    whole.flags = prm_flag::kCreaseAngle;
+    whole.creaseAngle = 75.0f;
+    PRMParams shortBlock{};
+    shortBlock.size = 16;  // up to the proximity mode
+    shortBlock.flags = prm_flag::kProximityMode | prm_flag::kCreaseAngle;  // the angle lies beyond it
+    const struct {
+        const char* name;
+        const PRMParams* params;
+    } cases[] = {{"the defaults", nullptr}, {"a whole block", &whole}, {"a short block", &shortBlock}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelResourceInterface* resource = nullptr;
+        ASSERT_EQ(compiler_->CompileWithDefaults(group, c.params, nullptr, &resource), ResultOk);
+        ResolutionController* controller = nullptr;
+        resource->GetResolutionController(&controller);
+        // Render vertices come with faces: the first face appears at resolution 3, and two of its
+        // corners are the flagged vertices.
+        controller->SetResolution(3);
+        SCXMeshGroup* meshes = controller->GetMeshGroup();
+        std::vector<std::pair<float, float>> inUse;
+        for (uint32_t m = 0; m < meshes->count; ++m) {
+            SCXMesh* mesh = meshes->GetMesh(m);
+            MeshAttributeIterator positions;
+            mesh->GetPositionIterator(&positions);
+            for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v)
+                inUse.push_back({positions.At<float>(v)[0], positions.At<float>(v)[1]});
+        }
+        for (uint32_t v : flagged) {
+            const std::pair<float, float> p{grid.positions[v].x, grid.positions[v].y};
+            EXPECT_NE(std::find(inUse.begin(), inUse.end(), p), inUse.end()) << v;
+        }
+        resource->Release();
     }
-    for (uint32_t v : flagged) {
-        const std::pair<float, float> p{grid.positions[v].x, grid.positions[v].y};
-        EXPECT_NE(std::find(inUse.begin(), inUse.end(), p), inUse.end()) << v;
-    }
-    resource->Release();
     group->Release();
 }
 
@@ -224,6 +241,16 @@ TEST_F(GeomCompilerTest, RefusedMeshesAndCallsBuildNothing) {
     fresh->Release();
 }
 
+// Meshes whose every face is degenerate say so, and build nothing.
+TEST_F(GeomCompilerTest, MeshesWithoutAFaceToKeepSaySo) {
+    const MeshData flat{{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {{0, 1, 2}, {1, 2, 3}, {0, 0, 3}}};
+    AuthorMeshGroupInterface* group = MakeGroup({Surface(flat), Surface(flat)});
+    ModelResourceInterface* resource = nullptr;
+    EXPECT_EQ(compiler_->CompileWithDefaults(group, nullptr, nullptr, &resource), kResultNoFaceKept);
+    EXPECT_EQ(resource, nullptr);
+    group->Release();
+}
+
 AuthorGeomCompilerInterface* abortingCompiler = nullptr;
 
 TEST_F(GeomCompilerTest, AbortDuringCompileFailsAndAbortBeforeHasNoEffect) {
@@ -242,8 +269,76 @@ TEST_F(GeomCompilerTest, AbortDuringCompileFailsAndAbortBeforeHasNoEffect) {
     AuthorBonesInterface* bones = nullptr;
     ASSERT_EQ(CreateComponent(clsid::CSCXAuthorBones, &bones), ResultOk);
     ASSERT_EQ(bones->Allocate(2), ResultOk);
-    EXPECT_EQ(compiler_->CompileWithDefaults(group, nullptr, bones, &resource), ResultOk);  // no skeleton yet
+    EXPECT_EQ(compiler_->CompileWithDefaults(group, nullptr, bones, &resource), ResultOk);
     ReleaseAndClear(resource);
+    bones->Release();
+    group->Release();
+}
+
+TEST_F(GeomCompilerTest, MeshesWithBonesGetASkeletonHoldingEveryWeight) {
+    // A grid whose vertices left of x = 0.5 follow bone 0 and the others bones 0 and 1.
+    const TestMesh grid = Surface(scene_testing::Grid(4), {2, true, false});
+    std::vector<VertexWeights> weights;
+    for (const Vector3& p : grid.positions)
+        weights.push_back(p.x < 0.5f ? VertexWeights{{0, 1.0f}} : VertexWeights{{0, 0.25f}, {1, 0.75f}, {-1, 0.0f}});
+    AuthorMeshGroupInterface* group = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorMeshGroup, &group), ResultOk);
+    group->Allocate(1);
+    AuthorMeshInterface* mesh = MakeAuthorMesh(grid, {}, weights);
+    group->SetMesh(0, mesh);
+    mesh->Release();
+    AuthorBonesInterface* bones = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorBones, &bones), ResultOk);
+    ASSERT_EQ(bones->Allocate(2), ResultOk);
+    bones->GetBone(0)->name.Assign("Hip");
+    bones->GetBone(1)->name.Assign("Knee");
+    bones->GetBone(1)->parent = 0;
+    bones->GetBone(1)->displacement = {0.5f, 0, 0};
+
+    ModelResourceInterface* resource = nullptr;
+    ASSERT_EQ(compiler_->CompileWithDefaults(group, nullptr, bones, &resource), ResultOk);
+    ModifierInterface* next = resource->GetNextModifier();
+    ASSERT_NE(next, nullptr);
+    SkeletonDataInterface* skeleton = nullptr;
+    ASSERT_EQ(next->QueryInterface(&SkeletonDataInterface::kIid, reinterpret_cast<void**>(&skeleton)), ResultOk);
+    AuthorBone bone;
+    ASSERT_EQ(skeleton->GetBone(1, &bone), ResultOk);
+    char name[8] = {};
+    bone.name.CopyTo(name, sizeof name);
+    EXPECT_STREQ(name, "Knee");
+    EXPECT_EQ(bone.parent, 0);
+    EXPECT_EQ(skeleton->GetBone(2, &bone), ResultOutOfRange);
+
+    ModelDataInterface* data = resource->GetModelData();
+    SCXMeshGroup* render = nullptr;
+    data->GetMeshGroup(&render);
+    uint32_t weighted = 0;
+    for (uint32_t m = 0; m < render->count; ++m) {
+        SCXMesh* renderMesh = render->GetMesh(m);
+        MeshAttributeIterator positions;
+        renderMesh->GetPositionIterator(&positions);
+        for (uint32_t v = 0; v < renderMesh->GetMaxVertexCount(); ++v) {
+            uint32_t count = 0;
+            ASSERT_EQ(skeleton->GetVertexWeightCount(v, m, &count), ResultOk);
+            const bool left = positions.At<float>(v)[0] < 0.5f;
+            ASSERT_EQ(count, left ? 1u : 2u) << m << " " << v;
+            uint32_t readBones[2] = {};
+            float readWeights[2] = {};
+            ASSERT_EQ(skeleton->GetVertexWeights(v, m, count, readBones, readWeights), ResultOk);
+            EXPECT_EQ(readBones[0], 0u);
+            EXPECT_EQ(readWeights[0], left ? 1.0f : 0.25f);
+            if (!left) EXPECT_EQ(readWeights[1], 0.75f);
+            ++weighted;
+        }
+        uint32_t total = 0;
+        ASSERT_EQ(skeleton->GetMeshWeightTotal(m, &total), ResultOk);
+        EXPECT_GT(total, 0u);
+    }
+    EXPECT_GE(weighted, 25u);  // every render vertex of the 25 positions
+    data->Release();
+    skeleton->Release();
+    next->Release();
+    resource->Release();
     bones->Release();
     group->Release();
 }

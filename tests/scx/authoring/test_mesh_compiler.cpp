@@ -143,21 +143,25 @@ TEST_F(MeshCompilerTest, TwoMaterialsGiveTwoMeshesWithTheSharedPositionsInEach) 
     EXPECT_EQ(map_->entries[0].PairCount(0), 1u);
 }
 
-TEST_F(MeshCompilerTest, DifferentNormalsOrTextureIndicesSplitAVertex) {
-    // Face 1's corners at positions 2 and 1 use normal 3 and the given texture index.
+TEST_F(MeshCompilerTest, DifferentNormalsOrTextureCoordinatesSplitAVertex) {
+    // Face 1's corners at positions 2 and 1 use normal 3 and the given texture index; texture
+    // coordinate 3 holds the given value.
     const struct {
         Vector3 normal3;
         uint32_t texAtPosition1;
+        std::pair<float, float> texCoord3;
         uint32_t vertices;
     } cases[] = {
-        {{0, 0, 1}, 1, 4},      // normals and texture indices agree: the edge is shared
-        {{0, 0.9999f, 0.01f}, 1, 5},  // normals 90 degrees apart at position 2
-        {{0, 0, 1}, 3, 5},      // another texture index at position 1
+        {{0, 0, 1}, 1, {1, 1}, 4},            // normals and texture indices agree: the edge is shared
+        {{0, 0.9999f, 0.01f}, 1, {1, 1}, 5},  // normals 90 degrees apart at position 2
+        {{0, 0, 1}, 3, {1, 1}, 5},            // another texture coordinate at position 1
+        {{0, 0, 1}, 3, {1, 0}, 4},            // another index, the same coordinate: shared
     };
     for (const auto& c : cases) {
         TestMesh source = Quad(0, c.normal3);
         source.faces[1].normals[0] = 3;
         source.faces[1].texCoords[1] = c.texAtPosition1;
+        source.texCoords[3] = c.texCoord3;
         ASSERT_EQ(Compile(source, kQuadRecords), ResultOk);
         EXPECT_EQ(group_->GetMesh(0)->GetVertexCount(), c.vertices);
         ExpectSameTriangles(source);

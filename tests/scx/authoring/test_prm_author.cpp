@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 using namespace scx;
 using namespace authoring_test;
 using scene_testing::MeshData;
+using scene_testing::Position;
 
 class PRMAuthorTest : public AuthoringTest {
 protected:
@@ -94,6 +96,42 @@ TEST_F(PRMAuthorTest, CompleteContractionRebuildsTheInputAndIsValidAtEveryResolu
         EXPECT_EQ(result->last, 0xFFFFFFFFu);
         ExpectRebuildsInput(*input, *result, c.droppedFaces);
         ExpectValidAtEveryResolution(*result);
+        EXPECT_EQ(author_->FreeResult(result), ResultOk);
+        IMESH::Free(input, nullptr, 0, false);
+    }
+}
+
+// Small faces are left out for their own shape or for a size below what a file can hold of the
+// model, never for the scene's units; faces of a larger area are kept whatever their shape.
+TEST_F(PRMAuthorTest, SmallFacesAreLeftOutByTheirShapeNotByTheSceneUnits) {
+    MeshData small = scene_testing::Grid(3);
+    for (scene_testing::Position& p : small.positions)
+        for (float& value : p) value *= 1e-3f;
+    const MeshData mixed{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0},                      // ordinary
+                          {0.5f, 0.5f, 0}, {0.50001f, 0.5f, 0}, {0.5f, 0.50001f, 0},  // small, well shaped
+                          {0, 0, 1}, {1, 0, 1}, {0.5f, 1e-7f, 1},                    // small and flat
+                          {0, 0, 0.5f}, {1e-6f, 0, 0.5f}, {0, 1e-6f, 0.5f}},         // below the finest step
+                         {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}}};
+    const MeshData needle{{{0, 0, 0}, {10, 0, 0}, {5, 3e-6f, 0}}, {{0, 1, 2}}};  // flat, area 1.5e-5
+    const struct {
+        const char* name;
+        MeshData data;
+        std::vector<uint32_t> dropped;
+    } cases[] = {
+        {"grid a thousandth the size", small, {}},
+        {"small faces of every kind", mixed, {2, 3}},
+        {"flat needle of an area above 1.2e-5", needle, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMESH* input = MakeIMESH(Surface(c.data));
+        PRMResult* result = Generate(input);
+        ASSERT_NE(result, nullptr);
+        std::vector<uint32_t> dropped;
+        for (uint32_t f = 0; f < input->faceCount; ++f)
+            if (result->faceMap[f] == kPRMDropped) dropped.push_back(f);
+        EXPECT_EQ(dropped, c.dropped);
+        ExpectRebuildsInput(*input, *result, uint32_t(c.dropped.size()));
         EXPECT_EQ(author_->FreeResult(result), ResultOk);
         IMESH::Free(input, nullptr, 0, false);
     }
@@ -215,6 +253,35 @@ TEST_F(PRMAuthorTest, ProximityPairsJoinSeparateParts) {
         author_->FreeResult(result);
     }
     IMESH::Free(input, nullptr, 0, false);
+}
+
+// A coordinate that is not finite puts its vertex near nothing (its face, of no finite area, is
+// dropped), and positions as far apart as floats go still make a grid of sensible size: the two near
+// parts join, a third triangle far away stays a part of its own.
+TEST_F(PRMAuthorTest, ProximityOfPositionsThatAreNotFiniteOrVeryFarApart) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float far = 3.0e38f;
+    const struct {
+        const char* name;
+        Position odd[3];
+        uint32_t parts;
+    } cases[] = {{"infinite", {{infinity, 0, 0}, {7, 0, 0}, {7, 1, 0}}, 1},
+                 {"not a number", {{0, std::nanf(""), 0}, {7, 0, 0}, {7, 1, 0}}, 1},
+                 {"far apart", {{-far, 0, 0}, {-far, 1, 0}, {-far, 0, far}}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshData parts{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1.05f, 0, 0}, {2, 0, 0}, {1.5f, 1, 0}, c.odd[0], c.odd[1],
+                        c.odd[2]},
+                       {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}}};
+        IMESH* input = MakeIMESH(Surface(parts));
+        PRMParams params = Params(prm_flag::kProximityDistance | prm_flag::kProximityMode);
+        params.proximityDistance = 0.1f;
+        PRMResult* result = Generate(input, &params);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(FinalRecords(*result), c.parts);
+        author_->FreeResult(result);
+        IMESH::Free(input, nullptr, 0, false);
+    }
 }
 
 TEST_F(PRMAuthorTest, AttributeAwareCostAndVertexNormalsKeepTheOutputValid) {

@@ -95,4 +95,52 @@ TEST(CachedTransformTest, UpdateMatrixRebuildsTranslationRotationScale) {
     EXPECT_TRUE(Near(t.matrix, Compose({5, 6, 7}, q, {2, 3, -4}), 1e-6f));
 }
 
+TEST(CachedTransformTest, CopyTakesOnlyWhatIsValid) {
+    CachedTransform source;
+    source.SetRotation(UnitQuaternion(0.9f, 0.1f, -0.2f, 0.3f));
+    source.matrix.translation = {1, 2, 3, 1};
+    CachedTransform copy;
+    copy.matrix = Compose({9, 9, 9}, Quaternion{}, {5, 5, 5});
+    copy.inverseValid = true;
+    copy.CopyFrom(source);
+    ExpectFlags(copy, false, false, true);
+    EXPECT_TRUE(Near(copy.matrix.translation, {1, 2, 3, 1}, 0.0f));
+    EXPECT_TRUE(Near(copy.rotation, source.rotation, 0.0f));
+    copy.UpdateMatrix();
+    source.UpdateMatrix();
+    EXPECT_TRUE(Near(copy.matrix, source.matrix, 0.0f));
+
+    CachedTransform matrixOnly;
+    matrixOnly.matrix = Compose({4, 5, 6}, Quaternion{}, {2, 2, 2});
+    copy.CopyFrom(matrixOnly);
+    ExpectFlags(copy, true, false, false);
+    EXPECT_TRUE(Near(copy.matrix, matrixOnly.matrix, 0.0f));
+}
+
+TEST(CachedTransformTest, PointsGoThroughTheTransformAndBack) {
+    const Quaternion q = UnitQuaternion(0.9f, 0.1f, -0.2f, 0.3f);
+    CachedTransform t;
+    t.matrix = Compose({5, 6, 7}, q, {2, 2, 2});
+    const Vector3 p{1, -2, 3};
+    const Vector3 moved = t.TransformPoint(p);
+    EXPECT_TRUE(Near(moved, (Compose({5, 6, 7}, q, {2, 2, 2}).TransformVector4({1, -2, 3, 1})).XYZ(), 1e-5f));
+    EXPECT_TRUE(Near(t.InverseTransformPoint(moved), p, 1e-5f));
+    EXPECT_TRUE(t.inverseValid);
+    EXPECT_TRUE(Near(t.InverseTransformVector(t.TransformVector(p)), p, 1e-5f));
+    EXPECT_TRUE(Near(t.InverseRotateScale(t.TransformVector(p)), p, 1e-5f));
+
+    // Local moves go along the turned, scaled axes.
+    t.TranslateLocal({1, 0, 0});
+    EXPECT_FALSE(t.matrixValid);
+    EXPECT_TRUE(Near(t.matrix.translation.XYZ(), {5 + 2 * q.RotateVector({1, 0, 0}).x,
+                                                  6 + 2 * q.RotateVector({1, 0, 0}).y,
+                                                  7 + 2 * q.RotateVector({1, 0, 0}).z},
+                     1e-5f));
+    t.RotateAboutAxis(0.5f, 2);
+    Quaternion expected = q;
+    expected.RotateAboutAxis(0.5f, 2);
+    EXPECT_TRUE(Near(t.rotation, expected, 1e-6f));
+    EXPECT_TRUE(Near(Vector3{0, 2, -4}.Reciprocal(), {0, 0.5f, -0.25f}, 0.0f));
+}
+
 }  // namespace

@@ -128,6 +128,34 @@ TEST(QuaternionTest, EulerAnglesApplyXThenYThenZ) {
     EXPECT_TRUE(Near(q.RotateVector(v), qz.RotateVector(qy.RotateVector(qx.RotateVector(v)))));
 }
 
+TEST(QuaternionTest, ToEulerXYZInvertsFromEulerXYZ) {
+    for (const Vector3 angles : {Vector3{0.1f, 0.2f, 0.3f}, Vector3{-2.5f, 1.2f, -3.0f}, Vector3{0, 0, 0}}) {
+        EXPECT_TRUE(Near(Quaternion::ToEulerXYZ(Quaternion::FromEulerXYZ(angles)), angles, 2e-6f));
+        Quaternion negated = Quaternion::FromEulerXYZ(angles);
+        negated.Set(-negated.w, -negated.x, -negated.y, -negated.z);
+        EXPECT_TRUE(Near(Quaternion::ToEulerXYZ(negated), angles, 2e-6f));
+    }
+    // A vector part a little longer than a unit quaternion allows stops at the largest angle.
+    EXPECT_EQ(Quaternion::ToEulerXYZ({0.0f, 1.0000001f, 0.0f, 0.0f}).x, scx::kEulerLimit);
+    EXPECT_EQ(Quaternion::ToEulerXYZ({0.0f, -1.0000001f, 0.0f, 0.0f}).x, -scx::kEulerLimit);
+}
+
+TEST(QuaternionTest, AxisAngleAndTurnsAboutCoordinateAxes) {
+    Quaternion q;
+    q.SetAxisAngle(kPi / 2.0f, 0.0f, 0.0f, 3.0f);
+    EXPECT_TRUE(Near(q, {kHalfRoot2, 0.0f, 0.0f, kHalfRoot2}));
+    q.SetAxisAngle(kPi / 2.0f, 0.00003f, 0.00003f, 0.00003f);
+    EXPECT_TRUE(Near(q, Quaternion{}, 0.0f));
+
+    Quaternion turned = kRotations[0];
+    turned.RotateAboutAxis(0.7f, 1);
+    Quaternion about;
+    about.SetAxisRotation(0.7f, 1);
+    Quaternion expected;
+    expected.Multiply(kRotations[0], about);
+    EXPECT_TRUE(Near(turned, expected, 0.0f));
+}
+
 TEST(QuaternionTest, SlerpEndpointsAndMidpoint) {
     const Quaternion identity;
     const Quaternion quarterZ{0.0f, 0.0f, 0.0f, 1.0f};

@@ -185,4 +185,39 @@ TEST_F(HierarchyQueryTest, RayHitsTheFrontFacesNearestFirst) {
     EXPECT_EQ(cubes[0]->HitCount(0), 4u);
 }
 
+// Sixty triangles stacked along z, all facing +z: a ray down z meets every one, more than the hit
+// pool's first records.
+TEST_F(HierarchyQueryTest, ARayQueryShortOfMemoryAnswersIt) {
+    MeshData stack;
+    for (uint32_t k = 0; k < 60; ++k) {
+        const float z = float(k);
+        stack.positions.insert(stack.positions.end(), {{0, 0, z}, {1, 0, z}, {0, 1, z}});
+        stack.faces.push_back({3 * k, 3 * k + 1, 3 * k + 2});
+    }
+    SCXMeshGroup group;
+    FillGroup(group, {stack});
+    const Vector3 origin{0.25f, 0.25f, 100.0f}, direction{0, 0, -1};
+    const Matrix4 identity;
+    for (uint64_t failing = 1;; ++failing) {
+        SCOPED_TRACE(failing);
+        BoundingHierarchy* hierarchy = nullptr;
+        ASSERT_EQ(BoundingHierarchy::Build(&group, &hierarchy), ResultOk);
+        hierarchy->SetTransform(0, &identity);
+        HierarchyHit* first = nullptr;
+        host().FailNthAllocation(failing);
+        const ResultCode hit = hierarchy->IntersectRay(&origin, &direction, &first);
+        host().FailNthAllocation(0);
+        size_t hits = 0;
+        for (; first; first = first->next) ++hits;
+        delete hierarchy;
+        if (hit == ResultYes) {
+            EXPECT_EQ(hits, 60u);
+            EXPECT_GT(failing, 2u) << "the walk and the pool's growth each allocate";
+            break;
+        }
+        ASSERT_EQ(hit, ResultOutOfMemory);
+    }
+    group.Free();
+}
+
 }  // namespace

@@ -200,7 +200,8 @@ TEST_F(ModelDataTest, HierarchyIsRebuiltOnlyWhenFlagged) {
     EXPECT_EQ(data_->GetBoundingHierarchy(&hierarchy), ResultInvalidPointer);
     EXPECT_EQ(hierarchy, nullptr);
     EXPECT_EQ(data_->GetHierarchyDirty(), 0u);
-    EXPECT_EQ(data_->GetBoundingHierarchy(&hierarchy), ResultOk);  // not tried again
+    EXPECT_EQ(data_->GetBoundingHierarchy(&hierarchy), ResultInvalidPointer);  // not tried again
+    EXPECT_EQ(hierarchy, nullptr);
 
     ASSERT_EQ(data_->SetMeshGroup(MakeGroup({Cube(0)}), scene_), ResultOk);
     EXPECT_EQ(data_->GetHierarchyDirty(), 1u);

@@ -342,8 +342,6 @@ TEST_F(ModelDrawingTest, ChainWithoutSkeletonDrawsThroughItsLastModifier) {
         EXPECT_EQ(modifier->QueryInterface(&kSkeletonIid, &skeleton), ResultUnsupported);
         EXPECT_EQ(skeleton, nullptr);
     }
-    ComponentBase* skeleton = nullptr;
-    EXPECT_EQ(CreateComponent(clsid::CSCXSkeletonModifier, &skeleton), ResultUnsupported);
     float sphere[4] = {};
     ASSERT_EQ(data->GetBoundingSphere(sphere), ResultOk);
     EXPECT_FLOAT_EQ(sphere[0], 0.5f);

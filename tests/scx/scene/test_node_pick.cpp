@@ -133,7 +133,11 @@ TEST_F(NodePickTest, NodeReusesItsListForTheNextPick) {
 }
 
 TEST_F(NodePickTest, MemoryShortageIsAnsweredAndLeavesTheOutListUntouched) {
-    // One hit leaves the node a list too short for both models, so the next pick makes a new one.
+    // A first pick builds the models' hierarchies. One hit leaves the node a list too short for
+    // both models, so the next pick makes a new one.
+    ComponentBase* both = nullptr;
+    ASSERT_EQ(root->Pick(0.25f, 0.25f, 10.0f, 1.0f, 0.0f, 0.0f, -1.0f, 1.0f, &both), ResultOk);
+    both->Release();
     const auto pickOnlyFar = [&] {
         ComponentBase* one = nullptr;
         ASSERT_EQ(root->Pick(0.25f, 0.25f, 0.0f, 1.0f, 0.0f, 0.0f, -1.0f, 1.0f, &one), ResultOk);
@@ -158,12 +162,11 @@ TEST_F(NodePickTest, MemoryShortageIsAnsweredAndLeavesTheOutListUntouched) {
             EXPECT_EQ(result, ResultOutOfMemory);
             EXPECT_EQ(list, root);
         } else {
-            // A ray query that cannot walk its boxes answers what it found: the model is missed.
-            EXPECT_FALSE(Hits(list).empty());
+            EXPECT_EQ(Hits(list).size(), 2u) << "a pick that succeeds misses no model";
             list->Release();
         }
     }
-    EXPECT_GE(failures, 3u);  // the list and both pick objects
+    EXPECT_GE(failures, 5u);  // the list, both pick objects and both ray walks
 }
 
 TEST_F(NodePickTest, PickNeedsAnOutPointerAndASceneGraph) {

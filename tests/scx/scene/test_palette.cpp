@@ -370,7 +370,8 @@ TEST_F(PaletteTest, ShortageOfMemoryLeavesThePaletteAsItWas) {
         EXPECT_EQ(Count(), 2u);
         EXPECT_EQ(Found("longer name to copy"), -1);
     }
-    palette_->ReleaseEntry(1);
+    // Entry 2 is free: after a failed Compact it is still the one the next Add takes.
+    palette_->ReleaseEntry(2);
     for (uint64_t failing = 1;; ++failing) {
         host().FailNthAllocation(failing);
         uint32_t* remap = nullptr;
@@ -381,11 +382,40 @@ TEST_F(PaletteTest, ShortageOfMemoryLeavesThePaletteAsItWas) {
             break;
         }
         EXPECT_EQ(compacted, ResultOutOfMemory) << "failing allocation " << failing;
-        EXPECT_EQ(Found("b"), 2);
-        EXPECT_EQ(Walk(), (std::vector<uint32_t>{2, 3}));
+        EXPECT_EQ(Found("a"), 1);
+        EXPECT_EQ(Walk(), (std::vector<uint32_t>{1, 3}));
+        ASSERT_EQ(Add("b"), 2u) << "failing allocation " << failing;
+        palette_->ReleaseEntry(2);
     }
-    EXPECT_EQ(Found("b"), 0);
+    EXPECT_EQ(Found("a"), 0);
     EXPECT_EQ(Found("Longer Name To Copy"), 1);
+}
+
+// A failed SetDefault leaves the old default with its name and resource.
+TEST_F(PaletteTest, FailedSetDefaultKeepsTheOldDefault) {
+    ASSERT_EQ(palette_->Initialize(4, 0), ResultOk);
+    uint32_t index = 0;
+    ASSERT_EQ(palette_->SetDefault("World", &index), ResultOk);
+    TestItem* world = TestItem::Make();
+    ASSERT_EQ(palette_->SetDefaultResourcePtr(world->Main()), ResultOk);
+    world->Release();
+    Add("a");
+    ResultCode named = ResultOutOfMemory;
+    for (uint64_t failing = 1; named == ResultOutOfMemory; ++failing) {
+        SCOPED_TRACE(failing);
+        host().FailNthAllocation(failing);
+        named = palette_->SetDefault("Other", &index);
+        host().FailNthAllocation(0);
+        if (named == ResultOk) break;
+        ASSERT_EQ(named, ResultOutOfMemory);
+        EXPECT_EQ(Found("world"), 0);
+        EXPECT_EQ(Count(), 2u);
+        ComponentBase* resource = nullptr;
+        ASSERT_EQ(palette_->GetResourcePtr(0, &resource), ResultOk);
+        resource->Release();
+    }
+    EXPECT_EQ(Found("other"), 0);
+    EXPECT_EQ(Found("world"), -1);
 }
 
 TEST_F(PaletteTest, GrowthFallsBackToOneEntryWhenTheFullStepCannotBeHad) {

@@ -55,30 +55,37 @@ protected:
     void SetUp() override {
         RenderLayerTest::SetUp();
         ASSERT_EQ(CreateComponent(clsid::CSCXTextureManager, &manager_), ResultOk);
-        ASSERT_EQ(manager_->CreateTextureObject(&object_), ResultOk);
-        ASSERT_EQ(object_->QueryInterface(&PropertyListInterface::kIid, reinterpret_cast<void**>(&properties_)),
-                  ResultOk);
+        MakeObject();
         services_ = texture_testing::ToolsOnlyCoreServices::Create();
         ASSERT_NE(services_, nullptr);
     }
     void TearDown() override {
-        ReleaseAndClear(properties_);
-        ReleaseAndClear(object_);
-        ReleaseAndClear(texture_);
+        ReleaseObject();
         ReleaseAndClear(manager_);
         ReleaseAndClear(services_);
         RenderLayerTest::TearDown();
     }
 
+    void MakeObject() {
+        ASSERT_EQ(manager_->CreateTextureObject(&object_), ResultOk);
+        ASSERT_EQ(object_->QueryInterface(&PropertyListInterface::kIid, reinterpret_cast<void**>(&properties_)),
+                  ResultOk);
+    }
+    void ReleaseObject() {
+        ReleaseAndClear(properties_);
+        ReleaseAndClear(object_);
+        ReleaseAndClear(texture_);
+    }
+
     // The exporter's steps: a managed texture with the image, compressed at once.
-    void GiveImage(uint32_t width, uint32_t height) {
+    void GiveImage(uint32_t width, uint32_t height, uint8_t format = 4) {
         ASSERT_EQ(manager_->CreateSource(object_, 5, &texture_), ResultOk);
         BlockSinkInterface* sink = nullptr;
         ASSERT_EQ(texture_->QueryInterface(&BlockSinkInterface::kIid, reinterpret_cast<void**>(&sink)), ResultOk);
         ASSERT_EQ(sink->Initialize(services_), ResultOk);
         sink->Release();
-        const ImageRecord record = texture_testing::Record(width, height, 4);
-        const texture_testing::Bytes pixels = texture_testing::Rows(width, height);
+        const ImageRecord record = texture_testing::Record(width, height, format);
+        const texture_testing::Bytes pixels = texture_testing::Rows(width, height, format);
         ASSERT_EQ(texture_->SetImage(&record, pixels.data()), ResultOk);
         ASSERT_EQ(texture_->SetCompressed(1), ResultOk);
     }
@@ -176,6 +183,32 @@ TEST_F(TextureObjectTest, UploadsMipmapLevelsWithTheFilters) {
               (Texts{"Enable(3, 0)", "SetActiveTexture(0, 1)"}));
     EXPECT_EQ(object_->Upload(layer, 8), ResultOutOfRange);
     EXPECT_TRUE(IsPendingTexture(static_cast<CSCXTextureObject*>(object_)));
+}
+
+// The layer reads the pixels as the source holds them: an RGB image goes up three bytes a pixel and
+// a grey one as grey RGB; the object's format is the image's.
+TEST_F(TextureObjectTest, UploadsTheImageInTheFormatItHas) {
+    const struct {
+        uint8_t given;
+        const char* upload;
+        uint32_t format;
+    } cases[] = {{4, "SetTextureData(1, 0, 0, 0, 7, 4, 2)", 4},
+                 {3, "SetTextureData(1, 0, 1, 0, 7, 4, 2)", 3},
+                 {1, "SetTextureData(1, 0, 1, 0, 7, 4, 2)", 1}};
+    ASSERT_EQ(Initialize(), ResultOk);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.given));
+        ReleaseObject();
+        MakeObject();
+        GiveImage(4, 2, c.given);
+        Set(7, 0);  // no mipmaps
+        layer->ClearCalls();
+        ASSERT_EQ(object_->Upload(layer, 0), ResultOk);
+        EXPECT_EQ(CallsNamed({"SetTextureData"}), Texts{c.upload});
+        uint32_t format = 0;
+        ASSERT_EQ(properties_->GetProperty(4, 4, &format), ResultOk);
+        EXPECT_EQ(format, c.format);
+    }
 }
 
 TEST_F(TextureObjectTest, ChangedFilterModeMakesANewTexture) {

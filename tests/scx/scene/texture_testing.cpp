@@ -44,12 +44,13 @@ ImageRecord Record(uint32_t width, uint32_t height, uint8_t format) {
     return record;
 }
 
-Bytes Rows(uint32_t width, uint32_t height) {
+Bytes Rows(uint32_t width, uint32_t height, uint8_t format) {
     Bytes pixels;
     for (uint32_t row = 0; row < height; ++row)
         for (uint32_t column = 0; column < width; ++column) {
             const auto value = static_cast<uint8_t>(40 * row);
-            pixels.insert(pixels.end(), {value, value, value, 255});
+            pixels.insert(pixels.end(), format == 1 ? 1 : 3, value);
+            if (format == 4) pixels.push_back(255);
         }
     return pixels;
 }

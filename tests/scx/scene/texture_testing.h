@@ -37,7 +37,8 @@ private:
 // An image record named "brick" of width x height x format bytes, quality 90.
 scx::ImageRecord Record(uint32_t width, uint32_t height, uint8_t format);
 
-// width x height RGBA pixels, rows bottom-up: row r (r = 0 the bottom) has every byte 40 r, alpha 255.
-Bytes Rows(uint32_t width, uint32_t height);
+// width x height RGBA (format 4), RGB (3) or grey (1) pixels, rows bottom-up: row r (r = 0 the
+// bottom) has every colour byte 40 r, alpha 255.
+Bytes Rows(uint32_t width, uint32_t height, uint8_t format = 4);
 
 }  // namespace texture_testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -13,48 +14,58 @@ namespace {
 
 using namespace scx;
 
-// Reads fields in order and remembers the first failure; every read after it answers 0.
+// Reads fields in order and remembers the first failure; every read after it answers 0. Each value
+// read goes to the observer, if any, as a value of the current field.
 class Reader {
 public:
-    explicit Reader(BitStreamInterface* stream) : stream_(stream) {}
+    Reader(BitStreamInterface* stream, ValueObserver* observer) : stream_(stream), observer_(observer) {}
 
     uint32_t U32() {
         uint32_t value = 0;
         const ResultCode result = stream_->ReadU32(&value);
-        return Take(result, value);
+        return Take(result, value, 0, 4);
     }
     float F32() {
         float value = 0.0f;
         const ResultCode result = stream_->ReadF32(&value);
-        return Take(result, value);
+        return std::bit_cast<float>(Take(result, std::bit_cast<uint32_t>(value), 0, 4));
     }
     std::string String() {
         TextString text;
         if (Failed(stream_->ReadString(&text))) ok = false;
-        return ok && text.Text() ? std::string(text.Text()) : std::string();
+        const std::string value = ok && text.Text() ? std::string(text.Text()) : std::string();
+        Report(0, uint32_t(value.size()), 2);
+        for (const char c : value) Report(0, uint8_t(c), 1);
+        return value;
     }
     uint32_t Coded(uint32_t context) {
         uint32_t value = 0;
         const ResultCode result = stream_->ReadCompressedU32(context, &value);
-        return Take(result, value);
+        return Take(result, value, context, 4);
     }
     uint8_t Coded8(uint32_t context) {
         uint8_t value = 0;
         const ResultCode result = stream_->ReadCompressedU8(context, &value);
-        return Take(result, value);
+        return uint8_t(Take(result, value, context, 1));
     }
     // A value 0 .. symbols - 1 among `symbols` equally likely ones.
     uint32_t Uniform(uint32_t symbols) { return Coded(1024 + symbols); }
 
     bool ok = true;
+    Field field = Field::Header;
 
 private:
-    template <typename T>
-    T Take(ResultCode result, T value) {
+    uint32_t Take(ResultCode result, uint32_t value, uint32_t context, uint32_t bytes) {
         if (Failed(result)) ok = false;
-        return ok ? value : T();
+        if (!ok) return 0;
+        Report(context, value, bytes);
+        return value;
+    }
+    void Report(uint32_t context, uint32_t value, uint32_t bytes) {
+        if (ok && observer_) observer_->ValueRead(field, context, value, bytes);
     }
     BitStreamInterface* stream_;
+    ValueObserver* observer_;
 };
 
 constexpr uint32_t kNoPredictor = 4;
@@ -76,6 +87,7 @@ public:
 
     bool Run() {
         DecodedUpdate update;
+        in_.field = Field::Counts;
         update.verticesAdded = in_.Coded(1);
         const uint32_t faceUpdates = in_.Coded(3);
         update.facesAdded = in_.Coded(2);
@@ -99,6 +111,7 @@ private:
     // before.
     bool ReadFaceList() {
         const uint32_t cursor = FaceCursor();
+        in_.field = Field::FaceList;
         list_.resize(in_.Coded(4));
         for (size_t i = 0; i < list_.size(); ++i) {
             const uint32_t previous = i == 0 ? 0 : list_[i - 1];
@@ -132,15 +145,19 @@ private:
         std::array<float, 3> position{}, normal{};
         std::vector<std::array<float, 2>> texCoords((mesh_.attributes >> 4) & 0x0F);
         const auto positionOf = [&](uint32_t vertex) { return mesh_.positions[vertex]; };
+        in_.field = Field::Position;
         if ((mesh_.attributes & 1) &&
             !ReadMoved(kPositionContexts, steps_.position, {0.0f, 0.0f, 0.0f}, positionOf, &position))
             return false;
+        in_.field = Field::Normal;
         if ((mesh_.attributes & 2) && !ReadNormal(&normal)) return false;
+        in_.field = Field::TexCoord;
         // Layer t is predicted from layer t of the face-list corner.
         for (uint32_t t = 0; t < texCoords.size(); ++t) {
             const auto texCoordOf = [&](uint32_t vertex) { return mesh_.texCoords[vertex].at(t); };
             if (!ReadMoved(kTexCoordContexts, steps_.texCoord, {0.5f, 0.5f}, texCoordOf, &texCoords[t])) return false;
         }
+        in_.field = Field::Weight;
         const uint32_t influences = in_.Coded(18);
         for (uint32_t i = 0; i < influences && in_.ok; ++i) {
             in_.Coded(19);            // bone
@@ -201,6 +218,7 @@ private:
 
     // The old vertex is named by its corner in the face as it stands now, or raw.
     bool ReadFaceUpdate(DecodedFaceUpdate* update) {
+        in_.field = Field::FaceUpdate;
         const uint32_t entry = in_.Coded(21);
         if (entry >= list_.size()) return Fail("a face update names face-list entry " + std::to_string(entry));
         update->face = list_[entry];
@@ -217,6 +235,7 @@ private:
     // Corners: one of this update's vertices, a distance above a face-list corner, or raw.
     bool ReadNewFace() {
         std::array<uint32_t, 3> face{};
+        in_.field = Field::FaceCorner;
         for (uint32_t c = 0; c < 3; ++c) {
             const uint32_t kind = in_.Coded8(25);
             if (kind == 0) {
@@ -239,6 +258,7 @@ private:
     }
 
     bool ReadNeighbours(AdjacencyRecord* record) {
+        in_.field = Field::Neighbour;
         record->faceFlags = in_.Coded8(29);
         for (uint8_t& flags : record->cornerFlags) flags = in_.Coded8(30);
         const uint32_t cursor = FaceCursor();
@@ -293,17 +313,27 @@ bool ModelDecoder::Read(DataBlockInterface* block) {
     EXPECT_EQ(stream->SetDataBlock(block), ResultOk);
     uint32_t type = 0;
     block->GetBlockType(&type);
-    switch (type) {
-        case block_type::ModelResourceBlock: return ReadDeclaration(stream.get());
-        case block_type::ModelIndexTableBlock: return ReadIndexTable(stream.get());
-        case block_type::ModelAdjacencyBlock: return ReadAdjacency(stream.get());
-        case block_type::ModelUpdateBlock: return ReadUpdates(stream.get());
-        default: ADD_FAILURE() << "not a model block: " << std::hex << type; return false;
+    if (observer) {
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        block->GetPointer(&data);
+        block->GetSize(&size);
+        observer->BlockStarts(type, data, size);
     }
+    bool read = false;
+    switch (type) {
+        case block_type::ModelResourceBlock: read = ReadDeclaration(stream.get()); break;
+        case block_type::ModelIndexTableBlock: read = ReadIndexTable(stream.get()); break;
+        case block_type::ModelAdjacencyBlock: read = ReadAdjacency(stream.get()); break;
+        case block_type::ModelUpdateBlock: read = ReadUpdates(stream.get()); break;
+        default: ADD_FAILURE() << "not a model block: " << std::hex << type; break;
+    }
+    if (observer) observer->BlockEnds();
+    return read;
 }
 
 bool ModelDecoder::ReadDeclaration(BitStreamInterface* stream) {
-    Reader in(stream);
+    Reader in(stream, observer);
     name = in.String();
     flags = in.U32();
     meshes.assign(in.U32(), DecodedMesh());
@@ -330,7 +360,7 @@ bool ModelDecoder::ReadDeclaration(BitStreamInterface* stream) {
 }
 
 bool ModelDecoder::ReadIndexTable(BitStreamInterface* stream) {
-    Reader in(stream);
+    Reader in(stream, observer);
     EXPECT_EQ(in.String(), name);
     for (DecodedMesh& mesh : meshes) {
         uint32_t index = 0;
@@ -342,7 +372,7 @@ bool ModelDecoder::ReadIndexTable(BitStreamInterface* stream) {
 }
 
 bool ModelDecoder::ReadAdjacency(BitStreamInterface* stream) {
-    Reader in(stream);
+    Reader in(stream, observer);
     EXPECT_EQ(in.String(), name);
     adjacencyChanges.assign(in.U32(), {});
     for (std::vector<NeighbourChange>& changes : adjacencyChanges) {
@@ -361,7 +391,7 @@ bool ModelDecoder::ReadAdjacency(BitStreamInterface* stream) {
 // Step s: every mesh whose next update takes effect by s + 1 sends it, read against the model at
 // resolution s; then the model rises to s + 1.
 bool ModelDecoder::ReadUpdates(BitStreamInterface* stream) {
-    Reader in(stream);
+    Reader in(stream, observer);
     EXPECT_EQ(in.String(), name);
     const uint32_t count = in.U32();
     updateBlockSteps.push_back(count);
@@ -377,6 +407,7 @@ bool ModelDecoder::ReadUpdates(BitStreamInterface* stream) {
         if (!in.ok || !RaiseTo(step + 1)) return ADD_FAILURE() << "step " << step, false;
         if (afterStep) afterStep(step);
     }
+    in.field = Field::Header;
     EXPECT_EQ(in.U32(), 0u);
     EXPECT_TRUE(in.ok) << "update block";
     return in.ok;

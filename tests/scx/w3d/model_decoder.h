@@ -45,6 +45,31 @@ struct DecodedMesh {
     uint32_t facesInUse = 0;
 };
 
+// What a value read from a model block stands for.
+enum class Field : uint8_t {
+    Header,      // names, counts of steps, everything outside the update blocks' steps
+    Counts,      // vertices, face updates and faces an update adds
+    FaceList,    // the faces an update's face updates change
+    Position,
+    Normal,
+    TexCoord,
+    Weight,
+    FaceUpdate,  // corners of existing faces re-pointed
+    FaceCorner,  // the corner vertices of new faces
+    Neighbour,   // the neighbour records of new faces
+};
+inline constexpr size_t kFieldCount = 10;
+
+// Sees every value the decoder reads from a model block, in stream order: its context (0 for a raw
+// value) and its width in bytes; a string is its 2-byte length and then one value per byte.
+class ValueObserver {
+public:
+    virtual ~ValueObserver() = default;
+    virtual void BlockStarts(uint32_t type, const uint8_t* data, uint32_t size) = 0;
+    virtual void ValueRead(Field field, uint32_t context, uint32_t value, uint32_t bytes) = 0;
+    virtual void BlockEnds() = 0;
+};
+
 struct DecodedStyle {
     std::string name;
     std::vector<std::string> shaderNames;
@@ -54,6 +79,7 @@ class ModelDecoder {
 public:
     // Called once the model stands at resolution step + 1, after step `step` was read.
     std::function<void(uint32_t step)> afterStep;
+    ValueObserver* observer = nullptr;
 
     // Reads one block of the model; blocks of other types are refused. Failures are reported
     // through gtest and answered false.

@@ -1,7 +1,9 @@
 #pragma once
 // A literal, bit-at-a-time encoder of the W3D bit stream format: one loop step per settled bit,
-// plain counts without group sums. The tests hold the stream's output to it byte for byte.
+// plain counts without group sums. The tests hold the stream's output to it byte for byte. It also
+// adds up the information of what it codes: log2(total / count) bits per symbol, 8 per raw byte.
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -16,8 +18,12 @@ public:
         for (int i = 0; i < bytes; ++i) WriteRawByte(uint8_t(value >> (8 * i)));
     }
 
-    void WriteCompressed(uint32_t context, uint32_t value, int bytes) {
-        if (context == 0 || context >= 17407) return WriteRaw(value, bytes);
+    // Answers whether the value was escaped (and followed by its raw bytes).
+    bool WriteCompressed(uint32_t context, uint32_t value, int bytes) {
+        if (context == 0 || context >= 17407) {
+            WriteRaw(value, bytes);
+            return false;
+        }
         const uint32_t symbol = value + 1;
         bool escaped;
         if (context > 1024) {
@@ -32,14 +38,18 @@ public:
             AddSymbol(model, coded);
             escaped = coded == 0;
         }
-        if (!escaped) return;
+        if (!escaped) return false;
         WriteRaw(value, bytes);
         if (context <= 1024) AddSymbol(Histogram(context), symbol);
+        return true;
     }
 
     void AlignToNibble() {
         while (bits_.size() % 4) bits_.push_back(0);
     }
+
+    // Bits an ideal coder would have spent on everything coded so far.
+    double Information() const { return information_; }
 
     std::vector<uint8_t> Bytes() {
         AlignToNibble();
@@ -52,6 +62,7 @@ private:
     void Emit(int bit) { bits_.push_back(uint8_t(bit)); }
 
     void Code(uint32_t c, uint32_t f, uint32_t total) {
+        information_ += std::log2(double(total) / double(f));
         const uint32_t range = high_ - low_ + 1;
         high_ = low_ + (range * (c + f)) / total - 1;
         low_ = low_ + (range * c) / total;
@@ -78,6 +89,7 @@ private:
     void WriteRawByte(uint8_t byte) {
         if (low_ == 0 && high_ == 0xFFFF && underflow_ == 0) {
             for (int bit = 0; bit < 8; ++bit) Emit(byte >> bit & 1);
+            information_ += 8.0;
             return;
         }
         uint32_t reversed = 0;
@@ -108,6 +120,7 @@ private:
     uint32_t limit_;
     std::vector<uint8_t> bits_;
     uint32_t low_ = 0, high_ = 0xFFFF, underflow_ = 0;
+    double information_ = 0.0;
     std::map<uint32_t, Model> histograms_;
 };
 

@@ -346,4 +346,25 @@ TEST_F(BlockPriorityQueueTest, ManyPrioritiesKeepTheirOrder) {
     EXPECT_EQ(seen, expected);
 }
 
+// The file's signature is written in the sources as its value only, never as the letters its
+// bytes spell.
+TEST(BlockTypes, TheSignatureAppearsOnlyAsItsValue) {
+    const uint32_t signature = block_type::FileHeaderBlock;
+    const std::string letters{char(signature & 0xFF), char(signature >> 8 & 0xFF), char(signature >> 16 & 0xFF)};
+    const std::filesystem::path root(HALVEX_SOURCE_DIR);
+    size_t files = 0;
+    for (const char* folder : {"scx", "exporter", "resource", "platform", "plugins", "tools", "tests", "bench"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp" && extension != ".txt"))
+                continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            EXPECT_EQ(text.find(letters), std::string::npos) << entry.path();
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 100u);
+}
+
 }  // namespace

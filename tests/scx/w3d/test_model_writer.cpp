@@ -22,6 +22,15 @@ using namespace w3d_test;
 // A modifier of no kind the encoder knows.
 class PlainModifier final : public Component<PlainModifier, ModifierBase<ModifierInterface>> {};
 
+// A modifier of a kind the encoder knows and has no block encoder for yet: a skeleton.
+class SkeletonModifier final : public Component<SkeletonModifier, ModifierBase<ModifierInterface>> {
+public:
+    void* ExtraFace(const ComponentGuid& id) {
+        static constexpr ComponentGuid kSkeletonData = MakeGuid("0F489FBE-9D36-4EA6-B925-FDD29C296668");
+        return ComponentGuid::Equals(id, kSkeletonData) ? static_cast<ModifierInterface*>(this) : nullptr;
+    }
+};
+
 // The name at the head of a block and its type.
 std::pair<std::string, uint32_t> Head(DataBlockInterface* block) {
     Held<BitStreamInterface> stream = NewStream();
@@ -156,6 +165,20 @@ TEST_F(ModelWriterTest, EncoderWalksTheChainAndSkipsUnknownKinds) {
     EXPECT_EQ(encoder->GetNextBlock(block.Out()), ResultQueueEmpty);
     EXPECT_FALSE(block);
     plain->Release();
+}
+
+// A chain holding a modifier whose blocks cannot be written yet fails: no file lacks it silently.
+TEST_F(ModelWriterTest, AChainWithAModifierItCannotWriteYetFails) {
+    Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), 0x13));
+    auto* skeleton = new SkeletonModifier();
+    skeleton->AddRef();
+    ASSERT_EQ(resource->AppendModifier(skeleton), ResultOk);
+    skeleton->Release();
+    ASSERT_EQ(writer_->Initialize(core_.get()), ResultOk);
+    Add(resource.get(), "skinned");
+    Held<DataBlockInterface> block;
+    EXPECT_EQ(writer_->GetNextBlock(block.Out()), ResultUnsupported);
+    EXPECT_FALSE(block);
 }
 
 }  // namespace

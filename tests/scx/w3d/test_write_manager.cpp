@@ -134,6 +134,21 @@ TEST_F(WriteManagerTest, FailedModelWalkFailsTheWrite) {
     EXPECT_EQ(Write(write_mask::kModels), ResultUnsupported);
 }
 
+// A motion has no writer yet: the write fails rather than leave it out of the file.
+TEST_F(WriteManagerTest, AMotionFailsTheWriteUntilMotionsCanBeWritten) {
+    Held<SceneResourceInterface> motion = Create<SceneResourceInterface>(clsid::CSCXMotionResource);
+    ASSERT_EQ(motion->Initialize(scene_.get()), ResultOk);
+    ASSERT_EQ(motion->Stamp(), ResultOk);
+    PaletteInterface* motions = nullptr;
+    ASSERT_EQ(scene_->GetPalette(kMotionPalette, &motions), ResultOk);
+    uint32_t index = 0;
+    ASSERT_EQ(motions->Add("walk", &index), ResultOk);
+    ASSERT_EQ(motions->SetResourcePtr(index, motion.get()), ResultOk);
+    motions->Release();
+    ASSERT_EQ(manager_->Initialize(core_.get()), ResultOk);
+    EXPECT_EQ(Write(write_mask::kMotions), ResultUnsupported);
+}
+
 // Nodes come first after the language block, then lights, materials and shaders, each under the
 // name of its palette entry.
 TEST_F(WriteManagerTest, WritesNodesLightsMaterialsAndShadersInThatOrder) {

@@ -164,6 +164,8 @@ namespace tag {
 // A new tag of the type with `count` elements of data; not yet on an object.
 using Allocate = Slot<HostElement*(int32_t type, int32_t reserved, int32_t count), 0>;
 using ElementData = Slot<void*(HostElement* self), 28>;
+// How many elements the data of ElementData holds.
+using ElementCount = Slot<int32_t(const HostElement* self), 32>;
 using ReadSelection = Slot<HostSelection*(const HostElement* self), 40>;
 using ReadPolygonUvw = Slot<void(UvwPolygon* result, const HostElement* self, int32_t polygon), 60>;
 }  // namespace tag

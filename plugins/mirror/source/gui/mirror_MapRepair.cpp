@@ -27,10 +27,11 @@ std::span<const Polygon> Polygons(HostElement* object) {
                                  : std::span<const Polygon>();
 }
 
-// A data tag holds one value per point of its object.
-std::span<float> Values(HostElement* tag, size_t count) {
+// The values a data tag holds: as many as the tag says, which need not be its object's point count.
+std::span<float> Values(HostElement* tag) {
     auto* values = static_cast<float*>(hvx::BaseTag::ElementData(tag));
-    return values ? std::span<float>(values, count) : std::span<float>();
+    const int32_t count = hvx::BaseTag::ElementCount(tag);
+    return values && count > 0 ? std::span<float>(values, static_cast<size_t>(count)) : std::span<float>();
 }
 
 std::vector<SelectionSegment> Segments(HostElement* tag) {
@@ -121,7 +122,7 @@ bool Mirroring::MirrorVertexMap(HostElement* object, HostElement* tag, bool weig
     const PointIndex index(points, MatchDistanceSquared(settings_.tolerance));
     const MirrorFrame frame =
         ObjectMirrorFrame(hvx::BaseObject::GlobalMatrix(object), points, settings_.pointCentre, plane_.axis);
-    MirrorVertexMapValues(index, frame, Values(tag, points.size()), Values(mirrored, points.size()));
+    MirrorVertexMapValues(index, frame, Values(tag), Values(mirrored));
     Attach(object, mirrored);
     return true;
 }

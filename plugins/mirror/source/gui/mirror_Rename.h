@@ -12,8 +12,8 @@ struct NamingRule {
     std::string suffix;
 };
 
-// Every occurrence of the search text replaced, then prefix + name + suffix; an empty name stays
-// empty. A replacement that contains the search text is not searched again.
+// Every occurrence of the search text replaced in one pass from left to right (text a replacement
+// inserted is never searched again), then prefix + name + suffix; an empty name stays empty.
 std::string RenameMirrored(const NamingRule& rule, std::string name);
 
 }  // namespace rigflip
