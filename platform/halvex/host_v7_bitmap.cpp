@@ -91,6 +91,17 @@ void DrawLine(BitmapObject* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2
     }
 }
 
+// One pixel in the given colour; a pixel outside the picture is left out.
+void SetPixel(BitmapObject* self, int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue) {
+    if (!E().Live(self)) return;
+    const Guard lock(self->guard);
+    if (!self->image.Contains(x, y)) return;
+    uint8_t* pixel = self->image.Pixel(x, y);
+    pixel[0] = Byte(red);
+    pixel[1] = Byte(green);
+    pixel[2] = Byte(blue);
+}
+
 }  // namespace
 
 void InstallBitmapFunctions(FamilyTable& table) {
@@ -103,6 +114,7 @@ void InstallBitmapFunctions(FamilyTable& table) {
     table.Set<bitmap::SetPen>(&SetPen);
     table.Set<bitmap::FillRect>(&FillRect);
     table.Set<bitmap::DrawLine>(&DrawLine);
+    table.Set<bitmap::SetPixel>(&SetPixel);
 }
 
 }  // namespace halvex::v7

@@ -35,6 +35,10 @@ void BaseBitmap::DrawLine(v7::BitmapObject* bitmap, int32_t x1, int32_t y1, int3
     if (bitmap) HostSlot<slot::DrawLine>()(bitmap, x1, y1, x2, y2);
 }
 
+void BaseBitmap::SetPixel(v7::BitmapObject* bitmap, int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue) {
+    if (bitmap) HostSlot<slot::SetPixel>()(bitmap, x, y, red, green, blue);
+}
+
 void BaseBitmap::ClearTo(v7::BitmapObject* bitmap, int32_t red, int32_t green, int32_t blue) {
     if (!bitmap) return;
     const int32_t width = Width(bitmap), height = Height(bitmap);

@@ -21,6 +21,8 @@ int32_t Height(const v7::BitmapObject* bitmap);
 void SetPen(v7::BitmapObject* bitmap, int32_t red, int32_t green, int32_t blue);
 // A line in the pen colour, both ends included.
 void DrawLine(v7::BitmapObject* bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// One pixel in the colour (0 to 255 per channel).
+void SetPixel(v7::BitmapObject* bitmap, int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue);
 // Fills the whole bitmap with the colour (0 to 255 per channel).
 void ClearTo(v7::BitmapObject* bitmap, int32_t red, int32_t green, int32_t blue);
 }  // namespace BaseBitmap

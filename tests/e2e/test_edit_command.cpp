@@ -1,4 +1,4 @@
-// hvxhost edit: TOVRA's settings dialog driven from the command line, its settings printed.
+// hvxhost edit: a shader's settings dialog driven from the command line, its settings printed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -25,11 +25,13 @@ struct Outcome {
 class EditCommand : public testing::Test {
 protected:
     // A copy of the built Vaporel, so that the dialog's position file goes to the test's folder.
-    void SetUp() override { fs::copy(HALVEX_PLUGIN_DIR "/Vaporel", folder_.Path() / "Vaporel", fs::copy_options::recursive); }
+    void SetUp() override {
+        fs::copy(HALVEX_PLUGIN_DIR "/Vaporel", folder_.Path() / "Vaporel", fs::copy_options::recursive);
+    }
 
-    Outcome Edit(const std::string& arguments) const {
-        const std::string command =
-            std::string(HVXHOST) + " edit TOVRA --plugins " + folder_.Path().string() + " " + arguments + " 2>&1";
+    Outcome Edit(const std::string& arguments, const std::string& shader = "TOVRA") const {
+        const std::string command = std::string(HVXHOST) + " edit " + shader + " --plugins " + folder_.Path().string() +
+                                    " " + arguments + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return {-1, "", {}};
         Outcome outcome{-1, "", {}};
@@ -79,6 +81,20 @@ TEST_F(EditCommand, SavesThePreviewAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(Edit("--set 44014=red --ok").exitCode, 1) << "a colour gadget takes r,g,b";
     EXPECT_EQ(Edit("--set 44014=1,0,0").exitCode, 2) << "no --ok or --cancel";
     EXPECT_EQ(Edit("--wait x --ok").exitCode, 2);
+}
+
+// MERKA's gradient reversed with its key, its blend chosen, and the result printed as knots.
+TEST_F(EditCommand, MerkaGradientThroughItsKeys) {
+    const Outcome ok = Edit("--key 73:2 --set 49013=3 --set 49014=200 --ok", "MERKA");
+    ASSERT_EQ(ok.exitCode, 0) << ok.output;
+    EXPECT_NE(ok.output.find("Quillfen MERKA: OK"), std::string::npos) << ok.output;
+    EXPECT_EQ(ok.settings.at(1000022), "3") << "linear";
+    EXPECT_EQ(ok.settings.at(1000023), "2");
+    EXPECT_EQ(ok.settings.at(1000001), "4") << "pattern parameter shown 2";
+    EXPECT_EQ(ok.settings.at(1001500), "0.150000006,0.0769999996,0.0280000009") << "the brown knot first";
+    EXPECT_EQ(ok.settings.at(1001600), "0");
+    EXPECT_EQ(ok.settings.at(1001501), "0.5,0.200000003,0.0670000017");
+    EXPECT_EQ(ok.settings.at(1001601), "1");
 }
 
 }  // namespace

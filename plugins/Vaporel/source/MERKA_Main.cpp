@@ -1,5 +1,6 @@
 #include "MERKA_Main.h"
 
+#include "MERKA_Dialog.h"
 #include "MERKA_Parameters.h"
 #include "MERKA_Render.h"
 #include "MERKA_Settings.h"
@@ -15,6 +16,7 @@ int32_t RegisterMerkaShader() {
     callbacks.CompareSettings = &CompareSettings;
     callbacks.ReadSettings = &ReadSettings;
     callbacks.WriteSettings = &WriteSettings;
+    callbacks.EditSettings = &EditSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.HandleSettingsMessage = &HandleSettingsMessage;
     callbacks.InitRender = &InitRender;

@@ -26,7 +26,6 @@ protected:
 
 private:
     bool HandleKey(const hvx7::BaseContainer& message);
-    void BumpModeChanged();
 };
 
 // Slot 7.

@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kBannerGadget = 10000;
 constexpr int32_t kTimerInterval = 25;
 constexpr int32_t kOk = 1, kCancel = 2;
-constexpr int32_t kReturnFlag = halvex::FourCc("medr");
+constexpr int32_t kStopKeys[] = {32785, 32805};
 
 // Keys the host handles itself unless one of these qualifiers is held.
 bool IsHostKey(int32_t key, int32_t qualifier) {
@@ -48,6 +48,7 @@ bool ShaderDialog::BuildLayout() {
     LoadLayoutResource(kind_.layoutId, &resource.Resource(), 0);
     BindUserArea(banner_, kBannerGadget);
     BindUserArea(preview_, kind_.previewGadget);
+    BindShaderAreas();
     if (!built || !*record_.environmentChannel) return false;
     const int32_t b = kind_.environmentGadgets;
     return channel_.Attach(*record_.environmentChannel, *this, {b, b + 1, b + 3, b + 4, b + 5, b + 9}, b + 7, b + 6,
@@ -102,7 +103,7 @@ bool ShaderDialog::OnCommand(int32_t gadgetId, const hvx7::BaseContainer& messag
         keyHandled = HandleCommand(gadgetId, message) && gadgetId == kKeyCommand;
     }
     if (*record_.changed) RefreshStates();
-    return message.ReadLong(kReturnFlag, 0) != 0 || keyHandled;
+    return message.ReadLong(halvex::field::kCommandDragging, 0) != 0 || keyHandled;
 }
 
 bool ShaderDialog::CheckNumberGadget(int32_t gadgetId, float, float, float, bool negativeAllowed) {
@@ -130,6 +131,12 @@ bool ShaderDialog::EditLong(int32_t gadgetId, int32_t* field) {
     preview_.StopRender();
     *field = value;
     *record_.changed = 1;
+    return true;
+}
+
+bool ShaderDialog::StopsPreview(int32_t key) {
+    if (key != kStopKeys[0] && key != kStopKeys[1]) return false;
+    preview_.StopRender();
     return true;
 }
 

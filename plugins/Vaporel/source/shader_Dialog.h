@@ -63,10 +63,14 @@ protected:
     virtual bool HandleCommand(int32_t gadgetId, const hvx7::BaseContainer& message) = 0;
     // The gadgets and derived values that depend on the record, after a command changed it.
     virtual void RefreshStates() = 0;
+    // Binds the shader's own user areas, after the banner and the preview.
+    virtual void BindShaderAreas() {}
+    // A long gadget in the edit cycle; true when its value changed the field.
+    bool EditLong(int32_t gadgetId, int32_t* field);
+    // Keys 32785 and 32805 stop the preview; true for them.
+    bool StopsPreview(int32_t key);
 
 private:
-    // A long gadget of the frame's own; true when its value changed the field.
-    bool EditLong(int32_t gadgetId, int32_t* field);
     bool IsEnvironmentCommand(int32_t gadgetId) const;
 
     const ShaderDialogKind& kind_;

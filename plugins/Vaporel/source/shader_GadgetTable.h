@@ -5,6 +5,7 @@
 // rejected number back as the fill showed it.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -23,11 +24,11 @@ enum class GadgetKind : int32_t {
 };
 
 enum GadgetFlag : uint32_t {
-    kValidated = 1u << 0,    // a typed number passes CheckNumberGadget first
-    kNegative = 1u << 1,     // and may carry a minus sign
-    kSilent = 1u << 2,       // stored as fetched: no comparison, no stop of the preview, no mark
-    kQuiet = 1u << 3,        // stored when different, without stopping the preview or marking the record
-    kNotShown = 1u << 4,     // the host's channel interface shows it: the fill leaves it alone
+    kValidated = 1u << 0,     // a typed number passes CheckNumberGadget first
+    kNegative = 1u << 1,      // and may carry a minus sign
+    kSilent = 1u << 2,        // stored as fetched: no comparison, no stop of the preview, no mark
+    kQuiet = 1u << 3,         // stored when different, without stopping the preview or marking the record
+    kNotShown = 1u << 4,      // the host's channel interface shows it: the fill leaves it alone
     kHandledApart = 1u << 5,  // the shader's own command reads it: the table only fills it
     kSelectsPage = 1u << 6,   // the page the record names is shown after the value is stored
 };
@@ -39,9 +40,9 @@ template <typename Settings>
 struct GadgetRow {
     int32_t id = 0;
     GadgetKind kind = GadgetKind::kLong;
-    int32_t Settings::*whole = nullptr;  // longs and checks
-    float Settings::*real = nullptr;     // reals; the brightness of a colour
-    Vector Settings::*colour = nullptr;  // colours
+    int32_t Settings::*whole = nullptr;                                 // longs and checks
+    float Settings::*real = nullptr;                                    // reals; the brightness of a colour
+    Vector Settings::*colour = nullptr;                                 // colours
     double minimum = kLongMinimum, maximum = kLongMaximum, step = 1.0;  // as the fill puts them
     uint32_t flags = 0;
     // A stored real as the gadget shows it, and a fetched one as it is stored; none: unchanged.
@@ -67,7 +68,8 @@ struct GadgetRow {
         row.derive = hook;
         return row;
     }
-    constexpr GadgetRow Converted(float (*toShown)(const Settings&, float), float (*toStored)(const Settings&, float)) const {
+    constexpr GadgetRow Converted(float (*toShown)(const Settings&, float),
+                                  float (*toStored)(const Settings&, float)) const {
         GadgetRow row = *this;
         row.shown = toShown;
         row.stored = toStored;
@@ -110,6 +112,15 @@ constexpr GadgetRow<S> ColourGadget(int32_t id, Vector S::*field, float S::*brig
     return {.id = id, .kind = GadgetKind::kColour, .real = brightness, .colour = field};
 }
 
+// The rows (or rules) of several groups, one after the other.
+template <typename Row, std::size_t... Counts>
+constexpr std::array<Row, (Counts + ...)> JoinRows(const std::array<Row, Counts>&... groups) {
+    std::array<Row, (Counts + ...)> all{};
+    auto out = all.begin();
+    ((out = std::ranges::copy(groups, out).out), ...);
+    return all;
+}
+
 // A gadget enabled or disabled by the record: 1 enabled, 0 disabled, -1 left as it is.
 template <typename Settings>
 struct EnablingRule {
@@ -145,7 +156,8 @@ public:
         RefreshStates();
         const int32_t page = settings_.*tables_.pageField;
         const auto found = std::ranges::find(tables_.pages, page, &ComponentPage::pageId);
-        if (found != tables_.pages.end()) PutLongRange(tables_.pageShownGadget, found->pageGadget, kLongMinimum, kLongMaximum, 1, false);
+        if (found != tables_.pages.end())
+            PutLongRange(tables_.pageShownGadget, found->pageGadget, kLongMinimum, kLongMaximum, 1, false);
         PutLongRange(tables_.pageSelectorGadget, page, kLongMinimum, kLongMaximum, 1, false);
     }
 
@@ -171,9 +183,9 @@ protected:
         const auto row = std::ranges::find(tables_.gadgets, gadgetId, &GadgetRow<Settings>::id);
         if (row == tables_.gadgets.end() || (row->flags & kHandledApart)) return false;
         const bool negative = (row->flags & kNegative) != 0;
-        if ((row->flags & kValidated) && !CheckNumberGadget(gadgetId, static_cast<float>(row->minimum),
-                                                             static_cast<float>(row->maximum),
-                                                             static_cast<float>(row->step), negative)) {
+        if ((row->flags & kValidated) &&
+            !CheckNumberGadget(gadgetId, static_cast<float>(row->minimum), static_cast<float>(row->maximum),
+                               static_cast<float>(row->step), negative)) {
             Put(*row);
             return true;
         }
@@ -185,7 +197,9 @@ protected:
                 const bool fetched = row->kind == GadgetKind::kCheck ? FetchBool(gadgetId, &value) != 0
                                                                      : FetchLong(gadgetId, &value) != 0;
                 int32_t& field = settings_.*row->whole;
-                if (fetched) Store(*row, value == field, [&] { field = value; }, value != 0);
+                if (fetched)
+                    Store(
+                        *row, value == field, [&] { field = value; }, value != 0);
                 break;
             }
             case GadgetKind::kColour: {
@@ -194,8 +208,8 @@ protected:
                 if (!FetchColor(gadgetId, &colour, &brightness)) break;
                 Vector& field = settings_.*row->colour;
                 float& fieldBrightness = settings_.*row->real;
-                const bool equal = colour.x == field.x && colour.y == field.y && colour.z == field.z &&
-                                   brightness == fieldBrightness;
+                const bool equal =
+                    colour.x == field.x && colour.y == field.y && colour.z == field.z && brightness == fieldBrightness;
                 Store(
                     *row, equal,
                     [&] {
@@ -210,7 +224,8 @@ protected:
                 if (!FetchReal(gadgetId, &value)) break;
                 if (row->stored) value = row->stored(settings_, value);
                 float& field = settings_.*row->real;
-                Store(*row, value == field, [&] { field = value; }, true);
+                Store(
+                    *row, value == field, [&] { field = value; }, true);
                 break;
             }
         }

@@ -21,7 +21,7 @@ struct RenderCall {
 class PreviewAreaTest : public testing_support::ShaderDialogTest {
 protected:
     void SetUp() override {
-        ShaderDialogTest::SetUp();
+        testing_support::ShaderDialogTest::SetUp();
         edition().documentRenderer = [this](ElementObject& scene, BitmapObject&, const ContainerObject* settings,
                                             const std::function<bool()>&) {
             RenderCall call;
@@ -48,7 +48,7 @@ protected:
         area_->StopRender();
         area_.reset();
         dialog_.reset();
-        ShaderDialogTest::TearDown();
+        testing_support::ShaderDialogTest::TearDown();
     }
 
     // Renders once and waits for the render to end.

@@ -15,25 +15,8 @@ using namespace halvex::v7;
 using vaporel::tovra::TovraDialog;
 using vaporel::tovra::TovraSettings;
 
-class TovraDialogTest : public testing_support::ShaderEditTest {
-protected:
-    // Opens TOVRA's dialog on the instance; `drive` acts on the window and the working record.
-    int32_t Edit(ShaderInstanceData& block, std::function<void(DialogObject&, TovraSettings&)> drive) {
-        edition().modalDriver = [&drive](DialogObject& window) {
-            auto& dialog = static_cast<TovraDialog&>(*static_cast<hvx7::GuiDialog*>(window.object));
-            drive(window, *static_cast<TovraSettings*>(dialog.Record().record));
-        };
-        return vaporel::tovra::EditSettings(&block, document_);
-    }
-    static int32_t Key(DialogObject& window, int32_t key, int32_t qualifier) {
-        return SendMessage(window, nullptr, message::kInput, [&](ContainerObject& message) {
-            message.Store(field::kInputDevice, input::kKeyboard);
-            message.Store(field::kInputChannel, key);
-            message.Store(field::kInputQualifier, qualifier);
-        });
-    }
-    static float Shown(DialogObject& window, int32_t gadget) { return GadgetOf(window, gadget).realValue; }
-};
+class TovraDialogTest : public testing_support::ShaderDialogDriveTest<testing_support::TovraTest, TovraDialog,
+                                                                      TovraSettings, &vaporel::tovra::EditSettings> {};
 
 TEST_F(TovraDialogTest, TheFillShowsEveryFieldWithItsConversion) {
     ShaderInstanceData& block = NewInstance();

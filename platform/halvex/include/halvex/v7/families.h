@@ -192,6 +192,7 @@ using SetPen = S<void(BitmapObject* self, int32_t red, int32_t green, int32_t bl
 using FillRect = S<void(BitmapObject* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t red,
                            int32_t green, int32_t blue), 72>;
 using DrawLine = S<void(BitmapObject* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2), 76>;
+using SetPixel = S<void(BitmapObject* self, int32_t x, int32_t y, int32_t red, int32_t green, int32_t blue), 80>;
 }  // namespace bitmap
 
 namespace channel {
