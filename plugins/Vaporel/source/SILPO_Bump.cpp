@@ -5,6 +5,7 @@
 #include "SILPO_Render.h"
 #include "shader_NoiseBump.h"
 #include "shader_Protocol.h"
+#include "shader_Render.h"
 #include "shader_Triple.h"
 #include "shader_Vector.h"
 
@@ -21,29 +22,12 @@ void PerturbNormal(ShaderInstanceData* block, HostSample* sample) {
 }
 
 void EvaluateTransparency(ShaderInstanceData* block, HostSample* sample) {
-    if (!sample) return;
-    if (!block || !block->threadData || !sample->viewRay) {
-        sample->color = {0.0f, 1.0f, 0.0f};
-        return;
-    }
-    const SilpoThreadData* thread = ThreadRecordOf<SilpoThreadData>(*block, sample);
-    const SilpoSettings* settings = SettingsOf<SilpoSettings>(block);
-    if (!thread || !settings) return;
-    const SilpoSettings& s = *settings;
-    if (!s.transparencyEnabled) {
-        const auto passed = static_cast<float>(1.0 - s.transparencyAmount);
-        sample->transparency = {passed, passed, passed};
-        return;
-    }
-
-    Triple normal = sample->normal;
-    if (Dot(sample->orientation, sample->geometricNormal) < 0.0) normal = -normal;
-    const double* direction = sample->viewRay->direction;
-    const double c = -Dot(Triple(direction[0], direction[1], direction[2]), normal);
-    const double e = c < 0.0 ? 1.0 : 1.0 - c;
+    const auto begun = BeginTransparency<SilpoThreadData, SilpoSettings>(block, sample);
+    if (!begun) return;
+    const auto& [thread, s, e] = *begun;
 
     Triple tint(1.0, 1.0, 1.0);
-    if (thread->noiseTransparencyOn) {
+    if (thread.noiseTransparencyOn) {
         Triple q;
         double filter = 0.0;
         if (sample->objectTransforms) {
@@ -55,7 +39,7 @@ void EvaluateTransparency(ShaderInstanceData* block, HostSample* sample) {
         }
         constexpr const ValueRange<SilpoSettings>& clip = kShadingFields<SilpoSettings>.noiseClip;
         double n = Inverted(
-            s, Clamp01(NoiseAt(s, *sample, q * s.noiseScale, 0, static_cast<float>(filter), thread->noisePixelFactor)));
+            s, Clamp01(NoiseAt(s, *sample, q * s.noiseScale, 0, static_cast<float>(filter), thread.noisePixelFactor)));
         if (s.*clip.on) n = Clipped(s, clip, n);
         const double m = (n - 1.0) * s.noiseColorStrength + 1.0;
         const Triple k = Triple(s.noiseColor) * s.noiseBrightness;

@@ -81,6 +81,40 @@ std::optional<SurfaceSample<Thread, S>> BeginSurface(ShaderInstanceData* block, 
     return SurfaceSample<Thread, S>{*thread, *settings, view, c < 0.0 ? 1.0 : 1.0 - c};
 }
 
+// What the transparency slot starts from: the calling thread's record, the settings and the edge
+// value: 1 - the cosine of the view ray's reversed direction and the sample's normal turned to the
+// geometric normal's side of the orientation, 1 from behind.
+template <typename Thread, typename S>
+struct TransparencySample {
+    const Thread& thread;
+    const S& settings;
+    double edge;
+};
+
+// Null when the slot has nothing more to do: a sample without view ray, or a block without render
+// records, turns green; a sample without its thread's record or a block without record stays as it
+// is; a switched-off transparency lets 1 - the amount pass.
+template <typename Thread, typename S>
+std::optional<TransparencySample<Thread, S>> BeginTransparency(ShaderInstanceData* block, v7::HostSample* sample) {
+    if (!sample) return std::nullopt;
+    if (!block || !block->threadData || !sample->viewRay) {
+        sample->color = {0.0f, 1.0f, 0.0f};
+        return std::nullopt;
+    }
+    const Thread* thread = ThreadRecordOf<Thread>(*block, sample);
+    const S* settings = SettingsOf<S>(block);
+    if (!thread || !settings) return std::nullopt;
+    if (!settings->transparencyEnabled) {
+        const auto passed = static_cast<float>(1.0 - settings->transparencyAmount);
+        sample->transparency = {passed, passed, passed};
+        return std::nullopt;
+    }
+    Triple normal = sample->normal;
+    if (Dot(sample->orientation, sample->geometricNormal) < 0.0) normal = -normal;
+    const double c = Dot(TowardViewer(*sample->viewRay), normal);
+    return TransparencySample<Thread, S>{*thread, *settings, c < 0.0 ? 1.0 : 1.0 - c};
+}
+
 // The last argument of a render's noise calls: the render's filter pixels (as a real) times the
 // shader's pixel scale times the render's filter scale.
 inline float NoisePixelFactor(const v7::HostRenderContext& context, float pixelScale) {
