@@ -11,6 +11,8 @@
 #include "hvx_matrix.h"
 #include "scx/authoring/prm_params.h"
 
+class ModelCompilePass;
+
 struct ConversionContext {
     halvex::HostElement* document = nullptr;
     int32_t frameCount = 0;  // exported frames; 0 without animation
@@ -20,6 +22,7 @@ struct ConversionContext {
     ExportSceneContext* scene = nullptr;
     MaterialCacheRecord* materials = nullptr;  // the document's, in its order
     PlaceholderReport* placeholders = nullptr;  // of models that could not be built
+    ModelCompilePass* compiled = nullptr;       // models compiled before the walk, if any
 
     bool Animated() const { return options.animation != 0; }
 };

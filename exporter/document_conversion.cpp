@@ -6,6 +6,7 @@
 #include "exporter/cameras_and_lights.h"
 #include "exporter/export_driver.h"
 #include "exporter/hierarchy_conversion.h"
+#include "exporter/model_compile_pass.h"
 #include "exporter/host_slots.h"
 #include "hvx_basedocument.h"
 #include "hvx_baseobject.h"
@@ -37,44 +38,108 @@ void SampleFrames(ConversionContext& context, HostElement* object, ExportNode* r
     }
 }
 
-// The object's evaluated copy, held below `holder`; null (with the failure) when the host cannot
-// make it.
-ResultCode EvaluatedCopy(ConversionContext& context, HostElement* object, HostElement* holder,
-                         HostElement** copy) {
+// A top-level object's evaluated copy, held below a null of its own while it is converted.
+struct EvaluatedObject {
+    HostElement* object = nullptr;
+    HostElement* holder = nullptr;
+    HostElement* copy = nullptr;
+    ResultCode made = scx::ResultOk;  // whether the host made the copy
+
+    bool Inherited() const { return hvx::BaseObject::ReadMode(object) != halvex::kModeOff; }
+};
+
+// The object's evaluated copy; `made` tells when the host cannot make it.
+EvaluatedObject EvaluatedCopy(ConversionContext& context, HostElement* object) {
+    EvaluatedObject evaluated;
+    evaluated.object = object;
+    evaluated.holder = hvx::AllocateObject(halvex::kTypeNullObject);
+    if (!evaluated.holder) {
+        evaluated.made = scx::ResultOutOfMemory;
+        return evaluated;
+    }
     halvex::ModelingCommandRecord record{};
     record.document = context.document;
     record.object = object;
-    if (!hvx::RunModelingCommand(halvex::kCommandCurrentStateToObject, &record) || !record.result)
-        return scx::ResultAborted;
-    hvx::ListNode::InsertUnder(record.result, holder);
-    *copy = record.result;
-    return scx::ResultOk;
+    if (!hvx::RunModelingCommand(halvex::kCommandCurrentStateToObject, &record) || !record.result) {
+        evaluated.made = scx::ResultAborted;
+        return evaluated;
+    }
+    hvx::ListNode::InsertUnder(record.result, evaluated.holder);
+    evaluated.copy = record.result;
+    return evaluated;
 }
 
-// One top-level object: its evaluated copy converted beside it, its frames sampled and its motions
-// made. Whatever ends it, the copy and the export nodes are freed and the bones given back.
-ResultCode ConvertTopLevelObject(ConversionContext& context, HostElement* object, ExportNode* root) {
-    BoneState* bones = nullptr;
-    if (context.Animated()) {
-        CollectBoneStates(context.document, object, &bones);
-        const hvx::BaseTime start = hvx::BaseDocument::StartTime(context.document);
-        hvx::BaseDocument::SetCurrentTime(context.document, start);
-        hvx::BaseDocument::EvaluateObjectAt(context.document, object, start, 0);
-        ResetBoneObjects(bones);
+void FreeEvaluatedCopy(EvaluatedObject& evaluated) {
+    if (evaluated.holder) hvx::FreeElement(evaluated.holder);
+    evaluated.holder = nullptr;
+    evaluated.copy = nullptr;
+}
+
+// The models of the copies compile side by side before the walk, which takes them from `pass`.
+void CompileModels(ConversionContext& context, const EvaluatedObject* objects, uint32_t count,
+                   ModelCompilePass& pass) {
+    scx::HostArray<HostElement*> copies;
+    scx::HostArray<bool> inherited;
+    if (!copies.Allocate(count) || !inherited.Allocate(count)) return;
+    uint32_t made = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (scx::Failed(objects[i].made)) continue;
+        copies[made] = objects[i].copy;
+        inherited[made++] = objects[i].Inherited();
     }
-    HostElement* holder = hvx::AllocateObject(halvex::kTypeNullObject);
-    HostElement* copy = nullptr;
-    ResultCode result = holder ? EvaluatedCopy(context, object, holder, &copy) : scx::ResultOutOfMemory;
-    if (scx::Succeeded(result)) {
-        const bool inherited = hvx::BaseObject::ReadMode(object) != halvex::kModeOff;
-        result = ConvertHierarchy(context, root, object, copy, IdentityMatrix(), context.scene->GetSceneRoot(),
-                                  inherited);
-    }
-    if (holder) hvx::FreeElement(holder);
-    if (scx::Succeeded(result) && context.Animated()) SampleFrames(context, object, root);
+    if (scx::Succeeded(pass.Run(context, copies.Data(), inherited.Data(), made))) context.compiled = &pass;
+}
+
+// One top-level object converted from its copy, its frames sampled and its motions made. Whatever
+// ends it, the copy and the export nodes are freed.
+ResultCode ConvertEvaluatedObject(ConversionContext& context, EvaluatedObject& evaluated, ExportNode* root) {
+    ResultCode result = evaluated.made;
+    if (scx::Succeeded(result))
+        result = ConvertHierarchy(context, root, evaluated.object, evaluated.copy, IdentityMatrix(),
+                                  context.scene->GetSceneRoot(), evaluated.Inherited());
+    FreeEvaluatedCopy(evaluated);
+    if (scx::Succeeded(result) && context.Animated()) SampleFrames(context, evaluated.object, root);
     if (scx::Succeeded(result)) result = RunAnimationPass(context, root->firstChild);
     FreeExportSubtree(root->firstChild);
-    if (context.Animated()) RestoreBoneStates(&bones);
+    return result;
+}
+
+// An animated top-level object, copied and converted at the start time with its bones at rest;
+// the bones are given back whatever ends it.
+ResultCode ConvertAnimatedObject(ConversionContext& context, HostElement* object, ExportNode* root) {
+    BoneState* bones = nullptr;
+    CollectBoneStates(context.document, object, &bones);
+    const hvx::BaseTime start = hvx::BaseDocument::StartTime(context.document);
+    hvx::BaseDocument::SetCurrentTime(context.document, start);
+    hvx::BaseDocument::EvaluateObjectAt(context.document, object, start, 0);
+    ResetBoneObjects(bones);
+    EvaluatedObject evaluated = EvaluatedCopy(context, object);
+    ModelCompilePass pass;
+    CompileModels(context, &evaluated, 1, pass);
+    const ResultCode result = ConvertEvaluatedObject(context, evaluated, root);
+    context.compiled = nullptr;
+    RestoreBoneStates(&bones);
+    return result;
+}
+
+// Without animation every top-level object is copied first, so that the models of all of them
+// compile side by side; the objects are then converted in order up to the first failure.
+ResultCode ConvertStillObjects(ConversionContext& context, HostElement* first, ExportNode* root) {
+    uint32_t count = 0;
+    for (HostElement* object = first; object; object = hvx::ListNode::Next(object)) ++count;
+    scx::HostArray<EvaluatedObject> objects;
+    if (!objects.Allocate(count)) return scx::ResultOutOfMemory;
+    uint32_t i = 0;
+    for (HostElement* object = first; object; object = hvx::ListNode::Next(object))
+        objects[i++] = EvaluatedCopy(context, object);
+    ModelCompilePass pass;
+    CompileModels(context, objects.Data(), count, pass);
+    ResultCode result = scx::ResultOk;
+    for (i = 0; i < count; ++i) {
+        if (scx::Succeeded(result)) result = ConvertEvaluatedObject(context, objects[i], root);
+        FreeEvaluatedCopy(objects[i]);
+    }
+    context.compiled = nullptr;
     return result;
 }
 
@@ -99,8 +164,10 @@ DocumentConversion ConvertDocument(HostElement* document, const ExportOptions& o
         loopResult = AddAutoLight(document, scene, {options.lightMode, options.lightIntensity});
     ExportNode root;
     root.Construct(0, 0);
-    for (HostElement* object = first; object && scx::Succeeded(loopResult); object = hvx::ListNode::Next(object))
-        loopResult = ConvertTopLevelObject(context, object, &root);
+    if (scx::Succeeded(loopResult) && !context.Animated()) loopResult = ConvertStillObjects(context, first, &root);
+    for (HostElement* object = first; object && scx::Succeeded(loopResult) && context.Animated();
+         object = hvx::ListNode::Next(object))
+        loopResult = ConvertAnimatedObject(context, object, &root);
     root.Destruct();
     ReleaseDocumentMaterials(&context.materials);
 

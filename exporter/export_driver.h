@@ -1,6 +1,8 @@
 #pragma once
 // The export of one host document into a W3D file.
 
+#include <atomic>
+
 #include "exporter/export_options.h"
 #include "exporter/progress_reporter.h"
 #include "hvx_string.h"
@@ -21,3 +23,6 @@ ProgressReporter* ExportProgress();
 // Progress of the mesh compiler: -1 announces that the next value is the count it works down from
 // to 0; every later value shows the share done of the current object.
 void MeshProgressCallback(int32_t value);
+// Sends this thread's mesh progress into `share` (0 to 1) instead of to the host, until called
+// with null.
+void RouteMeshProgress(std::atomic<float>* share);

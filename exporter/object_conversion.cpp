@@ -1,14 +1,13 @@
 // Polygon objects into compiled models, and the other objects by their type.
 #include "exporter/object_conversion.h"
 
-#include "exporter/author_mesh_building.h"
 #include "exporter/builder_entries.h"
 #include "exporter/cameras_and_lights.h"
 #include "exporter/host_slots.h"
 #include "exporter/material_conversion.h"
+#include "exporter/model_compile_pass.h"
 #include "exporter/scene_matrix.h"
 #include "hvx_baseobject.h"
-#include "scx/authoring/geom_compiler.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/scene/model_node.h"
 #include "scx/scene/style.h"
@@ -34,16 +33,6 @@ ResultCode ApplyMaterials(ConversionContext& context, const halvex::HostElement*
     for (const MeshMaterial* use = uses; use && scx::Succeeded(result); use = use->next)
         result = ConvertMaterial(context, style, *use);
     scx::ReleaseAndClear(style);
-    return result;
-}
-
-ResultCode CompileMeshes(ConversionContext& context, scx::AuthorMeshGroupInterface* meshes,
-                         scx::ModelResourceInterface** resource) {
-    scx::AuthorGeomCompilerInterface* compiler = nullptr;
-    ResultCode result = scx::CreateComponent(scx::clsid::CSCXAuthorGeomCompiler, &compiler);
-    if (scx::Succeeded(result)) result = compiler->Initialize(context.scene->GetSceneGraph());
-    if (scx::Succeeded(result)) result = compiler->Compile(meshes, &context.meshParams, nullptr, nullptr, resource);
-    scx::ReleaseAndClear(compiler);
     return result;
 }
 
@@ -93,13 +82,12 @@ ResultCode ConvertPolygonObject(ConversionContext& context, halvex::HostElement*
 
 ResultCode BuildPolygonModel(ConversionContext& context, halvex::HostElement* object,
                              const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex) {
+    ModelCompilation* compilation = CompiledModel(context, object);
+    if (!compilation) return scx::ResultOutOfMemory;
     MeshMaterial uses;
-    scx::AuthorMeshGroupInterface* meshes = nullptr;
-    ResultCode result = BuildAuthorMeshGroup(object, false, &meshes, &uses);
-    if (scx::Failed(result)) return result;
     scx::ModelResourceInterface* resource = nullptr;
-    result = CompileMeshes(context, meshes, &resource);
-    scx::ReleaseAndClear(meshes);
+    ResultCode result = compilation->Take(&resource, &uses);
+    delete compilation;
 
     scx::ModelNodeInterface* model = nullptr;
     if (scx::Succeeded(result))

@@ -1,7 +1,7 @@
 // Whole exports beside assimp's import of the same file, from 10,000 to 4,000,000 triangles: the
 // export's time per triangle should stay flat, and within a small factor of the import's. A whole
 // export is what a user waits for once the document is open: converting its objects, compiling
-// them and writing the W3D file.
+// them and writing the W3D file. The grids cut into bands show the objects compiling side by side.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +27,7 @@ struct Scene {
     const char* name;
     int columns, rows;  // of a generated grid; 0 for the test model
     Surface surface;
+    int objects = 1;  // bands of the grid, each its own object
 };
 
 // The largest model of Debian's assimp test models.
@@ -37,7 +38,9 @@ const Scene kScenes[] = {
     {"grid/100k", 250, 200, Surface::Rippled},
     {"scanned/100k", 250, 200, Surface::Scanned},
     {"test-model/116k", 0, 0, Surface::Rippled},
+    {"bands-8/100k", 250, 200, Surface::Rippled, 8},
     {"grid/1M", 1000, 500, Surface::Rippled},
+    {"bands-8/1M", 1000, 500, Surface::Rippled, 8},
     {"scanned/1M", 1000, 500, Surface::Scanned},
     {"grid/4M", 2000, 1000, Surface::Rippled},
 };
@@ -49,7 +52,7 @@ std::string FileOf(const Scene& scene) {
     for (char& c : name)
         if (c == '/') c = '-';
     const std::string path = bench_scenes::WorkFolder() + "/" + name + ".obj";
-    if (!std::filesystem::exists(path)) bench_scenes::WriteGridFile(path, scene.columns, scene.rows, scene.surface);
+    if (!std::filesystem::exists(path)) bench_scenes::WriteGridFile(path, scene.columns, scene.rows, scene.surface, scene.objects);
     return path;
 }
 
@@ -99,15 +102,18 @@ void BM_Export(benchmark::State& state, const Scene& scene) {
     CountTriangles(state, read ? TrianglesOf(*read) : 0);
 }
 
-// Each scene's import, then its export; a few runs of the small ones, one of the large.
+// Each scene's import, then its export; a few runs of the small ones, one of the large. The CPU
+// column counts every thread of the process, the time column the time waited.
 const bool kRegistered = [] {
     for (const Scene& scene : kScenes) {
         const int runs = scene.columns * scene.rows >= 500000 ? 1 : 3;
         benchmark::RegisterBenchmark((std::string("BM_AssimpImport/") + scene.name).c_str(), BM_AssimpImport, scene)
             ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->Iterations(runs);
         benchmark::RegisterBenchmark((std::string("BM_Export/") + scene.name).c_str(), BM_Export, scene)
             ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->Iterations(runs);
     }
     return true;

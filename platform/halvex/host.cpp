@@ -14,10 +14,15 @@ Host& Host::Instance() {
 
 void Host::Reset() {
     v7::Edition7().Reset();
+    for (BlockShard& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        for (auto& [block, size] : shard.blocks) std::free(block);
+        shard.blocks.clear();
+    }
     std::unique_lock lock(mutex_);
-    for (auto& [block, size] : blocks_) std::free(block);
-    blocks_.clear();
-    allocations_ = failAt_ = faults_ = 0;
+    allocations_ = 0;
+    failAt_ = 0;
+    faults_ = 0;
     lastFault_ = "";
     liveObjects_ = 0;
     const std::vector<std::function<void()>> hooks = resetHooks_;
@@ -78,39 +83,46 @@ void Host::BuildBlock7950() {
     built7950_ = true;
 }
 
+Host::BlockShard& Host::ShardOf(const void* block) {
+    const uint64_t address = reinterpret_cast<uintptr_t>(block);
+    return shards_[(address >> 4) * 0x9E3779B97F4A7C15ull >> 58];
+}
+
 void* Host::Allocate(std::size_t size) {
-    std::lock_guard lock(mutex_);
-    if (++allocations_ == failAt_) return nullptr;
+    if (++allocations_ == failAt_.load()) return nullptr;
     void* block = std::calloc(1, size ? size : 1);
-    if (block) blocks_.emplace(block, size);
+    if (!block) return nullptr;
+    BlockShard& shard = ShardOf(block);
+    std::lock_guard lock(shard.mutex);
+    shard.blocks.emplace(block, size);
     return block;
 }
 
 void Host::Free(void* block) {
     if (!block) return;
-    std::unique_lock lock(mutex_);
-    if (blocks_.erase(block) == 0) {
+    BlockShard& shard = ShardOf(block);
+    std::unique_lock lock(shard.mutex);
+    if (shard.blocks.erase(block) == 0) {
         lock.unlock();
         RecordFault("free of a block the host did not give out");
         return;
     }
+    lock.unlock();
     std::free(block);
 }
 
-void Host::FailNthAllocation(uint64_t n) {
-    std::lock_guard lock(mutex_);
-    failAt_ = n ? allocations_ + n : 0;
-}
+void Host::FailNthAllocation(uint64_t n) { failAt_ = n ? allocations_.load() + n : 0; }
 
 std::size_t Host::LiveBlocks() const {
-    std::lock_guard lock(mutex_);
-    return blocks_.size();
+    std::size_t live = 0;
+    for (const BlockShard& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        live += shard.blocks.size();
+    }
+    return live;
 }
 
-uint64_t Host::AllocationCount() const {
-    std::lock_guard lock(mutex_);
-    return allocations_;
-}
+uint64_t Host::AllocationCount() const { return allocations_.load(); }
 
 void Host::RecordFault(const char* what) {
     std::lock_guard lock(mutex_);

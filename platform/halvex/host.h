@@ -2,6 +2,7 @@
 // The stand-in host: the table blocks it hands to plug-ins, its allocator and the bookkeeping that
 // lets tests see what plug-ins left behind. One host exists per process, as with the real one.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -52,10 +53,19 @@ private:
     Host() = default;
     void BuildBlock7950();
 
+    // The blocks given out, in shards by address, so that threads allocating at once seldom wait
+    // for each other.
+    struct BlockShard {
+        mutable std::mutex mutex;
+        std::unordered_map<void*, std::size_t> blocks;
+    };
+    static constexpr std::size_t kBlockShards = 64;
+    BlockShard& ShardOf(const void* block);
+
     mutable std::mutex mutex_;
-    std::unordered_map<void*, std::size_t> blocks_;
-    uint64_t allocations_ = 0;
-    uint64_t failAt_ = 0;
+    BlockShard shards_[kBlockShards];
+    std::atomic<uint64_t> allocations_ = 0;
+    std::atomic<uint64_t> failAt_ = 0;
     uint64_t faults_ = 0;
     const char* lastFault_ = "";
     int64_t liveObjects_ = 0;

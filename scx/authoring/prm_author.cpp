@@ -1,7 +1,6 @@
 #include "scx/authoring/prm_author.h"
 
 #include "scx/authoring/prm_generator.h"
-#include "scx/authoring/prm_tie_break.h"
 
 namespace scx {
 namespace {
@@ -78,8 +77,6 @@ ResultCode CSCXPRMAuthor::Generate(IMESH* mesh, PRMParams* params, PRMResult** r
     **result = {-1, nullptr, nullptr, nullptr, nullptr, 0};
     const int32_t slot = Load(mesh, params);
     if (slot < 0) return ResultNotDefined;
-    // Equal costs are told apart from the first tie-break value on, so equal input gives equal output.
-    ResetTieBreakCursor();
     if (Failed(Run(slot, params))) {
         PRMMeshSlot::Destroy(slots_[slot]);
         slots_[slot] = nullptr;

@@ -3,7 +3,6 @@
 
 #include "scx/authoring/prm_generator.h"
 #include "scx/authoring/prm_resolution.h"
-#include "scx/authoring/prm_tie_break.h"
 
 namespace scx {
 namespace {
@@ -120,7 +119,7 @@ void PRMGenerator::Evaluate(uint32_t pair) {
     const bool chooseA = keepA || (!keepB && costKeepA < costKeepB);
     record.keep = chooseA ? 0.0f : 1.0f;
     record.cost = chooseA ? costKeepA : costKeepB;
-    record.cost += NextTieBreak() * 1e-12f;
+    record.cost += tieBreaks_.Next() * 1e-12f;
 }
 
 void PRMGenerator::SwitchCosts() {

@@ -11,6 +11,7 @@
 #include "scx/authoring/prm_mesh_slot.h"
 #include "scx/authoring/prm_records.h"
 #include "scx/authoring/prm_recorder.h"
+#include "scx/authoring/prm_tie_break.h"
 #include "scx/foundation/memory.h"
 #include "scx/scene/host_array.h"
 
@@ -115,6 +116,7 @@ private:
 
     // Cost state.
     Quadric pairQuadric_{};
+    TieBreakCursor tieBreaks_;  // separates equal costs
     bool switched_ = false;
     int32_t contractions_ = 0;
     HostArray<uint32_t> materialIndex_;  // per kept face: its material among the mesh's sorted ids

@@ -19,18 +19,8 @@ constexpr std::array<float, kTieBreakCount> MakeTable() {
 }
 
 constexpr std::array<float, kTieBreakCount> kTable = MakeTable();
-uint32_t cursor = 0;
-
 }  // namespace
 
 float TieBreakValue(uint32_t i) { return kTable[i]; }
-
-float NextTieBreak() {
-    const float value = kTable[cursor];
-    cursor = cursor + 1 == kTieBreakCount ? 0 : cursor + 1;
-    return value;
-}
-
-void ResetTieBreakCursor() { cursor = 0; }
 
 }  // namespace scx

@@ -1,6 +1,7 @@
 #pragma once
-// The 2048 fixed values in (0, 1) that separate equal contraction costs, read cyclically by one
-// cursor that every generation puts back at the first value.
+// The 2048 fixed values in (0, 1) that separate equal contraction costs, read cyclically by a
+// cursor of each generation that starts at the first value, so that equal input gives equal output
+// whichever generations ran before or beside it.
 
 #include <cstdint>
 
@@ -10,9 +11,18 @@ inline constexpr uint32_t kTieBreakCount = 2048;
 
 // Value `i` of the table (i below kTieBreakCount).
 float TieBreakValue(uint32_t i);
-// The value at the cursor; the cursor moves on by one and wraps after the last value.
-float NextTieBreak();
-// Puts the cursor back at the first value.
-void ResetTieBreakCursor();
+
+class TieBreakCursor {
+public:
+    // The value at the cursor; the cursor moves on by one and wraps after the last value.
+    float Next() {
+        const float value = TieBreakValue(next_);
+        next_ = next_ + 1 == kTieBreakCount ? 0 : next_ + 1;
+        return value;
+    }
+
+private:
+    uint32_t next_ = 0;
+};
 
 }  // namespace scx

@@ -11,21 +11,21 @@ namespace {
 // The float 0x3EAAAAAA that centroids are scaled by (not a division by 3).
 constexpr float kOneThird = 0.33333331f;
 
-// Destroys a subtree without recursion: left children are rotated up until the node has none,
-// then the node goes and its right child follows.
-void DeleteTree(BoundingTreeNode* node) {
-    while (node) {
-        if (BoundingTreeNode* left = node->left) {
-            node->left = left->right;
-            left->right = node;
-            node = left;
-            continue;
-        }
-        BoundingTreeNode* right = node->right;
-        delete node->box;
-        delete node;
-        node = right;
-    }
+// The nodes a tree over `faces` faces needs when halving: one leaf per four to eight faces, and one
+// inner node per leaf.
+uint32_t ExpectedNodes(uint32_t faces) { return std::min(faces / 4, 1u << 18) + 16; }
+
+template <typename T>
+T* NewUnit(UnitPool& pool) {
+    void* unit = pool.TakeUnit();
+    return unit ? ::new (unit) T() : nullptr;
+}
+
+// An empty pool of `units` units of T in its first block and an eighth as many in every further one.
+template <typename T>
+ResultCode InitializePool(UnitPool& pool, uint32_t units) {
+    pool.FreeAll();
+    return pool.Initialize(sizeof(T), units, units / 8 + 64);
 }
 
 // Gram-Schmidt scale factors of the 3x3 part, each at least 1.
@@ -76,14 +76,6 @@ ResultCode BoundingTreeNode::SetRight(BoundingTreeNode* node) {
     return ResultOk;
 }
 
-void BoundingTreeNode::Destroy() {
-    DeleteTree(left);
-    DeleteTree(right);
-    delete box;
-    box = nullptr;
-    left = right = nullptr;
-}
-
 ResultCode BoundingHierarchy::Build(SCXMeshGroup* meshGroup, BoundingHierarchy** out) {
     if (!meshGroup || !out) return ResultInvalidPointer;
     BoundingHierarchy* hierarchy = *out = new BoundingHierarchy();
@@ -98,12 +90,13 @@ ResultCode BoundingHierarchy::Build(SCXMeshGroup* meshGroup, BoundingHierarchy**
         hierarchy->vertexCount_ = vertexCount;
         hierarchy->faceCount_ = faces;
         if (faces > kMidpointSplitFaceLimit) hierarchy->splitMode_ = SplitMode::SplitInHalf;
-        HierarchyBox* top = new HierarchyBox();
+        HierarchyBox* top = hierarchy->NewBox();
         if (!top) {
             DeleteCountPrefixedArray(triangles);
             result = ResultOutOfMemory;
         } else {
             top->Reset(hierarchy);
+            hierarchy->SetTriangles(triangles);
             top->SetTriangles(triangles);
             top->SetTriangleCount(faces);
             hierarchy->treeRoot_->Init(0, top);
@@ -117,12 +110,12 @@ ResultCode BoundingHierarchy::Build(SCXMeshGroup* meshGroup, BoundingHierarchy**
 }
 
 void BoundingHierarchy::Release() {
-    if (treeRoot_) {
-        treeRoot_->Destroy();
-        delete treeRoot_;
-        treeRoot_ = nullptr;
-    }
+    treeRoot_ = nullptr;
+    nodePool_.FreeAll();
+    boxPool_.FreeAll();
     MemFreeAndClear(&vertexPositions_);
+    DeleteCountPrefixedArray(triangles_);
+    triangles_ = nullptr;
     if (hitPool_) {
         EmptyHitList(0);
         EmptyHitList(1);
@@ -142,10 +135,12 @@ ResultCode BoundingHierarchy::Initialize(uint32_t reserved, SCXMeshGroup* meshGr
     splitMode_ = SplitMode::SplitAtMidpoint;
     hitFlag_ = hitCounts_[0] = hitCounts_[1] = 0;
     hitPool_ = new HitPool();
-    treeRoot_ = new BoundingTreeNode();
+    const uint32_t nodes = ExpectedNodes(faceCount_);
+    if (Succeeded(InitializePool<BoundingTreeNode>(nodePool_, nodes)) &&
+        Succeeded(InitializePool<HierarchyBox>(boxPool_, nodes)))
+        treeRoot_ = NewNode();
     if (hitPool_ && treeRoot_ && Succeeded(hitPool_->Initialize())) return ResultOk;
     delete hitPool_;
-    delete treeRoot_;
     hitPool_ = nullptr;
     treeRoot_ = nullptr;
     return ResultOutOfMemory;
@@ -222,10 +217,25 @@ ResultCode BoundingHierarchy::SetVertexPositions(float* positions) {
     return ResultOk;
 }
 
+BoundingTreeNode* BoundingHierarchy::NewNode() { return NewUnit<BoundingTreeNode>(nodePool_); }
+
+HierarchyBox* BoundingHierarchy::NewBox() { return NewUnit<HierarchyBox>(boxPool_); }
+
+ResultCode BoundingHierarchy::SetTriangles(HierarchyTriangle* triangles) {
+    if (!triangles) return ResultInvalidPointer;
+    if (triangles != triangles_) DeleteCountPrefixedArray(triangles_);
+    triangles_ = triangles;
+    return ResultOk;
+}
+
 ResultCode BoundingHierarchy::BuildSubtree(BoundingTreeNode* node) {
     if (!node) return ResultInvalidPointer;
     HostArray<BoundingTreeNode*> pending;
+    // Where a midpoint split keeps a box's right side while it reorders the triangles.
+    HostArray<HierarchyTriangle> scratch;
     if (!pending.Allocate(64)) return ResultOutOfMemory;
+    if (splitMode_ == SplitMode::SplitAtMidpoint && !scratch.Allocate(node->box->TriangleCount()))
+        return ResultOutOfMemory;
     uint32_t count = 0;
     pending[count++] = node;
     while (count > 0) {
@@ -235,16 +245,11 @@ ResultCode BoundingHierarchy::BuildSubtree(BoundingTreeNode* node) {
         if (result != ResultBoxNeedsSplit) return result;
         HierarchyBox* leftBox = nullptr;
         HierarchyBox* rightBox = nullptr;
-        if (result = current->box->Split(&leftBox, &rightBox); Failed(result)) return result;
-        BoundingTreeNode* left = new BoundingTreeNode();
-        BoundingTreeNode* right = new BoundingTreeNode();
-        if (!left || !right || !pending.Grow(uint64_t(count) + 2)) {
-            delete left;
-            delete right;
-            delete leftBox;
-            delete rightBox;
-            return ResultOutOfMemory;
-        }
+        if (result = current->box->Split(scratch.Data(), &leftBox, &rightBox); Failed(result)) return result;
+        // What a failure leaves in the pools goes with the hierarchy.
+        BoundingTreeNode* left = NewNode();
+        BoundingTreeNode* right = NewNode();
+        if (!left || !right || !pending.Grow(uint64_t(count) + 2)) return ResultOutOfMemory;
         left->Init(current->depth + 1, leftBox);
         right->Init(current->depth + 1, rightBox);
         current->SetLeft(left);

@@ -9,6 +9,7 @@
 #include "scx/foundation/matrix4.h"
 #include "scx/foundation/memory.h"
 #include "scx/foundation/result_code.h"
+#include "scx/foundation/unit_pool.h"
 #include "scx/foundation/vector.h"
 #include "scx/scene/hierarchy_box.h"
 #include "scx/scene/hierarchy_hit.h"
@@ -24,10 +25,11 @@ enum class SplitMode : uint32_t {
 // Models with more faces than this are split in stored order, without partitioning.
 inline constexpr uint32_t kMidpointSplitFaceLimit = 30000;
 
-struct BoundingTreeNode : HostAllocated {
-    HierarchyBox* box = nullptr;         // owned
-    BoundingTreeNode* left = nullptr;    // owned; null in a leaf
-    BoundingTreeNode* right = nullptr;   // owned; null in a leaf
+// A node of the tree; nodes and boxes live in their hierarchy's pools and go with it.
+struct BoundingTreeNode {
+    HierarchyBox* box = nullptr;
+    BoundingTreeNode* left = nullptr;    // null in a leaf
+    BoundingTreeNode* right = nullptr;   // null in a leaf
     uint32_t depth = 0;                  // 0 at the root
 
     // Sets depth and box, no children. ResultInvalidPointer for no box.
@@ -35,8 +37,6 @@ struct BoundingTreeNode : HostAllocated {
     ResultCode GetBox(HierarchyBox** out) const;
     ResultCode SetLeft(BoundingTreeNode* node);
     ResultCode SetRight(BoundingTreeNode* node);
-    // Destroys the box and both subtrees (this node stays).
-    void Destroy();
 };
 
 class BoundingHierarchy : public HostAllocated {
@@ -52,7 +52,8 @@ public:
     BoundingHierarchy& operator=(const BoundingHierarchy&) = delete;
     ~BoundingHierarchy() { Release(); }
 
-    // Frees the tree, the vertex positions, the hit records and the pool; the group is untouched.
+    // Frees the tree, the triangles, the vertex positions, the hit records and the pool; the group
+    // is untouched.
     void Release();
 
     ResultCode Initialize(uint32_t reserved, SCXMeshGroup* meshGroup);
@@ -63,6 +64,11 @@ public:
                                float** outVertices, uint32_t* outVertexCount);
     // Takes a position array (3 floats a vertex) from GatherTriangles, freeing the one held.
     ResultCode SetVertexPositions(float* positions);
+    // A new empty node or box from the hierarchy's pool, or null when memory is short.
+    BoundingTreeNode* NewNode();
+    HierarchyBox* NewBox();
+    // Takes a triangle array from GatherTriangles, freeing the one held: the boxes hold ranges of it.
+    ResultCode SetTriangles(HierarchyTriangle* triangles);
     // Builds the subtree of a node whose box holds triangles, depth first, left before right.
     ResultCode BuildSubtree(BoundingTreeNode* node);
 
@@ -120,10 +126,13 @@ private:
     HierarchyBox* RootBox() const;
 
     HitPool* hitPool_ = nullptr;
+    UnitPool nodePool_;
+    UnitPool boxPool_;
     HierarchyHit* hitLists_[2] = {};
     BoundingTreeNode* treeRoot_ = nullptr;
     SCXMeshGroup* meshGroup_ = nullptr;
     float* vertexPositions_ = nullptr;
+    HierarchyTriangle* triangles_ = nullptr;  // count-prefixed; every box's triangles
     Matrix4 transforms_[2];
     Matrix4 inverseLinear_[2];
     Vector4 scale_[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "scx/scene/bounding_hierarchy.h"
-#include "scx/scene/count_prefixed_array.h"
 
 namespace scx {
 namespace {
@@ -64,13 +63,6 @@ ResultCode PartitionAtMidpoint(const HierarchyTriangle* triangles, uint32_t n, c
     return ResultOk;
 }
 
-HierarchyBox::~HierarchyBox() { DeleteCountPrefixedArray(triangles_); }
-
-void HierarchyBox::SetTriangles(HierarchyTriangle* triangles) {
-    if (triangles_ != triangles) DeleteCountPrefixedArray(triangles_);
-    triangles_ = triangles;
-}
-
 ResultCode HierarchyBox::Reset(BoundingHierarchy* owner) {
     if (!owner) return ResultInvalidPointer;
     owner_ = owner;
@@ -102,7 +94,7 @@ ResultCode HierarchyBox::FitToTriangles() {
     return triangleCount_ > kLeafTriangles ? ResultBoxNeedsSplit : ResultBoxIsLeaf;
 }
 
-ResultCode HierarchyBox::Split(HierarchyBox** outLeft, HierarchyBox** outRight) {
+ResultCode HierarchyBox::Split(HierarchyTriangle* scratch, HierarchyBox** outLeft, HierarchyBox** outRight) {
     if (!outLeft || !outRight) return ResultInvalidPointer;
     if (!owner_) return ResultNotDefined;
     const uint32_t n = triangleCount_;
@@ -111,38 +103,33 @@ ResultCode HierarchyBox::Split(HierarchyBox** outLeft, HierarchyBox** outRight) 
         if (const ResultCode result = PartitionAtMidpoint(triangles_, n, min_, max_, &partition); Failed(result))
             return result;
     }
+    if (partition.axis >= 0 && !scratch) return ResultInvalidPointer;
+    // Boxes left over by a failure go with the owner's pool.
+    HierarchyBox* leftBox = owner_->NewBox();
+    HierarchyBox* rightBox = owner_->NewBox();
+    if (!leftBox || !rightBox) return ResultOutOfMemory;
 
-    // Each side takes its triangles in stored order; a copy keeps w = 1 and clears the hit flag.
-    const auto side = [this, &partition](bool left) {
-        return [this, &partition, left, next = uint32_t(0)](uint32_t) mutable {
-            while (partition.GoesLeft(triangles_[next], next) != left) ++next;
-            HierarchyTriangle copy = triangles_[next++];
-            copy.centroid.w = 1.0f;
-            copy.hitFlag = 0;
-            return copy;
-        };
-    };
-    const uint32_t leftCount = partition.leftCount;
-    const uint32_t rightCount = n - leftCount;
-    HierarchyTriangle* left = NewCountPrefixedArray<HierarchyTriangle>(leftCount, side(true));
-    HierarchyTriangle* right = NewCountPrefixedArray<HierarchyTriangle>(rightCount, side(false));
-    HierarchyBox* leftBox = new HierarchyBox();
-    HierarchyBox* rightBox = new HierarchyBox();
-    if (!left || !right || !leftBox || !rightBox) {
-        DeleteCountPrefixedArray(left);
-        DeleteCountPrefixedArray(right);
-        delete leftBox;
-        delete rightBox;
-        return ResultOutOfMemory;
+    // A stable partition: the left side moves up within the array, the right side waits in the
+    // scratch and follows it.
+    uint32_t left = 0, right = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        HierarchyTriangle triangle = triangles_[i];
+        triangle.centroid.w = 1.0f;
+        triangle.hitFlag = 0;
+        if (partition.GoesLeft(triangle, i)) triangles_[left++] = triangle;
+        else if (partition.axis >= 0) scratch[right++] = triangle;
+        else triangles_[i] = triangle;
     }
+    for (uint32_t i = 0; i < right; ++i) triangles_[left + i] = scratch[i];
+
     const auto fill = [this](HierarchyBox* box, HierarchyTriangle* triangles, uint32_t count) {
         box->Reset(owner_);
         box->SetTriangles(triangles);
         box->SetTriangleCount(count);
     };
-    fill(leftBox, left, leftCount);
-    fill(rightBox, right, rightCount);
-    SetTriangles(nullptr);
+    fill(leftBox, triangles_, partition.leftCount);
+    fill(rightBox, triangles_ + partition.leftCount, n - partition.leftCount);
+    triangles_ = nullptr;
     *outLeft = leftBox;
     *outRight = rightBox;
     return ResultOk;

@@ -53,12 +53,12 @@ struct TrianglePartition {
 ResultCode PartitionAtMidpoint(const HierarchyTriangle* triangles, uint32_t n, const Vector4& min, const Vector4& max,
                                TrianglePartition* out);
 
-class HierarchyBox : public HostAllocated {
+// Boxes are made by their hierarchy (BoundingHierarchy::NewBox) and live in its pool.
+class HierarchyBox {
 public:
     HierarchyBox() = default;
     HierarchyBox(const HierarchyBox&) = delete;
     HierarchyBox& operator=(const HierarchyBox&) = delete;
-    ~HierarchyBox();
 
     // Sets the owner and empties the bounds (min at the largest float, max at its negative).
     ResultCode Reset(BoundingHierarchy* owner);
@@ -66,10 +66,12 @@ public:
     // ResultBoxNeedsSplit above kLeafTriangles triangles, else ResultBoxIsLeaf; ResultNotDefined
     // without triangles, ResultInvalidPointer without the owner's vertex positions.
     ResultCode FitToTriangles();
-    // Divides the triangles into two new boxes of the same owner, as the owner's split mode says,
-    // and frees this box's array. ResultInvalidPointer, ResultNotDefined without owner,
+    // Divides the triangles into two new boxes of the same owner, as the owner's split mode says:
+    // they are reordered where they lie, the left box's first, each side in stored order (a
+    // triangle keeps w = 1 and its hit flag is cleared), and this box keeps none. `scratch` holds
+    // at least the box's triangles. ResultInvalidPointer, ResultNotDefined without owner,
     // ResultOutOfMemory (nothing changed).
-    ResultCode Split(HierarchyBox** outLeft, HierarchyBox** outRight);
+    ResultCode Split(HierarchyTriangle* scratch, HierarchyBox** outLeft, HierarchyBox** outRight);
 
     // The tests of this box (hierarchy A, its transform in slot 0) against another box (hierarchy
     // B, slot 1) or a world ray. Each answers 1 or 0; ResultInvalidPointer without an owner,
@@ -92,8 +94,8 @@ public:
 
     ResultCode GetMin(Vector4* out) const;
     ResultCode GetMax(Vector4* out) const;
-    // The box takes a count-prefixed triangle array (freeing one it held) and how many it holds.
-    void SetTriangles(HierarchyTriangle* triangles);
+    // The box's triangles: a range of the array its owner holds, and how many it holds.
+    void SetTriangles(HierarchyTriangle* triangles) { triangles_ = triangles; }
     void SetTriangleCount(uint32_t count) { triangleCount_ = count; }
 
     BoundingHierarchy* Owner() const { return owner_; }

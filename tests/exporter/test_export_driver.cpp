@@ -365,8 +365,13 @@ TEST_F(ExportDriverFileTest, ProgressStepsToTheEndAndTheFileIsWritten) {
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
-TEST_F(ExportDriverFileTest, EveryAllocationOfAnExportFailingInTurnLeavesNothingBehind) {
-    scene().AddCube(u"Box");
+// One model compiles at the walk; several compile side by side first, where an allocation may fail
+// on any thread.
+class ExportAllocationFailures : public ExportDriverFileTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ExportAllocationFailures, EveryAllocationOfAnExportFailingInTurnLeavesNothingBehind) {
+    const char16_t* names[] = {u"Box", u"Crate"};
+    for (int i = 0; i < GetParam(); ++i) scene().AddCube(names[i]);
     const std::string path = folder.File("scene.w3d");
     ASSERT_EQ(ExportTo(path), scx::ResultOk);
     const std::size_t blocks = host().LiveBlocks();
@@ -388,6 +393,8 @@ TEST_F(ExportDriverFileTest, EveryAllocationOfAnExportFailingInTurnLeavesNothing
     }
     EXPECT_GT(failures, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, ExportAllocationFailures, testing::Values(1, 2));
 
 TEST_F(ExportDriverFileTest, DocumentWithoutObjectsIsStillWritten) {
     const std::string path = folder.File("empty.w3d");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,38 @@ TEST_F(PRMAuthorTest, IdenticalInputGivesIdenticalOutput) {
     }
     EXPECT_EQ(runs[0], runs[1]);
     IMESH::Free(input, nullptr, 0, false);
+}
+
+// Generations running at once on their own threads, each with its own author, give what each gives
+// alone: a generation shares nothing with another (equal costs are told apart per generation).
+TEST_F(PRMAuthorTest, GenerationsSideBySideGiveWhatEachGivesAlone) {
+    const MeshData shapes[] = {scene_testing::Torus(12, 9), scene_testing::Torus(20, 14), scene_testing::Grid(9),
+                               scene_testing::Torus(9, 7)};
+    constexpr size_t kRuns = std::size(shapes);
+    IMESH* inputs[kRuns];
+    std::vector<uint32_t> alone[kRuns], together[kRuns];
+    for (size_t i = 0; i < kRuns; ++i) {
+        inputs[i] = MakeIMESH(Surface(shapes[i], {2, true, i % 2 == 1}));
+        PRMResult* result = Generate(inputs[i]);
+        ASSERT_NE(result, nullptr);
+        alone[i] = Serialise(*result, *inputs[i]);
+        author_->FreeResult(result);
+    }
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < kRuns; ++i)
+        threads.emplace_back([&, i] {
+            PRMAuthorInterface* author = nullptr;
+            PRMResult* result = nullptr;
+            if (Failed(CreateComponent(clsid::CSCXPRMAuthor, &author))) return;
+            if (Succeeded(author->Generate(inputs[i], nullptr, &result))) together[i] = Serialise(*result, *inputs[i]);
+            author->FreeResult(result);
+            author->Release();
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (size_t i = 0; i < kRuns; ++i) {
+        EXPECT_EQ(together[i], alone[i]) << "mesh " << i;
+        IMESH::Free(inputs[i], nullptr, 0, false);
+    }
 }
 
 // The complete output of two generations, errors included, as computed when the contraction was

@@ -262,9 +262,10 @@ TEST_F(BoundingHierarchyTest, HitRecordsComeFromThePool) {
     EXPECT_EQ(built.hierarchy->GetHitList(2, &list), ResultOutOfRange);
 }
 
+// Enough triangles that the node and box pools grow beyond their first blocks.
 TEST_F(BoundingHierarchyTest, MemoryShortageLeavesNothingBehind) {
     SCXMeshGroup group;
-    FillGroup(group, {TriangleSoup(40, 9)});
+    FillGroup(group, {TriangleSoup(1200, 9)});
     ResultCode result = ResultOutOfMemory;
     uint64_t failures = 0;
     for (uint64_t n = 1; result == ResultOutOfMemory; ++n, ++failures) {

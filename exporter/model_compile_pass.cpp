@@ -1,0 +1,183 @@
+#include "exporter/model_compile_pass.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "exporter/export_driver.h"
+#include "exporter/host_slots.h"
+#include "hvx_elements.h"
+
+using halvex::HostElement;
+using scx::ResultCode;
+
+namespace {
+
+// Whether the walk builds a model of the object (see ConvertPolygonObject).
+bool BuiltAsModel(const HostElement* object, bool converted) {
+    return converted && ElementType(object) == halvex::kTypePolygonObject &&
+           ObjectTagCount(object, halvex::kTypePolygonTag) > 0;
+}
+
+// The faces the models compiling at once may hold between them (or the one model, when it has more),
+// so that compiling side by side does not multiply the memory a large scene needs.
+constexpr uint64_t kFacesAtOnce = 1000000;
+
+// Hands the models prepared on the host's thread to the threads that compile them, in order.
+class CompileQueue {
+public:
+    CompileQueue(ModelCompilation* const* models, uint32_t count, const scx::PRMParams& params)
+        : models_(models), count_(count), params_(params) {}
+
+    // The next model is prepared.
+    void Add() {
+        {
+            std::lock_guard lock(mutex_);
+            ++prepared_;
+        }
+        work_.notify_one();
+    }
+    // No model follows.
+    void Close() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        work_.notify_all();
+    }
+
+    // A compiling thread: compiles prepared models until the queue is closed and empty.
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return (taken_ < prepared_ && Fits(*models_[taken_])) || Drained(); });
+            if (Drained()) return;
+            ModelCompilation* model = models_[taken_++];
+            facesCompiling_ += model->Faces();
+            lock.unlock();
+            model->Compile(params_, true);
+            lock.lock();
+            facesCompiling_ -= model->Faces();
+            ++compiled_;
+            work_.notify_all();
+            done_.notify_all();
+        }
+    }
+
+    // Waits until fewer than `limit` prepared models are still to compile, showing the share of
+    // all the models compiled meanwhile.
+    void WaitBelow(uint32_t limit) {
+        std::unique_lock lock(mutex_);
+        while (prepared_ - compiled_ >= limit) {
+            if (done_.wait_for(lock, std::chrono::milliseconds(250)) == std::cv_status::timeout) ShowShare();
+        }
+    }
+
+private:
+    bool Drained() const { return closed_ && taken_ == prepared_; }
+    bool Fits(const ModelCompilation& model) const {
+        return facesCompiling_ == 0 || facesCompiling_ + model.Faces() <= kFacesAtOnce;
+    }
+
+    void ShowShare() const {
+        ProgressReporter* progress = ExportProgress();
+        if (!progress) return;
+        float share = 0;
+        for (uint32_t m = 0; m < count_; ++m) share += models_[m]->Share();
+        progress->ShowFraction(share / float(count_) * 100.0f);
+    }
+
+    ModelCompilation* const* models_;
+    const uint32_t count_;
+    const scx::PRMParams params_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable done_;
+    uint32_t prepared_ = 0;
+    uint32_t taken_ = 0;
+    uint32_t compiled_ = 0;
+    uint64_t facesCompiling_ = 0;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+ModelCompilePass::~ModelCompilePass() {
+    for (uint32_t m = 0; m < size_; ++m) delete models_[m];
+}
+
+ResultCode ModelCompilePass::Run(const ConversionContext& context, HostElement* const* roots, const bool* inherited,
+                                 uint32_t count) {
+    bool collected = true;
+    for (uint32_t r = 0; r < count && collected; ++r) collected = Collect(roots[r], inherited[r]);
+    if (collected && size_ > 1) {
+        CompileSideBySide(context);
+        return scx::ResultOk;
+    }
+    for (uint32_t m = 0; m < size_; ++m) delete models_[m];
+    size_ = 0;
+    return collected ? scx::ResultOk : scx::ResultOutOfMemory;
+}
+
+bool ModelCompilePass::Collect(HostElement* first, bool inherited) {
+    for (HostElement* object = first; object; object = hvx::ListNode::Next(object)) {
+        const bool converted = ConversionFlag(nullptr, object, inherited);
+        if (BuiltAsModel(object, converted)) {
+            if (size_ == models_.Size() && !models_.Grow(std::max(16u, 2 * size_))) return false;
+            models_[size_] = new ModelCompilation(object);
+            if (!models_[size_]) return false;
+            ++size_;
+        }
+        if (!Collect(hvx::ListNode::FirstChild(object), converted)) return false;
+    }
+    return true;
+}
+
+void ModelCompilePass::CompileSideBySide(const ConversionContext& context) {
+    CompileQueue queue(models_.Data(), size_, context.meshParams);
+    const uint32_t wanted = std::clamp(std::thread::hardware_concurrency(), 1u, size_);
+    std::unique_ptr<std::thread[]> threads(new (std::nothrow) std::thread[wanted]);
+    uint32_t started = 0;
+    try {
+        for (; threads && started < wanted; ++started) threads[started] = std::thread([&queue] { queue.Work(); });
+    } catch (const std::system_error&) {
+        // Fewer threads compile; with none, this thread does.
+    }
+    for (uint32_t m = 0; m < size_; ++m) {
+        queue.WaitBelow(started + 1);
+        models_[m]->Prepare(context);
+        if (started == 0) models_[m]->Compile(context.meshParams, false);
+        else queue.Add();
+    }
+    queue.Close();
+    for (uint32_t t = 0; t < started; ++t) threads[t].join();
+    for (uint32_t m = 0; m < size_; ++m) models_[m]->Finish();
+}
+
+ModelCompilation* ModelCompilePass::Take(const HostElement* object) {
+    for (uint32_t k = 0; k < size_; ++k) {
+        const uint32_t m = (next_ + k) % size_;
+        ModelCompilation* model = models_[m];
+        if (!model || model->Object() != object) continue;
+        models_[m] = nullptr;
+        next_ = m + 1;
+        return model;
+    }
+    return nullptr;
+}
+
+ModelCompilation* CompiledModel(const ConversionContext& context, HostElement* object) {
+    if (context.compiled)
+        if (ModelCompilation* model = context.compiled->Take(object)) return model;
+    auto* model = new ModelCompilation(object);
+    if (!model) return nullptr;
+    model->Prepare(context);
+    model->Compile(context.meshParams, false);
+    model->Finish();
+    return model;
+}
