@@ -87,8 +87,11 @@ bool ReadRecord(S& settings, hvx7::SerialFile& file, const Table& table) {
         read = ReadField(file, aside, row.field);
         if (read && row.afterRead) row.afterRead(aside, storedVersion);
     }
+    // A channel read replaces the record's; one the stored version does not hold leaves it.
     record::ForEachChannel<S>(table, [&](v7::ChannelObject* S::*m) {
-        hvx7::BaseChannel::ReleaseHandle(read ? &(settings.*m) : &(aside.*m));
+        if (!read) hvx7::BaseChannel::ReleaseHandle(&(aside.*m));
+        else if (aside.*m) hvx7::BaseChannel::ReleaseHandle(&(settings.*m));
+        else aside.*m = settings.*m;
     });
     if (read) settings = aside;
     return read;
