@@ -192,4 +192,3 @@ ResultCode SampleFrame(const ConversionContext& context, int32_t frame, ExportNo
     return scx::ResultOk;
 }
 
-ResultCode RunAnimationPass(ConversionContext&, ExportNode*) { return scx::ResultOk; }

@@ -1,5 +1,6 @@
 #include "exporter/export_node.h"
 
+#include "exporter/bone_set.h"
 #include "exporter/host_slots.h"
 #include "scx/foundation/memory.h"
 
@@ -7,6 +8,7 @@ void ExportNode::Construct(int32_t count, float frameStep) {
     parent = firstChild = previous = next = nullptr;
     hostObject = nullptr;
     nodeIndex = 0;
+    boneSet = nullptr;
     keyCount = 0;
     keys = nullptr;
     hvx::Matrix3x4::SetIdentity(&matrix);
@@ -24,6 +26,8 @@ void ExportNode::Construct(int32_t count, float frameStep) {
 void ExportNode::Destruct() {
     scx::MemFreeAndClear(&keys);
     keyCount = 0;
+    delete boneSet;
+    boneSet = nullptr;
 }
 
 void ExportNode::AppendChild(ExportNode* newParent) {

@@ -7,6 +7,8 @@
 #include "halvex/scene.h"
 #include "hvx_matrix.h"
 
+class BoneSet;
+
 struct ExportNodeKey {
     float time;  // seconds: frame index x frame step
     hvx::Matrix3x4 matrix;
@@ -25,11 +27,12 @@ struct ExportNode {
     int32_t keyCount;
     ExportNodeKey* keys;  // owned; null when keyCount is 0
     uint32_t nodeIndex;   // the SCX node's index in the node palette
+    BoneSet* boneSet;     // owned: the bones of a skinned polygon object, else null
 
     // Clears the links, sets the matrices to the identity and gives sample i the time i x frameStep.
     // When the samples cannot be allocated the node keeps none.
     void Construct(int32_t keyCount, float frameStep);
-    // Releases the samples; the links are left to the caller, who detaches the node first.
+    // Releases the samples and the bone set; the links are left to the caller, who detaches the node first.
     void Destruct();
     // Makes this node the last child of parent.
     void AppendChild(ExportNode* parent);

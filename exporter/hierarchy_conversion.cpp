@@ -51,6 +51,20 @@ void StepProgress() {
     if (ProgressReporter* progress = ExportProgress()) progress->Step();
 }
 
+// A polygon object with the bones beside or below its source: they become its skeleton and
+// weights, and stay on its export node for the animation pass when the export is animated.
+ResultCode ConvertSkinnable(ConversionContext& context, HostElement* source, HostElement* converted,
+                            const hvx::Matrix3x4& transform, scx::NodeInterface* parentNode, ExportNode* exportNode,
+                            uint32_t* index) {
+    BoneSet* bones = source ? BoneSet::Collect(source) : nullptr;
+    const ResultCode result = ConvertPolygonObject(context, converted, transform, parentNode, index, true, bones);
+    if (exportNode && !exportNode->boneSet)
+        exportNode->boneSet = bones;
+    else
+        delete bones;
+    return result;
+}
+
 // Converts the children of the object whose node has the index.
 ResultCode ConvertChildren(ConversionContext& context, ExportNode* exportNode, HostElement* source,
                            HostElement* converted, uint32_t nodeIndex, bool flag) {
@@ -154,7 +168,7 @@ ResultCode ConvertHierarchy(ConversionContext& context, ExportNode* parentExport
         if (!flag)
             result = MakeDummyModelNode(context, d, transform, parentNode, &lastIndex);
         else if (ElementType(d) == halvex::kTypePolygonObject)
-            result = ConvertPolygonObject(context, d, transform, parentNode, &lastIndex, true);
+            result = ConvertSkinnable(context, s, d, transform, parentNode, exportNode, &lastIndex);
         else
             result = ConvertObjectByType(context, s, d, transform, parentNode, &lastIndex);
         if (scx::Failed(result)) return result;

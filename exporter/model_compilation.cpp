@@ -9,13 +9,16 @@ using scx::ResultCode;
 
 ModelCompilation::~ModelCompilation() {
     Finish();
+    scx::ReleaseAndClear(authorBones_);
     scx::ReleaseAndClear(meshes_);
     scx::ReleaseAndClear(resource_);
     ClearMeshMaterials(&uses_);
 }
 
 void ModelCompilation::Prepare(const ConversionContext& context) {
-    result_ = BuildAuthorMeshGroup(object_, false, &meshes_, &uses_);
+    result_ = BuildAuthorMeshGroup(object_, bones_ != nullptr, &meshes_, &uses_);
+    if (bones_ && scx::Succeeded(result_)) result_ = bones_->CreateAuthorBones(&authorBones_);
+    if (bones_ && scx::Succeeded(result_)) result_ = bones_->ApplyWeights(meshes_, object_);
     for (uint32_t m = 0; scx::Succeeded(result_) && m < meshes_->GetMeshCount(); ++m)
         if (const scx::HeldAuthorMesh mesh(meshes_, m); mesh) faces_ += mesh->GetFaceCount();
     if (scx::Succeeded(result_)) result_ = scx::CreateComponent(scx::clsid::CSCXAuthorGeomCompiler, &compiler_);
@@ -25,10 +28,11 @@ void ModelCompilation::Prepare(const ConversionContext& context) {
 void ModelCompilation::Compile(const scx::PRMParams& params, bool aside) {
     if (Prepared()) {
         if (aside) RouteMeshProgress(&share_);
-        result_ = compiler_->Compile(meshes_, &params, nullptr, nullptr, &resource_);
+        result_ = compiler_->Compile(meshes_, &params, nullptr, authorBones_, &resource_);
         if (aside) RouteMeshProgress(nullptr);
     }
     share_.store(1.0f, std::memory_order_relaxed);
+    scx::ReleaseAndClear(authorBones_);
     scx::ReleaseAndClear(meshes_);
 }
 

@@ -6,13 +6,16 @@
 #include <atomic>
 #include <cstdint>
 
+#include "exporter/bone_set.h"
 #include "exporter/conversion_context.h"
 #include "exporter/mesh_materials.h"
 #include "scx/authoring/geom_compiler.h"
 
 class ModelCompilation : public scx::HostAllocated {
 public:
-    explicit ModelCompilation(halvex::HostElement* object) : object_(object) {}
+    // With bones, the meshes carry the weights of the bones and the model gets their skeleton.
+    explicit ModelCompilation(halvex::HostElement* object, BoneSet* bones = nullptr)
+        : object_(object), bones_(bones) {}
     ModelCompilation(const ModelCompilation&) = delete;
     ModelCompilation& operator=(const ModelCompilation&) = delete;
     ~ModelCompilation();
@@ -37,6 +40,8 @@ public:
 
 private:
     halvex::HostElement* object_;
+    BoneSet* bones_;  // not owned
+    scx::AuthorBonesInterface* authorBones_ = nullptr;
     scx::ResultCode result_ = scx::ResultOk;
     MeshMaterial uses_;
     scx::AuthorMeshGroupInterface* meshes_ = nullptr;

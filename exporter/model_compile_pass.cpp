@@ -127,7 +127,7 @@ ResultCode ModelCompilePass::Run(const ConversionContext& context, HostElement* 
 bool ModelCompilePass::Collect(HostElement* first, bool inherited) {
     for (HostElement* object = first; object; object = hvx::ListNode::Next(object)) {
         const bool converted = ConversionFlag(nullptr, object, inherited);
-        if (BuiltAsModel(object, converted)) {
+        if (BuiltAsModel(object, converted) && !FindFirstBone(object)) {
             if (size_ == models_.Size() && !models_.Grow(std::max(16u, 2 * size_))) return false;
             models_[size_] = new ModelCompilation(object);
             if (!models_[size_]) return false;
@@ -171,10 +171,10 @@ ModelCompilation* ModelCompilePass::Take(const HostElement* object) {
     return nullptr;
 }
 
-ModelCompilation* CompiledModel(const ConversionContext& context, HostElement* object) {
-    if (context.compiled)
+ModelCompilation* CompiledModel(const ConversionContext& context, HostElement* object, BoneSet* bones) {
+    if (context.compiled && !bones)
         if (ModelCompilation* model = context.compiled->Take(object)) return model;
-    auto* model = new ModelCompilation(object);
+    auto* model = new ModelCompilation(object, bones);
     if (!model) return nullptr;
     model->Prepare(context);
     model->Compile(context.meshParams, false);

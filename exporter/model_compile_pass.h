@@ -1,7 +1,7 @@
 #pragma once
 // The compile pass of a conversion: the models of the polygon objects the conversion walk will
 // build compile side by side, on up to one thread per core, before the walk puts them into the
-// scene in its own order. A model's compilation depends on nothing but its object, so every model
+// scene in its own order. Objects with bones are left to the walk, which knows their bones. A model's compilation depends on nothing but its object, so every model
 // comes out as it would compiled alone, and the file stays the same whatever the threads do.
 
 #include <cstdint>
@@ -38,5 +38,7 @@ private:
     uint32_t next_ = 0;                          // where the search for the next one taken starts
 };
 
-// The object's model: the compile pass's when it has one, else prepared and compiled now.
-ModelCompilation* CompiledModel(const ConversionContext& context, halvex::HostElement* object);
+// The object's model: the compile pass's when it has one, else prepared and compiled now; an object
+// with bones compiles now, with them.
+ModelCompilation* CompiledModel(const ConversionContext& context, halvex::HostElement* object,
+                                BoneSet* bones = nullptr);

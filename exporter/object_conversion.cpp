@@ -71,9 +71,9 @@ scx::NodeInterface* SceneNodeAt(ExportSceneContext* scene, uint32_t index) {
 
 ResultCode ConvertPolygonObject(ConversionContext& context, halvex::HostElement* object,
                                 const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex,
-                                bool convert) {
+                                bool convert, BoneSet* bones) {
     if (convert && ObjectTagCount(object, halvex::kTypePolygonTag) > 0) {
-        const ResultCode result = BuildPolygonModel(context, object, transform, parent, outIndex);
+        const ResultCode result = BuildPolygonModel(context, object, transform, parent, outIndex, bones);
         if (scx::Succeeded(result)) return result;
         if (context.placeholders) context.placeholders->Add(HostNameChars(ElementName(object)).Chars(), result);
     }
@@ -81,8 +81,9 @@ ResultCode ConvertPolygonObject(ConversionContext& context, halvex::HostElement*
 }
 
 ResultCode BuildPolygonModel(ConversionContext& context, halvex::HostElement* object,
-                             const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex) {
-    ModelCompilation* compilation = CompiledModel(context, object);
+                             const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex,
+                             BoneSet* bones) {
+    ModelCompilation* compilation = CompiledModel(context, object, bones);
     if (!compilation) return scx::ResultOutOfMemory;
     MeshMaterial uses;
     scx::ModelResourceInterface* resource = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "exporter/bone_set.h"
 #include "exporter/conversion_context.h"
 
 namespace scx {
@@ -17,11 +18,13 @@ inline constexpr const char* kDummyMeshName = "hvx DummyMesh";
 // when the model cannot be built, an empty placeholder.
 scx::ResultCode ConvertPolygonObject(ConversionContext& context, halvex::HostElement* object,
                                      const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex,
-                                     bool convert);
+                                     bool convert, BoneSet* bones = nullptr);
 // The object's author meshes compiled into a model resource, placed by a model node with the
-// object's name, transform, faces drawn and materials.
+// object's name, transform, faces drawn and materials. With bones, the meshes carry their weights
+// and the model its skeleton.
 scx::ResultCode BuildPolygonModel(ConversionContext& context, halvex::HostElement* object,
-                                  const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex);
+                                  const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex,
+                                  BoneSet* bones = nullptr);
 // Cameras, lights, environments, floors and skies by type; other objects become a group (or an
 // empty placeholder with the emptyOthers option). An animated active source is carried by an
 // empty placeholder with the object converted below it. `source` may be null.

@@ -1,6 +1,7 @@
 // Motions with their mixers, and the skeleton modifier that plays them on model nodes.
 
 #include "exporter/builder_entries.h"
+#include "scx/animation/skeleton_interfaces.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/scene/mixer_construct.h"
 #include "scx/scene/model_node.h"
@@ -10,11 +11,6 @@
 using scx::ResultCode;
 
 namespace {
-
-// Interfaces of the skeleton modifier and its parameter block that fix their mode.
-constexpr scx::ComponentGuid kKeyFrameInterface = scx::MakeGuid("AA1C4BBE-FC7C-4E4E-9F5E-131938D2595A");
-constexpr scx::ComponentGuid kSkeletonParamInterface = scx::MakeGuid("21E7EB2F-BF99-40DB-9916-695A2901D841");
-constexpr scx::ComponentGuid kKeyFrameParamInterface = scx::MakeGuid("9118789D-7BD3-42BA-85C6-6B354461964D");
 
 // Minimum key gap and the position, rotation tolerances of a compressed motion.
 constexpr float kMotionMinimumGap = 0.01f;
@@ -45,13 +41,30 @@ ResultCode AddMixer(scx::SceneGraphInterface* sceneGraph, const char* name, scx:
     return result;
 }
 
-// A parameter block in the mode of `paramInterface` for the model node of that name. Binding it to
-// the model's skeleton modifier and playing the motion take the block's own operations, which only
-// a skeleton library that provides the block offers; without one the registry answers
-// ResultUnsupported.
-ResultCode AttachMotion(scx::PaletteInterface* nodePalette, scx::SceneGraphInterface* sceneGraph,
-                        const char* nodeName, scx::MotionResourceInterface* motion,
-                        const scx::ComponentGuid& paramInterface) {
+// The last modifier of the model's chain that answers `modeInterface` (with a reference), or null.
+scx::ModifierInterface* LastModifierOfMode(scx::ModelResourceInterface* resource, const scx::ComponentGuid& mode) {
+    scx::ModifierInterface* found = nullptr;
+    for (scx::ModifierInterface* modifier = resource->GetNextModifier(); modifier;) {
+        scx::ComponentBase* face = nullptr;
+        if (scx::Succeeded(modifier->QueryInterface(&mode, reinterpret_cast<void**>(&face)))) {
+            face->Release();
+            scx::ReleaseAndClear(found);
+            modifier->AddRef();
+            found = modifier;
+        }
+        scx::ModifierInterface* next = modifier->GetNextModifier();
+        modifier->Release();
+        modifier = next;
+    }
+    return found;
+}
+
+// A parameter block in the mode of `paramInterface` on the model node of that name, attached to
+// the last skeleton modifier of that mode in its model's chain, playing the motion in a loop.
+ResultCode AttachMotion(scx::PaletteInterface* nodePalette, scx::PaletteInterface* modelPalette,
+                        scx::SceneGraphInterface* sceneGraph, const char* nodeName,
+                        scx::MotionResourceInterface* motion, const scx::ComponentGuid& paramInterface,
+                        const scx::ComponentGuid& modifierInterface) {
     if (!nodeName || !motion) return scx::ResultInvalidPointer;
     uint32_t index = 0;
     ResultCode result = nodePalette->Find(nodeName, &index);
@@ -59,12 +72,34 @@ ResultCode AttachMotion(scx::PaletteInterface* nodePalette, scx::SceneGraphInter
     scx::ModelNodeInterface* model = nullptr;
     result = nodePalette->GetResourcePtr(index, &scx::ModelNodeInterface::kIid, reinterpret_cast<void**>(&model));
     if (scx::Failed(result)) return result;
-    scx::ModifierParamInterface* parameter = nullptr;
-    result = scx::CreateComponentFromRegistry(&scx::clsid::CSCXSkeletonModifierParam, &paramInterface,
-                                              reinterpret_cast<void**>(&parameter));
-    if (scx::Succeeded(result)) result = parameter->Initialize(sceneGraph);
-    if (scx::Succeeded(result)) result = scx::ResultUnsupported;
-    scx::ReleaseAndClear(parameter);
+    int32_t resourceIndex = -1;
+    scx::ModelResourceInterface* resource = nullptr;
+    result = model->GetResourceIndex(&resourceIndex);
+    if (scx::Succeeded(result))
+        result = resourceIndex < 0 ? scx::ResultCannotFind
+                                   : modelPalette->GetResourcePtr(uint32_t(resourceIndex),
+                                                                  &scx::ModelResourceInterface::kIid,
+                                                                  reinterpret_cast<void**>(&resource));
+    scx::ModifierInterface* modifier = resource ? LastModifierOfMode(resource, modifierInterface) : nullptr;
+    if (scx::Succeeded(result) && !modifier) result = scx::ResultCannotFind;
+    scx::SkeletonParamInterface* block = nullptr;
+    if (scx::Succeeded(result))
+        result = scx::CreateComponentFromRegistry(&scx::clsid::CSCXSkeletonModifierParam, &paramInterface,
+                                                  reinterpret_cast<void**>(&block));
+    if (scx::Succeeded(result)) result = block->Initialize(sceneGraph);
+    if (scx::Succeeded(result)) {
+        block->SetNode(model);
+        result = block->AttachModifier(modifier);
+    }
+    if (scx::Succeeded(result)) {
+        const int32_t loop = 1;
+        result = block->Play(scx::SharedText(nodeName), nullptr, nullptr, nullptr, nullptr, &loop, nullptr, false,
+                             false);
+    }
+    if (scx::Succeeded(result)) result = model->AppendParameter(block);
+    scx::ReleaseAndClear(block);
+    scx::ReleaseAndClear(modifier);
+    scx::ReleaseAndClear(resource);
     model->Release();
     return result;
 }
@@ -105,7 +140,7 @@ ResultCode ExportSceneContext::AddSkeletonModifier(scx::ModelResourceInterface* 
     if (!resource) return scx::ResultInvalidPointer;
     // The key-frame face is the modifier's main table.
     scx::ModifierInterface* modifier = nullptr;
-    ResultCode result = scx::CreateComponentFromRegistry(&scx::clsid::CSCXSkeletonModifier, &kKeyFrameInterface,
+    ResultCode result = scx::CreateComponentFromRegistry(&scx::clsid::CSCXSkeletonModifier, &scx::kKeyFrameInterfaceId,
                                                          reinterpret_cast<void**>(&modifier));
     if (scx::Failed(result)) return result;
     result = modifier->Initialize(sceneGraph_);
@@ -115,9 +150,11 @@ ResultCode ExportSceneContext::AddSkeletonModifier(scx::ModelResourceInterface* 
 }
 
 ResultCode ExportSceneContext::AttachSkeletonMotion(const char* nodeName, scx::MotionResourceInterface* motion) {
-    return AttachMotion(nodePalette_, sceneGraph_, nodeName, motion, kSkeletonParamInterface);
+    return AttachMotion(nodePalette_, modelPalette_, sceneGraph_, nodeName, motion, scx::SkeletonParamInterface::kIid,
+                        scx::SkeletonInterface::kIid);
 }
 
 ResultCode ExportSceneContext::AttachKeyFrameMotion(const char* nodeName, scx::MotionResourceInterface* motion) {
-    return AttachMotion(nodePalette_, sceneGraph_, nodeName, motion, kKeyFrameParamInterface);
+    return AttachMotion(nodePalette_, modelPalette_, sceneGraph_, nodeName, motion, scx::kKeyFrameParamInterfaceId,
+                        scx::kKeyFrameInterfaceId);
 }

@@ -1,21 +1,27 @@
-// Samples per second of TOVRA and MERKA in the stand-in renderer: the default record, with the bump
-// switched over from its default (on for TOVRA, off for MERKA), and lit by eight lights, on one thread
-// and on every core. A sample is one pixel's view ray with everything it traces; the picture is the
-// sphere preview at 128 x 128.
+// Samples per second of GRUVA, TOVRA, SILPO and MERKA in the stand-in renderer: the default record,
+// with the bump switched over from its default (on for GRUVA and TOVRA, off for SILPO and MERKA), and
+// lit by eight lights, and GRUVA with each of its own traced reflections, on one thread and on every
+// core. A sample is one pixel's view ray with everything it traces; the picture is the sphere preview
+// at 128 x 128.
 
 #include <benchmark/benchmark.h>
 
 #include <numbers>
 #include <thread>
 
-#include "MERKA_Render.h"
+#include "GRUVA_Main.h"
+#include "GRUVA_Settings.h"
+#include "MERKA_Main.h"
 #include "MERKA_Settings.h"
-#include "TOVRA_Render.h"
+#include "SILPO_Main.h"
+#include "SILPO_Settings.h"
+#include "TOVRA_Main.h"
 #include "TOVRA_Settings.h"
 #include "_api_v7/hvx_memory.h"
 #include "_api_v7/hvx_shading.h"
 #include "_api_v7/hvx_tables.h"
 #include "host.h"
+#include "plugin_registry.h"
 #include "renderer.h"
 #include "shader_Noise.h"
 #include "shader_NoiseTables.h"
@@ -28,7 +34,7 @@ using halvex::v7::ShaderInstanceData;
 
 constexpr int32_t kSize = 128;
 
-enum Variant { kDefault, kBumpSwitched, kEightLights };
+enum Variant { kDefault, kBumpSwitched, kEightLights, kSharpTraced, kConeBlur, kLineBlur };
 
 // The noise state the library start prepares.
 void PrepareLibraryState() {
@@ -43,58 +49,66 @@ void PrepareLibraryState() {
     benchmark::DoNotOptimize(prepared);
 }
 
-// A shader's slots as the benchmark needs them.
+// A shader's slots as it registers them, and how a benchmark switches its bump over.
 struct Shader {
     ShaderCallbackTable callbacks;
-    int32_t (*alloc)(ShaderInstanceData*);
-    void (*free)(ShaderInstanceData*);
     void (*switchBump)(void* settings);
 };
 
+Shader Registered(int32_t (*registerShader)(), int32_t id, void (*switchBump)(void* settings)) {
+    PrepareLibraryState();
+    const halvex::PluginRegistry& registry = halvex::PluginRegistry::Instance();
+    if (!registry.Registered(halvex::v7::kShaderPluginType, id)) registerShader();
+    const halvex::RegisteredPlugin* plugin = registry.Registered(halvex::v7::kShaderPluginType, id);
+    return {plugin ? plugin->shader : ShaderCallbackTable{}, switchBump};
+}
+
+const Shader& Gruva() {
+    static const Shader shader =
+        Registered(&vaporel::gruva::RegisterGruvaShader, vaporel::gruva::GRUVA_SHADER_ID,
+                   [](void* s) { static_cast<vaporel::gruva::GruvaSettings*>(s)->noiseEnabled = 1; });
+    return shader;
+}
+
+// GRUVA's own traced reflections: sharp (switched on by the distance fade), in a cone, along a line.
+void TraceGruvaReflection(void* settings, int64_t variant) {
+    auto& s = *static_cast<vaporel::gruva::GruvaSettings*>(settings);
+    s.reflectionFade = variant == kSharpTraced ? 1 : 0;
+    s.reflectionBlur = variant == kSharpTraced ? 0.0f : 0.3f;
+    s.reflectionLineBlur = s.anisotropyEnabled = variant == kLineBlur ? 1 : 0;
+}
+
 const Shader& Tovra() {
-    static const Shader shader = [] {
-        namespace tovra = vaporel::tovra;
-        Shader s{};
-        s.callbacks.InitRender = &tovra::InitRender;
-        s.callbacks.FreeRender = &tovra::FreeRender;
-        s.callbacks.PrepareSample = &tovra::PrepareSample;
-        s.callbacks.PerturbNormal = &tovra::PerturbNormal;
-        s.callbacks.EvaluateSurface = &tovra::EvaluateSurface;
-        s.callbacks.EvaluateTransparency = &tovra::EvaluateTransparency;
-        s.alloc = &tovra::AllocSettings;
-        s.free = &tovra::FreeSettings;
-        s.switchBump = [](void* settings) { static_cast<tovra::TovraSettings*>(settings)->bumpEnabled = 1; };
-        return s;
-    }();
+    static const Shader shader =
+        Registered(&vaporel::tovra::RegisterTovraShader, vaporel::tovra::TOVRA_SHADER_ID,
+                   [](void* s) { static_cast<vaporel::tovra::TovraSettings*>(s)->bumpEnabled = 1; });
+    return shader;
+}
+
+const Shader& Silpo() {
+    static const Shader shader =
+        Registered(&vaporel::silpo::RegisterSilpoShader, vaporel::silpo::SILPO_SHADER_ID,
+                   [](void* s) { static_cast<vaporel::silpo::SilpoSettings*>(s)->noiseEnabled = 0; });
     return shader;
 }
 
 const Shader& Merka() {
-    static const Shader shader = [] {
-        namespace merka = vaporel::merka;
-        Shader s{};
-        s.callbacks.InitRender = &merka::InitRender;
-        s.callbacks.FreeRender = &merka::FreeRender;
-        s.callbacks.PrepareSample = &merka::PrepareSample;
-        s.callbacks.PerturbNormal = &merka::PerturbNormal;
-        s.callbacks.EvaluateSurface = &merka::EvaluateSurface;
-        s.alloc = &merka::AllocSettings;
-        s.free = &merka::FreeSettings;
-        s.switchBump = [](void* settings) { static_cast<merka::MerkaSettings*>(settings)->bumpEnabled = 0; };
-        return s;
-    }();
+    static const Shader shader =
+        Registered(&vaporel::merka::RegisterMerkaShader, vaporel::merka::MERKA_SHADER_ID,
+                   [](void* s) { static_cast<vaporel::merka::MerkaSettings*>(s)->bumpEnabled = 0; });
     return shader;
 }
 
 void RenderShader(benchmark::State& state, const Shader& shader) {
     PrepareLibraryState();
     ShaderInstanceData instance{};
-    if (!shader.alloc(&instance)) {
+    if (!shader.callbacks.AllocSettings || !shader.callbacks.AllocSettings(&instance)) {
         state.SkipWithError("no settings record");
         return;
     }
     RenderScene scene = PreviewScene(PreviewShape::kSphere, &shader.callbacks, &instance);
     if (state.range(0) == kBumpSwitched) shader.switchBump(instance.settings);
+    if (state.range(0) >= kSharpTraced) TraceGruvaReflection(instance.settings, state.range(0));
     if (state.range(0) == kEightLights) {
         scene.lights.clear();
         for (int i = 0; i < 8; ++i) {
@@ -112,15 +126,27 @@ void RenderShader(benchmark::State& state, const Shader& shader) {
         benchmark::DoNotOptimize(picture.rgb.data());
     }
     state.SetItemsProcessed(state.iterations() * kSize * kSize);
-    shader.free(&instance);
+    shader.callbacks.FreeSettings(&instance);
 }
 
+void RenderGruva(benchmark::State& state) { RenderShader(state, Gruva()); }
 void RenderTovra(benchmark::State& state) { RenderShader(state, Tovra()); }
+void RenderSilpo(benchmark::State& state) { RenderShader(state, Silpo()); }
 void RenderMerka(benchmark::State& state) { RenderShader(state, Merka()); }
 
 const int64_t kAllCores = std::max(1u, std::thread::hardware_concurrency());
 
+BENCHMARK(RenderGruva)
+    ->ArgNames({"variant", "threads"})
+    ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights, kSharpTraced, kConeBlur, kLineBlur}, {1, kAllCores}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(RenderTovra)
+    ->ArgNames({"variant", "threads"})
+    ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights}, {1, kAllCores}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RenderSilpo)
     ->ArgNames({"variant", "threads"})
     ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights}, {1, kAllCores}})
     ->Unit(benchmark::kMillisecond)

@@ -60,7 +60,8 @@
 #include "scx/w3d/model_writer.h"
 #include "scx/w3d/modifier_encoder.h"
 #include "scx/w3d/node_writer.h"
-#include "scx/w3d/pending_writer.h"
+#include "scx/w3d/modifier_param_writer.h"
+#include "scx/w3d/motion_writer.h"
 #include "scx/w3d/shader_writer.h"
 #include "scx/w3d/stdio_write_buffer.h"
 #include "scx/w3d/texture_writer.h"
@@ -130,8 +131,8 @@ const ComponentRegistryEntry kComponentRegistry[] = {
     {"CSCXWriterMaterial", &clsid::CSCXWriterMaterial, 0, &CreateWriterMaterial},
     {"CSCXWriterMisc", &clsid::CSCXWriterMisc, 0, &CreateWriterMisc},
     {"CSCXWriterModel", &clsid::CSCXWriterModel, 0, &CreateWriterModel},
-    {"CSCXWriterModifierParam", &clsid::CSCXWriterModifierParam, 0, &UnsupportedComponentFactory},
-    {"CSCXWriterMotion", &clsid::CSCXWriterMotion, 0, &CreatePendingWriter},
+    {"CSCXWriterModifierParam", &clsid::CSCXWriterModifierParam, 0, &CreateWriterModifierParam},
+    {"CSCXWriterMotion", &clsid::CSCXWriterMotion, 0, &CreateWriterMotion},
     {"CSCXWriterNode", &clsid::CSCXWriterNode, 0, &CreateWriterNode},
     {"CSCXWriterShader", &clsid::CSCXWriterShader, 0, &CreateWriterShader},
     {"CSCXWriterTexture", &clsid::CSCXWriterTexture, 0, &CreateWriterTexture},

@@ -37,6 +37,8 @@ public:
     }
 
     ResultCode Result() const { return result_; }
+    // The stream written to, for blocks that also code values.
+    BitStreamInterface& Stream() const { return stream_; }
 
 private:
     BitStreamInterface& stream_;

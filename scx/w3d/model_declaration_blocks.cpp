@@ -6,7 +6,6 @@
 #include "scx/foundation/component_registry.h"
 #include "scx/scene/face_adjacency.h"
 #include "scx/scene/palette.h"
-#include "scx/scene/style.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/modifier_encoder.h"
 #include "scx/w3d/stream_writer.h"
@@ -101,24 +100,10 @@ ResultCode CSCXModifierEncoder::WriteStyles(BitStreamInterface* stream, ModelDat
     PaletteInterface* palette = nullptr;
     ResultCode result = modelData->GetStylePalette(&palette);
     if (Failed(result)) return result;
-    uint32_t count = 0, index = 0;
-    for (result = palette->First(&index); Succeeded(result); result = palette->Next(&index)) ++count;
-    StreamWriter out(stream);
-    out.U32(count);
-    TextString name;
-    for (result = palette->First(&index); Succeeded(result) && out.Ok(); result = palette->Next(&index)) {
-        out.Keep(palette->GetName(index, &name));
-        out.String(name);
-        StyleInterface* style = nullptr;
-        out.Keep(palette->GetResourcePtr(index, &StyleInterface::kIid, reinterpret_cast<void**>(&style)));
-        for (uint32_t mesh = 0; mesh < meshCount_ && out.Ok(); ++mesh) {
-            out.Keep(style->GetShaderName(mesh, &name));
-            out.String(name);
-        }
-        if (style) style->Release();
-    }
+    FieldWriter fields(*stream);
+    result = WriteStyleList(fields, *palette, meshCount_, false);
     palette->Release();
-    return out.Result();
+    return result;
 }
 
 ResultCode CSCXModifierEncoder::WriteIndexTableBlock(ModelResourceInterface* resource) {

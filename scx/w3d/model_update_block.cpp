@@ -50,7 +50,7 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
         else if (!AtResolutionZero(*meshGroup_)) out.Keep(ResultNotDefined);
         else out.Keep(stepMeshes_->InitializeAtZero(meshGroup_, updateRecords_));
     }
-    UpdateBlockCoder coder(steps_, stream, adjacency);
+    UpdateBlockCoder coder(steps_, stream, adjacency, skeleton_);
     for (uint32_t n = 0; n < stepCount && out.Ok(); ++n) {
         const uint32_t step = resolutionStep_++;
         stepMeshes_->SetResolution(step);

@@ -2,6 +2,9 @@
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/scene/generator_interfaces.h"
+#include "scx/scene/plane_generator.h"
+#include "scx/scene/solid_generators.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/w3d_result_codes.h"
 
@@ -15,19 +18,19 @@ struct ModifierKind {
 };
 constexpr ModifierKind kModifierKinds[] = {
     {ModelResourceInterface::kIid, block_type::ModelResourceBlock},
-    {MakeGuid("0F489FBE-9D36-4EA6-B925-FDD29C296668"), block_type::SkeletonBlock},
-    {MakeGuid("DBE3DBD7-0222-425D-AFBC-96A9833F22FA"), block_type::MeshGeneratorBlock},
-    {MakeGuid("F32F76FD-BFD1-4A7A-9232-CC998F3C53D7"), block_type::PlaneGeneratorBlock},
-    {MakeGuid("5E4B1D99-8990-4F86-9898-F51A6ABF8BA4"), block_type::BoxGeneratorBlock},
-    {MakeGuid("3D424A0D-FB99-4D11-8F60-CD494266DAC0"), block_type::SphereGeneratorBlock},
-    {MakeGuid("28A1831B-41E8-4506-AA83-39D092CAA8DD"), block_type::CylinderGeneratorBlock},
-    {MakeGuid("24652B2B-7EC3-4E1C-B92D-BD4C8815CF84"), block_type::ParticleModifierBlock},
-    {MakeGuid("FC65BA7F-4645-462B-BAA5-085B78D9D910"), block_type::GlyphModifierBlock},
-    {MakeGuid("A12A2B67-E510-4429-B7D6-F32A6E9E7783"), block_type::UVGeneratorModifierBlock},
-    {MakeGuid("64B03A31-3BF0-40B4-98D7-81D203871188"), block_type::InkerModifierBlock},
-    {MakeGuid("B20297AF-3E18-4AED-93C2-F70F42E57D9B"), block_type::SubdivModifierBlock},
-    {MakeGuid("C6D5B070-E88A-41C5-9B8D-330B833D17D3"), block_type::PhysicsModifierBlock},
-    {MakeGuid("C37FC92E-5FB0-4436-8E42-8E9540C9A6CE"), block_type::DeformModifierBlock},
+    {SkeletonDataInterface::kIid, block_type::SkeletonBlock},
+    {MeshGeneratorInterface::kIid, block_type::MeshGeneratorBlock},
+    {PlaneGeneratorInterface::kIid, block_type::PlaneGeneratorBlock},
+    {BoxGeneratorInterface::kIid, block_type::BoxGeneratorBlock},
+    {SphereGeneratorInterface::kIid, block_type::SphereGeneratorBlock},
+    {CylinderGeneratorInterface::kIid, block_type::CylinderGeneratorBlock},
+    {ParticleModifierInterface::kIid, block_type::ParticleModifierBlock},
+    {GlyphModifierInterface::kIid, block_type::GlyphModifierBlock},
+    {UVGeneratorModifierInterface::kIid, block_type::UVGeneratorModifierBlock},
+    {InkerModifierInterface::kIid, block_type::InkerModifierBlock},
+    {SubdivModifierInterface::kIid, block_type::SubdivModifierBlock},
+    {kPhysicsModifierInterfaceId, block_type::PhysicsModifierBlock},
+    {kDeformModifierInterfaceId, block_type::DeformModifierBlock},
 };
 
 // Resolution steps carried by update blocks 1, 2, 3, 4 and every later one.
@@ -50,6 +53,7 @@ ResultCode FindKind(ModifierInterface* modifier, uint32_t* blockType) {
 
 CSCXModifierEncoder::~CSCXModifierEncoder() {
     ResolutionController::Destroy(stepMeshes_);
+    ReleaseAndClear(skeleton_);
     ReleaseAndClear(chain_);
     if (queue_) queue_->Clear();
     ReleaseAndClear(queue_);
@@ -108,14 +112,28 @@ ResultCode CSCXModifierEncoder::EncodeAll() {
     return Failed(result) ? result : ResultOk;
 }
 
+// A modifier the encoder cannot write fails the chain: leaving it out would lose it from the file
+// unsaid. A key-frame skeleton modifier has nothing of its own to write (its motion goes with the
+// node's parameter block) and is passed over.
 ResultCode CSCXModifierEncoder::EncodeModifier(ModifierInterface* modifier) {
     uint32_t blockType = 0;
     ResultCode result = FindKind(modifier, &blockType);
-    if (result == ResultUnsupported) return ResultOk;
+    if (result == ResultUnsupported) {
+        ComponentBase* keyFrame = nullptr;
+        result = modifier->QueryInterface(&kKeyFrameInterfaceId, reinterpret_cast<void**>(&keyFrame));
+        if (Failed(result)) return ResultUnsupported;
+        keyFrame->Release();
+        return ResultOk;
+    }
     if (Failed(result)) return result;
-    // The skeleton, generator and other modifier blocks have no encoder yet: a chain that holds such
-    // a modifier fails with ResultUnsupported rather than reach the file without it.
-    return blockType == block_type::ModelResourceBlock ? EncodeModelResource(modifier) : ResultUnsupported;
+    switch (blockType) {
+        case block_type::ModelResourceBlock:
+            return EncodeModelResource(modifier);
+        case block_type::SkeletonBlock:
+            return WriteSkeletonBlock(modifier);
+        default:
+            return WriteModifierBlock(modifier, blockType);
+    }
 }
 
 ResultCode CSCXModifierEncoder::EncodeModelResource(ModifierInterface* modifier) {
@@ -128,13 +146,37 @@ ResultCode CSCXModifierEncoder::EncodeModelResource(ModifierInterface* modifier)
     result = WriteModelResourceBlock(resource);
     if (Succeeded(result)) result = WriteIndexTableBlock(resource);
     if (Succeeded(result)) result = WriteAdjacencyBlock(resource);
+    if (Succeeded(result)) result = TakeSkeleton(modifier);
     for (uint32_t k = 1; result == ResultOk; ++k) {
         const uint32_t steps = kUpdateStepSizes[k - 1 < 4 ? k - 1 : 4];
         result = WriteUpdateBlock(resource, k * basePriority, steps);
     }
     EndUpdateBlocks(resource);
+    ReleaseAndClear(skeleton_);
     if (Succeeded(result)) result = resource->SetResolutionFraction(resolution);
     resource->Release();
+    return result;
+}
+
+// Skinned once before the first update block, not at every block: skinning rewrites every vertex
+// from its rest data, which would replace the values already sent by ones a reader never had.
+ResultCode CSCXModifierEncoder::TakeSkeleton(ModifierInterface* resource) {
+    ReleaseAndClear(skeleton_);
+    ResultCode result = ResultOk;
+    for (ModifierInterface* modifier = resource->GetNextModifier(); modifier && !skeleton_;) {
+        SkeletonDataInterface* data = nullptr;
+        result = modifier->QueryInterface(&SkeletonDataInterface::kIid, reinterpret_cast<void**>(&data));
+        if (Succeeded(result)) skeleton_ = data;
+        ModifierInterface* next = Succeeded(result) ? nullptr : modifier->GetNextModifier();
+        modifier->Release();
+        modifier = next;
+    }
+    if (!skeleton_ || !meshGroup_) return ResultOk;
+    SkeletonInterface* skeleton = nullptr;
+    result = skeleton_->QueryInterface(&SkeletonInterface::kIid, reinterpret_cast<void**>(&skeleton));
+    if (Failed(result)) return result;
+    result = skeleton->UpdateSkin(meshGroup_);
+    skeleton->Release();
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "scx/animation/skeleton_interfaces.h"
 #include "scx/foundation/component.h"
 #include "scx/foundation/text_string.h"
 #include "scx/scene/host_array.h"
@@ -13,6 +14,7 @@
 #include "scx/scene/texture_source_interfaces.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/data_block_queue.h"
+#include "scx/w3d/field_writer.h"
 #include "scx/w3d/quantisation.h"
 #include "scx/w3d/scene_writer.h"
 
@@ -70,6 +72,13 @@ private:
 
     ResultCode EncodeModifier(ModifierInterface* modifier);
     ResultCode EncodeModelResource(ModifierInterface* modifier);
+    // The skeleton that gives the model's vertices their weights: the first modifier behind the
+    // model resource that answers SkeletonDataInterface, skinned once in its reference pose.
+    ResultCode TakeSkeleton(ModifierInterface* resource);
+    ResultCode WriteSkeletonBlock(ModifierInterface* modifier);
+    // The block of a generator or mesh modifier kind (every kind but the model resource and the
+    // skeleton).
+    ResultCode WriteModifierBlock(ModifierInterface* modifier, uint32_t blockType);
     ResultCode QueueBlock(BitStreamInterface* stream, uint32_t blockType, uint32_t priority);
     bool HasName() const { return name_.Text() != nullptr; }
     ResultCode WriteName(BitStreamInterface* stream) const;
@@ -102,7 +111,12 @@ private:
     // Moves the meshes from step to step while the update blocks are written; between blocks the
     // meshes stay where the last one left them.
     ResolutionController* stepMeshes_ = nullptr;
+    SkeletonDataInterface* skeleton_ = nullptr;  // while the update blocks are written
 };
+
+// A style palette as the model and generator blocks carry it: the style count, the mesh count when
+// `withMeshCount` and there are styles, then each style's name and the shader name of every mesh.
+ResultCode WriteStyleList(FieldWriter& fields, PaletteInterface& palette, uint32_t meshCount, bool withMeshCount);
 
 // Registry factory of CSCXModifierEncoder.
 ResultCode CreateModifierEncoder(const ComponentGuid* interfaceId, void** out);

@@ -41,6 +41,12 @@ inline uint32_t RoundMagnitude(double value) {
     return value >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(value);
 }
 
+// trunc(value) of a magnitude, saturated to 0..0xFFFFFFFF; not a number is 0.
+inline uint32_t TruncateMagnitude(double value) {
+    if (!(value > 0.0)) return 0;
+    return value >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(value);
+}
+
 // Steps of `inverseStep` in |delta|, rounded to nearest.
 inline uint32_t Quantise(float delta, float inverseStep) {
     return RoundMagnitude(std::fabs(double(delta)) * double(inverseStep));

@@ -7,7 +7,9 @@
 
 namespace scx {
 
-QueuedBlockWriter::~QueuedBlockWriter() {
+QueuedBlockWriter::~QueuedBlockWriter() { Uninitialize(); }
+
+void QueuedBlockWriter::Uninitialize() {
     ReleaseAndClear(queue_);
     ReleaseAndClear(coreServices_);
 }

@@ -38,6 +38,9 @@ protected:
         return result;
     }
     ResultCode QueueBlock(DataBlockInterface* block) { return queue_->AppendBlock(block); }
+    bool IsInitialized() const { return coreServices_ != nullptr; }
+    // Releases the queue with its blocks and the core services: the writer is uninitialised.
+    void Uninitialize();
     // The scene graph's palette `id`, with a reference.
     ResultCode GetPalette(PaletteId id, PaletteInterface** out) const;
     // The name of entry `index` of the scene graph's palette `id`.

@@ -27,6 +27,8 @@ inline constexpr uint32_t kTexCoordIndex = 15;
 inline constexpr uint32_t kTexCoordSigns = 16;
 inline constexpr uint32_t kTexCoordMagnitude = 17;
 inline constexpr uint32_t kInfluences = 18;
+inline constexpr uint32_t kBone = 19;
+inline constexpr uint32_t kWeight = 20;
 inline constexpr uint32_t kFaceUpdateFace = 21;
 inline constexpr uint32_t kFaceUpdateCorner = 22;
 inline constexpr uint32_t kFaceUpdateNewVertex = 23;
@@ -66,8 +68,9 @@ double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] 
 
 }  // namespace
 
-UpdateBlockCoder::UpdateBlockCoder(const QuantisationSteps& steps, BitStreamInterface* stream, FaceAdjacency* adjacency)
-    : steps_(steps), out_(stream), adjacency_(adjacency) {
+UpdateBlockCoder::UpdateBlockCoder(const QuantisationSteps& steps, BitStreamInterface* stream, FaceAdjacency* adjacency,
+                                   SkeletonDataInterface* skeleton)
+    : steps_(steps), out_(stream), adjacency_(adjacency), skeleton_(skeleton) {
     inverse_.position = 1.0f / steps.position;
     inverse_.texCoord = 1.0f / steps.texCoord;
     inverse_.normal = 1.0f / steps.normal;
@@ -153,8 +156,24 @@ void UpdateBlockCoder::EncodeVertex(uint32_t vertex) {
         const uint32_t offset = layout.texCoordOffset + 8 * t;
         EncodeTexCoord(Attribute(vertex, offset), offset);
     }
-    // No skeleton gives weights to the vertices of these meshes.
-    out_.Coded(context::kInfluences, 0);
+    EncodeWeights(vertex);
+}
+
+// The vertex's bones, and the weights of all but the first, which follows from them.
+void UpdateBlockCoder::EncodeWeights(uint32_t vertex) {
+    uint32_t count = 0;
+    if (skeleton_) out_.Keep(skeleton_->GetVertexWeightCount(vertex, mesh_, &count));
+    out_.Coded(context::kInfluences, count);
+    if (count == 0 || !out_.Ok()) return;
+    if ((bones_.Size() < count || weights_.Size() < count) && (!bones_.Allocate(count) || !weights_.Allocate(count))) {
+        out_.Keep(ResultOutOfMemory);
+        return;
+    }
+    out_.Keep(skeleton_->GetVertexWeights(vertex, mesh_, count, bones_.Data(), weights_.Data()));
+    for (uint32_t i = 0; i < count; ++i) {
+        out_.Coded(context::kBone, bones_[i]);
+        if (i > 0) out_.Coded(context::kWeight, TruncateMagnitude(double(weights_[i]) * double(inverse_.weight)));
+    }
 }
 
 void UpdateBlockCoder::EncodePosition(float* position) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "scx/animation/skeleton_interfaces.h"
 #include "scx/scene/face_adjacency.h"
 #include "scx/scene/host_array.h"
 #include "scx/scene/mesh_group.h"
@@ -15,8 +16,9 @@ namespace scx {
 
 class UpdateBlockCoder {
 public:
-    // `adjacency` is null for a model without neighbour data.
-    UpdateBlockCoder(const QuantisationSteps& steps, BitStreamInterface* stream, FaceAdjacency* adjacency);
+    // `adjacency` is null for a model without neighbour data, `skeleton` for a model without bones.
+    UpdateBlockCoder(const QuantisationSteps& steps, BitStreamInterface* stream, FaceAdjacency* adjacency,
+                     SkeletonDataInterface* skeleton);
 
     // Codes the next update of mesh `meshIndex` of `group` and advances the cursor past it. The
     // mesh is at the resolution of the step being coded; the update's vertices and faces, and any
@@ -44,6 +46,7 @@ private:
     void EncodePosition(float* position);
     void EncodeNormal(float* normal);
     void EncodeTexCoord(float* texCoord, uint32_t offset);
+    void EncodeWeights(uint32_t vertex);
     void EncodeFaceUpdate(const FaceUpdateRecord& update, uint32_t base);
     void EncodeNewFace(uint32_t face, uint32_t base);
     ResultCode EncodeNeighbours(uint32_t face, uint32_t faceCursor);
@@ -54,6 +57,9 @@ private:
     QuantisationSteps inverse_;
     StreamWriter out_;
     FaceAdjacency* adjacency_;
+    SkeletonDataInterface* skeleton_;
+    HostArray<uint32_t> bones_;  // one vertex's influences
+    HostArray<float> weights_;
 
     // The mesh of the update being coded.
     uint32_t mesh_ = 0;

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,10 @@
 #include <set>
 #include <string>
 
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
 #include "document.h"
 #include "export_command.h"
 #include "halvex/positions.h"
@@ -26,7 +31,9 @@
 #include "host_text.h"
 #include "host_values.h"
 #include "image.h"
+#include "motion_decoder.h"
 #include "plugin_loader.h"
+#include "skeleton_block_reader.h"
 #include "scene_import.h"
 #include "scene_math.h"
 #include "scx/w3d/block_types.h"
@@ -87,9 +94,10 @@ TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
         {box + " out.w3d --light-intensity", "--light-intensity needs a value"},
         // Options whose work the filter does not do yet.
         {box + " out.w3d --dump", "--dump is not available: the text dump is not written yet"},
-        {box + " out.w3d --animation", "--animation is not available: animation is not exported yet"},
-        {box + " out.w3d --animation-quality 500", "--animation-quality is not available"},
-        {box + " out.w3d --frame-rate 25", "--frame-rate is not available"},
+        // Options that act only with another.
+        {box + " out.w3d --animation-quality 500", "--animation-quality has no effect without --animation"},
+        {box + " out.w3d --frame-rate 25", "--frame-rate has no effect without --animation"},
+        {box + " out.w3d --animation --frame-rate 0.5", "--frame-rate takes a number from 1 to 100"},
     };
     for (const auto& [arguments, message] : cases) {
         const Outcome outcome = RunExport(arguments, folder);
@@ -1077,3 +1085,289 @@ TEST_F(ExportReadBack, DISABLED_EveryPackageModelWithPolygons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The motions of a file by name, decoded from the read side.
+std::map<std::string, w3d_test::DecodedMotion> MotionsOf(const e2e::W3dContents& contents) {
+    std::map<std::string, w3d_test::DecodedMotion> motions;
+    for (const e2e::W3dBlock& block : contents.blocks) {
+        if (block.type != scx::block_type::MotionBlock) continue;
+        w3d_test::Held<scx::DataBlockInterface> data = w3d_test::BlockOf(block.data, block.type);
+        w3d_test::DecodedMotion motion;
+        EXPECT_TRUE(w3d_test::DecodeMotion(data.get(), &motion));
+        motions[motion.name] = motion;
+    }
+    return motions;
+}
+
+// A node's skeleton parameter block: its flags and the motions of its play list, last entry first.
+struct PlayedMotions {
+    uint8_t flags = 0;
+    std::vector<std::pair<std::string, uint8_t>> entries;  // motion, entry flags
+};
+std::map<std::string, PlayedMotions> SkeletonParametersOf(const e2e::W3dContents& contents) {
+    std::map<std::string, PlayedMotions> played;
+    for (const e2e::W3dBlock& block : contents.blocks) {
+        if (block.type != scx::block_type::SkeletonParamBlock) continue;
+        size_t at = 0;
+        const auto text = [&] {
+            const uint16_t size = uint16_t(block.data.at(at) | block.data.at(at + 1) << 8);
+            std::string value(block.data.begin() + long(at) + 2, block.data.begin() + long(at) + 2 + size);
+            at += 2 + size;
+            return value;
+        };
+        const auto u32 = [&] {
+            uint32_t value = 0;
+            std::memcpy(&value, &block.data.at(at), 4);
+            at += 4;
+            return value;
+        };
+        PlayedMotions& motions = played[text()];
+        motions.flags = block.data.at(at++);
+        at += 4;  // play rate
+        for (uint32_t i = u32(); i > 0; --i) {
+            const std::string motion = text();
+            motions.entries.emplace_back(motion, block.data.at(at));
+            at += 9;  // entry flags, time offset, rate
+        }
+    }
+    return played;
+}
+
+// The node's local matrix at key k of its channel, as the file gives it.
+aiMatrix4x4 ChannelMatrix(const aiNodeAnim& channel, unsigned k) {
+    const aiVectorKey& position = channel.mPositionKeys[std::min(k, channel.mNumPositionKeys - 1)];
+    const aiQuatKey& rotation = channel.mRotationKeys[std::min(k, channel.mNumRotationKeys - 1)];
+    const aiVectorKey& scale = channel.mScalingKeys[std::min(k, channel.mNumScalingKeys - 1)];
+    return aiMatrix4x4(scale.mValue, rotation.mValue, position.mValue);
+}
+
+// The decoded track's position at `time`, between the keys around it.
+std::array<float, 3> PositionAt(const std::vector<scx::KeyFrame>& keys, float time) {
+    size_t k = 1;
+    while (k + 1 < keys.size() && keys[k].time < time) ++k;
+    const scx::KeyFrame& a = keys[k - 1];
+    const scx::KeyFrame& b = keys[k];
+    const float t = b.time > a.time ? std::clamp((time - a.time) / (b.time - a.time), 0.0f, 1.0f) : 0.0f;
+    return {a.position.x + t * (b.position.x - a.position.x), a.position.y + t * (b.position.y - a.position.y),
+            a.position.z + t * (b.position.z - a.position.z)};
+}
+
+}  // namespace
+
+// Animated nodes without bones: one motion each, named after the node, played in a loop on the
+// node's model by a key-frame parameter block; its keys fall on the exported frames, and its
+// positions and rotations, relative to the first frame, follow the file's keys.
+namespace {
+
+void CheckAnimatedNodes(const std::string& file, int rate, bool everyChannel) {
+    TempFolder folder;
+    const std::string target = folder.File("animated.w3d");
+    const Outcome outcome = RunExport(file + " " + target + " --animation --frame-rate " + std::to_string(rate) + " --animation-quality 1000",
+                                      folder);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
+    e2e::W3dContents contents;
+    ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+    const auto motions = MotionsOf(contents);
+    const auto played = SkeletonParametersOf(contents);
+
+    // The file as the host holds it: left-handed.
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(file, aiProcess_ConvertToLeftHanded);
+    ASSERT_TRUE(scene && scene->mNumAnimations > 0);
+    const aiAnimation& animation = *scene->mAnimations[0];
+    const double ticks = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
+    // The document's time line ends with the last key of any channel; every motion runs to it.
+    double end = 0.0;
+    for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+        const aiNodeAnim& channel = *animation.mChannels[c];
+        for (const double last : {channel.mPositionKeys[channel.mNumPositionKeys - 1].mTime,
+                                  channel.mRotationKeys[channel.mNumRotationKeys - 1].mTime,
+                                  channel.mScalingKeys[channel.mNumScalingKeys - 1].mTime})
+            end = std::max(end, last / ticks);
+    }
+    uint32_t checked = 0, rotations = 0;
+    float smallestW = 1.0f;
+    for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+        const aiNodeAnim& channel = *animation.mChannels[c];
+        const std::string name = channel.mNodeName.C_Str();
+        SCOPED_TRACE(name);
+        // The joints of a motion capture come in as bones, which get no motion of their own.
+        if (!everyChannel && !motions.count(name)) continue;
+        ASSERT_EQ(motions.count(name), 1u);
+        const w3d_test::DecodedMotion& motion = motions.at(name);
+        ASSERT_EQ(motion.tracks.size(), 1u);
+        EXPECT_EQ(motion.tracks[0].name, name);
+        const std::vector<scx::KeyFrame>& keys = motion.tracks[0].keys;
+        ASSERT_GE(keys.size(), 2u);
+        // A model plays its motion; the motion of a null stays unbound.
+        const bool model = contents.nodes.count(name) && contents.nodes.at(name).type == scx::block_type::ModelNodeBlock;
+        ASSERT_EQ(played.count(name), model ? 1u : 0u);
+        if (model) {
+            EXPECT_EQ(played.at(name).flags, 0x0D);  // playing, key-frame mode, cross-fading
+            ASSERT_EQ(played.at(name).entries.size(), 1u);
+            EXPECT_EQ(played.at(name).entries[0], std::make_pair(name, uint8_t(1)));  // looping
+        }
+
+        // Every key on a frame: times in steps of 1/30 s, the first at 0.
+        EXPECT_EQ(keys.front().time, 0.0f);
+        for (const scx::KeyFrame& key : keys)
+            EXPECT_NEAR(key.time * float(rate), std::round(key.time * float(rate)), 0.05f) << key.time;
+        // The frames reach the end of the time line: ceil(end x rate) + 1 of them.
+        EXPECT_GE(keys.back().time, end - 0.002);
+        EXPECT_LE(keys.back().time, end + 1.0 / rate + 0.002);
+
+        aiMatrix4x4 first = ChannelMatrix(channel, 0);
+        first.Inverse();
+        for (unsigned k = 0; k < channel.mNumPositionKeys; ++k) {
+            const float time = float(channel.mPositionKeys[k].mTime / ticks);
+            // Only the file's keys that fall on an exported frame.
+            if (std::fabs(time * float(rate) - std::round(time * float(rate))) > 1e-3f) continue;
+            const aiMatrix4x4 relative = first * ChannelMatrix(channel, k);
+            const std::array<float, 3> decoded = PositionAt(keys, time);
+            const float expected[3] = {relative.a4, relative.b4, relative.c4};
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(decoded[axis], expected[axis], 0.02f + 0.01f * std::fabs(expected[axis]))
+                    << "key " << k << " at " << time << " axis " << axis;
+            }
+            // Where a decoded key stands on the file's key, its rotation is the file's (either sign).
+            for (const scx::KeyFrame& key : keys) {
+                if (std::fabs(key.time - time) > 0.002f) continue;
+                aiVector3D scaling, position;
+                aiQuaternion rotation;
+                relative.Decompose(scaling, rotation, position);
+                const float dot = key.rotation.w * rotation.w + key.rotation.x * rotation.x +
+                                  key.rotation.y * rotation.y + key.rotation.z * rotation.z;
+                EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-3f) << "key " << k << " at " << time;
+                smallestW = std::min(smallestW, std::fabs(key.rotation.w));
+                ++rotations;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10u);
+    EXPECT_GT(rotations, 3u);
+}
+
+}  // namespace
+
+TEST_F(ExportReadBack, AnimatedNodesGetMotionsThatFollowTheirKeys) {
+    // Boxes turning whole turns between keys (at 30 keys a second), and a motion capture of 120
+    // frames a second whose root moves and turns.
+    const struct {
+        const char* name;
+        int rate;
+        bool everyChannel;
+    } cases[] = {{"Collada/anims_with_full_rotations_between_keys.DAE", 30, true}, {"BVH/01_01.bvh", 25, false}};
+    for (const auto& [name, rate, everyChannel] : cases) {
+        const std::string file = kModels + name;
+        SCOPED_TRACE(file);
+        if (!fs::exists(file)) GTEST_SKIP() << "assimp-testmodels is not installed";
+        CheckAnimatedNodes(file, rate, everyChannel);
+    }
+}
+
+// Rigged and animated models: each skinned model carries a skeleton of a root for the object and
+// the file's bones with their hierarchy, every vertex's weights sum to 1, and the object's motion
+// has a track per bone whose keys stand on the exported frames from 0 to the end of the animation.
+TEST_F(ExportReadBack, RiggedModelsCarryTheirBonesWeightsAndBoneMotions) {
+    for (const char* name : {"Collada/box_nested_animation.dae", "X/anim_test.x", "glTF2/simple_skin/simple_skin.gltf"}) {
+        const std::string file = kModels + name;
+        SCOPED_TRACE(file);
+        if (!fs::exists(file)) GTEST_SKIP() << "assimp-testmodels is not installed";
+        TempFolder folder;
+        const std::string target = folder.File("rigged.w3d");
+        const Outcome outcome = RunExport(file + " " + target + " --animation --frame-rate 25", folder);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
+        e2e::W3dContents contents;
+        ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+        const auto motions = MotionsOf(contents);
+
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(file, 0);
+        ASSERT_TRUE(scene);
+        // The skin's bones that stand in the file's hierarchy (a skin may name bones it has not).
+        std::set<std::string> inputBones;
+        for (unsigned m = 0; m < scene->mNumMeshes; ++m)
+            for (unsigned b = 0; b < scene->mMeshes[m]->mNumBones; ++b)
+                if (scene->mRootNode->FindNode(scene->mMeshes[m]->mBones[b]->mName))
+                    inputBones.insert(scene->mMeshes[m]->mBones[b]->mName.C_Str());
+        ASSERT_FALSE(inputBones.empty());
+        double end = 0.0;
+        if (scene->mNumAnimations > 0) {
+            const aiAnimation& animation = *scene->mAnimations[0];
+            const double ticks = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
+            for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+                const aiNodeAnim& channel = *animation.mChannels[c];
+                for (const double last : {channel.mPositionKeys[channel.mNumPositionKeys - 1].mTime,
+                                          channel.mRotationKeys[channel.mNumRotationKeys - 1].mTime,
+                                          channel.mScalingKeys[channel.mNumScalingKeys - 1].mTime})
+                    end = std::max(end, last / ticks);
+            }
+        }
+
+        uint32_t skeletons = 0;
+        for (const e2e::W3dBlock& block : contents.blocks) {
+            if (block.type != scx::block_type::SkeletonBlock) continue;
+            ++skeletons;
+            w3d_test::Held<scx::DataBlockInterface> data = w3d_test::BlockOf(block.data, block.type);
+            const std::string model = e2e::LeadingName(block.data);
+            ASSERT_EQ(contents.models.count(model), 1u) << model;
+            const w3d_test::ModelDecoder& decoded = contents.models.at(model);
+            w3d_test::DecodedSkeleton skeleton;
+            ASSERT_TRUE(w3d_test::DecodeSkeleton(data.get(), uint32_t(decoded.meshes.size()), &skeleton));
+            ASSERT_GE(skeleton.bones.size(), 2u);
+            EXPECT_EQ(skeleton.bones[0].parent, -1);
+            EXPECT_NE(skeleton.bones[0].name.find(".defaultbone"), std::string::npos);
+            std::set<std::string> written;
+            for (size_t i = 1; i < skeleton.bones.size(); ++i) {
+                const w3d_test::DecodedBone& bone = skeleton.bones[i];
+                written.insert(bone.name);
+                EXPECT_TRUE(inputBones.count(bone.name)) << bone.name;
+                // Its parent is the nearest bone above it in the file, else the root.
+                const aiNode* node = scene->mRootNode->FindNode(bone.name.c_str());
+                ASSERT_NE(node, nullptr);
+                std::string above;
+                for (const aiNode* up = node->mParent; up && above.empty(); up = up->mParent)
+                    if (inputBones.count(up->mName.C_Str())) above = up->mName.C_Str();
+                ASSERT_GE(bone.parent, 0);
+                ASSERT_LT(size_t(bone.parent), i);
+                if (above.empty())
+                    EXPECT_EQ(bone.parent, 0) << bone.name;
+                else
+                    EXPECT_EQ(skeleton.bones[size_t(bone.parent)].name, above) << bone.name;
+            }
+            if (inputBones.size() <= 8) EXPECT_EQ(written, inputBones);
+            // Every vertex has a weight for every bone, and they sum to 1.
+            uint32_t vertices = 0;
+            for (const w3d_test::DecodedMesh& mesh : decoded.meshes)
+                for (const auto& weights : mesh.weights) {
+                    ASSERT_EQ(weights.size(), skeleton.bones.size());
+                    double sum = 0.0;
+                    for (const auto& [bone, weight] : weights) sum += weight;
+                    EXPECT_NEAR(sum, 1.0, 1e-4);
+                    ++vertices;
+                }
+            EXPECT_GT(vertices, 0u);
+
+            // The object's motion: a track per bone after the node's own, if any.
+            const std::string object = skeleton.bones[0].name.substr(0, skeleton.bones[0].name.size() - 12);
+            ASSERT_EQ(motions.count(object), 1u) << object;
+            const w3d_test::DecodedMotion& motion = motions.at(object);
+            ASSERT_GE(motion.tracks.size(), skeleton.bones.size());
+            const size_t first = motion.tracks.size() - skeleton.bones.size();
+            for (size_t b = 0; b < skeleton.bones.size(); ++b) {
+                const w3d_test::DecodedTrack& track = motion.tracks[first + b];
+                EXPECT_EQ(track.name, skeleton.bones[b].name);
+                ASSERT_FALSE(track.keys.empty());
+                EXPECT_EQ(track.keys.front().time, 0.0f);
+                for (const scx::KeyFrame& key : track.keys)
+                    EXPECT_NEAR(key.time * 25.0f, std::round(key.time * 25.0f), 0.05f);
+                if (b > 0 && track.keys.size() > 1)
+                    EXPECT_NEAR(track.keys.back().time, end, 1.0 / 25.0 + 0.002) << track.name;
+            }
+        }
+        EXPECT_GE(skeletons, 1u);
+    }
+}

@@ -20,13 +20,6 @@ bool IsModelBlock(uint32_t type) {
     return type >= scx::block_type::ModelResourceBlock && type <= scx::block_type::ModelUpdateBlock;
 }
 
-// Every model block begins with the model's name: a 16-bit length and its bytes.
-std::string LeadingName(const std::vector<uint8_t>& data) {
-    if (data.size() < 2) return {};
-    const size_t length = data[0] | (data[1] << 8);
-    if (2 + length > data.size()) return {};
-    return std::string(data.begin() + 2, data.begin() + 2 + static_cast<std::ptrdiff_t>(length));
-}
 
 bool IsNodeBlock(uint32_t type) {
     return type == scx::block_type::GroupNodeBlock || type == scx::block_type::LightNodeBlock ||
@@ -74,6 +67,13 @@ bool ReadLight(const W3dBlock& block, std::string& name, W3dLight& light) {
 }
 
 }  // namespace
+
+std::string LeadingName(const std::vector<uint8_t>& data) {
+    if (data.size() < 2) return {};
+    const size_t length = data[0] | (data[1] << 8);
+    if (2 + length > data.size()) return {};
+    return std::string(data.begin() + 2, data.begin() + 2 + static_cast<std::ptrdiff_t>(length));
+}
 
 W3dMatrix W3dMatrix::operator*(const W3dMatrix& right) const {
     W3dMatrix product;

@@ -69,6 +69,9 @@ struct W3dContents {
     Bounds PositionBounds(const std::string& model) const;
 };
 
+// The name at the head of a block: a 16-bit length and its bytes.
+std::string LeadingName(const std::vector<uint8_t>& data);
+
 // Reads the file; failures (a missing file, a block running past the end, a model block that does
 // not decode) are reported through gtest and answered false. `prepare` sees each model's decoder
 // before its first block is read.

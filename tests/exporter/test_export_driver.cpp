@@ -2,9 +2,15 @@
 // keeps source and copy in step, placeholders, floors and skies, failures and progress.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "exporter/document_conversion_fixture.h"
@@ -13,6 +19,9 @@
 #include "exporter/export_scene_context.h"
 #include "exporter/object_conversion.h"
 #include "host_scene.h"
+#include "motion_decoder.h"
+#include "scx/w3d/block_types.h"
+#include "w3d_test_support.h"
 #include "hvx_string.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/scene/model_resource.h"
@@ -448,3 +457,68 @@ TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAndLeavesTheTargetAsI
 }
 
 }  // namespace
+
+namespace {
+
+// The motion blocks of a written file, decoded from the read side.
+std::vector<w3d_test::DecodedMotion> MotionsInFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<w3d_test::DecodedMotion> motions;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        uint32_t type = 0, size = 0;
+        std::memcpy(&type, &bytes[at], 4);
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (at + 8 + size > bytes.size()) break;
+        if (type == scx::block_type::MotionBlock) {
+            w3d_test::Held<scx::DataBlockInterface> block = w3d_test::BlockOf(
+                std::vector<uint8_t>(bytes.begin() + long(at) + 8, bytes.begin() + long(at + 8 + size)), type);
+            EXPECT_TRUE(w3d_test::DecodeMotion(block.get(), &motions.emplace_back()));
+        }
+        at += 8 + size + (4 - size % 4) % 4;
+    }
+    return motions;
+}
+
+}  // namespace
+
+// A moving cube without bones: one motion named after it, keys at the frames from time 0, its
+// positions relative to its first frame at every key of its track, played by its model node.
+TEST_F(ExportDriverFileTest, AnAnimatedNodeGetsAKeyFramedMotionOfItsMovement) {
+    options.animation = 1;
+    options.frameRate = 10.0f;
+    options.quality12 = 1000;
+    const std::pair<float, halvex::Vector3Value> track[] = {
+        {0.0f, {1, 2, 3}}, {0.5f, {2, 2, 3}}, {1.0f, {2, 4, 1}}, {1.5f, {-1, 4, 1}}};
+    scene().AddTrack(scene().AddCube(u"Moving"), {track[0], track[1], track[2], track[3]});
+    scene().AddCube(u"Still");
+    halvex::SetDocumentTiming(scene().Document(), 30, 0.0f, 1.5f);
+    const std::string path = folder.File("moving.w3d");
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+
+    const std::vector<w3d_test::DecodedMotion> motions = MotionsInFile(path);
+    ASSERT_EQ(motions.size(), 1u);
+    EXPECT_EQ(motions[0].name, "Moving");
+    ASSERT_EQ(motions[0].tracks.size(), 1u);
+    EXPECT_EQ(motions[0].tracks[0].name, "Moving");
+    const std::vector<scx::KeyFrame>& keys = motions[0].tracks[0].keys;
+    ASSERT_GE(keys.size(), 4u);  // the corners of the path stay
+    EXPECT_EQ(keys.front().time, 0.0f);
+    EXPECT_EQ(keys.back().time, 1.5f);
+    for (const scx::KeyFrame& key : keys) {
+        EXPECT_NEAR(key.time * 10.0f, std::round(key.time * 10.0f), 0.02f);
+        EXPECT_NEAR(key.rotation.w, 1.0f, 1e-4f);
+        EXPECT_NEAR(key.scale.y, 1.0f, 1e-4f);
+    }
+    // Every key of the track stands as a key of the motion (its time within a time step).
+    const float step = motions[0].tracks[0].positionStep;
+    for (const auto& [time, offset] : track) {
+        const auto key = std::find_if(keys.begin(), keys.end(),
+                                      [&](const scx::KeyFrame& k) { return std::fabs(k.time - time) < 0.002f; });
+        ASSERT_NE(key, keys.end()) << time;
+        const scx::Vector3& position = key->position;
+        EXPECT_NEAR(position.x, offset.x - 1.0f, 2 * step) << time;
+        EXPECT_NEAR(position.y, offset.y - 2.0f, 2 * step) << time;
+        EXPECT_NEAR(position.z, offset.z - 3.0f, 2 * step) << time;
+    }
+}

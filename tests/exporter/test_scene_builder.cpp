@@ -5,6 +5,7 @@
 
 #include "exporter/export_scene_context.h"
 #include "scx/animation/skeleton_interfaces.h"
+#include "scx/animation/skeleton_mixer.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/image_tools_interface.h"
@@ -290,7 +291,7 @@ TEST_F(SceneBuilderTest, CompressMotionNeedsAnInitialisedMotion) {
     motion->Release();
 }
 
-TEST_F(SceneBuilderTest, SkeletonBindingAnswersWhatTheRegistryOffers) {
+TEST_F(SceneBuilderTest, AMotionIsPlayedOnTheModelNodeThroughItsSkeletonModifier) {
     scx::ModelResourceInterface* resource = NewModelResource(false);
     // A key-frame skeleton modifier joins the chain; locked to key frames, it refuses the skeleton face.
     EXPECT_EQ(exportScene.AddSkeletonModifier(resource), scx::ResultOk);
@@ -302,7 +303,7 @@ TEST_F(SceneBuilderTest, SkeletonBindingAnswersWhatTheRegistryOffers) {
     face = nullptr;
     EXPECT_EQ(next->QueryInterface(&scx::SkeletonInterface::kIid, &face), scx::ResultUnsupported);
     EXPECT_EQ(face, nullptr);
-    next->Release();
+    next->Release();  // the chain keeps it
     ASSERT_EQ(
         exportScene.CreateModelWithResource("Walker", resource, exportScene.GetSceneRoot(), nullptr, nullptr, true),
         scx::ResultOk);
@@ -311,10 +312,39 @@ TEST_F(SceneBuilderTest, SkeletonBindingAnswersWhatTheRegistryOffers) {
     scx::MotionResourceInterface* motion = nullptr;
     uint32_t index = 0;
     ASSERT_EQ(exportScene.CreateMotion("Walker", &index, &motion, false), scx::ResultOk);
+    const scx::TextString trackName("Walker");
+    uint32_t track = 0;
+    ASSERT_EQ(motion->AddTrack(&trackName, &track), scx::ResultOk);
+    scx::KeyFrame keys[2];
+    keys[1].time = 1.0f;
+    keys[1].position = scx::Vector3(1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(motion->InsertKeyFrames(track, 2, keys), scx::ResultOk);
     EXPECT_EQ(exportScene.AttachKeyFrameMotion("Nobody", motion), scx::ResultCannotFind);
-    EXPECT_EQ(exportScene.AttachKeyFrameMotion("walker", motion), scx::ResultUnsupported);
-    EXPECT_EQ(exportScene.AttachSkeletonMotion("Walker", motion), scx::ResultUnsupported);
+    ASSERT_EQ(exportScene.AttachKeyFrameMotion("walker", motion), scx::ResultOk);
+    // No skeleton-mode modifier is in the chain to play a skeleton motion.
+    EXPECT_EQ(exportScene.AttachSkeletonMotion("Walker", motion), scx::ResultCannotFind);
     motion->Release();
+
+    // The node's block plays the motion in a loop on the chain's key-frame modifier.
+    uint32_t nodeIndex = 0;
+    ASSERT_EQ(exportScene.GetNodePalette()->Find("Walker", &nodeIndex), scx::ResultOk);
+    scx::NodeInterface* node = nullptr;
+    ASSERT_EQ(exportScene.GetNodePalette()->GetResourcePtr(nodeIndex, &scx::NodeInterface::kIid,
+                                                           reinterpret_cast<void**>(&node)),
+              scx::ResultOk);
+    scx::ModifierParamInterface* chain = node->GetParameterChain();
+    ASSERT_NE(chain, nullptr);
+    scx::SkeletonParamInterface* block = nullptr;
+    ASSERT_EQ(chain->QueryInterface(&scx::kKeyFrameParamInterfaceId, reinterpret_cast<void**>(&block)), scx::ResultOk);
+    EXPECT_EQ(block->GetModifier(), next);
+    ASSERT_EQ(block->GetPlayCount(), 1u);
+    scx::SharedText played;
+    ASSERT_EQ(block->PeekPlayEntry(0)->GetName(&played), scx::ResultOk);
+    EXPECT_STREQ(played.Narrow(), "walker");
+    EXPECT_EQ(block->PeekPlayEntry(0)->Properties()->looping, 1);
+    block->Release();
+    chain->Release();
+    node->Release();
 }
 
 TEST(ResultTextTest, KnownCodesHaveTheirTextAndOthersAreUnknown) {

@@ -28,7 +28,8 @@ namespace hvxhost {
 const char kExportUsage[] =
     "       hvxhost export <scene file> <out.w3d> [--geometry-quality N] [--texture-quality N]\n"
     "              [--texture-size N] [--light-mode plain|unattenuated|attenuated] [--light-intensity X]\n"
-    "              [--report] [--strict] [--plugins <folder>]\n";
+    "              [--animation [--frame-rate X] [--animation-quality N]] [--report] [--strict]\n"
+    "              [--plugins <folder>]\n";
 
 namespace {
 
@@ -84,10 +85,10 @@ constexpr struct {
     const char* missing;
 } kNotYetAvailable[] = {
     {"--dump", "the text dump is not written yet"},
-    {"--animation", "animation is not exported yet"},
-    {"--animation-quality", "animation is not exported yet"},
-    {"--frame-rate", "animation is not exported yet"},
 };
+
+// Options that act only with --animation: refused without it, never silently ignored.
+constexpr int32_t kAnimationOnly[] = {kSettingFrameRate, kSettingAnimationQuality};
 
 bool Available(const std::string& option, std::string& error) {
     for (const auto& [name, missing] : kNotYetAvailable) {
@@ -287,6 +288,16 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
     if (files.size() != 2) {
         error = "export takes a scene file and a target file";
         return false;
+    }
+    for (const NumericOption& option : kOptions) {
+        const bool given = std::any_of(request.settings.begin(), request.settings.end(),
+                                       [&](const ExportSetting& setting) { return setting.id == option.id; });
+        const bool animationOnly = std::find(std::begin(kAnimationOnly), std::end(kAnimationOnly), option.id) !=
+                                   std::end(kAnimationOnly);
+        if (given && animationOnly && !SwitchedOn(request, kSettingAnimation)) {
+            error = std::string(option.name) + " has no effect without --animation";
+            return false;
+        }
     }
     request.scene = files[0];
     request.target = files[1];

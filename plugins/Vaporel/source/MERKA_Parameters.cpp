@@ -44,42 +44,9 @@ constexpr auto kAfterKnots = std::to_array<Parameter<S>>({
     P(1000024, Long(&S::generalSwitch1)),
     P(1000025, Bool(&S::generalSwitch2)),
     P(1000026, Long(&S::generalMode)),
+});
 
-    P(1000075, Vec(&S::diffuseColor)),
-    P(1000076, Real(&S::diffuseIntensity)),
-    P(1000078, Long(&S::diffuseOption)),
-    P(1000079, Real(&S::diffuseRoughness)),
-    P(1000080, Real(&S::diffuseStrength)),
-    P(1000081, Real(&S::diffuseBalance)),
-
-    P(1000027, Long(&S::specular1Mode)),
-    P(1000028, Vec(&S::specular1Color)),
-    P(1000029, Real(&S::specular1Intensity)),
-    P(1000031, Real(&S::specular1StrengthA)),
-    P(1000032, Real(&S::specular1Size)),
-    P(1000033, Real(&S::specular1Balance)),
-    P(1000034, Real(&S::specular1Param)),
-    P(1000035, Real(&S::specular1StrengthB)),
-    P(1000036, Real(&S::specular1Falloff)),
-    P(1000043, Long(&S::specular2Mode)),
-    P(1000044, Vec(&S::specular2Color)),
-    P(1000045, Real(&S::specular2Intensity)),
-    P(1000047, Real(&S::specular2StrengthA)),
-    P(1000048, Real(&S::specular2Size)),
-    P(1000049, Real(&S::specular2Balance)),
-    P(1000050, Real(&S::specular2Param)),
-    P(1000051, Real(&S::specular2StrengthB)),
-    P(1000052, Real(&S::specular2Falloff)),
-    P(1000059, Long(&S::specular3Mode)),
-    P(1000060, Vec(&S::specular3Color)),
-    P(1000061, Real(&S::specular3Intensity)),
-    P(1000063, Real(&S::specular3StrengthA)),
-    P(1000064, Real(&S::specular3Size)),
-    P(1000065, Real(&S::specular3Balance)),
-    P(1000066, Real(&S::specular3Param)),
-    P(1000067, Real(&S::specular3StrengthB)),
-    P(1000068, Real(&S::specular3Falloff)),
-
+constexpr auto kAfterLayers = std::to_array<Parameter<S>>({
     P(1000086, Vec(&S::reflectionColor)),
     P(1000087, Real(&S::reflectionIntensity)),
     P(1000089, Real(&S::reflectionStrength)),
@@ -148,8 +115,10 @@ constexpr auto kAfterKnots = std::to_array<Parameter<S>>({
     P(1000166, Long(&S::modulationSwitch3)),
 });
 
-constexpr ParameterTable kParameters{Concatenated(
-    kBeforeKnots, KnotParameters(&S::gradient, kKnotColorIds, kKnotPositionIds, kKnotMidpointIds), kAfterKnots)};
+constexpr ParameterTable kParameters{
+    Concatenated(kBeforeKnots, KnotParameters(&S::gradient, kKnotColorIds, kKnotPositionIds, kKnotMidpointIds),
+                 kAfterKnots, DiffuseLayerParameters(kShadingFields<S>.diffuse, 1000075),
+                 SpecularLayerParameters<S>(1000027), kAfterLayers)};
 
 }  // namespace
 

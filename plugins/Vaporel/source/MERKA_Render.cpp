@@ -14,13 +14,10 @@ constexpr double kPatternFilterFactor = 1.33333;
 }  // namespace
 
 void PrecomputeMerkaSettings(MerkaSettings& s) {
-    PrecomputeDiffuse(s);
-    PrecomputeReflection(s, s.reflectionParam2);
-    if (s.reflectionEnabled) {
-        s.reflectionJitterStepSize = JitterStepSize(s.reflectionJitterSteps);
-        FillJitterTable(s.reflectionJitterTable, s.reflectionJitterAmount, s.reflectionJitterStepSize);
+    if (PrecomputeSections(s)) {
+        s.reflectionTraceModeCopy = s.reflectionTraceMode;
+        RefillJitter(s, kReflectionJitter);
     }
-    PrecomputeSharedSettings(s);
     s.bumpActive = s.bumpEnabled && !IsZero(s.noiseType) && !IsZero(s.noiseDetail) && !IsZero(s.bumpStrength) ? 1 : 0;
     if ((s.modulationEnabled && s.reflectionSpare) || s.reflectionTraceMode || s.reflectionJitterParam != 0.0f) {
         s.reflectionTraceModeCopy = 1;
@@ -36,7 +33,7 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
             records[i].noiseFilterScale = static_cast<float>(context.filterPixels * double{factors});
         }
     };
-    return InitRenderSlot<ShaderThreadData, MerkaSettings>(block, renderInfo, fill, &PrecomputeMerkaSettings);
+    return InitRenderSlot<ShaderThreadData, MerkaSettings>(block, renderInfo, fill, &PrecomputeMerkaSettings, 1);
 }
 
 void FreeRender(ShaderInstanceData* block) { EndRender<MerkaSettings>(block); }

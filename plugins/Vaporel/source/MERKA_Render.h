@@ -28,6 +28,15 @@ struct ShaderThreadData {
     float noiseFilterScale;  // the render's filter scale for the pattern
 };
 
+}  // namespace vaporel::merka
+
+template <>
+constexpr vaporel::ThreadFields<vaporel::merka::ShaderThreadData> vaporel::ThreadFieldsOf() {
+    return TovraNamedThreadFields<merka::ShaderThreadData>();
+}
+
+namespace vaporel::merka {
+
 // The eleven pattern parameters, in the record's order.
 struct MerkaPatternParams {
     double ringFrequency, ringNoise, streakFrequency, warpAmount, warpFrequency, wobbleAmount, wobbleFrequency,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "shader_FieldGroups.h"
 #include "shader_Gradient.h"
 #include "shader_Jitter.h"
 #include "shader_Protocol.h"
@@ -254,6 +255,11 @@ struct MerkaSettings {
 };
 static_assert(ShaderSettingsHeader<MerkaSettings>);
 
+// The reflection's own jitter.
+inline constexpr JitterFields<MerkaSettings> kReflectionJitter = {
+    &MerkaSettings::reflectionJitterSteps, &MerkaSettings::reflectionJitterStepSize,
+    &MerkaSettings::reflectionJitterAmount, &MerkaSettings::reflectionJitterTable};
+
 // Builds a record in the memory (sizeof(MerkaSettings) bytes, zeroed first) with its defaults, its
 // two-knot gradient and the values derived from them. The environment channel stays none.
 MerkaSettings& ConstructMerkaSettings(void* memory);
@@ -268,3 +274,8 @@ void FreeSettings(ShaderInstanceData* block);
 int32_t GetShaderFlags();
 
 }  // namespace vaporel::merka
+
+template <>
+constexpr vaporel::ShadingFields<vaporel::merka::MerkaSettings> vaporel::ShadingFieldsOf() {
+    return TovraNamedFields(&merka::MerkaSettings::reflectionParam2);
+}

@@ -13,10 +13,6 @@ using S = MerkaSettings;
 constexpr int32_t kReflectionModeGadget = 49111;
 
 void ResetReflectionMode(S& s, int32_t) { s.reflectionMode = kReflectionModeGadget; }
-void ScaleFirstBumpStrength(S& s, int32_t storedVersion) {
-    if (storedVersion == kFirstStoredVersion) s.bumpStrength *= 10.0f;
-}
-void NegateBumpStrength(S& s, int32_t) { s.bumpStrength = -s.bumpStrength; }
 void ScaleNoiseScale(S& s, int32_t) { s.noiseScale = static_cast<float>(0.01 * s.noiseScaleFactor); }
 
 // MERKA's own rows of the stored stream, between the blocks it shares.
@@ -54,15 +50,9 @@ constexpr auto kReflection = std::to_array<RecordField<S>>({
      .copied = false},
 
     {.field = Long(&S::reflectionMode), .compared = false, .afterRead = &ResetReflectionMode},
-    {Vec(&S::reflectionColor)},
-    {Real(&S::reflectionIntensity)},
-    {Real(&S::reflectionStrength)},
-    {Vec(&S::reflectionColorScaled)},
-    {Vec(&S::reflectionEdgeColor)},
-    {Real(&S::reflectionEdgeIntensity)},
-    {Real(&S::reflectionEdgeStrength)},
-    {Vec(&S::reflectionEdgeColorScaled)},
-    {Real(&S::reflectionParam2)},
+});
+
+constexpr auto kReflectionRest = std::to_array<RecordField<S>>({
     {Long(&S::reflectionTraceMode)},
     {Real(&S::reflectionParam3)},
     {Real(&S::reflectionDistance)},
@@ -74,18 +64,16 @@ constexpr auto kReflection = std::to_array<RecordField<S>>({
 constexpr auto kNoiseAndBump = std::to_array<RecordField<S>>({
     {Long(&S::noiseModeGadget)},
     {Real(&S::noiseParam1)},
-    {.field = Real(&S::bumpStrength), .afterRead = &ScaleFirstBumpStrength},
+    {.field = Real(&S::bumpStrength), .afterRead = &ScaleFirstBumpStrength<S, 10.0f>},
 });
 
 constexpr auto kChannelAndGradient = std::to_array<RecordField<S>>({
     {Channel(&S::environmentChannel)},
     {Long(&S::generalSwitch1)},
-    {Long(&S::gradient, &Gradient::knotCount)},
-    {Long(&S::gradient, &Gradient::activeKnot)},
-    {Long(&S::gradient, &Gradient::mode)},
-    {Knots(&S::gradient)},
+});
 
-    {.field = Real(&S::noiseScaleFactor), .since = kNoiseScaleFactorVersion, .whenAbsent = &NegateBumpStrength},
+constexpr auto kScaleFactor = std::to_array<RecordField<S>>({
+    {.field = Real(&S::noiseScaleFactor), .since = kNoiseScaleFactorVersion, .whenAbsent = &NegateBumpStrength<S>},
 });
 
 constexpr auto kScaleAndUnstored = std::to_array<RecordField<S>>({
@@ -109,9 +97,11 @@ constexpr auto kScaleAndUnstored = std::to_array<RecordField<S>>({
 
 // The stored stream after the version, in order, then the fields that are only compared or copied.
 constexpr auto kRecordFields =
-    Concatenated(PreviewRows<S>(), kSwitchesAndPattern, SpecularLayerRows<S>(), DiffuseLayerRows<S>(), kReflection,
-                 FacingColorRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(), EnvironmentRows<S>(),
-                 AnisotropyRows<S>(), kChannelAndGradient, MaterialValueRows<S>(), kScaleAndUnstored);
+    Concatenated(PreviewRows(&S::dialogPage), kSwitchesAndPattern, SpecularLayerRows<S>(), DiffuseLayerRows<S>(),
+                 kReflection, ColorPairRows(kShadingFields<S>.reflection), kReflectionRest,
+                 AmbientRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(), EnvironmentRows<S>(),
+                 AnisotropyRows<S>(), kChannelAndGradient, GradientRows(&S::gradient), kScaleFactor,
+                 MaterialValueRows<S>(), kScaleAndUnstored);
 
 using Slots = StoredSettingsSlots<S, kRecordFields, kMerkaSettingsVersion>;
 

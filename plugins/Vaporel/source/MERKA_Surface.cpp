@@ -6,6 +6,7 @@
 #include "shader_Environment.h"
 #include "shader_Lighting.h"
 #include "shader_PassBuffers.h"
+#include "shader_Render.h"
 #include "shader_Shading.h"
 #include "shader_Triple.h"
 
@@ -25,18 +26,9 @@ Triple DiffuseColor(const MerkaSettings& s, float t, const Triple& tint) {
 }  // namespace
 
 void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
-    if (!block || !sample || !block->threadData || !sample->viewRay) return;
-    ShaderThreadData* found = ThreadRecordOf<ShaderThreadData>(*block, sample);
-    const MerkaSettings* settings = SettingsOf<MerkaSettings>(block);
-    if (!found || !settings) return;
-    ShaderThreadData& thread = *found;
-    const MerkaSettings& s = *settings;
-    // The diffuse model reads the record through the thread, also on the thread's first sample.
-    thread.settings = &s;
-
-    const Triple view = TowardViewer(*sample->viewRay);
-    const double d = Dot(view, thread.shadingNormal);
-    const double f = d >= 0.0 ? 1.0 - d : 1.0;
+    const auto begun = BeginSurface<ShaderThreadData, MerkaSettings>(block, sample);
+    if (!begun) return;
+    auto& [thread, s, view, f] = *begun;
     const Triple tint = PatternTint(s, thread.noiseValue);
 
     Triple diffuse, lit;
@@ -56,19 +48,19 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
 
     Triple facing;
     if (s.facingColorActive) {
-        facing = FacingColor(s, f);
+        facing = AmbientColor(s, f);
         color += facing * Triple(sample->ambientColor);
     }
 
     Triple reflection;
     if (s.reflectionActive && sample->reflectionWanted) {
-        reflection = EdgeBlend(s.reflectionColorScaled, s.reflectionEdgeColorScaled, s.reflectionParam2, f);
+        reflection = ScaledColorAt(s, kShadingFields<MerkaSettings>.reflection, f);
         sample->reflection = reflection.ToVector();
     }
 
     Triple environment, seen;
     if (s.environmentActive) {
-        environment = EdgeBlend(s.environmentColorScaled, s.environmentEdgeColorScaled, s.environmentParam4, f);
+        environment = ScaledColorAt(s, kShadingFields<MerkaSettings>.environment, f);
         seen = EnvironmentTerm(thread, s, *sample, environment, Vector{});
         color += seen;
     }

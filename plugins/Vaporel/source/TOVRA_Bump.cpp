@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "TOVRA_Render.h"
+#include "shader_Bump.h"
 #include "shader_Noise.h"
 #include "shader_Triple.h"
 #include "shader_Vector.h"
@@ -22,30 +23,8 @@ double NoiseRange(const TovraSettings& s, double v) {
 double Invert(const TovraSettings& s, double v) { return s.noiseTintStrength < 0.0f ? 1.0 - v : v; }
 
 void MeasureFootprint(ShaderThreadData& thread, const TovraSettings& s, const HostSample& sample) {
-    if (sample.objectTransforms) {
-        const Triple reference = sample.referencePosition;
-        thread.footprintPoints[0] = sample.referencePosition;
-        for (int i = 0; i < 3; ++i) {
-            thread.footprintPoints[i + 1] =
-                (Triple(sample.auxiliaryPoints[i]) - Triple(sample.position) + reference).ToVector();
-        }
-        for (Vector& point : thread.footprintPoints) {
-            TransformPoint(point, point, sample.objectTransforms->worldToObject);
-        }
-    } else {
-        thread.footprintPoints[0] = sample.position;
-        std::copy(std::begin(sample.auxiliaryPoints), std::end(sample.auxiliaryPoints), thread.footprintPoints + 1);
-    }
-    double extent = 0.0;
-    for (float Vector::*axis : {&Vector::x, &Vector::y, &Vector::z}) {
-        double low = thread.footprintPoints[0].*axis, high = low;
-        for (const Vector& point : thread.footprintPoints) {
-            low = std::min(low, double{point.*axis});
-            high = std::max(high, double{point.*axis});
-        }
-        extent += std::abs(0.5 * (high - low));
-    }
-    thread.footprint = static_cast<float>(extent * s.noiseParam1);
+    NeighbourNoisePoints(sample, thread.footprintPoints);
+    thread.footprint = static_cast<float>(FootprintExtent(thread.footprintPoints) * s.noiseParam1);
 }
 
 }  // namespace
@@ -71,31 +50,14 @@ void PerturbNormal(ShaderInstanceData* block, HostSample* sample) {
     } else if (!thread->renderBump) {
         const double v = Invert(s, NoiseRange(s, Clamp01(noise(p, 0))));
         thread->noiseValue = static_cast<float>(v);
-    } else if (s.bumpMode == 0) {
-        const double step = s.noiseScale;
-        const Triple du = Triple(sample->tangentU) * step, dv = Triple(sample->tangentV) * step;
+    } else {
         // Mapped through the bump range and clamped only when the range is on.
         const auto mapped = [&](double v) { return s.bumpRangeActive ? Clamp01(BumpRange(s, v)) : v; };
-        const double s1 = mapped(noise(p - du, s.noiseOption)), s2 = mapped(noise(p + du, s.noiseOption));
-        const double s3 = mapped(noise(p - dv, s.noiseOption)), s4 = mapped(noise(p + dv, s.noiseOption));
-        const Triple bumped = Triple(sample->normal) + (Triple(sample->tangentU) * (s1 - s2) +
-                                                        Triple(sample->tangentV) * (s3 - s4)) *
-                                                           (double{s.bumpStrength} * 0.005);
-        sample->normal = Normalized(bumped).ToVector();
-        thread->noiseValue = static_cast<float>(NoiseRange(s, Invert(s, Clamp01(s1))));
-    } else {
-        const double step = s.noiseScale;
-        const double first = noise(p, s.noiseOption);
-        const auto mapped = [&](double v) { return s.bumpRangeActive ? Clamp01(BumpRange(s, v)) : v; };
-        const double s1 = mapped(first);
-        const double s2 = mapped(noise(p + Triple(step, 0, 0), s.noiseOption));
-        const double s3 = mapped(noise(p + Triple(0, step, 0), s.noiseOption));
-        const double s4 = mapped(noise(p + Triple(0, 0, step), s.noiseOption));
-        const Triple gradient = Normalized(Triple(static_cast<float>(s1 - s2), static_cast<float>(s1 - s3),
-                                                  static_cast<float>(s1 - s4)));
-        const Triple normal = sample->normal;
-        sample->normal = Normalized(normal + (gradient - normal) * s.bumpStrength).ToVector();
-        thread->noiseValue = static_cast<float>(NoiseRange(s, Invert(s, Clamp01(first))));
+        const BumpedNormal bumped =
+            BumpNormal(s.bumpMode, p, s.noiseScale, sample->normal, sample->tangentU, sample->tangentV,
+                       s.bumpStrength, [&](const Triple& at) { return noise(at, s.noiseOption); }, mapped);
+        sample->normal = bumped.normal.ToVector();
+        thread->noiseValue = static_cast<float>(NoiseRange(s, Invert(s, Clamp01(bumped.value))));
     }
 
     thread->shadingNormal = sample->normal;

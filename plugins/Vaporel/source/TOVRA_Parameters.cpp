@@ -9,8 +9,10 @@ namespace {
 
 using S = TovraSettings;
 
-// In output order: the puts of 112001 and 112003 follow it.
-constexpr ParameterTable kParameters{std::to_array<Parameter<S>>({
+constexpr const ShadingFields<S>& kFields = kShadingFields<S>;
+
+// In output order: the puts of 112001 and 112003 follow it; the layers come after the switches.
+constexpr auto kSwitches = std::to_array<Parameter<S>>({
     P(1000001, Long(&S::diffuseEnabled)),
     P(1000002, Long(&S::specular1Enabled)),
     P(1000003, Long(&S::specular2Enabled)),
@@ -23,48 +25,9 @@ constexpr ParameterTable kParameters{std::to_array<Parameter<S>>({
     P(1000010, Long(&S::modulationEnabled)),
     P(1000012, Bool(&S::generalSwitch2)),
     P(1000013, Long(&S::generalMode)),
+});
 
-    P(1000062, Vec(&S::diffuseColor)),
-    P(1000063, Real(&S::diffuseIntensity)),
-    P(1000065, Long(&S::diffuseOption)),
-    P(1000066, Real(&S::diffuseRoughness)),
-    P(1000067, Real(&S::diffuseStrength)),
-    P(1000068, Real(&S::diffuseBalance)),
-    P(1000072, Vec(&S::diffuse2Color)),
-    P(1000073, Real(&S::diffuse2Intensity)),
-    P(1000075, Long(&S::diffuse2Option)),
-    P(1000076, Real(&S::diffuse2Roughness)),
-    P(1000077, Real(&S::diffuse2Strength)),
-    P(1000078, Real(&S::diffuse2Balance)),
-
-    P(1000014, Long(&S::specular1Mode)),
-    P(1000015, Vec(&S::specular1Color)),
-    P(1000016, Real(&S::specular1Intensity)),
-    P(1000018, Real(&S::specular1StrengthA)),
-    P(1000019, Real(&S::specular1Size)),
-    P(1000020, Real(&S::specular1Balance)),
-    P(1000021, Real(&S::specular1Param)),
-    P(1000022, Real(&S::specular1StrengthB)),
-    P(1000023, Real(&S::specular1Falloff)),
-    P(1000030, Long(&S::specular2Mode)),
-    P(1000031, Vec(&S::specular2Color)),
-    P(1000032, Real(&S::specular2Intensity)),
-    P(1000034, Real(&S::specular2StrengthA)),
-    P(1000035, Real(&S::specular2Size)),
-    P(1000036, Real(&S::specular2Balance)),
-    P(1000037, Real(&S::specular2Param)),
-    P(1000038, Real(&S::specular2StrengthB)),
-    P(1000039, Real(&S::specular2Falloff)),
-    P(1000046, Long(&S::specular3Mode)),
-    P(1000047, Vec(&S::specular3Color)),
-    P(1000048, Real(&S::specular3Intensity)),
-    P(1000050, Real(&S::specular3StrengthA)),
-    P(1000051, Real(&S::specular3Size)),
-    P(1000052, Real(&S::specular3Balance)),
-    P(1000053, Real(&S::specular3Param)),
-    P(1000054, Real(&S::specular3StrengthB)),
-    P(1000055, Real(&S::specular3Falloff)),
-
+constexpr auto kAfterLayers = std::to_array<Parameter<S>>({
     P(1000083, Real(&S::transparencyAmount)),
     P(1000082, Long(&S::transparencyMode)),
     P(1000084, Real(&S::surfaceOpacity)),
@@ -141,7 +104,11 @@ constexpr ParameterTable kParameters{std::to_array<Parameter<S>>({
     P(1000169, Long(&S::modulationSwitch1)),
     P(1000170, Long(&S::modulationSwitch2)),
     P(1000171, Long(&S::modulationSwitch3)),
-})};
+});
+
+constexpr ParameterTable kParameters{Concatenated(kSwitches, DiffuseLayerParameters(kFields.diffuse, 1000062),
+                                                  DiffuseLayerParameters(kSecondDiffuseLayer, 1000072),
+                                                  SpecularLayerParameters<S>(1000014), kAfterLayers)};
 
 }  // namespace
 

@@ -8,14 +8,9 @@
 namespace vaporel::tovra {
 
 void PrecomputeTovraSettings(TovraSettings& s) {
-    PrecomputeDiffuse(s);
-    PrecomputeDiffuseLayer({s.diffuseEnabled, s.diffuse2Color, s.diffuse2Intensity, s.diffuse2Roughness,
-                            s.diffuse2Balance, s.diffuse2Strength, s.diffuse2ColorScaled, s.diffuse2RoughnessSquared,
-                            s.diffuse2OrenNayarA, s.diffuse2OrenNayarB, s.diffuse2BalanceHalf, s.diffuse2BalanceRest,
-                            s.diffuse2Active});
+    if (PrecomputeSections(s)) s.reflectionTraceModeCopy = s.reflectionTraceMode;
+    PrecomputeDiffuseLayer(s, kSecondDiffuseLayer);
     s.surfaceOpacityEffective = s.transparencyEnabled ? s.surfaceOpacity : 1.0f;
-    PrecomputeReflection(s, s.reflectionParam1);
-    PrecomputeSharedSettings(s);
     s.bumpActive = s.bumpEnabled && !IsZero(s.noiseType) && !IsZero(s.noiseParam1) && !IsZero(s.noiseDetail) &&
                            !IsZero(s.bumpStrength)
                        ? 1
@@ -44,7 +39,7 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
         PrecomputeTovraSettings(s);
         NoiseScaleMapping(s, s.noiseType, s.noiseDetail);
     };
-    return InitRenderSlot<ShaderThreadData, TovraSettings>(block, renderInfo, fill, precompute);
+    return InitRenderSlot<ShaderThreadData, TovraSettings>(block, renderInfo, fill, precompute, 1);
 }
 
 void FreeRender(ShaderInstanceData* block) { EndRender<TovraSettings>(block); }

@@ -33,6 +33,15 @@ struct ShaderThreadData {
     float noiseFilterScale;
 };
 
+}  // namespace vaporel::tovra
+
+template <>
+constexpr vaporel::ThreadFields<vaporel::tovra::ShaderThreadData> vaporel::ThreadFieldsOf() {
+    return TovraNamedThreadFields<tovra::ShaderThreadData>();
+}
+
+namespace vaporel::tovra {
+
 // Recomputes the derived fields of the record from its parameters.
 void PrecomputeTovraSettings(TovraSettings& settings);
 
@@ -50,9 +59,5 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample);
 void EvaluateTransparency(ShaderInstanceData* block, HostSample* sample);
 // Slot 13: the diffuse colour followed by six zero words.
 void GetEditorColor(ShaderInstanceData* block, v7::EditorColor* out);
-
-// Bends the direction through a surface with the quotient of the refraction indices; 0 and the
-// direction unchanged on total internal reflection, else 1. The result is not normalised.
-int32_t RefractDirection(Vector& direction, const Vector& normal, double eta);
 
 }  // namespace vaporel::tovra

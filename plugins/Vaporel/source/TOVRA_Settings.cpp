@@ -11,8 +11,7 @@ constexpr int32_t kTovraShaderFlags = 0x2312037;
 // the transparency colour.
 void DeriveConstructionValues(TovraSettings& s) {
     DeriveSharedDefaults(s);
-    DeriveOrenNayar(s.diffuse2Roughness, s.diffuse2RoughnessSquared, s.diffuse2OrenNayarA, s.diffuse2OrenNayarB);
-    DeriveBalance(s.diffuse2Balance, s.diffuse2BalanceHalf, s.diffuse2BalanceRest);
+    DeriveDiffuseLayer(s, kSecondDiffuseLayer);
     s.transparencyColorScaled = Scaled(s.transparencyColor, s.transparencyColorIntensity);
 }
 

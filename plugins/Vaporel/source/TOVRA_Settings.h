@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "shader_Jitter.h"
+#include "shader_FieldGroups.h"
 #include "shader_Protocol.h"
 
 namespace vaporel::tovra {
@@ -259,6 +260,14 @@ struct TovraSettings {
 };
 static_assert(ShaderSettingsHeader<TovraSettings>);
 
+// The second diffuse layer, switched with the first.
+inline constexpr DiffuseLayer<TovraSettings> kSecondDiffuseLayer = {
+    &TovraSettings::diffuseEnabled,           &TovraSettings::diffuse2Color,       &TovraSettings::diffuse2Intensity,
+    &TovraSettings::diffuse2ColorScaled,      &TovraSettings::diffuse2Option,      &TovraSettings::diffuse2Roughness,
+    &TovraSettings::diffuse2RoughnessSquared, &TovraSettings::diffuse2OrenNayarA,  &TovraSettings::diffuse2OrenNayarB,
+    &TovraSettings::diffuse2Strength,         &TovraSettings::diffuse2Balance,     &TovraSettings::diffuse2Active,
+    &TovraSettings::diffuse2BalanceHalf,      &TovraSettings::diffuse2BalanceRest};
+
 // Builds a record in the memory (sizeof(TovraSettings) bytes, zeroed first) with its defaults and
 // the values derived from them. The environment channel stays none.
 TovraSettings& ConstructTovraSettings(void* memory);
@@ -273,3 +282,8 @@ void FreeSettings(ShaderInstanceData* block);
 int32_t GetShaderFlags();
 
 }  // namespace vaporel::tovra
+
+template <>
+constexpr vaporel::ShadingFields<vaporel::tovra::TovraSettings> vaporel::ShadingFieldsOf() {
+    return TovraNamedFields(&tovra::TovraSettings::reflectionParam1);
+}

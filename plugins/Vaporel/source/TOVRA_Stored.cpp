@@ -13,10 +13,6 @@ using S = TovraSettings;
 void ResetSecondRoughness(S& s, int32_t storedVersion) {
     if (storedVersion < kMaterialValuesVersion) s.diffuse2Roughness = 1.0f;
 }
-void ScaleFirstBumpStrength(S& s, int32_t storedVersion) {
-    if (storedVersion == kFirstStoredVersion) s.bumpStrength *= 200.0f;
-}
-void NegateBumpStrength(S& s, int32_t) { s.bumpStrength = -s.bumpStrength; }
 void RecomputeNoiseScale(S& s, int32_t) { NoiseScaleMapping(s, s.noiseType, s.noiseDetail); }
 
 // TOVRA's own rows of the stored stream, between the blocks it shares.
@@ -61,15 +57,9 @@ constexpr auto kSecondDiffuseTransparencyReflection = std::to_array<RecordField<
     {Vec(&S::transparencyColorScaled)},
 
     {.field = Long(&S::reflectionMode), .compared = false},
-    {Vec(&S::reflectionColor)},
-    {Real(&S::reflectionIntensity)},
-    {Real(&S::reflectionStrength)},
-    {Vec(&S::reflectionColorScaled)},
-    {Vec(&S::reflectionEdgeColor)},
-    {Real(&S::reflectionEdgeIntensity)},
-    {Real(&S::reflectionEdgeStrength)},
-    {Vec(&S::reflectionEdgeColorScaled)},
-    {Real(&S::reflectionParam1)},
+});
+
+constexpr auto kReflectionRest = std::to_array<RecordField<S>>({
     {Real(&S::reflectionParam2)},
     {Long(&S::reflectionTraceMode)},
     {Real(&S::reflectionParam3)},
@@ -85,7 +75,7 @@ constexpr auto kNoiseAndBump = std::to_array<RecordField<S>>({
     {Long(&S::noiseOption)},
     {Real(&S::noiseDetail)},
     {Real(&S::noiseParam1)},
-    {.field = Real(&S::bumpStrength), .afterRead = &ScaleFirstBumpStrength},
+    {.field = Real(&S::bumpStrength), .afterRead = &ScaleFirstBumpStrength<S, 200.0f>},
     {Real(&S::noiseParam2)},
 });
 
@@ -95,7 +85,7 @@ constexpr auto kChannelAndGeneral = std::to_array<RecordField<S>>({
     {Bool(&S::generalSwitch2)},
     {Long(&S::generalMode)},
 
-    {.field = Real(&S::noiseScaleFactor), .since = kNoiseScaleFactorVersion, .whenAbsent = &NegateBumpStrength},
+    {.field = Real(&S::noiseScaleFactor), .since = kNoiseScaleFactorVersion, .whenAbsent = &NegateBumpStrength<S>},
 });
 
 constexpr auto kScale = std::to_array<RecordField<S>>({
@@ -104,8 +94,9 @@ constexpr auto kScale = std::to_array<RecordField<S>>({
 
 // The stream after the version, in order.
 constexpr auto kStoredFields =
-    Concatenated(PreviewRows<S>(), kSwitches, SpecularLayerRows<S>(), DiffuseLayerRows<S>(),
-                 kSecondDiffuseTransparencyReflection, FacingColorRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(),
+    Concatenated(PreviewRows(&S::dialogPage), kSwitches, SpecularLayerRows<S>(), DiffuseLayerRows<S>(),
+                 kSecondDiffuseTransparencyReflection, ColorPairRows(kShadingFields<S>.reflection), kReflectionRest,
+                 AmbientRows<S>(), kNoiseAndBump, TintAndRangeRows<S>(),
                  EnvironmentRows<S>(), AnisotropyRows<S>(), kChannelAndGeneral, MaterialValueRows<S>(), kScale);
 
 using Slots = StoredSettingsSlots<S, kStoredFields, kTovraSettingsVersion>;

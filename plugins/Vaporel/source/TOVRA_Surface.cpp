@@ -9,63 +9,22 @@
 #include "shader_Environment.h"
 #include "shader_Lighting.h"
 #include "shader_PassBuffers.h"
+#include "shader_Render.h"
 #include "shader_Shading.h"
+#include "shader_Tracing.h"
 #include "shader_Triple.h"
 #include "shader_Vector.h"
 
 namespace vaporel::tovra {
 namespace {
 
-constexpr float kUnitIndexInside = 1.0009f;  // the medium inside a material of index 1.0
 constexpr float kTraceDistance = 1000000.0f;
 bool AnyBelowOne(const Triple& v) { return v.x < 1.0 || v.y < 1.0 || v.z < 1.0; }
-
-Triple Traced(const HostSample& sample, const HostRay& ray) {
-    Vector result{}, first{}, second{};
-    int32_t word = 0;
-    hvx7::HostSlot<v7::shading::Trace>()(&result, &sample, &ray, kTraceDistance, sample.traceOption, &first,
-                                         &second, &word);
-    return result;
-}
 
 Triple ColorAt(const HostSample& sample, int32_t mode) {
     Vector result{};
     hvx7::HostSlot<v7::shading::ColorAtPoint>()(&result, &sample, &sample.position, mode);
     return result;
-}
-
-void Refract(HostSample& sample, const TovraSettings& s, float ior) {
-    HostRay& ray = *sample.transmissionRay;
-    const Triple direction(ray.direction[0], ray.direction[1], ray.direction[2]);
-    const bool behind = Dot(direction, sample.geometricNormal) > 0.0;
-    const auto side = [behind](const Vector& n) { return behind ? (-Triple(n)).ToVector() : n; };
-    if (ray.mediumIndex == kUnitIndexInside) {
-        ray.mediumIndex = 1.0f;
-        return;
-    }
-    if (s.refractionIndex == 1.0f) {
-        ray.mediumIndex = kUnitIndexInside;
-        return;
-    }
-    const bool leaving = ray.mediumIndex == ior;
-    const double eta = leaving ? ray.mediumIndex / 1.0 : double{ray.mediumIndex} / ior;
-    const float medium = leaving ? 1.0f : ior;
-    Vector bent = direction.ToVector();
-    bool refracted = RefractDirection(bent, side(sample.normal), eta) != 0;
-    for (int i = 0; i < 3 && refracted; ++i) {
-        refracted = RefractDirection(ray.auxiliaryDirections[i], side(sample.auxiliaryNormals[i]), eta) != 0;
-    }
-    if (refracted) {
-        ray.direction[0] = bent.x;
-        ray.direction[1] = bent.y;
-        ray.direction[2] = bent.z;
-    } else if (s.transparencyMode && sample.reflectionRay) {
-        std::copy(std::begin(sample.reflectionRay->direction), std::end(sample.reflectionRay->direction),
-                  std::begin(ray.direction));
-        std::copy(std::begin(sample.reflectionRay->auxiliaryDirections),
-                  std::end(sample.reflectionRay->auxiliaryDirections), std::begin(ray.auxiliaryDirections));
-    }
-    ray.mediumIndex = medium;
 }
 
 struct SurfaceParts {
@@ -77,23 +36,14 @@ constexpr double kThird = 0.33333333333333;
 }  // namespace
 
 void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
-    if (!block || !sample || !block->threadData || !sample->viewRay) return;
-    ShaderThreadData* found = ThreadRecordOf<ShaderThreadData>(*block, sample);
-    const TovraSettings* settings = SettingsOf<TovraSettings>(block);
-    if (!found || !settings) return;
-    ShaderThreadData& thread = *found;
-    const TovraSettings& s = *settings;
-    // The diffuse model reads the record through the thread before the specular step sets the rest.
-    thread.settings = &s;
+    const auto begun = BeginSurface<ShaderThreadData, TovraSettings>(block, sample);
+    if (!begun) return;
+    auto& [thread, s, view, f] = *begun;
 
     const float ior = s.refractionIndex == 1.0f ? kUnitIndexInside : s.refractionIndex;
     const bool inside =
         sample->transmissionRay && sample->transmissionRay->mediumIndex == ior && s.transparencySwitch != 0;
     const bool front = !inside;
-
-    const Triple view = TowardViewer(*sample->viewRay);
-    const double d = Dot(view, thread.shadingNormal);
-    const double f = d >= 0.0 ? 1.0 - d : 1.0;
 
     SurfaceParts parts;
     parts.tint = PatternTint(s, thread.noiseValue);
@@ -140,11 +90,11 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     const bool mayTrace = sample->traceDepth < v7::kTraceDepthNoTrace && !(sample->sampleFlags & v7::kSampleNoTrace);
     if (s.reflectionActive && sample->reflectionWanted && front) {
         reflected = true;
-        reflection = EdgeBlend(s.reflectionColorScaled, s.reflectionEdgeColorScaled, s.reflectionParam1, f) * tint;
+        reflection = ScaledColorAt(s, kShadingFields<TovraSettings>.reflection, f) * tint;
         parts.reflectionBefore = reflection;
         if (thread.traceBaseDepth < 0) thread.traceBaseDepth = sample->traceDepth;
         if (sample->traceDepth < thread.traceDepthLimit && mayTrace && sample->reflectionRay) {
-            traced = Traced(*sample, *sample->reflectionRay);
+            traced = TracedColor(*sample, *sample->reflectionRay, kTraceDistance);
             const double exponent = s.reflectionParam2;
             reflection *= PerComponent(traced, [exponent](double h) { return std::pow(h, exponent); });
         }
@@ -153,7 +103,7 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     }
 
     if (s.environmentActive) {
-        parts.environment = EdgeBlend(s.environmentColorScaled, s.environmentEdgeColorScaled, s.environmentParam4, f);
+        parts.environment = ScaledColorAt(s, kShadingFields<TovraSettings>.environment, f);
         // The fan turns about the tangent's cross with the normal when the highlight stretches along v.
         Vector axis{};
         if (s.anisotropyRoughnessU < s.anisotropyRoughnessV) VectorCross(axis, thread.tangent, sample->normal);
@@ -163,7 +113,7 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     }
 
     if (s.facingColorActive && front) {
-        parts.facing = FacingColor(s, f);
+        parts.facing = AmbientColor(s, f);
         color += parts.facing * Triple(sample->ambientColor);
     }
 
@@ -171,7 +121,7 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
     opacity = Clamp01(opacity);
 
     if (AnyBelowOne(opacity) && !(sample->sampleFlags & v7::kSampleNoTrace) && sample->transmissionRay) {
-        Refract(*sample, s, ior);
+        RefractThroughSurface(*sample, s.refractionIndex, ior, s.transparencyMode != 0);
     }
 
     if (mayTrace) {
@@ -201,15 +151,6 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
                                     parts.layer2,
                          .tintMean = static_cast<float>((t.y + t.z + t.x) * kThird)});
     }
-}
-
-int32_t RefractDirection(Vector& direction, const Vector& normal, double eta) {
-    const Triple i = direction, n = normal;
-    const double c = Dot(n, -i);
-    const double k = 1.0 - eta * eta * (1.0 - c * c);
-    if (k < 0.0) return 0;
-    direction = (i * eta + n * (eta * c - std::sqrt(k))).ToVector();
-    return 1;
 }
 
 }  // namespace vaporel::tovra

@@ -3,6 +3,7 @@
 
 #include "TOVRA_Render.h"
 #include "shader_Noise.h"
+#include "shader_Render.h"
 #include "shader_Triple.h"
 #include "shader_Vector.h"
 
@@ -44,27 +45,10 @@ double TintNoise(const ShaderThreadData& thread, const TovraSettings& s, const H
 }  // namespace
 
 void EvaluateTransparency(ShaderInstanceData* block, HostSample* sample) {
-    if (!sample) return;
-    if (!block || !block->threadData || !sample->viewRay) {
-        sample->color = {0.0f, 1.0f, 0.0f};
-        return;
-    }
-    const ShaderThreadData* thread = ThreadRecordOf<ShaderThreadData>(*block, sample);
-    const TovraSettings* settings = SettingsOf<TovraSettings>(block);
-    if (!thread || !settings) return;
-    const TovraSettings& s = *settings;
-    if (!s.transparencyEnabled) {
-        const auto passed = static_cast<float>(1.0 - s.transparencyAmount);
-        sample->transparency = {passed, passed, passed};
-        return;
-    }
-    Triple normal = sample->normal;
-    if (Dot(sample->orientation, sample->geometricNormal) < 0.0) normal = -normal;
-    const double* direction = sample->viewRay->direction;
-    const double d = Dot(Triple(-direction[0], -direction[1], -direction[2]), normal);
-    const double f = d >= 0.0 ? 1.0 - d : 1.0;
-
-    const double v = TintNoise(*thread, s, *sample);
+    const auto begun = BeginTransparency<ShaderThreadData, TovraSettings>(block, sample);
+    if (!begun) return;
+    const auto& [thread, s, f] = *begun;
+    const double v = TintNoise(thread, s, *sample);
     const Triple a = LayerOpacity(s.diffuseColorScaled, s.diffuseStrength, s.surfaceOpacityEffective);
     const Triple b = LayerOpacity(s.diffuse2ColorScaled, s.diffuse2Strength, s.transparencyParam2);
     const double e = (f + 0.05) * s.edgeOpacity;

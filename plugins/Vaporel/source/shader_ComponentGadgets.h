@@ -4,7 +4,8 @@
 // each group the gadget ids lie alike in both dialogs, so a group is given by its first ids. Here
 // are their gadget rows, the values derived when one changes, the gadgets they enable and whether
 // each component contributes. Templates over the settings record; fields of one name mean the same
-// in every shader.
+// in every shader, and the specular layers are reached through the record's field groups
+// (shader_FieldGroups.h).
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 
 #include "shader_GadgetTable.h"
 #include "shader_Jitter.h"
+#include "shader_NoiseTypes.h"
 #include "shader_Precompute.h"
 #include "shader_SizeCurve.h"
 
@@ -74,30 +76,28 @@ void DiffuseBalance(S& s) {
     DeriveBalance(s.diffuseBalance, s.diffuseBalanceHalf, s.diffuseBalanceRest);
 }
 
-// Acts on specular layer 1, 2 or 3.
-template <int Layer, typename S, typename Act>
-void OnSpecularLayer(S& s, Act act) {
-    int layer = 0;
-    ForEachSpecularLobe(s, [&](const SpecularLobe& lobe) {
-        if (++layer == Layer) act(lobe);
-    });
+// Specular layer 1, 2 or 3 of the record's field groups.
+template <int Layer, typename S>
+constexpr const SpecularLayer<S>& SpecularLayerOf() {
+    return kShadingFields<S>.specular[Layer - 1];
 }
 template <int Layer, typename S>
 void SpecularColour(S& s) {
-    OnSpecularLayer<Layer>(s, [](const SpecularLobe& l) { l.colorScaled = Scaled(l.color, l.intensity); });
+    constexpr const SpecularLayer<S>& l = SpecularLayerOf<Layer, S>();
+    s.*l.colorScaled = Scaled(s.*l.color, s.*l.brightness);
 }
 // The exponent 2 / size (kept for a size of 0) and the size curve.
 template <int Layer, typename S>
 void SpecularSize(S& s) {
-    OnSpecularLayer<Layer>(s, [](const SpecularLobe& l) {
-        if (l.size != 0.0f) l.exponent = 2.0f / l.size;
-        l.sizeCurve = l.size;
-        SpecularSizeCurve(l.sizeCurve);
-    });
+    constexpr const SpecularLayer<S>& l = SpecularLayerOf<Layer, S>();
+    if (s.*l.size != 0.0f) s.*l.exponent = 2.0f / s.*l.size;
+    s.*l.sizeCurve = s.*l.size;
+    SpecularSizeCurve(s.*l.sizeCurve);
 }
 template <int Layer, typename S>
 void SpecularBalance(S& s) {
-    OnSpecularLayer<Layer>(s, [](const SpecularLobe& l) { DeriveBalance(l.balance, l.balanceHalf, l.balanceRest); });
+    constexpr const SpecularLayer<S>& l = SpecularLayerOf<Layer, S>();
+    DeriveBalance(s.*l.contrast, s.*l.contrastLow, s.*l.contrastHigh);
 }
 
 template <typename S>
@@ -162,19 +162,17 @@ constexpr std::array<GadgetRow<S>, 6> DiffuseRows(const ComponentGadgetIds& ids)
 }
 
 template <typename S, int Layer>
-constexpr std::array<GadgetRow<S>, 8> SpecularLayerRows(int32_t mode, int32_t c, int32_t S::*modeField,
-                                                        Vector S::*colour, float S::*intensity, float S::*strengthA,
-                                                        float S::*size, float S::*balance, Vector S::*tint,
-                                                        float S::*weight, float S::*strengthB, float S::*falloff) {
+constexpr std::array<GadgetRow<S>, 8> SpecularLayerGadgets(int32_t mode, int32_t c) {
+    constexpr const SpecularLayer<S>& l = SpecularLayerOf<Layer, S>();
     return {
-        LongGadget(mode, modeField),
-        ColourGadget(c, colour, intensity).Derive(&SpecularColour<Layer, S>),
-        PercentGadget(c + 1, strengthA, 0.0, 1000.0).With(kValidated),
-        PercentGadget(c + 2, size, 0.0, 200.0).With(kValidated).Derive(&SpecularSize<Layer, S>),
-        PercentGadget(c + 3, balance, 0.0, 100.0).With(kValidated).Derive(&SpecularBalance<Layer, S>),
-        ColourGadget(c + 5, tint, weight),
-        PercentGadget(c + 6, strengthB, 0.0, 1000.0).With(kValidated),
-        PercentGadget(c + 7, falloff, 0.0, 100000.0).With(kValidated),
+        LongGadget(mode, l.option),
+        ColourGadget(c, l.color, l.brightness).Derive(&SpecularColour<Layer, S>),
+        PercentGadget(c + 1, l.strength, 0.0, 1000.0).With(kValidated),
+        PercentGadget(c + 2, l.size, 0.0, 200.0).With(kValidated).Derive(&SpecularSize<Layer, S>),
+        PercentGadget(c + 3, l.contrast, 0.0, 100.0).With(kValidated).Derive(&SpecularBalance<Layer, S>),
+        ColourGadget(c + 5, l.edgeColor, l.edgeBrightness),
+        PercentGadget(c + 6, l.edgeStrength, 0.0, 1000.0).With(kValidated),
+        PercentGadget(c + 7, l.edgeFalloff, 0.0, 100000.0).With(kValidated),
     };
 }
 
@@ -182,16 +180,8 @@ template <typename S>
 constexpr std::array<GadgetRow<S>, 24> SpecularRows(const ComponentGadgetIds& ids) {
     const auto& m = ids.specularMode;
     const auto& c = ids.specularColour;
-    return JoinRows(
-        SpecularLayerRows<S, 1>(m[0], c[0], &S::specular1Mode, &S::specular1Color, &S::specular1Intensity,
-                                &S::specular1StrengthA, &S::specular1Size, &S::specular1Balance, &S::specular1Tint,
-                                &S::specular1Weight, &S::specular1StrengthB, &S::specular1Falloff),
-        SpecularLayerRows<S, 2>(m[1], c[1], &S::specular2Mode, &S::specular2Color, &S::specular2Intensity,
-                                &S::specular2StrengthA, &S::specular2Size, &S::specular2Balance, &S::specular2Tint,
-                                &S::specular2Weight, &S::specular2StrengthB, &S::specular2Falloff),
-        SpecularLayerRows<S, 3>(m[2], c[2], &S::specular3Mode, &S::specular3Color, &S::specular3Intensity,
-                                &S::specular3StrengthA, &S::specular3Size, &S::specular3Balance, &S::specular3Tint,
-                                &S::specular3Weight, &S::specular3StrengthB, &S::specular3Falloff));
+    return JoinRows(SpecularLayerGadgets<S, 1>(m[0], c[0]), SpecularLayerGadgets<S, 2>(m[1], c[1]),
+                    SpecularLayerGadgets<S, 3>(m[2], c[2]));
 }
 
 // The reflection's colours and trace mode; each shader adds its own parameters.
@@ -316,9 +306,6 @@ void BumpModeCommand(ShaderDialog& dialog, int32_t gadgetId, S& s) {
 // ---- Gadgets the record enables ----
 
 constexpr int32_t On(bool enabled) { return enabled ? 1 : 0; }
-constexpr bool NoiseTypeIn(int32_t type, std::initializer_list<int32_t> types) {
-    return std::ranges::find(types, type) != types.end();
-}
 
 // The host-material values by their switches, the diffuse roughness by the Oren-Nayar option, the
 // specular modes and the environment's trace mode by the modulation, the reflection's distances by
@@ -345,18 +332,9 @@ constexpr std::array<EnablingRule<S>, 29> ComponentRules(const ComponentGadgetId
         {e + 12, [](const S& s) { return On(s.environmentTraceMode && s.modulationEnabled); }},
         {r + 6, [](const S& s) { return On(s.reflectionTraceMode); }},
         {r + 7, [](const S& s) { return On(s.reflectionTraceMode); }},
-        {b + 6,
-         [](const S& s) {
-             return On(!NoiseTypeIn(s.noiseType, {1, 19, 20, 21, 22, 23, 24, 25, 26}));
-         }},
-        {b + 7,
-         [](const S& s) {
-             return On(!NoiseTypeIn(s.noiseType, {1, 19, 20, 21, 22, 23, 24, 25, 26}));
-         }},
-        {b + 5,
-         [](const S& s) {
-             return On(!NoiseTypeIn(s.noiseType, {18, 24}));
-         }},
+        {b + 6, [](const S& s) { return On(NoiseTypeTakesDetail(s.noiseType)); }},
+        {b + 7, [](const S& s) { return On(NoiseTypeTakesDetail(s.noiseType)); }},
+        {b + 5, [](const S& s) { return On(NoiseTypeTakesOption(s.noiseType)); }},
         {ids.modulation + 8,
          [](const S& s) { return s.modulationMode >= 0 && s.modulationMode <= 4 ? On(s.modulationMode == 4) : -1; }},
         {pages.diffuse, [](const S& s) { return On(s.diffuseEnabled); }},
@@ -395,11 +373,11 @@ void DeriveDiffuseActivity(S& s) {
 // environment, the two value ranges and the modulation.
 template <typename S>
 void DeriveComponentActivity(S& s, float reflectionEdgeParam) {
-    ForEachSpecularLobe(s, [](const SpecularLobe& l) {
-        l.active =
-            On(l.enabled && HasLength(l.color) && l.intensity != 0.0f && (l.strengthA != 0.0f || l.strengthB != 0.0f));
-        l.strengthsDiffer = On(l.enabled && l.strengthA != l.strengthB);
-    });
+    for (const SpecularLayer<S>& l : kShadingFields<S>.specular) {
+        s.*l.active = On(s.*l.enabled && HasLength(s.*l.color) && s.*l.brightness != 0.0f &&
+                         (s.*l.strength != 0.0f || s.*l.edgeStrength != 0.0f));
+        s.*l.edgeDiffers = On(s.*l.enabled && s.*l.strength != s.*l.edgeStrength);
+    }
 
     const bool face = Lights(s.facingColor, s.facingIntensity, s.facingStrength);
     const bool faceEdge =

@@ -12,6 +12,7 @@
 #include "_api_v7/hvx_memory.h"
 #include "shader_Dialog.h"
 #include "shader_DialogPosition.h"
+#include "shader_FieldGroups.h"
 
 namespace vaporel {
 
@@ -19,17 +20,18 @@ namespace vaporel {
 // for the element).
 template <typename Settings>
 void HandMaterialValues(const Settings& s, v7::ElementObject* element) {
+    constexpr const MaterialValues<Settings>& m = kShadingFields<Settings>.material;
     hvx7::BaseContainer values;
-    values.WriteBool(1100, s.materialParam1100 != 0);
-    values.WriteBool(1101, s.materialParam1101 != 0);
-    values.WriteReal(1102, s.materialParam1102);
-    values.WriteBool(1108, s.materialParam1108 != 0);
-    values.WriteBool(1109, s.materialParam1109 != 0);
-    values.WriteReal(1110, s.materialParam1110);
-    values.WriteLong(1111, s.materialParam1111);
-    values.WriteReal(1112, s.materialParam1112);
-    values.WriteReal(1113, s.materialParam1113);
-    values.WriteReal(1114, s.materialParam1114);
+    values.WriteBool(1100, s.*m.flag1100 != 0);
+    values.WriteBool(1101, s.*m.flag1101 != 0);
+    values.WriteReal(1102, s.*m.value1102);
+    values.WriteBool(1108, s.*m.flag1108 != 0);
+    values.WriteBool(1109, s.*m.flag1109 != 0);
+    values.WriteReal(1110, s.*m.value1110);
+    values.WriteLong(1111, s.*m.value1111);
+    values.WriteReal(1112, s.*m.value1112);
+    values.WriteReal(1113, s.*m.value1113);
+    values.WriteReal(1114, s.*m.value1114);
     hvx7::BaseMaterial::ChannelOf(hvx7::BaseDocument::SetActiveElement(element), values);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "halvex/v7/sample.h"
+#include "shader_FieldGroups.h"
 #include "shader_Jitter.h"
 #include "shader_Protocol.h"
 #include "shader_Triple.h"
@@ -42,14 +43,18 @@ Triple EnvironmentTerm(const EnvironmentChannel& environment, const EnvironmentF
                        const v7::HostSample& sample, const Vector& shadingNormal, const Vector& fanAxis,
                        const Triple& color);
 
-// The term for a shader's record and thread record.
+// The term for a shader's record and thread record: blurred when the line blur and the anisotropy
+// are both on.
 template <typename Thread, typename S>
 Triple EnvironmentTerm(Thread& thread, const S& s, const v7::HostSample& sample, const Triple& color,
                        const Vector& fanAxis) {
-    return EnvironmentTerm({s.environmentChannel, s.environmentParam1, s.environmentParam2},
-                           {s.environmentTraceMode != 0 && s.modulationEnabled != 0, s.jitterSteps,
-                            s.environmentJitterParam, &s.jitterTable},
-                           thread.jitterCursor, sample, thread.shadingNormal, fanAxis, color);
+    constexpr const ShadingFields<S>& f = kShadingFields<S>;
+    constexpr const ThreadFields<Thread>& t = kThreadFields<Thread>;
+    constexpr const EnvironmentLookup<S>& l = f.lookup;
+    return EnvironmentTerm({s.environmentChannel, s.*l.sampleParam1, s.*l.sampleParam2},
+                           {s.*l.lineBlur != 0 && s.*f.anisotropy.enabled != 0, s.*l.fan.samples, s.*l.blur,
+                            &(s.*l.fan.table)},
+                           thread.*t.jitterIndex, sample, thread.*t.normal, fanAxis, color);
 }
 
 }  // namespace vaporel

@@ -94,6 +94,16 @@ Vector& EvaluateGradient(Vector& out, float t, const GradientKnot* knots, int32_
     return InterpolateGradientSegment(out, fraction, lo, knots, n, mode);
 }
 
+void StartGradient(Gradient& gradient, std::span<const GradientKnot> knots, std::span<const int32_t> drawOrder,
+                   int32_t mode) {
+    for (GradientKnot& knot : gradient.knots) knot = {{}, 0.0f, 0.5f};
+    std::ranges::copy(knots, gradient.knots);
+    std::ranges::copy(drawOrder, gradient.drawOrder);
+    gradient.mode = mode;
+    gradient.knotCount = static_cast<int32_t>(knots.size());
+    gradient.activeKnot = 0;
+}
+
 void KeepGradientValid(Gradient& gradient) {
     const int32_t count = std::clamp(gradient.knotCount, 0, kMaxGradientKnots);
     gradient.knotCount = count;

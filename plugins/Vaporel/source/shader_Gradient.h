@@ -4,6 +4,7 @@
 // the gradient editor edits the same record. Nothing here allocates or talks to the host.
 
 #include <cstdint>
+#include <span>
 
 #include "shader_Matrix.h"
 
@@ -46,6 +47,11 @@ Vector& InterpolateGradientSegment(Vector& out, float fraction, int32_t index, c
                                    int32_t knotCount, int32_t mode);
 float CubicBezier(float t, float p0, float p1, float p2, float p3);
 float CatmullRom(float t, float p0, float p1, float p2, float p3);
+
+// A fresh record's gradient: the knots (sorted by position) drawn in the order given, the first one
+// active; the knots not in use at position 0 with midpoint 0.5 and black.
+void StartGradient(Gradient& gradient, std::span<const GradientKnot> knots, std::span<const int32_t> drawOrder,
+                   int32_t mode);
 
 // Brings a gradient whose count or draw order came from outside back to its invariants: the count
 // is limited to 0..50; the draw order keeps, in their order, its first entries that name distinct

@@ -23,11 +23,12 @@ void LightFlags(const v7::HostLight& light, const v7::HostSample& sample, int32_
     if (light.exclusion.bytes) hvx7::LightModelFlags(light.exclusion, ObjectIndex(sample), &noDiffuse, &noSpecular);
 }
 
-void PrepareLight(v7::HostLightEntry& entry, float exponent, const Vector& direction, const v7::HostSample& sample) {
+void PrepareLight(v7::HostLightEntry& entry, float exponent, const Vector& direction, const v7::HostSample& sample,
+                  const Vector& normal) {
     if (entry.light->type != 7 && entry.light->type != 8) return;
     float scratch = 0.0f;
-    hvx7::ShadingIlluminate(entry.light, exponent, &direction.x, sample.normalSide, &sample.position.x,
-                            &sample.normal.x, &scratch, &entry.specularResult);
+    hvx7::ShadingIlluminate(entry.light, exponent, &direction.x, sample.normalSide, &sample.position.x, &normal.x,
+                            &scratch, &entry.specularResult);
 }
 
 Triple SideNormal(const v7::HostSample& sample) {
@@ -71,9 +72,14 @@ Triple PointIn(const Triple& point, const Matrix3x4& m) {
 
 }  // namespace lighting
 
-void RingPattern(double (&direction)[2], double& variation, double a, double b, double c, double scale1,
-                 double scale2) {
-    const double f1 = 25.0 * scale1, f2 = 0.2 * scale2;
+const v7::HostTextureSpace& TextureSpaceOf(const v7::HostSample& sample) {
+    static const v7::HostTextureSpace identity = {Matrix3x4Identity(), Matrix3x4Identity(), {}, 0, 0, 0, 0, 0, {}};
+    return sample.objectTransforms ? *sample.objectTransforms : identity;
+}
+
+void CellPatternDirection(double (&direction)[2], double& value, double a, double b, double c, double scale,
+                          double stretch) {
+    const double f1 = 25.0 * scale, f2 = 0.2 * stretch;
     const double fa = a - std::floor(a), fb = b - std::floor(b);
     const double cx = fa - 0.5, cy = fb - 0.5;
     const double ox = fa < 0.5 ? 0.0 : 1.0, oy = fb < 0.5 ? 0.0 : 1.0;
@@ -85,7 +91,7 @@ void RingPattern(double (&direction)[2], double& variation, double a, double b, 
     const bool useCentre = oy == 1.0 ? centre < 0.5 : !(corner < 0.5);
     direction[0] = useCentre ? cx : dx;
     direction[1] = useCentre ? cy : dy;
-    variation = useCentre ? w1 : w2;
+    value = useCentre ? w1 : w2;
 }
 
 }  // namespace vaporel

@@ -1,32 +1,41 @@
 #pragma once
-// The lighting models of the shaders with an Oren-Nayar diffuse layer and three specular lobes: the
+// The lighting models of the shaders with an Oren-Nayar diffuse layer and three specular layers: the
 // diffuse illumination of a sample, and the callbacks that the host calls once per illumination with
 // the lights reaching the sample. They are templates over the shader's per-thread record, whose
-// `settings` names the record being rendered; fields of one name mean the same in every shader. The
-// callbacks get the instance block as user data and find the calling thread's record in it.
+// `settings` names the record being rendered; both records are reached through their field groups
+// (shader_FieldGroups.h). The callbacks get the instance block as user data and find the calling
+// thread's record in it.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "_api_v7/hvx_tables.h"
 #include "halvex/v7/sample.h"
+#include "shader_FieldGroups.h"
 #include "shader_Protocol.h"
 #include "shader_Shading.h"
 #include "shader_Triple.h"
+#include "shader_Vector.h"
 
 namespace vaporel {
+
+// The settings record a thread record renders.
+template <typename Thread>
+using RenderedSettings = std::remove_cvref_t<decltype(*std::declval<Thread>().settings)>;
 
 namespace lighting {
 
 // The light's no-diffuse and no-specular flags, as its light set adjusts them for the shaded object.
 void LightFlags(const v7::HostLight& light, const v7::HostSample& sample, int32_t& noDiffuse, int32_t& noSpecular);
-// Lights of types 7 and 8 are prepared by the host's per-light illumination first.
-void PrepareLight(v7::HostLightEntry& entry, float exponent, const Vector& direction, const v7::HostSample& sample);
+// Lights of types 7 and 8 are prepared by the host's per-light illumination first, at the normal.
+void PrepareLight(v7::HostLightEntry& entry, float exponent, const Vector& direction, const v7::HostSample& sample,
+                  const Vector& normal);
 // The sample's normal, turned when the sample is seen from behind.
 Triple SideNormal(const v7::HostSample& sample);
-// The host's fractal noises of the tangent frames.
+// The host's fractal noises of the direction patterns.
 float PointNoise(const Triple& p);
 float TimeNoise(const Triple& p, double t);
 // The local frame on a normal: the normal as second axis, the foot point as offset.
@@ -35,44 +44,46 @@ Matrix3x4 LocalFrame(const Triple& normal, const Triple& foot);
 Triple Mapped(const Triple& direction, const Matrix3x4& m);
 Triple PointIn(const Triple& point, const Matrix3x4& m);
 
-// What the specular callbacks read of one lobe.
+// What the specular callbacks read of one layer.
 struct Lobe {
     int32_t active;
-    float exponent, balance, balanceHalf, balanceRest, falloff, strengthA, strengthB, sizeCurve;
-    int32_t modulationSwitch;
+    float exponent, contrast, contrastLow, contrastHigh, edgeFalloff, strength, edgeStrength, sizeCurve;
+    int32_t widened;
     Vector colorScaled;
 };
 
 template <typename S>
 std::array<Lobe, 3> LobesOf(const S& s) {
-    return {{{s.specular1Active, s.specular1Exponent, s.specular1Balance, s.specular1BalanceHalf,
-              s.specular1BalanceRest, s.specular1Falloff, s.specular1StrengthA, s.specular1StrengthB,
-              s.specular1SizeCurve, s.modulationSwitch1, s.specular1ColorScaled},
-             {s.specular2Active, s.specular2Exponent, s.specular2Balance, s.specular2BalanceHalf,
-              s.specular2BalanceRest, s.specular2Falloff, s.specular2StrengthA, s.specular2StrengthB,
-              s.specular2SizeCurve, s.modulationSwitch2, s.specular2ColorScaled},
-             {s.specular3Active, s.specular3Exponent, s.specular3Balance, s.specular3BalanceHalf,
-              s.specular3BalanceRest, s.specular3Falloff, s.specular3StrengthA, s.specular3StrengthB,
-              s.specular3SizeCurve, s.modulationSwitch3, s.specular3ColorScaled}}};
+    std::array<Lobe, 3> lobes{};
+    for (std::size_t k = 0; k < lobes.size(); ++k) {
+        const SpecularLayer<S>& l = kShadingFields<S>.specular[k];
+        lobes[k] = {s.*l.active,       s.*l.exponent,    s.*l.contrast, s.*l.contrastLow,
+                    s.*l.contrastHigh, s.*l.edgeFalloff, s.*l.strength, s.*l.edgeStrength,
+                    s.*l.sizeCurve,    s.*l.widened,     s.*l.colorScaled};
+    }
+    return lobes;
 }
 
-inline double Balanced(const Lobe& lobe, double p) {
-    return lobe.balance != 0.0f ? Remap(p, lobe.balanceHalf, lobe.balanceRest) : p;
+inline double Contrasted(const Lobe& lobe, double q) {
+    return lobe.contrast != 0.0f ? Remap(q, lobe.contrastLow, lobe.contrastHigh) : q;
 }
 
-// The thread's record when the callback may run: a sample wanting light, and settings in the record.
+// The thread's record when the callback may run: a sample wanting light with a view ray, and
+// settings in the record.
 template <typename Thread>
 Thread* CallbackThread(v7::HostSample* sample, void* userData) {
-    if (!sample || !sample->lightingData || !userData) return nullptr;
+    if (!sample || !sample->lightingData || !sample->viewRay || !userData) return nullptr;
     Thread* thread = ThreadRecordOf<Thread>(*static_cast<ShaderInstanceData*>(userData), sample);
     return thread && thread->settings ? thread : nullptr;
 }
 
-// The per-light loop both specular models share: `lobeValues` fills p_1 to p_3 of a light that lies
+// The per-light loop both specular models share: `lobeValues` fills q_1 to q_3 of a light that lies
 // in front of the surface; the sums go to the light list and the thread record.
 template <typename Thread, typename S, typename LobeValues>
 void SumSpecular(Thread& thread, const S& s, v7::HostSample& sample, v7::HostLightList& lights,
-                 float prepareExponent, const Vector& prepareDirection, const Triple& normal, LobeValues lobeValues) {
+                 float prepareExponent, const Vector& prepareDirection, const Vector& prepareNormal,
+                 const Triple& normal, LobeValues lobeValues) {
+    constexpr const ThreadFields<Thread>& t = kThreadFields<Thread>;
     const std::array<Lobe, 3> lobes = LobesOf(s);
     Triple lobeSums[3];
     Triple listSum;
@@ -83,28 +94,28 @@ void SumSpecular(Thread& thread, const S& s, v7::HostSample& sample, v7::HostLig
         int32_t noDiffuse = 0, noSpecular = 0;
         LightFlags(*entry.light, sample, noDiffuse, noSpecular);
         if (noSpecular) continue;
-        PrepareLight(entry, prepareExponent, prepareDirection, sample);
-        double p[3] = {0.0, 0.0, 0.0};
+        PrepareLight(entry, prepareExponent, prepareDirection, sample, prepareNormal);
+        double q[3] = {0.0, 0.0, 0.0};
         const Triple toLight = entry.toLight;
         const double nl = Dot(normal, toLight);
-        if (nl > 0.0 && lobeValues(toLight, nl, lobes, p)) {
-            entry.specularResult = static_cast<float>(p[0] + p[1] + p[2]);
+        if (nl > 0.0 && lobeValues(toLight, nl, lobes, q)) {
+            entry.specularResult = static_cast<float>(q[0] + q[1] + q[2]);
         }
         const Triple color = entry.color;
         listSum += color * entry.specularResult;
-        for (int k = 0; k < 3; ++k) lobeSums[k] += color * p[k];
+        for (int k = 0; k < 3; ++k) lobeSums[k] += color * q[k];
     }
     lights.specularSum = listSum.ToVector();
-    Triple sum = thread.specularSum, weighted;
+    Triple sum = thread.*t.specularLight, weighted;
     for (int k = 0; k < 3; ++k) {
         if (!lobes[k].active) continue;
         sum += lobeSums[k];
-        const double m = EdgeMix(lobes[k].falloff, thread.facingRatio);
-        const double strength = lobes[k].strengthA + (double{lobes[k].strengthB} - lobes[k].strengthA) * m;
+        const double m = EdgeMix(lobes[k].edgeFalloff, thread.*t.edgeFactor);
+        const double strength = lobes[k].strength + (double{lobes[k].edgeStrength} - lobes[k].strength) * m;
         weighted += Triple(lobes[k].colorScaled) * strength * lobeSums[k];
     }
-    thread.specularSum = sum.ToVector();
-    thread.specularColor = weighted.ToVector();
+    thread.*t.specularLight = sum.ToVector();
+    thread.*t.specularColor = weighted.ToVector();
 }
 
 }  // namespace lighting
@@ -114,7 +125,8 @@ template <typename S>
 float OrenNayarTerm(const S& s, const v7::HostLight& light, const Vector& normal, const Vector& toLight, double cosine,
                     const Vector& viewAcross, double viewAngle) {
     constexpr double kPi = std::numbers::pi;
-    const double lo = s.diffuseBalanceHalf, hi = s.diffuseBalanceRest;
+    constexpr const DiffuseLayer<S>& d = kShadingFields<S>.diffuse;
+    const double lo = s.*d.contrastLow, hi = s.*d.contrastHigh;
     if (light.noDiffuse || (cosine <= 0.0 && lo == 0.0)) return 0.0f;
     const double e = light.contrast;
     const double x = e == 0.0 ? cosine : std::pow(std::abs(cosine), std::exp(-e));
@@ -123,12 +135,12 @@ float OrenNayarTerm(const S& s, const v7::HostLight& light, const Vector& normal
     const double cp = Dot(viewAcross, lightAcross);
     const double ti = AngleOf(f);
     const double a = std::max(ti, viewAngle), b = std::min(ti, viewAngle);
-    const double s2 = s.diffuseRoughnessSquared;
-    const double c2 = cp < 0.0 ? (std::sin(a) - std::pow(2.0 * b / kPi, 3.0)) * s.diffuseOrenNayarB
-                               : std::sin(a) * s.diffuseOrenNayarB;
+    const double s2 = s.*d.roughnessSquared;
+    const double orenNayarB = s.*d.orenNayarB;
+    const double c2 = cp < 0.0 ? (std::sin(a) - std::pow(2.0 * b / kPi, 3.0)) * orenNayarB : std::sin(a) * orenNayarB;
     const double c3 = 0.125 * s2 / (s2 + 0.09) * std::pow(4.0 * a * b / (kPi * kPi), 2.0);
     const double l1 =
-        (s.diffuseOrenNayarA + cp * c2 * std::tan(b) + (1.0 - std::abs(cp)) * c3 * std::tan((a + b) * 0.5)) * f;
+        (s.*d.orenNayarA + cp * c2 * std::tan(b) + (1.0 - std::abs(cp)) * c3 * std::tan((a + b) * 0.5)) * f;
     const double l2 = (1.0 - 4.0 * b * b * cp / (kPi * kPi)) * f * 0.17 * s2 / (s2 + 0.13);
     return static_cast<float>(l1 + l2);
 }
@@ -136,10 +148,12 @@ float OrenNayarTerm(const S& s, const v7::HostLight& light, const Vector& normal
 // The diffuse callback: every light's Oren-Nayar term at the thread's shading normal.
 template <typename Thread>
 void OrenNayarLightModel(v7::HostSample* sample, v7::HostLightList* lights, void* block) {
+    constexpr const ThreadFields<Thread>& t = kThreadFields<Thread>;
     Thread* thread = lighting::CallbackThread<Thread>(sample, block);
-    if (!thread || !lights || !sample->viewRay) return;
+    if (!thread || !lights) return;
     const auto& s = *thread->settings;
-    const Triple n = thread->shadingNormal, v = thread->toViewer;
+    const float exponent = s.*kShadingFields<RenderedSettings<Thread>>.specular[0].exponent;
+    const Triple n = thread->*t.normal, v = thread->*t.view;
     const double c = Dot(n, v);
     const Vector viewAcross = Normalized(v - n * c).ToVector();
     const double viewAngle = AngleOf(c);
@@ -155,15 +169,15 @@ void OrenNayarLightModel(v7::HostSample* sample, v7::HostLightList* lights, void
         int32_t noDiffuse = 0, noSpecular = 0;
         lighting::LightFlags(*entry.light, *sample, noDiffuse, noSpecular);
         if (noDiffuse) continue;
-        lighting::PrepareLight(entry, s.specular1Exponent, thread->toViewer, *sample);
-        entry.diffuseResult = OrenNayarTerm(s, *entry.light, thread->shadingNormal, entry.toLight,
-                                            Dot(n, entry.toLight), viewAcross, viewAngle);
+        lighting::PrepareLight(entry, exponent, thread->*t.view, *sample, sample->normal);
+        entry.diffuseResult =
+            OrenNayarTerm(s, *entry.light, thread->*t.normal, entry.toLight, Dot(n, entry.toLight), viewAcross, viewAngle);
         sum += Triple(entry.color) * entry.diffuseResult;
     }
     lights->diffuseSum = sum.ToVector();
 }
 
-// The diffuse illumination of the sample: the Oren-Nayar callback when `diffuseOption` is 1
+// The diffuse illumination of the sample: the Oren-Nayar callback when the diffuse model is 1
 // (negative channels raised to 0), else the host's default illumination as it comes. (0, 0, 0)
 // without a sample or view ray.
 template <typename Thread, typename S>
@@ -171,7 +185,7 @@ void IlluminateSample(Vector& out, v7::HostSample* sample, ShaderInstanceData* b
     out = {};
     if (!sample || !sample->viewRay) return;
     Vector scratch{};
-    if (settings.diffuseOption == 1) {
+    if (settings.*kShadingFields<S>.diffuse.model == 1) {
         hvx7::HostSlot<v7::shading::IlluminateWithModel>()(sample, &out, &scratch, &OrenNayarLightModel<Thread>, block);
         out = PerComponent(out, [](double v) { return std::max(v, 0.0); }).ToVector();
     } else {
@@ -179,187 +193,206 @@ void IlluminateSample(Vector& out, v7::HostSample* sample, ShaderInstanceData* b
     }
 }
 
-// The Phong-like specular callback: each lobe from the reflected light direction.
+// The Phong-like specular callback: each layer from the reflected light direction.
 template <typename Thread>
 void SpecularLightModel(v7::HostSample* sample, v7::HostLightList* lights, void* block) {
+    constexpr const ThreadFields<Thread>& t = kThreadFields<Thread>;
     Thread* thread = lighting::CallbackThread<Thread>(sample, block);
-    if (!thread || !lights || !sample->viewRay) return;
+    if (!thread || !lights) return;
+    const auto& s = *thread->settings;
     const Triple normal = lighting::SideNormal(*sample);
-    const Triple toEye = -Triple(thread->toViewer);
+    const Triple toEye = -Triple(thread->*t.view);
     const Vector prepareDirection = toEye.ToVector();
-    lighting::SumSpecular(*thread, *thread->settings, *sample, *lights, thread->settings->specular1Exponent,
-                          prepareDirection, normal,
-                          [&](const Triple& toLight, double nl, const std::array<lighting::Lobe, 3>& lobes,
-                              double (&p)[3]) {
-                              const double r = Dot(toLight - normal * (2.0 * nl), toEye);
-                              if (!(r > 0.0)) return false;
-                              for (int k = 0; k < 3; ++k) {
-                                  if (lobes[k].active) {
-                                      p[k] = lighting::Balanced(lobes[k], std::pow(r, double{lobes[k].exponent}));
-                                  }
-                              }
-                              return true;
-                          });
+    lighting::SumSpecular(
+        *thread, s, *sample, *lights, s.*kShadingFields<RenderedSettings<Thread>>.specular[0].exponent,
+        prepareDirection, sample->normal, normal,
+        [&](const Triple& toLight, double nl, const std::array<lighting::Lobe, 3>& lobes, double (&q)[3]) {
+            const double r = Dot(toLight - normal * (2.0 * nl), toEye);
+            if (!(r > 0.0)) return false;
+            for (int k = 0; k < 3; ++k) {
+                if (lobes[k].active) q[k] = lighting::Contrasted(lobes[k], std::pow(r, double{lobes[k].exponent}));
+            }
+            return true;
+        });
 }
 
-// Writes the thread's tangent and the roughness variation of the modulation mode.
+// Writes the thread's tangent and the wobble of the anisotropy's direction mode.
 template <typename Thread, typename S>
-void AnisotropicTangentFrame(Thread& thread, const S& s, const v7::HostSample& sample, Vector& tangent, int32_t mode,
-                             float scale, double& variation);
+void AnisotropyDirection(const Thread& thread, const S& s, const v7::HostSample& sample, Vector& tangent,
+                         double& wobble);
 
-// The anisotropic specular callback: Ward-like lobes stretched along the modulation's tangent.
+// The texture space of a sample; the identity in place of a missing one.
+const v7::HostTextureSpace& TextureSpaceOf(const v7::HostSample& sample);
+
+// The anisotropic specular callback: Ward's lobes stretched along the direction mode's tangent.
 template <typename Thread>
 void AnisotropicLightModel(v7::HostSample* sample, v7::HostLightList* lights, void* block) {
     using lighting::Lobe;
+    using S = RenderedSettings<Thread>;
+    constexpr const ThreadFields<Thread>& tf = kThreadFields<Thread>;
+    constexpr const Anisotropy<S>& a = kShadingFields<S>.anisotropy;
+    constexpr bool unit = a.form.unitVectors;
     Thread* thread = lighting::CallbackThread<Thread>(sample, block);
-    if (!thread || !lights || !sample->viewRay) return;
-    const auto& s = *thread->settings;
-    const Triple normal = lighting::SideNormal(*sample);
+    if (!thread || !lights) return;
+    const S& s = *thread->settings;
+    const Triple sideNormal = lighting::SideNormal(*sample);
+    const Triple normal = unit ? Normalized(sideNormal) : sideNormal;
     const double* direction = sample->viewRay->direction;
-    const Triple view = TowardViewer(*sample->viewRay);
+    const Triple incoming(direction[0], direction[1], direction[2]);
+    const Triple view = unit ? Normalized(-incoming) : -incoming;
     const double nv = std::clamp(Dot(normal, view), 0.0001, 1.0);
 
-    Vector tangent{};
+    Vector tangent = thread->*tf.tangent;
     double w = 0.0;
-    AnisotropicTangentFrame(*thread, s, *sample, tangent, s.modulationMode, s.modulationParam1, w);
-    thread->tangent = tangent;
-    const Triple t = tangent, bitangent = Cross(normal, t);
-    if (s.modulationParam4 > 0.0f && sample->objectTransforms) {
-        const Matrix3x4& m = sample->objectTransforms->worldToObject;
-        const Triple q = sample->footprintDelta;
-        const double g = (std::abs(m.xAxis.x * q.x + m.yAxis.x * q.y + m.zAxis.x * q.z) +
-                          std::abs(m.xAxis.y * q.x + m.yAxis.y * q.y + m.zAxis.y * q.z) +
-                          std::abs(m.xAxis.z * q.x + m.yAxis.z * q.y + m.zAxis.z * q.z)) *
-                         s.modulationScale1 * 5000.0 * s.modulationParam4;
-        w = g > 0.0 ? w * Clamp01(0.5 / g) : 0.0;
+    AnisotropyDirection(*thread, s, *sample, tangent, w);
+    thread->*tf.tangent = tangent;
+    const Triple t = tangent, bitangent = Cross(normal, unit ? Normalized(t) : t);
+    if (s.*a.widening > 0.0f && (sample->objectTransforms || !a.form.fadeNeedsSpace)) {
+        Vector footprint{};
+        TransformVector(footprint, sample->footprintDelta, TextureSpaceOf(*sample).worldToObject);
+        const double spread = (std::abs(double{footprint.x}) + std::abs(double{footprint.y}) +
+                               std::abs(double{footprint.z})) *
+                              s.*a.wobbleScale * 5000.0 * s.*a.widening;
+        w = spread > 0.0 ? w * Clamp01(0.5 / spread) : 0.0;
     }
-    double ax = s.anisotropyRoughnessU, ay = s.anisotropyRoughnessV;
-    if (s.modulationMode == 4) {
-        const double k = Clamp01(0.5 / (double{thread->footprint} * 25.0 * s.modulationParam1));
-        ax = 1.0 + (ax - 1.0) * k;
-        ay = 1.0 + (ay - 1.0) * k;
+    double u = s.*a.roughnessU, v = s.*a.roughnessV;
+    if (s.*a.mode == 4) {
+        const double f = Clamp01(0.5 / (double{thread->*tf.noiseFilter} * 25.0 * s.*a.modeScale));
+        u = 1.0 + (u - 1.0) * f;
+        v = 1.0 + (v - 1.0) * f;
     }
-    const double axVaried = ax + w < 0.0 ? 0.00001 : ax + w;
-    const double ayVaried = ay + w < 0.0 ? 0.00001 : ay + w;
+    const double uWidened = u + w < 0.0 ? 0.00001 : u + w;
+    const double vWidened = v + w < 0.0 ? 0.00001 : v + w;
     const std::array<Lobe, 3> lobes = lighting::LobesOf(s);
-    Triple tangents[3], bitangents[3];
+    Triple along[3], across[3];
     for (int k = 0; k < 3; ++k) {
         const double z = lobes[k].sizeCurve;
-        const double du = z * (lobes[k].modulationSwitch ? axVaried : ax);
-        const double dv = z * (lobes[k].modulationSwitch ? ayVaried : ay);
-        tangents[k] = du != 0.0 ? t * (1.0 / du) : Triple();
-        bitangents[k] = dv != 0.0 ? bitangent * (1.0 / dv) : Triple();
+        const double du = z * (lobes[k].widened ? uWidened : u);
+        const double dv = z * (lobes[k].widened ? vWidened : v);
+        along[k] = du != 0.0 ? t * (1.0 / du) : Triple();
+        across[k] = dv != 0.0 ? bitangent * (1.0 / dv) : Triple();
     }
-    const Vector prepareDirection = Triple(direction[0], direction[1], direction[2]).ToVector();
-    lighting::SumSpecular(*thread, s, *sample, *lights, 5.0f, prepareDirection, normal,
-                          [&](const Triple& toLight, double nl, const std::array<Lobe, 3>& lobeList, double (&p)[3]) {
+    const Vector prepareNormal = unit ? normal.ToVector() : sample->normal;
+    lighting::SumSpecular(*thread, s, *sample, *lights, 5.0f, incoming.ToVector(), prepareNormal, normal,
+                          [&](const Triple& toLight, double nl, const std::array<Lobe, 3>& lobeList, double (&q)[3]) {
                               const Triple h = Normalized(toLight + view);
                               const double h1 = Dot(normal, h) + 1.0;
-                              const double den = std::max(std::sqrt(nv * nl), 0.1);
+                              const double divisor = std::max(std::sqrt(nv * nl), 0.1);
                               for (int k = 0; k < 3; ++k) {
                                   if (!lobeList[k].active || lobeList[k].sizeCurve == 0.0f) continue;
-                                  const double ht = Dot(h, tangents[k]), hb = Dot(h, bitangents[k]);
-                                  p[k] = lighting::Balanced(lobeList[k],
-                                                            std::exp(-2.0 * (ht * ht + hb * hb) / h1) / den * nl);
+                                  const double ht = Dot(h, along[k]), hb = Dot(h, across[k]);
+                                  const double ward = std::exp(-2.0 * (ht * ht + hb * hb) / h1);
+                                  const double lobe = unit ? Clamp01(ward) * nl : ward / divisor * nl;
+                                  q[k] = lighting::Contrasted(lobeList[k], lobe);
                               }
                               return true;
                           });
 }
 
-// The specular step of a surface evaluation: the thread record set up for the callbacks (facing ratio,
-// tangent (0, 1, 0), cleared sums, direction toward the viewer, the record), then the host's
-// illumination with `diffuse` as first colour and the anisotropic callback when the modulation is on
-// with both roughnesses, else the standard one. Answers the shadowed specular light.
+// The specular step of a surface evaluation: the thread record set up for the callbacks (edge
+// factor, tangent (0, 1, 0), cleared sums, direction toward the viewer, the record), then the host's
+// illumination with `diffuse` as first colour and the anisotropic callback when the anisotropy is on
+// with both roughnesses, else the Phong one. Answers the shadowed specular light.
 template <typename Thread, typename S>
 Vector IlluminateSpecular(Thread& thread, const S& s, v7::HostSample* sample, ShaderInstanceData* block,
-                          const Triple& view, double facingRatio, const Triple& diffuse) {
-    thread.facingRatio = static_cast<float>(facingRatio);
-    thread.tangent = {0.0f, 1.0f, 0.0f};
-    thread.specularColor = thread.specularSum = {};
-    thread.toViewer = view.ToVector();
+                          const Triple& view, double edgeFactor, const Triple& diffuse) {
+    constexpr const ThreadFields<Thread>& t = kThreadFields<Thread>;
+    constexpr const Anisotropy<S>& a = kShadingFields<S>.anisotropy;
+    thread.*t.edgeFactor = static_cast<float>(edgeFactor);
+    thread.*t.tangent = {0.0f, 1.0f, 0.0f};
+    thread.*t.specularColor = thread.*t.specularLight = {};
+    thread.*t.view = view.ToVector();
     thread.settings = &s;
-    const bool anisotropic = s.modulationActive && s.anisotropyRoughnessU != 0.0f && s.anisotropyRoughnessV != 0.0f;
+    const bool anisotropic = s.*a.active && s.*a.roughnessU != 0.0f && s.*a.roughnessV != 0.0f;
     Vector first = diffuse.ToVector(), shadowed{};
     hvx7::HostSlot<v7::shading::IlluminateWithModel>()(
         sample, &first, &shadowed, anisotropic ? &AnisotropicLightModel<Thread> : &SpecularLightModel<Thread>, block);
     return shadowed;
 }
 
-// The direction (in the pattern's plane) and variation of the ring pattern at (a, b), c the third
-// coordinate of the noise.
-void RingPattern(double (&direction)[2], double& variation, double a, double b, double c, double scale1,
-                 double scale2);
+// The direction (in the pattern's plane) and value of the cell pattern of overlapping circles at
+// (a, b), c the third coordinate of the noise.
+void CellPatternDirection(double (&direction)[2], double& value, double a, double b, double c, double scale,
+                          double stretch);
 
 template <typename Thread, typename S>
-void AnisotropicTangentFrame(Thread& thread, const S& s, const v7::HostSample& sample, Vector& tangent, int32_t mode,
-                             float scale, double& variation) {
+void AnisotropyDirection(const Thread& thread, const S& s, const v7::HostSample& sample, Vector& tangent,
+                         double& wobble) {
     using namespace lighting;
-    const Matrix3x4 identity = Matrix3x4Identity();
-    const Matrix3x4& toWorld = sample.objectTransforms ? sample.objectTransforms->objectToWorld : identity;
-    const Matrix3x4& toObject = sample.objectTransforms ? sample.objectTransforms->worldToObject : identity;
-    const Triple u = sample.surfaceCoordinates;
-    const Triple localNormal = Mapped(thread.shadingNormal, toObject);
-    const double scale1 = s.modulationScale1, scale2 = s.modulationScale2;
-    const bool uRougher = s.anisotropyRoughnessU > s.anisotropyRoughnessV;
-    Triple result(0.0, 1.0, 0.0);
+    constexpr const Anisotropy<S>& an = kShadingFields<S>.anisotropy;
+    const v7::HostTextureSpace& space = TextureSpaceOf(sample);
+    const Matrix3x4& toWorld = space.objectToWorld;
+    const Matrix3x4& toTexture = space.worldToObject;
+    const Triple uvw = sample.surfaceCoordinates;
+    const Triple localNormal = Mapped(thread.*kThreadFields<Thread>.normal, toTexture);
+    const double scale = s.*an.wobbleScale, stretch = s.*an.wobbleStretch, modeScale = s.*an.modeScale;
+    const bool wobbles = s.*an.wobbleActive != 0;
     double w = 0.0;
-    // A ring pattern's direction (x, y) lies in the frame's first and third axes.
-    const auto ringTangent = [&](const Triple& at, const Matrix3x4* frame) {
-        double ring[2] = {0.0, 0.0};
-        RingPattern(ring, w, at.x, at.z, at.y, 0.5 * scale1, 0.5 * scale2);
-        Triple direction(ring[0], 0.0, ring[1]);
+    // The cell pattern at (a, b, c); its direction (x, y) lies in the frame's first and third axes.
+    const auto cellTangent = [&](const Triple& at, const Matrix3x4* frame) {
+        double cell[2] = {0.0, 0.0};
+        CellPatternDirection(cell, w, at.x, at.y, at.z, 0.5 * scale, 0.5 * stretch);
+        Triple direction(cell[0], 0.0, cell[1]);
         if (frame) direction = PointIn(direction, *frame) - Triple(frame->offset);
         return Mapped(direction, toWorld);
     };
-    switch (mode) {
+    Triple result;
+    switch (s.*an.mode) {
         case 0: {
             result = Normalized(toWorld.yAxis);
-            const double a = uRougher ? u.x : u.y, b = uRougher ? u.y : u.x;
-            w = PointNoise(Triple(a * scale2 * 0.001 * scale1 * 500.0, b * scale1 * 500.0, 0.0));
+            const bool uRougher = s.*an.roughnessV < s.*an.roughnessU;
+            const double p = uRougher ? uvw.x : uvw.y, q = uRougher ? uvw.y : uvw.x;
+            if (wobbles) w = PointNoise(Triple(p * stretch * 0.001 * scale * 500.0, q * scale * 500.0, 0.0));
             break;
         }
         case 1: {
-            const Matrix3x4 frame = LocalFrame(localNormal, localNormal * Dot(u, localNormal));
+            const Matrix3x4 frame = LocalFrame(localNormal, localNormal * Dot(uvw, localNormal));
             result = Mapped(frame.xAxis, toWorld);
-            Triple coordinates = PointIn(u, Matrix3x4Inverse(frame)) * (100.0 * scale1);
-            if (s.anisotropyRoughnessV < s.anisotropyRoughnessU) coordinates.z *= 0.05 * scale2;
-            else coordinates.x *= 0.05 * scale2;
-            w = PointNoise(coordinates);
+            Triple coordinates = PointIn(uvw, Matrix3x4Inverse(frame)) * (100.0 * scale);
+            if (s.*an.roughnessV < s.*an.roughnessU) coordinates.z *= 0.05 * stretch;
+            else coordinates.x *= 0.05 * stretch;
+            if (wobbles) w = PointNoise(coordinates);
             break;
         }
         case 2: {
-            const Triple p = Normalized(u);
-            const Triple t1 = Normalized(Cross(Triple(0.0, 1.0, 0.0), p));
-            result = Mapped(Normalized(Cross(localNormal, t1)), toWorld);
-            w = TimeNoise(u * (scale1 * scale2 * 5.0), Length(u) * scale1 * 50.0);
+            const bool atHit = an.form.circlesAtHitPoint;
+            const Triple centre = atHit ? PointIn(sample.position, toTexture) : uvw;
+            const Triple normal = atHit ? Mapped(sample.normal, toTexture) : localNormal;
+            const Triple around = Normalized(Cross(Triple(0.0, 1.0, 0.0), Normalized(centre)));
+            result = Mapped(Normalized(Cross(normal, around)), toWorld);
+            if (wobbles) w = TimeNoise(uvw * (scale * stretch * 5.0), Length(centre) * scale * 50.0);
             break;
         }
         case 3: {
-            const Triple across = u - localNormal * Dot(u, localNormal);
+            const Triple across = uvw - localNormal * Dot(uvw, localNormal);
             result = Mapped(Normalized(across), toWorld);
-            w = TimeNoise(u * (scale2 * scale1 * 100.0 * 0.01), Length(across) * scale1 * 100.0);
+            if (wobbles) w = TimeNoise(uvw * (stretch * scale * 100.0 * 0.01), Length(across) * scale * 100.0);
             break;
         }
         case 4: {
-            const Triple p = PointIn(Triple(sample.position) * (1.0 / scale), toObject);
+            const Triple p = PointIn(Triple(sample.position) * (1.0 / modeScale), toTexture);
             const Matrix3x4 frame = LocalFrame(localNormal, localNormal * Dot(p, localNormal));
-            result = ringTangent(PointIn(p, Matrix3x4Inverse(frame)), &frame);
+            const Triple inFrame = PointIn(p, Matrix3x4Inverse(frame));
+            result = cellTangent(Triple(inFrame.x, inFrame.z, 0.0), &frame);
             break;
         }
         case 5: {
-            const Triple flat(u.x, u.y, 0.0);
+            const Triple flat(uvw.x, uvw.y, 0.0);
             result = Mapped(flat, toWorld);
-            w = TimeNoise(flat * (scale2 * scale1 * 100.0 * 0.01), std::sqrt(u.x * u.x + u.y * u.y) * scale1 * 100.0);
+            if (wobbles) {
+                w = TimeNoise(flat * (stretch * scale * 100.0 * 0.01),
+                              std::sqrt(uvw.x * uvw.x + uvw.y * uvw.y) * scale * 100.0);
+            }
             break;
         }
         case 6:
-            result = ringTangent(PointIn(Triple(sample.position) * (1.0 / scale), toObject), nullptr);
+            result = cellTangent(PointIn(Triple(sample.position) * (1.0 / modeScale), toTexture), nullptr);
             break;
         default:
-            break;
+            return;
     }
     tangent = result.ToVector();
-    variation = s.modulationValid ? w * s.modulationAmount : 0.0;
+    wobble = wobbles ? w * s.*an.wobble : 0.0;
 }
 
 }  // namespace vaporel

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "shader_FieldGroups.h"
 #include "shader_Fields.h"
 #include "shader_Protocol.h"
 
@@ -51,6 +52,31 @@ constexpr std::array<Parameter<S>, 3 * kMaxGradientKnots> KnotParameters(Gradien
     return rows;
 }
 
+// A specular layer's nine parameters from the base id: option, colour, brightness, then from base + 4
+// strength, size, contrast, spare, edge strength and edge falloff.
+template <typename S>
+constexpr std::array<Parameter<S>, 9> SpecularLayerParameters(const SpecularLayer<S>& l, int32_t base) {
+    return {{P(base, Long(l.option)), P(base + 1, Vec(l.color)), P(base + 2, Real(l.brightness)),
+             P(base + 4, Real(l.strength)), P(base + 5, Real(l.size)), P(base + 6, Real(l.contrast)),
+             P(base + 7, Real(l.spare)), P(base + 8, Real(l.edgeStrength)), P(base + 9, Real(l.edgeFalloff))}};
+}
+
+// The three specular layers, their bases 16 ids apart.
+template <typename S>
+constexpr auto SpecularLayerParameters(int32_t firstBase) {
+    constexpr const std::array<SpecularLayer<S>, 3>& layers = kShadingFields<S>.specular;
+    return Concatenated(SpecularLayerParameters(layers[0], firstBase), SpecularLayerParameters(layers[1], firstBase + 16),
+                        SpecularLayerParameters(layers[2], firstBase + 32));
+}
+
+// A diffuse layer's six parameters from the base id: colour, brightness, then from base + 3 model,
+// roughness, amount and contrast.
+template <typename S>
+constexpr std::array<Parameter<S>, 6> DiffuseLayerParameters(const DiffuseLayer<S>& l, int32_t base) {
+    return {{P(base, Vec(l.color)), P(base + 1, Real(l.brightness)), P(base + 3, Long(l.model)),
+             P(base + 4, Real(l.roughness)), P(base + 5, Real(l.amount)), P(base + 6, Real(l.contrast))}};
+}
+
 template <typename S, std::size_t N>
 class ParameterTable {
 public:
@@ -86,13 +112,14 @@ private:
 };
 
 // Slot 9's work for a record whose parameters the table lists and whose environment channel takes
-// message 112004.
-template <typename S, const auto& Table>
+// message 112004; `withoutRecord` answers for a block without record.
+template <typename S, const auto& Table, int32_t withoutRecord = 1>
 constexpr ParameterExchange<S> kTableExchange = {
     [](S& settings, const hvx7::BaseContainer& values) { Table.SetFrom(settings, values); },
     [](const S& settings, hvx7::BaseContainer& values) { Table.PutValues(settings, values); },
     [](hvx7::BaseContainer& kinds) { Table.PutKinds(kinds); },
     [](const S& settings) { return settings.environmentChannel; },
+    withoutRecord,
 };
 
 }  // namespace vaporel

@@ -1,13 +1,15 @@
 #pragma once
-// The derived fields of a settings record that every shader with a diffuse layer, three specular
-// lobes, reflection, facing colour, environment and anisotropic modulation computes the same way:
-// once at construction and again at every render start. Templates over the record; fields of one
-// name mean the same in every shader.
+// The derived fields of a settings record that the shaders compute the same way, once at
+// construction and again at every render start: the specular and diffuse layers, the colour pairs,
+// the jitter tables and the anisotropy. Templates over the record, reaching its fields through the
+// record's field groups (shader_FieldGroups.h).
 
 #include <cmath>
 #include <cstdint>
 
+#include "shader_FieldGroups.h"
 #include "shader_Jitter.h"
+#include "shader_SizeCurve.h"
 #include "shader_Triple.h"
 
 namespace vaporel {
@@ -16,6 +18,8 @@ namespace vaporel {
 inline bool IsZero(double v) { return !(v != 0.0) || std::isnan(v); }
 inline bool IsBlack(const Vector& c) { return IsZero(c.x) && IsZero(c.y) && IsZero(c.z); }
 inline bool HasNoLength(const Vector& c) { return IsZero(Length(c)); }
+// 1 when either end of a value range is not 0.
+inline int32_t RangeOn(float low, float high) { return !IsZero(low) || !IsZero(high) ? 1 : 0; }
 
 // The colour times each factor in turn.
 inline Vector Scaled(const Vector& color, double factor) { return (Triple(color) * factor).ToVector(); }
@@ -31,140 +35,144 @@ void DeriveBalance(float balance, float& half, float& rest);
 // infinite (and then the fan is never sampled) rather than trapping.
 float JitterStepSize(int32_t steps);
 
-// A specular lobe's parameters and the fields derived from them.
-struct SpecularLobe {
-    const int32_t& enabled;
-    const Vector& color;
-    const float& intensity;
-    const float& size;
-    const float& balance;
-    const float& strengthA;
-    const float& strengthB;
-    Vector& colorScaled;
-    float& exponent;
-    float& sizeCurve;
-    float& balanceHalf;
-    float& balanceRest;
-    int32_t& active;
-    int32_t& strengthsDiffer;
-};
+// A specular layer's scaled colour, exponent 2 / size, size curve, contrast low and high.
+template <typename S>
+void DeriveSpecularLayer(S& s, const SpecularLayer<S>& l) {
+    s.*l.colorScaled = Scaled(s.*l.color, s.*l.brightness);
+    s.*l.exponent = static_cast<float>(2.0 / s.*l.size);
+    s.*l.sizeCurve = s.*l.size;
+    SpecularSizeCurve(s.*l.sizeCurve);
+    DeriveBalance(s.*l.contrast, s.*l.contrastLow, s.*l.contrastHigh);
+}
 
-// Scaled colour, exponent 2 / size, size curve, balance half and rest.
-void DeriveLobe(const SpecularLobe& lobe);
-// The derived values and whether the lobe lights anything; a switched-off lobe is only marked
+// The derived values and whether the layer lights anything; a switched-off layer is only marked
 // inactive.
-void PrecomputeLobe(const SpecularLobe& lobe);
-
-template <typename S, typename Visit>
-void ForEachSpecularLobe(S& s, Visit visit) {
-    visit(SpecularLobe{s.specular1Enabled, s.specular1Color, s.specular1Intensity, s.specular1Size, s.specular1Balance,
-                       s.specular1StrengthA, s.specular1StrengthB, s.specular1ColorScaled, s.specular1Exponent,
-                       s.specular1SizeCurve, s.specular1BalanceHalf, s.specular1BalanceRest, s.specular1Active,
-                       s.specular1StrengthsDiffer});
-    visit(SpecularLobe{s.specular2Enabled, s.specular2Color, s.specular2Intensity, s.specular2Size, s.specular2Balance,
-                       s.specular2StrengthA, s.specular2StrengthB, s.specular2ColorScaled, s.specular2Exponent,
-                       s.specular2SizeCurve, s.specular2BalanceHalf, s.specular2BalanceRest, s.specular2Active,
-                       s.specular2StrengthsDiffer});
-    visit(SpecularLobe{s.specular3Enabled, s.specular3Color, s.specular3Intensity, s.specular3Size, s.specular3Balance,
-                       s.specular3StrengthA, s.specular3StrengthB, s.specular3ColorScaled, s.specular3Exponent,
-                       s.specular3SizeCurve, s.specular3BalanceHalf, s.specular3BalanceRest, s.specular3Active,
-                       s.specular3StrengthsDiffer});
-}
-
-// A diffuse layer's parameters and the fields derived from them.
-struct DiffuseLayer {
-    const int32_t& enabled;
-    const Vector& color;
-    const float& intensity;
-    const float& roughness;
-    const float& balance;
-    const float& strength;
-    Vector& colorScaled;
-    float& roughnessSquared;
-    float& orenNayarA;
-    float& orenNayarB;
-    float& balanceHalf;
-    float& balanceRest;
-    int32_t& active;
-};
-
-// The layer's product, Oren-Nayar terms and balance, and whether it lights anything; a
-// switched-off layer is only marked inactive.
-void PrecomputeDiffuseLayer(const DiffuseLayer& layer);
-
 template <typename S>
-void PrecomputeDiffuse(S& s) {
-    PrecomputeDiffuseLayer({s.diffuseEnabled, s.diffuseColor, s.diffuseIntensity, s.diffuseRoughness, s.diffuseBalance,
-                            s.diffuseStrength, s.diffuseColorScaled, s.diffuseRoughnessSquared, s.diffuseOrenNayarA,
-                            s.diffuseOrenNayarB, s.diffuseBalanceHalf, s.diffuseBalanceRest, s.diffuseActive});
-}
-
-// The reflection's scaled colours and whether it shows; `edgeParam` is the parameter whose edge mix
-// blends toward the edge colour.
-template <typename S>
-void PrecomputeReflection(S& s, float edgeParam) {
-    if (!s.reflectionEnabled) {
-        s.reflectionActive = 0;
+void PrecomputeSpecularLayer(S& s, const SpecularLayer<S>& l) {
+    if (!(s.*l.enabled)) {
+        s.*l.active = 0;
+        s.*l.edgeDiffers = 0;
         return;
     }
-    s.reflectionColorScaled = Scaled(s.reflectionColor, s.reflectionIntensity, s.reflectionStrength);
-    s.reflectionEdgeColorScaled = Scaled(s.reflectionEdgeColor, s.reflectionEdgeIntensity, s.reflectionEdgeStrength);
-    s.reflectionTraceModeCopy = s.reflectionTraceMode;
-    const bool facingZero = IsBlack(s.reflectionColor) || IsZero(s.reflectionIntensity) || IsZero(s.reflectionStrength);
-    const bool edgeZero = IsBlack(s.reflectionEdgeColor) || IsZero(s.reflectionEdgeIntensity) ||
-                          IsZero(s.reflectionEdgeStrength) || IsZero(edgeParam);
-    s.reflectionActive = facingZero && edgeZero ? 0 : 1;
+    DeriveSpecularLayer(s, l);
+    const bool dark =
+        HasNoLength(s.*l.color) || IsZero(s.*l.brightness) || (IsZero(s.*l.strength) && IsZero(s.*l.edgeStrength));
+    s.*l.active = dark ? 0 : 1;
+    s.*l.edgeDiffers = s.*l.edgeStrength != s.*l.strength ? 1 : 0;
 }
 
-// The specular lobes, facing colour, environment, the two value ranges and the modulation.
+// A diffuse layer's Oren-Nayar terms and contrast low and high.
+template <typename S>
+void DeriveDiffuseLayer(S& s, const DiffuseLayer<S>& l) {
+    DeriveOrenNayar(s.*l.roughness, s.*l.roughnessSquared, s.*l.orenNayarA, s.*l.orenNayarB);
+    DeriveBalance(s.*l.contrast, s.*l.contrastLow, s.*l.contrastHigh);
+}
+
+// The layer's product, terms, and whether it lights anything; a switched-off layer is only marked
+// inactive.
+template <typename S>
+void PrecomputeDiffuseLayer(S& s, const DiffuseLayer<S>& l) {
+    if (!(s.*l.enabled)) {
+        s.*l.active = 0;
+        return;
+    }
+    s.*l.colorScaled = Scaled(s.*l.color, s.*l.brightness);
+    DeriveDiffuseLayer(s, l);
+    s.*l.active = IsBlack(s.*l.color) || IsZero(s.*l.brightness) || IsZero(s.*l.amount) ? 0 : 1;
+}
+
+// The step and the table of a jittered blur.
+template <typename S>
+void RefillJitter(S& s, const JitterFields<S>& f) {
+    s.*f.sampleStep = JitterStepSize(s.*f.samples);
+    FillJitterTable(s.*f.table, s.*f.jitter, s.*f.sampleStep);
+}
+
+// Colour x brightness x strength at each end, for the pairs that keep them.
+template <typename S>
+void DeriveScaledColors(S& s, const ColorPair<S>& p) {
+    s.*p.colorScaled = Scaled(s.*p.color, s.*p.brightness, s.*p.strength);
+    s.*p.edgeColorScaled = Scaled(s.*p.edgeColor, s.*p.edgeBrightness, s.*p.edgeStrength);
+}
+
+// How a pair tells that an end shows nothing.
+struct DarkEnds {
+    bool byLength;           // a colour without length is dark, else a colour with every component 0
+    bool edgeNeedsFalloff;   // the edge end is dark also without a falloff
+};
+
+// A switched-off pair is only marked inactive (false). Else its scaled colours, when it keeps them,
+// and whether either end shows (true).
+template <typename S>
+bool PrecomputeColorPair(S& s, const ColorPair<S>& p, DarkEnds dark) {
+    if (!(s.*p.enabled)) {
+        s.*p.active = 0;
+        return false;
+    }
+    if (p.colorScaled) DeriveScaledColors(s, p);
+    const auto black = [&](const Vector& c) { return dark.byLength ? HasNoLength(c) : IsBlack(c); };
+    const bool facingDark = black(s.*p.color) || IsZero(s.*p.brightness) || IsZero(s.*p.strength);
+    const bool edgeDark = black(s.*p.edgeColor) || IsZero(s.*p.edgeBrightness) || IsZero(s.*p.edgeStrength) ||
+                          (dark.edgeNeedsFalloff && IsZero(s.*p.falloff));
+    s.*p.active = facingDark && edgeDark ? 0 : 1;
+    return true;
+}
+
+// Active when switched on; the wobble when it has a size, a scale and a stretch and widens a layer.
+template <typename S>
+void PrecomputeAnisotropy(S& s, const Anisotropy<S>& a, const std::array<SpecularLayer<S>, 3>& layers) {
+    s.*a.active = s.*a.enabled ? 1 : 0;
+    const bool widens = s.*layers[0].widened || s.*layers[1].widened || s.*layers[2].widened;
+    s.*a.wobbleActive =
+        IsZero(s.*a.wobble) || IsZero(s.*a.wobbleScale) || IsZero(s.*a.wobbleStretch) || !widens ? 0 : 1;
+}
+
+// The specular layers, the environment with its jitter table, the two value ranges and the
+// anisotropy.
 template <typename S>
 void PrecomputeSharedSettings(S& s) {
-    ForEachSpecularLobe(s, PrecomputeLobe);
-
-    const bool facingZero = IsBlack(s.facingColor) || IsZero(s.facingIntensity) || IsZero(s.facingStrength);
-    const bool facingEdgeZero = IsBlack(s.facingEdgeColor) || IsZero(s.facingEdgeIntensity) ||
-                                IsZero(s.facingEdgeStrength) || IsZero(s.facingParam);
-    s.facingColorActive = s.facingColorEnabled && !(facingZero && facingEdgeZero) ? 1 : 0;
-
-    if (s.environmentEnabled) {
-        s.environmentColorScaled = Scaled(s.environmentColor, s.environmentIntensity, s.environmentStrength);
-        s.environmentEdgeColorScaled =
-            Scaled(s.environmentEdgeColor, s.environmentEdgeIntensity, s.environmentEdgeStrength);
-        s.jitterStepSize = JitterStepSize(s.jitterSteps);
-        FillJitterTable(s.jitterTable, s.jitterAmount, s.jitterStepSize);
-        const bool colorZero = HasNoLength(s.environmentColor) || IsZero(s.environmentIntensity) ||
-                               IsZero(s.environmentStrength);
-        const bool edgeZero = HasNoLength(s.environmentEdgeColor) || IsZero(s.environmentEdgeIntensity) ||
-                              IsZero(s.environmentEdgeStrength);
-        s.environmentActive = colorZero && edgeZero ? 0 : 1;
-    } else {
-        s.environmentActive = 0;
+    constexpr const ShadingFields<S>& f = kShadingFields<S>;
+    for (const SpecularLayer<S>& layer : f.specular) PrecomputeSpecularLayer(s, layer);
+    for (const ValueRange<S>& range : {f.bumpClip, f.noiseClip}) s.*range.on = RangeOn(s.*range.low, s.*range.high);
+    if (PrecomputeColorPair(s, f.environment, {.byLength = true, .edgeNeedsFalloff = false})) {
+        RefillJitter(s, f.lookup.fan);
     }
-
-    s.bumpRangeActive = !IsZero(s.bumpRangeLow) || !IsZero(s.bumpRangeHigh) ? 1 : 0;
-    s.noiseRangeActive = !IsZero(s.noiseRangeLow) || !IsZero(s.noiseRangeHigh) ? 1 : 0;
-
-    s.modulationActive = s.modulationEnabled ? 1 : 0;
-    s.modulationValid = IsZero(s.modulationAmount) || IsZero(s.modulationScale1) || IsZero(s.modulationScale2) ||
-                                (!s.modulationSwitch1 && !s.modulationSwitch2 && !s.modulationSwitch3)
-                            ? 0
-                            : 1;
+    PrecomputeAnisotropy(s, f.anisotropy, f.specular);
 }
 
-// The derived fields of a fresh record: the first diffuse layer's terms, the lobes, the reflection's
-// scaled colours, the environment colours unscaled and the environment jitter. The diffuse product
-// waits for the render preparation.
+// The first diffuse layer, the reflection's and the ambient colours and the shared settings above.
+// True when the reflection is switched on, for the shader's own reflection values.
+template <typename S>
+bool PrecomputeSections(S& s) {
+    constexpr const ShadingFields<S>& f = kShadingFields<S>;
+    PrecomputeDiffuseLayer(s, f.diffuse);
+    const bool reflection = PrecomputeColorPair(s, f.reflection, {.byLength = false, .edgeNeedsFalloff = true});
+    PrecomputeColorPair(s, f.ambient, {.byLength = false, .edgeNeedsFalloff = true});
+    PrecomputeSharedSettings(s);
+    return reflection;
+}
+
+// The bump of the records that carry SILPO's names: on with the noise section, a noise type and a
+// scale, detail and strength that are not 0.
+template <typename S>
+int32_t NoiseBumpActive(const S& s) {
+    const bool on = s.noiseEnabled && s.noiseType != 0 && !IsZero(s.noiseScale) && !IsZero(s.noiseDetail) &&
+                    !IsZero(s.bumpStrength);
+    return on ? 1 : 0;
+}
+
+// The derived fields of a fresh record: the first diffuse layer's terms, the specular layers, the
+// reflection's scaled colours, the environment colours unscaled and the environment jitter. The
+// diffuse product waits for the render preparation.
 template <typename S>
 void DeriveSharedDefaults(S& s) {
-    DeriveOrenNayar(s.diffuseRoughness, s.diffuseRoughnessSquared, s.diffuseOrenNayarA, s.diffuseOrenNayarB);
-    DeriveBalance(s.diffuseBalance, s.diffuseBalanceHalf, s.diffuseBalanceRest);
-    ForEachSpecularLobe(s, DeriveLobe);
-    s.reflectionColorScaled = Scaled(s.reflectionColor, s.reflectionIntensity, s.reflectionStrength);
-    s.reflectionEdgeColorScaled = Scaled(s.reflectionEdgeColor, s.reflectionEdgeIntensity, s.reflectionEdgeStrength);
-    s.environmentColorScaled = s.environmentColor;
-    s.environmentEdgeColorScaled = s.environmentEdgeColor;
-    s.jitterStepSize = JitterStepSize(s.jitterSteps);
-    FillJitterTable(s.jitterTable, s.jitterAmount, s.jitterStepSize);
+    constexpr const ShadingFields<S>& f = kShadingFields<S>;
+    DeriveDiffuseLayer(s, f.diffuse);
+    for (const SpecularLayer<S>& layer : f.specular) DeriveSpecularLayer(s, layer);
+    DeriveScaledColors(s, f.reflection);
+    s.*f.environment.colorScaled = s.*f.environment.color;
+    s.*f.environment.edgeColorScaled = s.*f.environment.edgeColor;
+    RefillJitter(s, f.lookup.fan);
 }
 
 }  // namespace vaporel

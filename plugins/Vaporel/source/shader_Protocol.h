@@ -87,15 +87,17 @@ struct ParameterExchange {
     void (*putValues)(const Settings& settings, hvx7::BaseContainer& values);
     void (*putKinds)(hvx7::BaseContainer& kinds);
     v7::ChannelObject* (*environmentChannel)(const Settings& settings);
+    int32_t withoutRecord = 1;  // the answer of a block without record, but for 112004 (0)
 };
 
 // Slot 9. The container stays the host's. Every message answers 1 except 112004, which answers the
-// channel's answer; on a block without settings record nothing is touched and 112004 answers 0.
+// channel's answer; on a block without settings record nothing is touched, 112004 answers 0 and the
+// others the exchange's answer for it.
 template <ShaderSettingsHeader Settings>
 int32_t HandleSettingsMessage(ShaderInstanceData* block, int32_t message, v7::ContainerObject* container,
                               const ParameterExchange<Settings>& exchange) {
     Settings* settings = SettingsOf<Settings>(block);
-    if (!settings) return message == kForwardToEnvironment ? 0 : 1;
+    if (!settings) return message == kForwardToEnvironment ? 0 : exchange.withoutRecord;
     hvx7::BaseContainer values(container, true);
     switch (message) {
         case kSetParameters:
@@ -147,11 +149,13 @@ void FreeThreadRecords(ShaderInstanceData& block);
 // Slot 13's answer: the colour followed by six zero words.
 void WriteEditorColor(v7::EditorColor& out, const Vector& color);
 
-// Slot 13 of a shader whose editor colour is its diffuse colour; nothing without a record.
+// Slot 13 of a shader whose editor colour is its diffuse colour; a block without record gives the
+// colour of a record with its defaults.
 template <ShaderSettingsHeader Settings>
 void EditorColorSlot(ShaderInstanceData* block, v7::EditorColor* out) {
+    static constexpr Vector kDefaultColor = Settings{}.diffuseColor;
     const Settings* settings = SettingsOf<Settings>(block);
-    if (settings && out) WriteEditorColor(*out, settings->diffuseColor);
+    if (out) WriteEditorColor(*out, settings ? settings->diffuseColor : kDefaultColor);
 }
 
 }  // namespace vaporel

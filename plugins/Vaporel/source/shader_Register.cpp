@@ -2,15 +2,18 @@
 
 #include <array>
 
+#include "GRUVA_Main.h"
 #include "MERKA_Main.h"
+#include "SILPO_Main.h"
 #include "TOVRA_Main.h"
 
 namespace vaporel {
 
 // A shader joins the table, at its place in the order, once it is built.
 std::span<const ShaderRegistration> ShaderRegistrations() {
-    static constexpr std::array<ShaderRegistration, 2> kRegistrations{&tovra::RegisterTovraShader,
-                                                                      &merka::RegisterMerkaShader};
+    static constexpr std::array<ShaderRegistration, 4> kRegistrations{
+        &gruva::RegisterGruvaShader, &tovra::RegisterTovraShader, &silpo::RegisterSilpoShader,
+        &merka::RegisterMerkaShader};
     return kRegistrations;
 }
 

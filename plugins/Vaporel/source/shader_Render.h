@@ -5,10 +5,12 @@
 // same in every shader.
 
 #include <cstdint>
+#include <optional>
 
 #include "_api_v7/hvx_channel.h"
 #include "_api_v7/hvx_tables.h"
 #include "halvex/v7/sample.h"
+#include "shader_FieldGroups.h"
 #include "shader_Protocol.h"
 #include "shader_Shading.h"
 
@@ -54,12 +56,79 @@ Thread* StartRender(ShaderInstanceData& block, S* settings, const void* renderIn
     return records;
 }
 
+// What a surface slot starts from: the calling thread's record, with the record being rendered set
+// for the lighting models (also on the thread's first sample), the settings, the direction toward
+// the viewer and the edge value: 1 - the cosine of that direction and the thread's shading normal,
+// 1 from behind.
+template <typename Thread, typename S>
+struct SurfaceSample {
+    Thread& thread;
+    const S& settings;
+    Triple view;
+    double edge;
+};
+
+// Null for a sample without view ray, render records or a record of its thread.
+template <typename Thread, typename S>
+std::optional<SurfaceSample<Thread, S>> BeginSurface(ShaderInstanceData* block, v7::HostSample* sample) {
+    if (!block || !sample || !block->threadData || !sample->viewRay) return std::nullopt;
+    Thread* thread = ThreadRecordOf<Thread>(*block, sample);
+    const S* settings = SettingsOf<S>(block);
+    if (!thread || !settings) return std::nullopt;
+    thread->settings = settings;
+    const Triple view = TowardViewer(*sample->viewRay);
+    const double c = Dot(view, thread->*kThreadFields<Thread>.normal);
+    return SurfaceSample<Thread, S>{*thread, *settings, view, c < 0.0 ? 1.0 : 1.0 - c};
+}
+
+// What the transparency slot starts from: the calling thread's record, the settings and the edge
+// value: 1 - the cosine of the view ray's reversed direction and the sample's normal turned to the
+// geometric normal's side of the orientation, 1 from behind.
+template <typename Thread, typename S>
+struct TransparencySample {
+    const Thread& thread;
+    const S& settings;
+    double edge;
+};
+
+// Null when the slot has nothing more to do: a sample without view ray, or a block without render
+// records, turns green; a sample without its thread's record or a block without record stays as it
+// is; a switched-off transparency lets 1 - the amount pass.
+template <typename Thread, typename S>
+std::optional<TransparencySample<Thread, S>> BeginTransparency(ShaderInstanceData* block, v7::HostSample* sample) {
+    if (!sample) return std::nullopt;
+    if (!block || !block->threadData || !sample->viewRay) {
+        sample->color = {0.0f, 1.0f, 0.0f};
+        return std::nullopt;
+    }
+    const Thread* thread = ThreadRecordOf<Thread>(*block, sample);
+    const S* settings = SettingsOf<S>(block);
+    if (!thread || !settings) return std::nullopt;
+    if (!settings->transparencyEnabled) {
+        const auto passed = static_cast<float>(1.0 - settings->transparencyAmount);
+        sample->transparency = {passed, passed, passed};
+        return std::nullopt;
+    }
+    Triple normal = sample->normal;
+    if (Dot(sample->orientation, sample->geometricNormal) < 0.0) normal = -normal;
+    const double c = Dot(TowardViewer(*sample->viewRay), normal);
+    return TransparencySample<Thread, S>{*thread, *settings, c < 0.0 ? 1.0 : 1.0 - c};
+}
+
+// The last argument of a render's noise calls: the render's filter pixels (as a real) times the
+// shader's pixel scale times the render's filter scale.
+inline float NoisePixelFactor(const v7::HostRenderContext& context, float pixelScale) {
+    return static_cast<float>(static_cast<float>(context.filterPixels) * double{pixelScale} * context.filterScale);
+}
+
 // Slot 10: with a render context, StartRender, then `fill` (settings, context, records, count) gives
-// the shader's records their start values; without one, nothing but the derived fields (1 without a
-// record). Then `precompute` derives the record's fields, and a channel with nothing to sample keeps
-// the environment off. 1 ready, 0 out of memory, -100 cannot render.
+// the shader's records their start values; without one, nothing but the derived fields, and
+// `withoutRecord` for a block without record. Then `precompute` derives the record's fields, and a
+// channel with nothing to sample keeps the environment off. 1 ready, 0 out of memory, -100 cannot
+// render.
 template <typename Thread, typename S, typename Fill, typename Precompute>
-int32_t InitRenderSlot(ShaderInstanceData* block, const void* renderInfo, Fill fill, Precompute precompute) {
+int32_t InitRenderSlot(ShaderInstanceData* block, const void* renderInfo, Fill fill, Precompute precompute,
+                       int32_t withoutRecord) {
     if (!block) return kCannotRender;
     S* settings = SettingsOf<S>(block);
     const v7::HostRenderContext* context = RenderContextOf(renderInfo);
@@ -70,7 +139,7 @@ int32_t InitRenderSlot(ShaderInstanceData* block, const void* renderInfo, Fill f
         if (!records) return answer;
         fill(*settings, *context, records, block->threadCount);
     } else if (!settings) {
-        return 1;
+        return withoutRecord;
     }
     precompute(*settings);
     if (environmentRefused) settings->environmentActive = 0;
@@ -96,14 +165,15 @@ void EndRender(ShaderInstanceData* block) {
 template <typename Thread>
 void PrepareThreadRecord(ShaderInstanceData* block, v7::HostSample* sample, int32_t mode) {
     if (!block || !sample || !block->threadData || !sample->viewRay) return;
+    constexpr const ThreadFields<Thread>& t = kThreadFields<Thread>;
     Thread* thread = ThreadRecordOf<Thread>(*block, sample);
     if (!thread || (mode != 0 && mode != 1)) return;
-    thread->shadingNormal = sample->normal;
+    thread->*t.normal = sample->normal;
     const Triple toViewer = TowardViewer(*sample->viewRay);
-    thread->toViewer = toViewer.ToVector();
-    thread->noiseValue = 0.0f;
+    thread->*t.view = toViewer.ToVector();
+    thread->*t.noiseValue = 0.0f;
     const Triple geometric = sample->geometricNormal;
-    thread->facingNormal = Dot(geometric, toViewer) >= 0.0 ? sample->geometricNormal : (-geometric).ToVector();
+    thread->*t.facingNormal = Dot(geometric, toViewer) >= 0.0 ? sample->geometricNormal : (-geometric).ToVector();
 }
 
 }  // namespace vaporel

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "halvex/v7/sample.h"
+#include "shader_FieldGroups.h"
 #include "shader_Triple.h"
 
 namespace vaporel {
@@ -37,13 +38,14 @@ inline Triple TowardViewer(const halvex::v7::HostRay& viewRay) {
     return {-viewRay.direction[0], -viewRay.direction[1], -viewRay.direction[2]};
 }
 
-// The tint the pattern value t gives: white unless the bump is on, a noise type is chosen and the tint
-// strength is not 0; then the tint colour blended toward white as t rises.
+// The tint the pattern or noise value t gives: white unless the tint's section is on, a noise type is
+// chosen and the tint strength is not 0; then the tint colour blended toward white as t rises.
 template <typename S>
 Triple PatternTint(const S& s, double t) {
-    if (!s.bumpEnabled || s.noiseType == 0 || s.noiseTintStrength == 0.0f) return {1.0, 1.0, 1.0};
-    const double x = 1.0 + (t - 1.0) * std::abs(double{s.noiseTintStrength});
-    const Triple c = Triple(s.noiseTintColor) * s.noiseTintIntensity;
+    constexpr const NoiseTint<S>& n = kShadingFields<S>.tint;
+    if (!(s.*n.enabled) || s.noiseType == 0 || s.*n.strength == 0.0f) return {1.0, 1.0, 1.0};
+    const double x = 1.0 + (t - 1.0) * std::abs(double{s.*n.strength});
+    const Triple c = Triple(s.*n.color) * s.*n.brightness;
     return c + (Triple(1.0, 1.0, 1.0) - c) * Clamp01(x);
 }
 
@@ -52,13 +54,20 @@ inline Triple EdgeBlend(const Vector& facing, const Vector& edge, double param, 
     return Triple(facing) + (Triple(edge) - Triple(facing)) * EdgeMix(param, f);
 }
 
-// The facing colour at the ratio f: its colour and intensity, at a strength between the facing and
-// the edge strength.
+// The pair's scaled colours blended by the ramp of its falloff at the edge value e.
 template <typename S>
-Triple FacingColor(const S& s, double f) {
-    const double m = EdgeMix(s.facingParam, f);
-    const double k = s.facingStrength + (double{s.facingEdgeStrength} - s.facingStrength) * m;
-    return Triple(s.facingColor) * s.facingIntensity * k;
+Triple ScaledColorAt(const S& s, const ColorPair<S>& p, double e) {
+    return EdgeBlend(s.*p.colorScaled, s.*p.edgeColorScaled, s.*p.falloff, e);
+}
+
+// The ambient colour at the edge value e: its colour and brightness, at a strength between the
+// facing and the edge strength.
+template <typename S>
+Triple AmbientColor(const S& s, double e) {
+    constexpr const ColorPair<S>& a = kShadingFields<S>.ambient;
+    const double m = EdgeMix(s.*a.falloff, e);
+    const double k = s.*a.strength + (double{s.*a.edgeStrength} - s.*a.strength) * m;
+    return Triple(s.*a.color) * s.*a.brightness * k;
 }
 
 // The shadowed share of the unshadowed specular sum, per channel, clamped; 0 where the sum is not

@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <optional>
 
 #include "_api_v7/hvx_channel.h"
 #include "_api_v7/hvx_general.h"
@@ -46,12 +45,10 @@ bool Holds(const RecordField<S>& row, int32_t version) {
     return row.stored && version >= row.since && version <= row.until;
 }
 
-// Calls `visit` with each channel member of the table, or only with those a stream of the stored
-// version holds.
+// Calls `visit` with each channel member of the table.
 template <typename S, typename Table, typename Visit>
-void ForEachChannel(const Table& table, Visit visit, std::optional<int32_t> storedVersion = std::nullopt) {
+void ForEachChannel(const Table& table, Visit visit) {
     for (const RecordField<S>& row : table) {
-        if (storedVersion && !Holds(row, *storedVersion)) continue;
         if (const auto* m = std::get_if<v7::ChannelObject * S::*>(&row.field.member)) visit(*m);
     }
 }
@@ -70,18 +67,16 @@ bool WriteRecord(const S& settings, hvx7::SerialFile& file, const Table& table, 
 }
 
 // Reads into a record that holds its defaults: the stored version decides which values the stream
-// holds, and values of older versions are converted; a channel the stream does not hold stays the
-// record's. The record is read aside and taken only when the whole stream was read: false, the
-// record as it was, at the first value that cannot be read, when no channel can be made for a
-// stored one, or when a value read makes the rest unreadable.
+// holds, and values of older versions are converted. The record is read aside and taken only when
+// the whole stream was read: false, the record as it was, at the first value that cannot be read,
+// when no channel can be made for a stored one, or when a value read makes the rest unreadable.
 template <typename S, typename Table>
 bool ReadRecord(S& settings, hvx7::SerialFile& file, const Table& table) {
     static_assert(std::is_trivially_copyable_v<S>);
     S aside = settings;
-    if (!file.ReadLong(&aside.version)) return false;
+    record::ForEachChannel<S>(table, [&](v7::ChannelObject* S::*m) { aside.*m = nullptr; });
+    bool read = file.ReadLong(&aside.version);
     const int32_t storedVersion = aside.version;
-    record::ForEachChannel<S>(table, [&](v7::ChannelObject* S::*m) { aside.*m = nullptr; }, storedVersion);
-    bool read = true;
     for (const RecordField<S>& row : table) {
         if (!read) break;
         if (!row.stored) continue;
@@ -92,9 +87,12 @@ bool ReadRecord(S& settings, hvx7::SerialFile& file, const Table& table) {
         read = ReadField(file, aside, row.field);
         if (read && row.afterRead) row.afterRead(aside, storedVersion);
     }
-    record::ForEachChannel<S>(
-        table, [&](v7::ChannelObject* S::*m) { hvx7::BaseChannel::ReleaseHandle(read ? &(settings.*m) : &(aside.*m)); },
-        storedVersion);
+    // A channel read replaces the record's; one the stored version does not hold leaves it.
+    record::ForEachChannel<S>(table, [&](v7::ChannelObject* S::*m) {
+        if (!read) hvx7::BaseChannel::ReleaseHandle(&(aside.*m));
+        else if (aside.*m) hvx7::BaseChannel::ReleaseHandle(&(settings.*m));
+        else aside.*m = settings.*m;
+    });
     if (read) settings = aside;
     return read;
 }

@@ -5,116 +5,139 @@
 
 #include <array>
 
+#include "shader_FieldGroups.h"
 #include "shader_Stored.h"
 
 namespace vaporel {
 
-// The preview flag (not compared), quality and shape, and the dialog page.
+// The preview flag (not compared), quality and shape, and the dialog's page.
 template <typename S>
-constexpr auto PreviewRows() {
+constexpr auto PreviewRows(int32_t S::*page) {
     return std::to_array<RecordField<S>>({
         {.field = Long(&S::previewActive), .compared = false},
         {Long(&S::previewQuality)},
         {Long(&S::previewShape)},
-        {Long(&S::dialogPage)},
+        {Long(page)},
     });
 }
 
-// The three specular layers.
+// The dialog page that reading sets, whatever was stored.
+template <typename S, int32_t S::*Page, int32_t kPage>
+void ResetPage(S& s, int32_t) {
+    s.*Page = kPage;
+}
+
+// Version 123170 stored the bump strength divided by the factor.
+template <typename S, float kFactor>
+void ScaleFirstBumpStrength(S& s, int32_t storedVersion) {
+    if (storedVersion == kFirstStoredVersion) s.bumpStrength *= kFactor;
+}
+// Versions that lack the value after which this runs stored the bump strength negated.
+template <typename S>
+void NegateBumpStrength(S& s, int32_t) {
+    s.bumpStrength = -s.bumpStrength;
+}
+
+// An embedded gradient: its knot count, active knot and mode, then its knots in use and their draw
+// order.
+template <typename S>
+constexpr auto GradientRows(Gradient S::*gradient) {
+    return std::to_array<RecordField<S>>({
+        {Long(gradient, &Gradient::knotCount)},
+        {Long(gradient, &Gradient::activeKnot)},
+        {Long(gradient, &Gradient::mode)},
+        {Knots(gradient)},
+    });
+}
+
+// A colour pair's nine values: each end's colour, brightness, strength and scaled colour, then the
+// falloff.
+template <typename S>
+constexpr auto ColorPairRows(const ColorPair<S>& p) {
+    return std::to_array<RecordField<S>>({
+        {Vec(p.color)},
+        {Real(p.brightness)},
+        {Real(p.strength)},
+        {Vec(p.colorScaled)},
+        {Vec(p.edgeColor)},
+        {Real(p.edgeBrightness)},
+        {Real(p.edgeStrength)},
+        {Vec(p.edgeColorScaled)},
+        {Real(p.falloff)},
+    });
+}
+
+// A specular layer's 18 values.
+template <typename S>
+constexpr auto SpecularLayerRows(const SpecularLayer<S>& l) {
+    return std::to_array<RecordField<S>>({
+        {Long(l.option)},
+        {Vec(l.color)},
+        {Real(l.brightness)},
+        {Vec(l.colorScaled)},
+        {Real(l.strength)},
+        {Real(l.size)},
+        {Real(l.contrast)},
+        {Real(l.spare)},
+        {Vec(l.edgeColor)},
+        {Real(l.edgeBrightness)},
+        {Real(l.edgeStrength)},
+        {Real(l.edgeFalloff)},
+        {Long(l.active)},
+        {Real(l.exponent)},
+        {Real(l.sizeCurve)},
+        {Real(l.contrastLow)},
+        {Real(l.contrastHigh)},
+        {Long(l.edgeDiffers)},
+    });
+}
+
+// The three specular layers one after the other.
 template <typename S>
 constexpr auto SpecularLayerRows() {
+    constexpr const std::array<SpecularLayer<S>, 3>& layers = kShadingFields<S>.specular;
+    return Concatenated(SpecularLayerRows(layers[0]), SpecularLayerRows(layers[1]), SpecularLayerRows(layers[2]));
+}
+
+// A diffuse layer's 12 values.
+template <typename S>
+constexpr auto DiffuseLayerRows(const DiffuseLayer<S>& l) {
     return std::to_array<RecordField<S>>({
-        {Long(&S::specular1Mode)},
-        {Vec(&S::specular1Color)},
-        {Real(&S::specular1Intensity)},
-        {Vec(&S::specular1ColorScaled)},
-        {Real(&S::specular1StrengthA)},
-        {Real(&S::specular1Size)},
-        {Real(&S::specular1Balance)},
-        {Real(&S::specular1Param)},
-        {Vec(&S::specular1Tint)},
-        {Real(&S::specular1Weight)},
-        {Real(&S::specular1StrengthB)},
-        {Real(&S::specular1Falloff)},
-        {Long(&S::specular1Active)},
-        {Real(&S::specular1Exponent)},
-        {Real(&S::specular1SizeCurve)},
-        {Real(&S::specular1BalanceHalf)},
-        {Real(&S::specular1BalanceRest)},
-        {Long(&S::specular1StrengthsDiffer)},
-
-        {Long(&S::specular2Mode)},
-        {Vec(&S::specular2Color)},
-        {Real(&S::specular2Intensity)},
-        {Vec(&S::specular2ColorScaled)},
-        {Real(&S::specular2StrengthA)},
-        {Real(&S::specular2Size)},
-        {Real(&S::specular2Balance)},
-        {Real(&S::specular2Param)},
-        {Vec(&S::specular2Tint)},
-        {Real(&S::specular2Weight)},
-        {Real(&S::specular2StrengthB)},
-        {Real(&S::specular2Falloff)},
-        {Long(&S::specular2Active)},
-        {Real(&S::specular2Exponent)},
-        {Real(&S::specular2SizeCurve)},
-        {Real(&S::specular2BalanceHalf)},
-        {Real(&S::specular2BalanceRest)},
-        {Long(&S::specular2StrengthsDiffer)},
-
-        {Long(&S::specular3Mode)},
-        {Vec(&S::specular3Color)},
-        {Real(&S::specular3Intensity)},
-        {Vec(&S::specular3ColorScaled)},
-        {Real(&S::specular3StrengthA)},
-        {Real(&S::specular3Size)},
-        {Real(&S::specular3Balance)},
-        {Real(&S::specular3Param)},
-        {Vec(&S::specular3Tint)},
-        {Real(&S::specular3Weight)},
-        {Real(&S::specular3StrengthB)},
-        {Real(&S::specular3Falloff)},
-        {Long(&S::specular3Active)},
-        {Real(&S::specular3Exponent)},
-        {Real(&S::specular3SizeCurve)},
-        {Real(&S::specular3BalanceHalf)},
-        {Real(&S::specular3BalanceRest)},
-        {Long(&S::specular3StrengthsDiffer)},
+        {Vec(l.color)},
+        {Real(l.brightness)},
+        {Long(l.model)},
+        {Real(l.roughness)},
+        {Real(l.roughnessSquared)},
+        {Real(l.orenNayarA)},
+        {Real(l.orenNayarB)},
+        {Real(l.amount)},
+        {Real(l.contrast)},
+        {Long(l.active)},
+        {Real(l.contrastLow)},
+        {Real(l.contrastHigh)},
     });
 }
 
-// The first diffuse layer, its gadget first.
+// The first diffuse layer, the gadget of its page first.
 template <typename S>
 constexpr auto DiffuseLayerRows() {
-    return std::to_array<RecordField<S>>({
-        {Long(&S::diffuseMode)},
-        {Vec(&S::diffuseColor)},
-        {Real(&S::diffuseIntensity)},
-        {Long(&S::diffuseOption)},
-        {Real(&S::diffuseRoughness)},
-        {Real(&S::diffuseRoughnessSquared)},
-        {Real(&S::diffuseOrenNayarA)},
-        {Real(&S::diffuseOrenNayarB)},
-        {Real(&S::diffuseStrength)},
-        {Real(&S::diffuseBalance)},
-        {Long(&S::diffuseActive)},
-        {Real(&S::diffuseBalanceHalf)},
-        {Real(&S::diffuseBalanceRest)},
-    });
+    return Concatenated(std::to_array<RecordField<S>>({{Long(&S::diffuseMode)}}),
+                        DiffuseLayerRows(kShadingFields<S>.diffuse));
 }
 
-// The facing colour, its derived switch first.
+// The ambient (TOVRA's and MERKA's facing) colour, its derived switch first.
 template <typename S>
-constexpr auto FacingColorRows() {
+constexpr auto AmbientRows() {
+    constexpr const ColorPair<S>& a = kShadingFields<S>.ambient;
     return std::to_array<RecordField<S>>({
-        {Long(&S::facingColorActive)},
-        {Vec(&S::facingColor)},
-        {Real(&S::facingIntensity)},
-        {Real(&S::facingStrength)},
-        {Vec(&S::facingEdgeColor)},
-        {Real(&S::facingEdgeIntensity)},
-        {Real(&S::facingEdgeStrength)},
-        {Real(&S::facingParam)},
+        {Long(a.active)},
+        {Vec(a.color)},
+        {Real(a.brightness)},
+        {Real(a.strength)},
+        {Vec(a.edgeColor)},
+        {Real(a.edgeBrightness)},
+        {Real(a.edgeStrength)},
+        {Real(a.falloff)},
     });
 }
 
@@ -186,20 +209,114 @@ constexpr auto AnisotropyRows() {
     });
 }
 
-// The values handed to the host material, stored since 123172.
+// The values handed to the host material, stored since the version given.
 template <typename S>
-constexpr auto MaterialValueRows() {
+constexpr auto MaterialValueRows(int32_t since = kMaterialValuesVersion) {
+    constexpr const MaterialValues<S>& m = kShadingFields<S>.material;
     return std::to_array<RecordField<S>>({
-        {.field = Bool(&S::materialParam1101), .since = kMaterialValuesVersion},
-        {.field = Bool(&S::materialParam1100), .since = kMaterialValuesVersion},
-        {.field = Bool(&S::materialParam1109), .since = kMaterialValuesVersion},
-        {.field = Bool(&S::materialParam1108), .since = kMaterialValuesVersion},
-        {.field = Real(&S::materialParam1112), .since = kMaterialValuesVersion},
-        {.field = Real(&S::materialParam1102), .since = kMaterialValuesVersion},
-        {.field = Real(&S::materialParam1113), .since = kMaterialValuesVersion},
-        {.field = Real(&S::materialParam1114), .since = kMaterialValuesVersion},
-        {.field = Real(&S::materialParam1110), .since = kMaterialValuesVersion},
-        {.field = Long(&S::materialParam1111), .since = kMaterialValuesVersion},
+        {.field = Bool(m.flag1101), .since = since},
+        {.field = Bool(m.flag1100), .since = since},
+        {.field = Bool(m.flag1109), .since = since},
+        {.field = Bool(m.flag1108), .since = since},
+        {.field = Real(m.value1112), .since = since},
+        {.field = Real(m.value1102), .since = since},
+        {.field = Real(m.value1113), .since = since},
+        {.field = Real(m.value1114), .since = since},
+        {.field = Real(m.value1110), .since = since},
+        {.field = Long(m.value1111), .since = since},
+    });
+}
+
+// Blocks of the records whose fields carry the names SILPO and GRUVA share.
+
+// The reflection's blur with its jitter and its distance values; the record names its distance
+// switch and the flag derived from the blur settings.
+template <typename S>
+constexpr auto ReflectionBlurRows(int32_t S::*distance, int32_t S::*blurDerived) {
+    return std::to_array<RecordField<S>>({
+        {Real(&S::reflectionBlur)},
+        {Long(&S::reflectionSamples, 0, kMostJitterSteps)},
+        {.field = Real(&S::reflectionSampleStep), .compared = false},
+        {Real(&S::reflectionJitter)},
+        {.field = Reals(&S::reflectionJitterTable), .compared = false},
+        {Long(&S::reflectionLineBlur)},
+        {Long(distance)},
+        {Real(&S::reflectionFadeStart)},
+        {Real(&S::reflectionFadeEnd)},
+        {Long(&S::reflectionActive)},
+        {Long(&S::reflectionExtra)},
+        {Long(blurDerived)},
+    });
+}
+
+// The noise and the bump after their page, which reading resets; version 123170's bump strength is
+// scaled.
+template <typename S>
+constexpr auto NoiseRows(Conversion<S> resetPage) {
+    constexpr const ShadingFields<S>& f = kShadingFields<S>;
+    return std::to_array<RecordField<S>>({
+        {.field = Long(&S::noisePage), .afterRead = resetPage},
+        {Long(&S::noiseType)},
+        {Long(&S::noiseOption)},
+        {Real(&S::noiseDetail)},
+        {Real(&S::noiseScale)},
+        {.field = Real(&S::bumpStrength), .afterRead = &ScaleFirstBumpStrength<S, 200.0f>},
+        {Real(&S::noiseSpeed)},
+        {Real(&S::noisePixelScale)},
+        {Vec(&S::noiseColor)},
+        {Real(&S::noiseBrightness)},
+        {Real(&S::noiseColorStrength)},
+        {Long(&S::bumpMode)},
+        {Long(&S::bumpActive)},
+        {Real(f.bumpClip.low)},
+        {Real(f.bumpClip.high)},
+        {Long(f.bumpClip.on)},
+        {Real(f.noiseClip.low)},
+        {Real(f.noiseClip.high)},
+        {Long(f.noiseClip.on)},
+    });
+}
+
+// The environment after its page, which reading resets, then the anisotropy and its wobble.
+template <typename S>
+constexpr auto EnvironmentAndAnisotropyRows(Conversion<S> resetPage) {
+    return std::to_array<RecordField<S>>({
+        {.field = Long(&S::environmentPage), .afterRead = resetPage},
+        {Vec(&S::environmentColor)},
+        {Real(&S::environmentBrightness)},
+        {Vec(&S::environmentColorScaled)},
+        {Long(&S::environmentMode)},
+        {Real(&S::environmentSampleParam1)},
+        {Real(&S::environmentSampleParam2)},
+        {Real(&S::environmentStrength)},
+        {Real(&S::environmentOffset)},
+        {Vec(&S::environmentEdgeColor)},
+        {Real(&S::environmentEdgeBrightness)},
+        {Vec(&S::environmentEdgeColorScaled)},
+        {Real(&S::environmentEdgeStrength)},
+        {Real(&S::environmentFalloff)},
+        {Long(&S::environmentLineBlur)},
+        {Real(&S::environmentBlur)},
+        {Long(&S::environmentSamples, 0, kMostJitterSteps)},
+        {Real(&S::environmentSampleStep)},
+        {Real(&S::environmentJitter)},
+        {.field = Reals(&S::environmentJitterTable), .compared = false},
+        {Long(&S::environmentActive)},
+        {Long(&S::environmentExtra)},
+
+        {Long(&S::anisotropyMode)},
+        {Real(&S::anisotropyModeScale)},
+        {Real(&S::anisotropyRoughnessU)},
+        {Real(&S::anisotropyRoughnessV)},
+        {Long(&S::anisotropyActive)},
+        {Real(&S::anisotropyWobble)},
+        {Real(&S::anisotropyWobbleScale)},
+        {Real(&S::anisotropyWobbleStretch)},
+        {Real(&S::anisotropyWidening)},
+        {Long(&S::specular1Widened)},
+        {Long(&S::specular2Widened)},
+        {Long(&S::specular3Widened)},
+        {Long(&S::anisotropyWobbleActive)},
     });
 }
 

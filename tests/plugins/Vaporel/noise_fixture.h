@@ -28,19 +28,19 @@ protected:
     }
 };
 
-// A host shading slot answered by the test for the scope's lifetime.
+// A host slot answered by the test for the scope's lifetime.
 template <typename S>
-class ShadingSlotOverride {
+class HostSlotOverride {
 public:
-    explicit ShadingSlotOverride(typename S::Function function) : saved_(Table().template Get<S>()) {
+    explicit HostSlotOverride(typename S::Function function) : saved_(Table().template Get<S>()) {
         Table().template Set<S>(function);
     }
-    ~ShadingSlotOverride() { Table().template Set<S>(saved_); }
-    ShadingSlotOverride(const ShadingSlotOverride&) = delete;
-    ShadingSlotOverride& operator=(const ShadingSlotOverride&) = delete;
+    ~HostSlotOverride() { Table().template Set<S>(saved_); }
+    HostSlotOverride(const HostSlotOverride&) = delete;
+    HostSlotOverride& operator=(const HostSlotOverride&) = delete;
 
 private:
-    static halvex::v7::FamilyTable& Table() { return hvx7::HostTable(halvex::v7::Family::kShading); }
+    static halvex::v7::FamilyTable& Table() { return hvx7::HostTable(S::kFamily); }
     typename S::Function saved_;
 };
 
@@ -85,10 +85,10 @@ private:
     }
 
     struct Overrides {
-        ShadingSlotOverride<halvex::v7::shading::Noise> noise{&Noise};
-        ShadingSlotOverride<halvex::v7::shading::SignedNoise> signedNoise{&Signed};
-        ShadingSlotOverride<halvex::v7::shading::PointNoise> pointNoise{&Point};
-        ShadingSlotOverride<halvex::v7::shading::Fractal> fractal{&Fractal};
+        HostSlotOverride<halvex::v7::shading::Noise> noise{&Noise};
+        HostSlotOverride<halvex::v7::shading::SignedNoise> signedNoise{&Signed};
+        HostSlotOverride<halvex::v7::shading::PointNoise> pointNoise{&Point};
+        HostSlotOverride<halvex::v7::shading::Fractal> fractal{&Fractal};
     };
     std::unique_ptr<Overrides> overrides_;
 };

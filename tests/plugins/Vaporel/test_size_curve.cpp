@@ -11,14 +11,19 @@ TEST_F(SizeCurveTest, MapsSizesThroughItsThreeRanges) {
     const struct {
         float size, expected;
     } cases[] = {
-        {0.0f, 0.0f},     {-1.0f, 0.0f},    {0.025f, 0.077f}, {0.05f, 0.1125f}, {0.095f, 0.1675f},
-        {0.1f, 0.17f},    {1.0f, 0.45f},    {2.0f, 0.61f},    {50.0f, 0.61f},
+        {0.0f, 0.0f},      {-1.0f, 0.0f}, {0.005f, 0.0336372f}, {0.025f, 0.077f}, {0.05f, 0.1125f},
+        {0.095f, 0.1675f}, {0.1f, 0.17f}, {1.0f, 0.45f},        {2.0f, 0.61f},    {50.0f, 0.61f},
     };
     for (const auto& c : cases) {
         float value = c.size;
         vaporel::SpecularSizeCurve(value);
         EXPECT_NEAR(value, c.expected, 1e-6) << c.size;
     }
+    // Between two knots of the large table the spline stays between their values.
+    float third = 0.85f;
+    vaporel::SpecularSizeCurve(third);
+    EXPECT_GE(third, 0.42f);
+    EXPECT_LE(third, 0.44f);
 }
 
 }  // namespace

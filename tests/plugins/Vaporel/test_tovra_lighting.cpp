@@ -117,15 +117,18 @@ TEST_F(TovraLightingTest, AnisotropicHighlightsRunAlongTheTangent) {
     const struct Case {
         int32_t mode;
         Vector tangent;
-    } cases[] = {{0, {0.0f, 1.0f, 0.0f}}, {5, {1.0f, 0.0f, 0.0f}}, {9, {0.0f, 1.0f, 0.0f}}, {-1, {0.0f, 1.0f, 0.0f}}};
+    } cases[] = {{0, {0.0f, 1.0f, 0.0f}}, {5, {1.0f, 0.0f, 0.0f}}, {9, {7.0f, 7.0f, 7.0f}}, {-1, {7.0f, 7.0f, 7.0f}}};
     for (const Case& c : cases) {
-        Vector tangent{};
+        // A mode outside 0 to 6 writes neither the tangent nor the variation.
+        Vector tangent{7.0f, 7.0f, 7.0f};
         double variation = 1.0;
-        AnisotropicTangentFrame(Thread(*block), s, sample_, tangent, c.mode, 1.0f, variation);
+        s.modulationMode = c.mode;
+        AnisotropyDirection(Thread(*block), s, sample_, tangent, variation);
         EXPECT_FLOAT_EQ(tangent.x, c.tangent.x) << c.mode;
         EXPECT_FLOAT_EQ(tangent.y, c.tangent.y) << c.mode;
-        EXPECT_EQ(variation, 0.0) << "modulation is not valid by default";
+        EXPECT_EQ(variation, c.mode >= 0 && c.mode <= 6 ? 0.0 : 1.0) << "modulation is not valid by default";
     }
+    s.modulationMode = 2;
 
     // Grazing views stay finite.
     s.modulationEnabled = 1;
@@ -137,7 +140,7 @@ TEST_F(TovraLightingTest, AnisotropicHighlightsRunAlongTheTangent) {
     EXPECT_GT(entry_.specularResult, 0.0f);
 }
 
-TEST_F(TovraLightingTest, RingPatternPicksTheNearerCentre) {
+TEST_F(TovraLightingTest, CellPatternPicksTheNearerCentre) {
     const struct Case {
         double a, b;
         double x, y;
@@ -145,7 +148,7 @@ TEST_F(TovraLightingTest, RingPatternPicksTheNearerCentre) {
     for (const Case& c : cases) {
         double direction[2] = {0.0, 0.0};
         double variation = -1.0;
-        RingPattern(direction, variation, c.a, c.b, 0.0, 1.0, 1.0);
+        CellPatternDirection(direction, variation, c.a, c.b, 0.0, 1.0, 1.0);
         EXPECT_NEAR(direction[0], c.x, 1e-12) << c.a;
         EXPECT_NEAR(direction[1], c.y, 1e-12) << c.a;
     }

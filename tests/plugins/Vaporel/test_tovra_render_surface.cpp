@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shader_Tracing.h"
 #include "tovra_render_fixture.h"
 
 namespace {
@@ -130,7 +131,7 @@ TEST_F(TovraRenderTest, RaysLeavingTheMaterialBendOrReflectTotally) {
         EXPECT_EQ(transmission_.mediumIndex, 1.0f) << c.angle;
     }
     Vector direction{0.0f, 0.0f, 1.0f};
-    EXPECT_EQ(RefractDirection(direction, {0.0f, 0.0f, -1.0f}, 1.0), 1);
+    EXPECT_TRUE(vaporel::RefractDirection(direction, {0.0f, 0.0f, -1.0f}, 1.0));
     EXPECT_FLOAT_EQ(direction.z, 1.0f);
 }
 

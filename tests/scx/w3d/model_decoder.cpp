@@ -173,10 +173,16 @@ private:
         in_.field = Field::Weight;
         const uint32_t influences = in_.Coded(18);
         if (influences > kMostInfluences) return Fail(std::to_string(influences) + " influences");
+        std::vector<std::pair<uint32_t, float>> weights;
+        double others = 0.0;
         for (uint32_t i = 0; i < influences && in_.ok; ++i) {
-            in_.Coded(19);            // bone
-            if (i > 0) in_.Coded(20); // weight; the first influence's follows from the others
+            const uint32_t bone = in_.Coded(19);
+            const float weight = i == 0 ? 0.0f : float(double(in_.Coded(20)) * double(steps_.weight));
+            others += weight;
+            weights.emplace_back(bone, weight);
         }
+        if (!weights.empty()) weights[0].second = float(1.0 - others);
+        mesh_.weights.push_back(std::move(weights));
         mesh_.positions.push_back(position);
         mesh_.normals.push_back(normal);
         mesh_.texCoords.push_back(texCoords);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "neighbour_rings.h"
@@ -38,6 +39,8 @@ struct DecodedMesh {
     std::vector<std::array<float, 3>> positions;
     std::vector<std::array<float, 3>> normals;
     std::vector<std::vector<std::array<float, 2>>> texCoords;  // per vertex, per layer
+    // Per vertex its (bone, weight) influences; the first weight is what the others leave of 1.
+    std::vector<std::vector<std::pair<uint32_t, float>>> weights;
     std::vector<std::array<uint32_t, 3>> faces;
     uint32_t faceUpdatesRead = 0;
     // In effect at the current resolution: the first `updatesApplied` updates.

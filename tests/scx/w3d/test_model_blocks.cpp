@@ -65,31 +65,13 @@ protected:
         return decoder;
     }
 
-    // Gives the model one style whose meshes use the shaders "Default" and "Gloss".
-    void AddStyle(ModelResourceInterface* resource) {
-        PaletteInterface* shaders = nullptr;
-        ASSERT_EQ(scene_->GetPalette(kShaderPalette, &shaders), ResultOk);
-        uint32_t gloss = 0;
-        ASSERT_EQ(shaders->Add("Gloss", &gloss), ResultOk);
-        shaders->Release();
-        Held<StyleInterface> style = Create<StyleInterface>(clsid::CSCXStyle);
-        ASSERT_EQ(style->Initialize(2, scene_.get()), ResultOk);
-        ASSERT_EQ(style->SetShaderID(1, gloss), ResultOk);
-        PaletteInterface* styles = nullptr;
-        ASSERT_EQ(resource->GetStylePalette(&styles), ResultOk);
-        uint32_t index = 0;
-        ASSERT_EQ(styles->Add("DefaultStyle", &index), ResultOk);
-        ASSERT_EQ(styles->SetResourcePtr(index, style.get()), ResultOk);
-        styles->Release();
-    }
-
     std::vector<std::vector<uint32_t>> sentAfterStep_;
     std::vector<std::vector<uint32_t>> appliedAfterStep_;  // in effect at the resolution after the step
 };
 
 TEST_F(ModelBlocksTest, ModelResourceBlockDeclaresMeshesStylesBoundsAndSteps) {
     Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), kAllAttributes));
-    AddStyle(resource.get());
+    AddStyle(scene_.get(), resource.get());
     const std::vector<EncodedBlock> blocks = Encode(resource.get(), 1000);
     ASSERT_FALSE(blocks.empty());
 

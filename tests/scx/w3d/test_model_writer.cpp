@@ -8,6 +8,7 @@
 
 #include "scene_write_fixture.h"
 #include "scx/scene/modifier_base.h"
+#include "generator_fakes.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/model_writer.h"
 #include "scx/w3d/modifier_encoder.h"
@@ -18,18 +19,6 @@ namespace {
 
 using namespace scx;
 using namespace w3d_test;
-
-// A modifier of no kind the encoder knows.
-class PlainModifier final : public Component<PlainModifier, ModifierBase<ModifierInterface>> {};
-
-// A modifier of a kind the encoder knows and has no block encoder for yet: a skeleton.
-class SkeletonModifier final : public Component<SkeletonModifier, ModifierBase<ModifierInterface>> {
-public:
-    void* ExtraFace(const ComponentGuid& id) {
-        static constexpr ComponentGuid kSkeletonData = MakeGuid("0F489FBE-9D36-4EA6-B925-FDD29C296668");
-        return ComponentGuid::Equals(id, kSkeletonData) ? static_cast<ModifierInterface*>(this) : nullptr;
-    }
-};
 
 // The name at the head of a block and its type.
 std::pair<std::string, uint32_t> Head(DataBlockInterface* block) {
@@ -130,12 +119,12 @@ TEST_F(ModelWriterTest, PrecisionFactorReachesLaterEncoders) {
     EXPECT_EQ(factor, 1000u);
 }
 
-// Every modifier of the chain gets its index; one of no known kind adds no block.
-TEST_F(ModelWriterTest, EncoderWalksTheChainAndSkipsUnknownKinds) {
+// Every modifier of the chain gets its index and adds its blocks behind the model's.
+TEST_F(ModelWriterTest, EncoderWalksTheChainGivingEachModifierItsIndex) {
     Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), 0x13));
-    auto* plain = new PlainModifier();
-    plain->AddRef();
-    ASSERT_EQ(resource->AppendModifier(plain), ResultOk);
+    auto* physics = new PhysicsModifier();
+    physics->AddRef();
+    ASSERT_EQ(resource->AppendModifier(physics), ResultOk);
     Held<ModifierEncoderInterface> encoder = Create<ModifierEncoderInterface>(clsid::CSCXModifierEncoder);
     const TextString name("chain");
     ASSERT_EQ(encoder->SetModifierChain(resource.get(), &name), ResultOk);
@@ -152,30 +141,25 @@ TEST_F(ModelWriterTest, EncoderWalksTheChainAndSkipsUnknownKinds) {
     ASSERT_EQ(encoder->IsFinished(&finished), ResultOk);
     EXPECT_EQ(finished, 1u);
     EXPECT_EQ(types, (std::vector<uint32_t>{block_type::ModelResourceBlock, block_type::ModelIndexTableBlock,
-                                            block_type::ModelUpdateBlock}));
+                                            block_type::ModelUpdateBlock, block_type::PhysicsModifierBlock}));
     int32_t index = -1;
     ASSERT_EQ(resource->GetIndex(&index), ResultOk);
     EXPECT_EQ(index, 0);
-    ASSERT_EQ(plain->GetIndex(&index), ResultOk);
+    ASSERT_EQ(physics->GetIndex(&index), ResultOk);
     EXPECT_EQ(index, 1);
-
-    // A chain of nothing the encoder knows has no block to give.
-    ASSERT_EQ(encoder->SetModifierChain(plain, &name), ResultOk);
-    Held<DataBlockInterface> block;
-    EXPECT_EQ(encoder->GetNextBlock(block.Out()), ResultQueueEmpty);
-    EXPECT_FALSE(block);
-    plain->Release();
+    physics->Release();
 }
 
-// A chain holding a modifier whose blocks cannot be written yet fails: no file lacks it silently.
-TEST_F(ModelWriterTest, AChainWithAModifierItCannotWriteYetFails) {
+// A chain holding a modifier the encoder cannot write fails through the model writer: no file
+// lacks it silently.
+TEST_F(ModelWriterTest, AChainWithAModifierItCannotWriteFails) {
     Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), 0x13));
-    auto* skeleton = new SkeletonModifier();
-    skeleton->AddRef();
-    ASSERT_EQ(resource->AppendModifier(skeleton), ResultOk);
-    skeleton->Release();
+    auto* plain = new PlainModifier();
+    plain->AddRef();
+    ASSERT_EQ(resource->AppendModifier(plain), ResultOk);
+    plain->Release();
     ASSERT_EQ(writer_->Initialize(core_.get()), ResultOk);
-    Add(resource.get(), "skinned");
+    Add(resource.get(), "unknown");
     Held<DataBlockInterface> block;
     EXPECT_EQ(writer_->GetNextBlock(block.Out()), ResultUnsupported);
     EXPECT_FALSE(block);

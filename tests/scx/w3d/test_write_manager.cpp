@@ -134,8 +134,8 @@ TEST_F(WriteManagerTest, FailedModelWalkFailsTheWrite) {
     EXPECT_EQ(Write(write_mask::kModels), ResultUnsupported);
 }
 
-// A motion has no writer yet: the write fails rather than leave it out of the file.
-TEST_F(WriteManagerTest, AMotionFailsTheWriteUntilMotionsCanBeWritten) {
+// A motion reaches the file as a motion block under its palette name.
+TEST_F(WriteManagerTest, AMotionIsWrittenUnderItsName) {
     Held<SceneResourceInterface> motion = Create<SceneResourceInterface>(clsid::CSCXMotionResource);
     ASSERT_EQ(motion->Initialize(scene_.get()), ResultOk);
     ASSERT_EQ(motion->Stamp(), ResultOk);
@@ -146,7 +146,12 @@ TEST_F(WriteManagerTest, AMotionFailsTheWriteUntilMotionsCanBeWritten) {
     ASSERT_EQ(motions->SetResourcePtr(index, motion.get()), ResultOk);
     motions->Release();
     ASSERT_EQ(manager_->Initialize(core_.get()), ResultOk);
-    EXPECT_EQ(Write(write_mask::kMotions), ResultUnsupported);
+    ASSERT_EQ(Write(write_mask::kMotions), ResultOk);
+    const std::vector<Record> records = RecordsOf(BytesOf(file_.get()));
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().type, block_type::MotionBlock);
+    const std::vector<uint8_t> name = {4, 0, 'w', 'a', 'l', 'k'};
+    EXPECT_EQ(std::vector<uint8_t>(records.back().data.begin(), records.back().data.begin() + 6), name);
 }
 
 // Nodes come first after the language block, then lights, materials and shaders, each under the

@@ -9,6 +9,8 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/scene/adjacency_resolution_controller.h"
+#include "scx/scene/palette.h"
+#include "scx/scene/style.h"
 
 namespace w3d_test {
 
@@ -155,6 +157,26 @@ ModelResourceInterface* MakeHandModel(SceneGraphInterface* sceneGraph, uint32_t 
     resource->SetModelData(data);
     data->Release();
     return resource;
+}
+
+void AddStyle(scx::SceneGraphInterface* sceneGraph, scx::ModelResourceInterface* resource) {
+    using namespace scx;
+    PaletteInterface* shaders = nullptr;
+    ASSERT_EQ(sceneGraph->GetPalette(kShaderPalette, &shaders), ResultOk);
+    uint32_t gloss = 0;
+    ASSERT_EQ(shaders->Add("Gloss", &gloss), ResultOk);
+    shaders->Release();
+    StyleInterface* style = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXStyle, &style), ResultOk);
+    ASSERT_EQ(style->Initialize(2, sceneGraph), ResultOk);
+    ASSERT_EQ(style->SetShaderID(1, gloss), ResultOk);
+    PaletteInterface* styles = nullptr;
+    ASSERT_EQ(resource->GetStylePalette(&styles), ResultOk);
+    uint32_t index = 0;
+    ASSERT_EQ(styles->Add("DefaultStyle", &index), ResultOk);
+    ASSERT_EQ(styles->SetResourcePtr(index, style), ResultOk);
+    styles->Release();
+    style->Release();
 }
 
 }  // namespace w3d_test

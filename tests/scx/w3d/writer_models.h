@@ -50,4 +50,7 @@ struct HandVertex {
 scx::ModelResourceInterface* MakeHandModel(scx::SceneGraphInterface* sceneGraph, uint32_t attributes,
                                            const std::function<void(uint32_t mesh, uint32_t v, HandVertex&)>& edit = {});
 
+// Gives the model one style, "DefaultStyle", whose two meshes use the shaders "Default" and "Gloss".
+void AddStyle(scx::SceneGraphInterface* sceneGraph, scx::ModelResourceInterface* resource);
+
 }  // namespace w3d_test

@@ -1,0 +1,325 @@
+#include "exporter/bone_set.h"
+
+#include <cmath>
+
+#include "exporter/bone_states.h"
+#include "exporter/host_slots.h"
+#include "hvx_baseobject.h"
+#include "hvx_elements.h"
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
+#include "scx/foundation/matrix4.h"
+#include "scx/scene/host_array.h"
+
+using halvex::HostElement;
+using scx::ResultCode;
+
+namespace {
+
+// Settings of a bone object.
+constexpr int32_t kFalloffKind = 1000;
+constexpr int32_t kRadiusLimit = 1001;
+constexpr int32_t kStrengthByLength = 1002;
+constexpr int32_t kInnerRadius = 1003;
+constexpr int32_t kOuterRadius = 1004;
+constexpr int32_t kStrength = 1005;
+constexpr int32_t kBoneLength = 1010;
+constexpr int32_t kWeightMapsOff = 1011;
+
+using V3 = hvx::Vector3;
+
+V3 Sub(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Length(const V3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+V3 Normalized(const V3& v) {
+    const float length = Length(v);
+    return length > 0.0f ? V3{v.x / length, v.y / length, v.z / length} : v;
+}
+V3 Scaled(const V3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+V3 Apply(const hvx::Matrix3x4& m, const V3& p) {
+    return {m.offset.x + m.xAxis.x * p.x + m.yAxis.x * p.y + m.zAxis.x * p.z,
+            m.offset.y + m.xAxis.y * p.x + m.yAxis.y * p.y + m.zAxis.y * p.z,
+            m.offset.z + m.xAxis.z * p.x + m.yAxis.z * p.y + m.zAxis.z * p.z};
+}
+hvx::Matrix3x4 Product(const hvx::Matrix3x4& a, const hvx::Matrix3x4& b) {
+    hvx::Matrix3x4 out;
+    hvx::Matrix3x4::Multiply(&out, a, b);
+    return out;
+}
+hvx::Matrix3x4 Inverse(const hvx::Matrix3x4& m) {
+    hvx::Matrix3x4 out;
+    hvx::Matrix3x4::Inverse(&out, m);
+    return out;
+}
+hvx::Matrix3x4 Identity() {
+    hvx::Matrix3x4 out;
+    hvx::Matrix3x4::SetIdentity(&out);
+    return out;
+}
+void NormalizeAxes(hvx::Matrix3x4& m) {
+    m.xAxis = Normalized(m.xAxis);
+    m.yAxis = Normalized(m.yAxis);
+    m.zAxis = Normalized(m.zAxis);
+}
+hvx::Matrix3x4 Axes(const V3& x, const V3& y, const V3& z) {
+    hvx::Matrix3x4 m;
+    m.offset = {0, 0, 0};
+    m.xAxis = x;
+    m.yAxis = y;
+    m.zAxis = z;
+    return m;
+}
+
+// A frame {head from the parent's tip, restInParent's axes} in SCX bone axes.
+hvx::Matrix3x4 ScxBoneFrame(const BoneRecord& record, const hvx::Matrix3x4& local) {
+    hvx::Matrix3x4 frame = record.restInParent;
+    frame.offset = record.headFromParentTip;
+    hvx::Matrix3x4 x = Product(frame, local);
+    if (record.parent && record.parent->hostObject) x = Product(BoneAxisSwapInverse(), x);
+    return Product(x, BoneAxisSwap());
+}
+
+}  // namespace
+
+hvx::Matrix3x4 BoneAxisSwap() { return Axes({0, 0, 1}, {0, 1, 0}, {-1, 0, 0}); }
+hvx::Matrix3x4 BoneAxisSwapInverse() { return Axes({0, 0, -1}, {0, 1, 0}, {1, 0, 0}); }
+
+HostElement* FindFirstBone(HostElement* object) {
+    if (HostElement* parent = hvx::ListNode::Parent(object)) {
+        HostElement* before = nullptr;  // the nearest bone before the object
+        for (HostElement* sibling = hvx::ListNode::FirstChild(parent); sibling && sibling != object;
+             sibling = hvx::ListNode::Next(sibling))
+            if (ElementType(sibling) == halvex::kTypeBone) before = sibling;
+        if (before) return before;
+        for (HostElement* sibling = hvx::ListNode::Next(object); sibling; sibling = hvx::ListNode::Next(sibling))
+            if (ElementType(sibling) == halvex::kTypeBone) return sibling;
+    }
+    for (HostElement* child = hvx::ListNode::FirstChild(object); child; child = hvx::ListNode::Next(child))
+        if (ElementType(child) == halvex::kTypeBone) return child;
+    return nullptr;
+}
+
+BoneSet* BoneSet::Collect(HostElement* source) {
+    HostElement* first = source ? FindFirstBone(source) : nullptr;
+    if (!first) return nullptr;
+    auto* set = new BoneSet();
+    if (!set) return nullptr;
+    set->AddRoot(source);
+    set->AddChildBones(first, &set->records_[0]);
+    return set;
+}
+
+void BoneSet::AddRoot(HostElement* object) {
+    BoneRecord& root = records_[count_++];
+    root.name = hvx::StringConcat(ElementName(object), hvx::String(".defaultbone"));
+    root.restLocal = LocalMatrix(object);
+    root.restGlobal = GlobalMatrix(object);
+    root.restInObject = root.restInParent = root.axisFix = Identity();
+}
+
+void BoneSet::AddChildBones(HostElement* first, const BoneRecord* parent) {
+    for (HostElement* object = first; object && count_ < kMaxBoneRecords; object = hvx::ListNode::Next(object)) {
+        if (ElementType(object) != halvex::kTypeBone) continue;
+        AddBone(object, parent);
+        AddChildBones(hvx::ListNode::FirstChild(object), &records_[count_ - 1]);
+    }
+}
+
+void BoneSet::AddBone(HostElement* bone, const BoneRecord* parent) {
+    const BoneRecord& root = records_[0];
+    BoneRecord& record = records_[count_];
+    record.index = int32_t(count_++);
+    record.parent = parent;
+    record.hostObject = bone;
+    const hvx::BaseContainer settings = ElementSettings(bone);
+    record.restLocal = BoneRestLocal(bone);
+    HostElement* parentObject = ParentElement(bone);
+    record.restGlobal = parentObject ? Product(GlobalMatrix(parentObject), record.restLocal) : record.restLocal;
+    record.restInObject = Product(Inverse(root.restGlobal), record.restGlobal);
+    record.restInParent = Product(Inverse(parent->restInObject), record.restInObject);
+    record.head = record.restInParent.offset;
+    record.tip = Apply(record.restInParent, {0, 0, settings.ReadReal(kBoneLength, 0)});
+    record.length = Length(Sub(record.tip, record.head));
+    record.headFromParentTip = Sub(record.head, {0, 0, parent->length});
+    record.axisFix = Product(Inverse(record.restLocal), record.restInParent);
+    record.axisFix.offset = {0, 0, 0};
+    NormalizeAxes(record.restInObject);
+    NormalizeAxes(record.restInParent);
+    // A name already in the set becomes the bone's name, a point and the number of records passed
+    // when the clash was seen; the new name is tested at the records after.
+    record.name = ElementName(bone);
+    for (int32_t passed = 1; passed <= record.index; ++passed)
+        if (NameTaken(record.name, record.index))
+            record.name = hvx::StringConcat(hvx::StringConcat(ElementName(bone), hvx::String(".")),
+                                            hvx::FormatLong(passed));
+}
+
+bool BoneSet::NameTaken(const hvx::String& name, int32_t before) const {
+    for (int32_t i = 0; i < before; ++i)
+        if (records_[i].name.Equals(name)) return true;
+    return false;
+}
+
+ResultCode BoneSet::CreateAuthorBones(scx::AuthorBonesInterface** out) {
+    *out = nullptr;
+    scx::AuthorBonesInterface* bones = nullptr;
+    ResultCode result = scx::CreateComponent(scx::clsid::CSCXAuthorBones, &bones);
+    if (scx::Failed(result)) return result;
+    if (scx::Failed(result = bones->Allocate(count_))) {
+        bones->Release();
+        return result;
+    }
+    for (uint32_t i = 0; i < count_; ++i) {
+        BoneRecord& record = records_[i];
+        scx::AuthorBone& bone = *bones->GetBone(i);
+        char name[512] = {};
+        record.name.ToChars(name, sizeof name - 1, 0);
+        bone.name.Assign(name);
+        bone.length = record.length;
+        bone.parent = record.parent ? record.parent->index : -1;
+        record.restPosition = scx::Vector3(0, 0, 0);
+        record.restRotation = scx::Quaternion();
+        if (record.parent) {
+            const hvx::Matrix3x4 frame = ScxBoneFrame(record, Identity());
+            record.restPosition = scx::Vector3(frame.offset.x, frame.offset.y, frame.offset.z);
+            scx::Matrix4 rotation;
+            rotation.xAxis = scx::Vector4(frame.xAxis.x, frame.xAxis.y, frame.xAxis.z, 0);
+            rotation.yAxis = scx::Vector4(frame.yAxis.x, frame.yAxis.y, frame.yAxis.z, 0);
+            rotation.zAxis = scx::Vector4(frame.zAxis.x, frame.zAxis.y, frame.zAxis.z, 0);
+            record.restRotation.FromMatrix(rotation);
+        }
+        bone.displacement = record.restPosition;
+        bone.rotation = record.restRotation;
+    }
+    *out = bones;
+    return result;
+}
+
+hvx::Matrix3x4 BoneSet::KeyMatrix(uint32_t index, const hvx::Matrix3x4& sample) const {
+    const BoneRecord& record = records_[index];
+    hvx::Matrix3x4 local = Product(Inverse(record.restLocal), sample);
+    local.offset = Apply(record.axisFix, local.offset);
+    return ScxBoneFrame(record, local);
+}
+
+ResultCode BoneSet::ApplyWeights(scx::AuthorMeshGroupInterface* group, HostElement* object) const {
+    ResultCode result = scx::ResultOk;
+    for (uint32_t m = 0; m < group->GetMeshCount() && scx::Succeeded(result); ++m) {
+        scx::AuthorMeshInterface* mesh = group->GetMesh(m);
+        if (!mesh) continue;
+        result = ApplyWeightsToMesh(mesh, object);
+        mesh->Release();
+    }
+    return result;
+}
+
+// Weight maps (or 1 for a bone without one) shaped by the falloff, normalised; the root takes what
+// the bones leave of 1.
+ResultCode BoneSet::ApplyWeightsToMesh(scx::AuthorMeshInterface* mesh, HostElement* object) const {
+    const uint32_t rows = mesh->GetPositionCount();
+    scx::HostArray<float> table;
+    if (!table.AllocateZeroed(uint64_t(rows) * kMaxBoneRecords)) return scx::ResultOutOfMemory;
+    const uint32_t pointCount = uint32_t(std::max(0, ObjectTagCount(object, halvex::kTypePointTag)));
+    for (uint32_t j = 1; j < count_; ++j) {
+        if (ElementSettings(records_[j].hostObject).ReadBool(kWeightMapsOff, false)) break;
+        float* map = hvx::BaseObject::RelatedElement(object, records_[j].hostObject);
+        for (uint32_t i = 0; i < rows; ++i)
+            table[i * kMaxBoneRecords + j] = map ? (i < pointCount ? map[i] : 0.0f) : 1.0f;
+        if (map) scx::MemFreeAndClear(&map);
+    }
+    ComputeFalloffWeights(object, table.Data(), std::min(rows, pointCount));
+    ResultCode result = scx::ResultOk;
+    for (uint32_t i = 0; i < rows && scx::Succeeded(result); ++i) {
+        float* row = &table[i * kMaxBoneRecords];
+        float sum = 0.0f;
+        for (uint32_t j = 0; j < count_; ++j) sum += row[j];
+        float divisor = sum;
+        if (sum < 1.0f) {
+            row[0] = 1.0f - (sum - row[0]);
+            divisor = 1.0f;
+        }
+        result = mesh->AllocateVertexWeights(i, count_);
+        for (uint32_t j = 0; j < count_ && scx::Succeeded(result); ++j)
+            result = mesh->SetVertexWeight(i, j, int32_t(j), row[j] / divisor);
+    }
+    return result;
+}
+
+void BoneSet::ComputeFalloffWeights(HostElement* object, float* table, uint32_t rows) const {
+    const auto* points = static_cast<const V3*>(ObjectTagData(object, halvex::kTypePointTag));
+    if (!points || count_ < 2) return;
+    const hvx::Matrix3x4 global = GlobalMatrix(object);
+    BoneReach reach[kMaxBoneRecords] = {};
+    hvx::Matrix3x4 toBone[kMaxBoneRecords];
+    float maximum[kMaxBoneRecords] = {};
+    int32_t falloff = 0;
+    for (uint32_t j = 1; j < count_; ++j) {
+        const hvx::BaseContainer settings = ElementSettings(records_[j].hostObject);
+        if (j == 1) falloff = settings.ReadLong(kFalloffKind, 0);
+        BoneReach& r = reach[j];
+        r.falloff = falloff;
+        r.length = settings.ReadReal(kBoneLength, 0);
+        r.strength = settings.ReadReal(kStrength, 0);
+        if (settings.ReadBool(kStrengthByLength, false)) r.strength *= r.length * 0.01f;
+        r.radiusLimit = settings.ReadBool(kRadiusLimit, false);
+        r.inner = settings.ReadReal(kInnerRadius, 0);
+        r.outer = settings.ReadReal(kOuterRadius, 0);
+        toBone[j] = Inverse(GlobalMatrix(records_[j].hostObject));
+    }
+    float influence[kMaxBoneRecords];
+    for (uint32_t k = 0; k < rows; ++k) {
+        float* row = &table[k * kMaxBoneRecords];
+        float total = 0.0f;
+        for (float& value : influence) value = 0.0f;
+        const V3 world = Apply(global, points[k]);
+        for (uint32_t j = 1; j < count_; ++j) {
+            float factor = 1.0f;
+            const float d = BoneInfluence(reach[j], Apply(toBone[j], world), &maximum[j], &factor);
+            if (row[j] != 0.0f) {
+                influence[j] += d;
+                total += d;
+            }
+            if (const BoneRecord* parent = records_[j].parent) {
+                influence[parent->index] += d;
+                if (maximum[j] > maximum[parent->index]) maximum[parent->index] = maximum[j];
+            }
+            row[j] *= factor;
+        }
+        float sum = 0.0f;
+        for (uint32_t j = 1; j < count_; ++j) {
+            row[j] = total > 0.0f ? influence[j] / total * row[j] : 0.0f;
+            sum += row[j];
+        }
+        if (sum < 1.0f) {
+            row[0] = 1.0f - sum;
+        } else {
+            for (uint32_t j = 1; j < count_; ++j) row[j] /= sum;
+        }
+    }
+}
+
+float BoneInfluence(const BoneReach& reach, const hvx::Vector3& point, float* maximum, float* factor) {
+    float d;
+    if (point.z <= 0.0f) {
+        d = Length(point);
+    } else if (point.z >= reach.length) {
+        d = Length(Sub(point, {0, 0, reach.length}));
+    } else {
+        d = std::sqrt(point.x * point.x + point.y * point.y);
+    }
+    float f = 1.0f;
+    if (reach.radiusLimit) {
+        if (d > reach.outer) {
+            f = 0.0f;
+        } else if (d > reach.inner) {
+            const float t = 1.0f - (d - reach.inner) / (reach.outer - reach.inner);
+            f = 1.067f * (1.0f - std::exp(-2.773f * t * t));
+        }
+    }
+    if (f > *maximum) *maximum = f;
+    *factor = f;
+    if (*maximum <= 0.001f) return 0.0f;
+    if (d < 0.001f) return 10000000.0f;
+    static constexpr int kPowers[] = {1, 2, 4, 6, 8, 10};
+    const int power = reach.falloff >= 1 && reach.falloff <= 5 ? kPowers[reach.falloff] : 1;
+    return reach.strength / std::pow(d, float(power));
+}

@@ -1,0 +1,20 @@
+#pragma once
+// SILPO's settings in scene files, and the record-wide comparison and copy. One table of the record's
+// fields drives the stream, the comparison and the copy; the gradients travel as their knots in use.
+
+#include <cstdint>
+
+#include "SILPO_Settings.h"
+
+namespace vaporel::silpo {
+
+// Slots 3 to 6: each answers 0 for a block without record. A read that fails (a value missing, a
+// stored knot count outside 0..50, no channel for the stored one) leaves the record as it was; a
+// copy without a clone of the channel shows "No Environment Base Channel" and leaves the destination
+// as it was.
+int32_t CopySettings(ShaderInstanceData* source, ShaderInstanceData* destination);
+int32_t CompareSettings(ShaderInstanceData* a, ShaderInstanceData* b);
+int32_t ReadSettings(ShaderInstanceData* block, v7::SerialFileObject* file);
+int32_t WriteSettings(ShaderInstanceData* block, v7::SerialFileObject* file);
+
+}  // namespace vaporel::silpo

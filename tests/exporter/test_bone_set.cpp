@@ -1,0 +1,133 @@
+// The bones of a skinned object: the records collected beside and below it, their names, the
+// author bones and the weights the falloff gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "exporter/author_mesh_building.h"
+#include "exporter/bone_set.h"
+#include "exporter/mesh_materials.h"
+#include "host_scene.h"
+#include "scx/foundation/component_registry.h"
+#include "support/scene_builder.h"
+
+namespace {
+
+using halvex::Element;
+
+constexpr int32_t kFalloffKind = 1000;
+constexpr int32_t kRadiusLimit = 1001;
+constexpr int32_t kOuterRadius = 1004;
+constexpr int32_t kStrength = 1005;
+
+std::string Name(const hvx::String& name) {
+    char text[256] = {};
+    name.ToChars(text, sizeof text - 1, 0);
+    return text;
+}
+
+class BoneSetTest : public testing_support::SceneTest {
+protected:
+    void TearDown() override {
+        delete bones_;
+        scx::ReleaseAndClear(group_);
+        ClearMeshMaterials(&uses_);
+        scx::ResetComponentRegistryIndexForTests();
+        SceneTest::TearDown();
+    }
+    // A triangle whose first point is at the origin, with two bones beside it at x = 1 and
+    // x = -2 pointing along z (falloff kind 1, strength 1).
+    Element& Skin() {
+        Element& skin = scene().AddMesh(u"Skin", {{0, 0, 0}, {0, 5, 0}, {5, 0, 0}}, {{0, 1, 2, 2}});
+        for (const auto& [name, x] : {std::pair{u"A", 1.0f}, {u"B", -2.0f}}) {
+            Element& bone = scene().AddBone(name, skin, {x, 0, 0}, 1.0f);
+            halvex::WriteLong(bone, kFalloffKind, 1);
+            halvex::WriteReal(bone, kStrength, 1.0f);
+        }
+        return skin;
+    }
+    // The weights of the first point (root, then the bones).
+    std::vector<float> FirstPointWeights(Element& skin) {
+        bones_ = BoneSet::Collect(halvex::AsHandle(&skin));
+        EXPECT_NE(bones_, nullptr);
+        EXPECT_EQ(BuildAuthorMeshGroup(halvex::AsHandle(&skin), true, &group_, &uses_), scx::ResultOk);
+        EXPECT_EQ(bones_->ApplyWeights(group_, halvex::AsHandle(&skin)), scx::ResultOk);
+        scx::AuthorMeshInterface* mesh = group_->GetMesh(0);
+        std::vector<int32_t> bones(bones_->Count());
+        std::vector<float> weights(bones_->Count());
+        EXPECT_EQ(mesh->GetVertexWeightCount(0), bones_->Count());
+        mesh->GetVertexWeights(0, bones_->Count(), bones.data(), weights.data());
+        for (uint32_t j = 0; j < bones.size(); ++j) EXPECT_EQ(bones[j], int32_t(j));
+        mesh->Release();
+        return weights;
+    }
+
+    BoneSet* bones_ = nullptr;
+    scx::AuthorMeshGroupInterface* group_ = nullptr;
+    MeshMaterial uses_;
+};
+
+// Influence 1 / d^2 of falloff kind 1: distances 1 and 2 give 0.8 and 0.2, the root nothing.
+TEST_F(BoneSetTest, NearerBonesDrawMoreOfAPoint) {
+    const std::vector<float> weights = FirstPointWeights(Skin());
+    ASSERT_EQ(weights.size(), 3u);
+    EXPECT_NEAR(weights[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(weights[1], 0.8f, 1e-6f);
+    EXPECT_NEAR(weights[2], 0.2f, 1e-6f);
+}
+
+// Outside every bone's outer radius, with no factor above 0 yet, the root takes the point.
+TEST_F(BoneSetTest, APointOutsideEveryRadiusStaysWithTheRoot) {
+    Element& skin = Skin();
+    for (Element* bone = skin.firstChild; bone; bone = bone->next) {
+        halvex::WriteLong(*bone, kRadiusLimit, 1);
+        halvex::WriteReal(*bone, kOuterRadius, 0.5f);
+    }
+    const std::vector<float> weights = FirstPointWeights(skin);
+    EXPECT_EQ(weights, (std::vector<float>{1.0f, 0.0f, 0.0f}));
+}
+
+// A chain of 12 bones gives the root and the first 8; a name met before gets a point and the
+// number of records passed when the clash was seen.
+TEST_F(BoneSetTest, TheRootAndEightBonesWithUniqueNames) {
+    Element& skin = scene().AddCube(u"Body");
+    Element* parent = &skin;
+    for (int i = 0; i < 12; ++i) parent = &scene().AddBone(i < 2 ? u"Arm" : u"Bone", *parent, {0, 0, 1}, 1.0f);
+    bones_ = BoneSet::Collect(halvex::AsHandle(&skin));
+    ASSERT_NE(bones_, nullptr);
+    ASSERT_EQ(bones_->Count(), 9u);
+    EXPECT_EQ(Name(bones_->Record(0).name), "Body.defaultbone");
+    EXPECT_EQ(Name(bones_->Record(1).name), "Arm");
+    EXPECT_EQ(Name(bones_->Record(2).name), "Arm.1");
+    EXPECT_EQ(bones_->Record(2).index, 2);
+    EXPECT_EQ(Name(bones_->Record(3).name), "Bone");
+    EXPECT_EQ(Name(bones_->Record(4).name), "Bone.1");
+    for (uint32_t i = 1; i < 9; ++i) EXPECT_EQ(bones_->Record(i).parent, &bones_->Record(i - 1));
+
+    // Author bones: parents by index, each bone one unit along its parent's SCX bone axis.
+    scx::AuthorBonesInterface* author = nullptr;
+    ASSERT_EQ(bones_->CreateAuthorBones(&author), scx::ResultOk);
+    ASSERT_EQ(author->GetBoneCount(), 9u);
+    EXPECT_EQ(author->GetBone(0)->parent, -1);
+    for (uint32_t i = 1; i < 9; ++i) {
+        const scx::AuthorBone& bone = *author->GetBone(i);
+        EXPECT_EQ(bone.parent, int32_t(i) - 1);
+        EXPECT_NEAR(bone.length, 1.0f, 1e-6f);
+        // The first bone stands one unit up the object's z; the others start at their parent's tip.
+        const float along = i == 1 ? 1.0f : 0.0f;
+        EXPECT_NEAR(std::fabs(bone.displacement.x) + std::fabs(bone.displacement.y) + std::fabs(bone.displacement.z),
+                    along, 1e-5f)
+            << i;
+    }
+    author->Release();
+}
+
+TEST_F(BoneSetTest, AnObjectWithoutBonesHasNoSet) {
+    Element& cube = scene().AddCube(u"Plain");
+    EXPECT_EQ(BoneSet::Collect(halvex::AsHandle(&cube)), nullptr);
+    EXPECT_EQ(FindFirstBone(halvex::AsHandle(&cube)), nullptr);
+}
+
+}  // namespace
