@@ -71,7 +71,7 @@ private:
 // What the declaration may claim in all its meshes together, and the influences of one vertex: no
 // model of this project comes near. Reads past a block's data give zeros rather than failing, so
 // counts from the file are held to these and to what the model has room for.
-constexpr uint64_t kMostElements = uint64_t{1} << 23;
+constexpr uint64_t kMostElements = uint64_t{1} << 20;
 constexpr uint32_t kMostInfluences = 256;
 
 constexpr uint32_t kNoPredictor = 4;
