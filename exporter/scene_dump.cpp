@@ -1,0 +1,490 @@
+// The dump's palette sections and the scene context's dump call.
+#include "exporter/scene_dump.h"
+
+#include "exporter/export_scene_context.h"
+#include "exporter/path_chars.h"
+#include "scx/animation/skeleton_interfaces.h"
+#include "scx/animation/skeleton_mixer.h"
+#include "scx/foundation/shared_text.h"
+#include "scx/scene/light_node.h"
+#include "scx/scene/light_resource.h"
+#include "scx/scene/material_resource.h"
+#include "scx/scene/mesh_group.h"
+#include "scx/scene/model_data.h"
+#include "scx/scene/model_node.h"
+#include "scx/scene/model_resource.h"
+#include "scx/scene/motion_resource.h"
+#include "scx/scene/property_table.h"
+#include "scx/scene/render_update_set.h"
+#include "scx/scene/scx_mesh.h"
+#include "scx/scene/shader_lit_texture.h"
+#include "scx/scene/style.h"
+#include "scx/scene/texture_object_interface.h"
+#include "scx/scene/view_interface.h"
+
+using scx::ResultCode;
+
+namespace {
+
+constexpr int kHierarchyIndent = 3;
+
+// A component's face, released when it goes.
+template <typename Face>
+class Held {
+public:
+    Held() = default;
+    ~Held() { scx::ReleaseAndClear(face_); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    Face** Out() { return &face_; }
+    void** Raw() { return reinterpret_cast<void**>(&face_); }
+    Face* operator->() const { return face_; }
+    Face* Get() const { return face_; }
+    explicit operator bool() const { return face_ != nullptr; }
+
+    // The face of `component` answering `id`; false when it answers none.
+    bool From(scx::ComponentBase* component, const scx::ComponentGuid& id = Face::kIid) {
+        return component && scx::Succeeded(component->QueryInterface(&id, Raw()));
+    }
+    bool FromEntry(scx::PaletteInterface* palette, uint32_t index, const scx::ComponentGuid& id = Face::kIid) {
+        return scx::Succeeded(palette->GetResourcePtr(index, &id, Raw()));
+    }
+
+private:
+    Face* face_ = nullptr;
+};
+
+// An entry's name, cut to what the dump prints.
+struct EntryName {
+    char chars[SceneDumpFile::kNameCapacity] = "";
+    EntryName(scx::PaletteInterface* palette, uint32_t index) {
+        uint32_t size = sizeof chars;
+        if (scx::Failed(palette->GetName(index, &size, chars))) chars[0] = '\0';
+    }
+};
+
+struct Named {
+    uint32_t value;
+    const char* text;
+};
+
+const char* TextOf(std::initializer_list<Named> texts, uint32_t value, const char* otherwise) {
+    for (const Named& named : texts)
+        if (named.value == value) return named.text;
+    return otherwise;
+}
+
+// The frame of a palette section: title, then each entry's line and details.
+template <typename Details>
+void DumpPalette(SceneDumpFile& dump, scx::PaletteInterface* palette, const char* title, Details details,
+                 const char* entryLine = "\t*** Entry %d:  Index: %d\t  Name:", const char* afterName = "\n",
+                 const char* beforeEntry = "") {
+    if (!dump.Printing() || !palette) return;
+    dump.Print("\n*****************\n%s*****************\n", title);
+    uint32_t index = 0;
+    if (scx::Failed(palette->First(&index))) {
+        dump.Print("\tEmpty Palette");
+        return;
+    }
+    int counter = 0;
+    do {
+        dump.Print("%s", beforeEntry);
+        dump.Print(entryLine, counter, int(index));
+        dump.PrintName(EntryName(palette, index).chars);
+        dump.Print("%s", afterName);
+        details(index, counter);
+        ++counter;
+    } while (scx::Succeeded(palette->Next(&index)));
+}
+
+// ", Skeleton (motion)", ", KeyFrame (motion)" or ", Unknown" for one modifier parameter.
+void DumpParameter(SceneDumpFile& dump, scx::ModifierParamInterface* parameter) {
+    Held<scx::SkeletonParamInterface> skeleton;
+    if (skeleton.From(parameter)) {
+        dump.Print(", Skeleton");
+    } else if (skeleton.From(parameter, scx::kKeyFrameParamInterfaceId)) {
+        dump.Print(", KeyFrame");
+    } else {
+        dump.Print(", Unknown");
+        return;
+    }
+    if (scx::MixerInterface* first = skeleton->PeekPlayEntry(0)) {
+        scx::SharedText name;
+        if (scx::Succeeded(first->GetName(&name)) && name.Narrow()) {
+            dump.Print(" (");
+            dump.PrintName(name.Narrow());
+            dump.Print(")");
+        }
+    }
+}
+
+// The view's kind line and parameters; false when a read failed.
+bool DumpView(SceneDumpFile& dump, scx::SCXView& view) {
+    dump.Print("    NodeType:  View (camera)\n\t\tView Parameters:  ");
+    uint32_t mode = 0;
+    if (scx::Failed(view.GetProjectionMode(&mode))) return false;
+    float value = 0.0f;
+    if (mode == scx::kOrthographic) {
+        if (scx::Failed(view.GetOrthoHeight(&value))) return false;
+        dump.Print("Orthographic view, height %f\n", value);
+    } else if (mode == scx::kPerspective) {
+        if (scx::Failed(view.GetFieldOfView(&value))) return false;
+        dump.Print("Perspective view, field of view %f degrees\n", value);
+    } else {
+        dump.Print("Unknown view\n");
+    }
+    if (mode == scx::kOrthographic || mode == scx::kPerspective) {
+        float x = 0, y = 0, width = 0, height = 0;
+        if (scx::Failed(view.GetOffset(&x, &y)) || scx::Failed(view.GetSize(&width, &height))) return false;
+        dump.Print("\t\t\tOffset:  X=%f, Y=%f; Size:  X=%f, Y=%f\n", x, y, width, height);
+        dump.Print("\t\t\tNear Clip:  %f;  Far Clip:  %f\n", view.GetNearClip(), view.GetFarClip());
+    }
+    uint32_t colourOn = 0, depthOn = 0;
+    if (scx::Failed(view.GetClearEnabled(scx::kBufferColor, &colourOn)) ||
+        scx::Failed(view.GetClearEnabled(scx::kBufferDepth, &depthOn)))
+        return false;
+    dump.Print("\t\t\tClear State:  %s%s", colourOn ? "BufferColor=True, " : "BufferColor=False, ",
+               depthOn ? "BufferDepth=True\n" : "BufferDepth=False\n");
+    float colour[4] = {0, 0, 0, 1.0f}, accumulation[4] = {0, 0, 0, 1.0f}, depth = 0;
+    uint32_t stencil = 0;
+    if (scx::Failed(view.GetClearValue(scx::kBufferColor, colour)) ||
+        scx::Failed(view.GetClearValue(scx::kBufferAccumulation, accumulation)) ||
+        scx::Failed(view.GetClearValue(scx::kBufferDepth, &depth)) ||
+        scx::Failed(view.GetClearValue(scx::kBufferStencil, &stencil)))
+        return false;
+    colour[3] = accumulation[3] = 1.0f;
+    dump.Print("\t\t\tBuffer Color = ");
+    dump.PrintVector4(colour);
+    dump.Print("\n\t\t\tBuffer Accumulator = ");
+    dump.PrintVector4(accumulation);
+    dump.Print("\n\t\t\tBuffer Depth = %f, Buffer Stencil = %f", depth, float(stencil));
+    return true;
+}
+
+// The model node's kind line and its parameter chain; false when a read failed.
+bool DumpModelNode(SceneDumpFile& dump, scx::ModelNodeInterface& model) {
+    int32_t resource = 0, style = 0;
+    if (scx::Failed(model.GetResourceIndex(&resource)) || scx::Failed(model.GetStyleID(&style))) return false;
+    dump.Print("    NodeType:  Model   PaletteID:  %d   StyleID:  %d\n", resource, style);
+    dump.Print("\t\tModifier Param Chain:  PRM_Modifier");
+    scx::ModifierParamInterface* parameter = model.GetParameterChain();
+    while (parameter) {
+        DumpParameter(dump, parameter);
+        scx::ModifierParamInterface* next = nullptr;
+        parameter->GetNextParameter(&next);
+        parameter->Release();
+        parameter = next;
+    }
+    return true;
+}
+
+void DumpHierarchy(SceneDumpFile& dump, scx::PaletteInterface* palette, scx::NodeInterface* node, int depth) {
+    uint32_t index = 0;
+    if (scx::Failed(palette->FindByResourcePtr(node, &index))) return;
+    dump.Print("\t%*s", kHierarchyIndent * (depth + 1), "");
+    dump.PrintName(EntryName(palette, index).chars);
+    dump.Print("\n");
+    scx::NodeInterface* child = nullptr;
+    if (scx::Failed(node->GetFirstChild(&child))) return;
+    while (child) {
+        DumpHierarchy(dump, palette, child, depth + 1);
+        if (scx::Failed(child->GetNextSibling(&child))) break;
+    }
+}
+
+// The layer details of one channel; a failing read ends them.
+void DumpLayer(SceneDumpFile& dump, scx::LitTextureShaderInterface& shader, uint32_t channel) {
+    uint32_t value = 0;
+    if (scx::Failed(shader.GetBlendFunction(channel, &value))) return;
+    dump.Print("\t\t\t\tBlend Function:  %s",
+               TextOf({{0, "Replace"}, {1, "Add"}, {2, "Multiply"}, {3, "Blend"}}, value, ""));
+    if (scx::Failed(shader.GetBlendSource(channel, &value))) return;
+    dump.Print(",  Blend Source:  %s\n", TextOf({{0, "Alpha"}, {1, "Constant"}}, value, ""));
+    if (scx::Failed(shader.GetTextureMode(channel, &value))) return;
+    dump.Print("\t\t\t\tTexture Mode:  %s",
+               TextOf({{0, "None"}, {1, "Planar"}, {2, "Cylindrical"}, {3, "Spherical"}, {4, "Reflection"},
+                       {5, "Diffuse Lighting"}, {6, "Specular Lighting"}},
+                      value, ""));
+    float constant = 0.0f;
+    if (scx::Failed(shader.GetBlendConstant(channel, &constant))) return;
+    dump.Print(", Blend Constant: %f\n", constant);
+}
+
+bool ChannelOn(uint32_t channels, uint32_t channel) { return (channels & channel) == channel; }
+
+}  // namespace
+
+void SceneDumpFile::DumpNodePalette(scx::PaletteInterface* palette) {
+    DumpPalette(
+        *this, palette, "Node Palette\n",
+        [&](uint32_t index, int) {
+            Held<scx::NodeInterface> node;
+            bool complete = node.FromEntry(palette, index);
+            Held<scx::LightNodeInterface> light;
+            Held<scx::SCXView> view;
+            Held<scx::ModelNodeInterface> model;
+            if (complete && light.From(node.Get())) {
+                uint32_t lightIndex = 0;
+                complete = scx::Succeeded(light->GetResourceIndex(&lightIndex));
+                if (complete) Print("    NodeType:  Light   PaletteID:  %d", int(lightIndex));
+            } else if (complete && view.From(node.Get())) {
+                complete = DumpView(*this, *view.Get());
+            } else if (complete && model.From(node.Get())) {
+                complete = DumpModelNode(*this, *model.Get());
+            }
+            Print("\n");
+            scx::Matrix4 local;
+            if (complete && scx::Succeeded(node->GetLocalMatrix(&local))) PrintMatrix(local);
+            Print("\t-----------------------\n");
+        },
+        "\t*** Entry %d:  Index: %d   Name:", "");
+    if (!Printing() || !palette) return;
+    Print("\n\t*****************\n\tHierarchy display\n\t*****************\n");
+    Held<scx::NodeInterface> world;
+    if (world.FromEntry(palette, 0)) DumpHierarchy(*this, palette, world.Get(), 0);
+    Print("\n");
+}
+
+void SceneDumpFile::DumpLightPalette(scx::PaletteInterface* palette) {
+    DumpPalette(*this, palette, "Light Palette\n", [&](uint32_t index, int) {
+        Held<scx::LightResourceInterface> light;
+        if (!light.FromEntry(palette, index)) return;
+        Print("\t\tLight Resource:\n\t\t\t-- %s\n",
+              TextOf({{scx::kLightAmbient, "Ambient"},
+                      {scx::kLightTypeDirectional, "Directional light"},
+                      {scx::kLightTypePoint, "Point light"},
+                      {scx::kLightTypeSpot, "Spot light"}},
+                     light->GetType(), "Unknown"));
+        const scx::Vector4 colour = light->GetColor();
+        Print("\t\t\tR: %f, G: %f, B: %f, Alpha ignored\n", colour.x, colour.y, colour.z);
+        scx::Vector3 attenuation;
+        if (scx::Failed(light->GetAttenuation(&attenuation))) return;
+        Print("\t\t\tAttenuation:  Const = %f, Linear = %f, Quadradic = %f\n", attenuation.x, attenuation.y,
+              attenuation.z);
+        if (light->GetType() == scx::kLightTypeSpot) Print("\t\t\tSpot Angle:  %f\n", light->GetSpotAngle());
+        const uint8_t attributes = light->GetAttributes();
+        Print("\t\t\tAttributes:%s%s%s\n\t-----------------------\n",
+              (attributes & scx::kLightEnabled) ? " Enabled" : "", (attributes & scx::kLightSpecular) ? " Specular" : "",
+              (attributes & scx::kLightSpotDecayOn) ? " SpotDecay" : "");
+    });
+}
+
+void SceneDumpFile::DumpModelPalette(scx::PaletteInterface* palette) {
+    DumpPalette(*this, palette, "Model Palette\n", [&](uint32_t index, int) {
+        Print("\t\tModel Resource\n");
+        Held<scx::ModelResourceInterface> resource;
+        if (resource.FromEntry(palette, index)) {
+            Held<scx::ModelDataInterface> modelData;
+            *modelData.Out() = resource->GetModelData();
+            scx::SCXMeshGroup* group = nullptr;
+            scx::RenderUpdateSet* updates = nullptr;
+            if (modelData && scx::Succeeded(modelData->GetMeshGroup(&group)) && group &&
+                scx::Succeeded(modelData->GetUpdateRecords(&updates)) && updates) {
+                resource->SetResolutionFraction(1.0f);
+                Print("\t\t\tThis SCXMeshGroup contains %d SCXMesh(es) and %d Update records.\n", int(group->count),
+                      int(updates->meshCount));
+                Print("\t\t\tMesh statistics:\n");
+                for (uint32_t i = 0; i < group->count; ++i) {
+                    const scx::SCXMesh* mesh = group->GetMesh(i);
+                    if (!mesh) {
+                        Print("\t\t\t\t%d:  GetMesh returned null\n", int(i));
+                        continue;
+                    }
+                    const scx::MeshUpdateList* list = i < updates->meshCount ? updates->updateLists[i] : nullptr;
+                    Print("\t\t\t\t%d:  Faces:  %d  Verts: %d  Res Changes: %d  Face Updates: %d\n", int(i),
+                          int(mesh->GetFaceCount()), int(mesh->GetVertexCount()), int(list ? list->stepCount : 0),
+                          int(list ? list->faceUpdateCount : 0));
+                }
+                float sphere[4] = {};
+                modelData->GetBoundingSphere(sphere);
+                Print("\t\tBounding Sphere at %f, %f, %f, radius %f\n", sphere[0], sphere[1], sphere[2], sphere[3]);
+                Print("\t\tModifier Chain:  PRM_Modifier");
+                for (scx::ModifierInterface* modifier = resource->GetNextModifier(); modifier;) {
+                    Held<scx::SkeletonInterface> skeleton;
+                    Print("%s", skeleton.From(modifier)                                    ? ", Skeleton"
+                                : skeleton.From(modifier, scx::kKeyFrameInterfaceId) ? ", KeyFrame"
+                                                                                            : ", Unknown");
+                    scx::ModifierInterface* next = modifier->GetNextModifier();
+                    modifier->Release();
+                    modifier = next;
+                }
+                Print("\n\t\t*****************\n\t\tStyle Palette\n\t\t*****************\n");
+                Held<scx::PaletteInterface> styles;
+                uint32_t style = 0;
+                if (scx::Succeeded(resource->GetStylePalette(styles.Out())) && scx::Succeeded(styles->First(&style))) {
+                    int counter = 0;
+                    do {
+                        Print("\t\t*** Entry %d:  Index: %d\t  Name:", counter++, int(style));
+                        PrintName(EntryName(styles.Get(), style).chars);
+                        Print("\n");
+                        Held<scx::StyleInterface> shaders;
+                        if (!shaders.FromEntry(styles.Get(), style)) continue;
+                        for (uint32_t i = 0; i < group->count; ++i) {
+                            uint32_t shader = 0;
+                            const ResultCode read = shaders->GetShaderID(i, &shader);
+                            if (scx::Failed(read)) {
+                                Print("\t\t\t%d:  GetShaderID returned an error: %x\n", int(i), uint32_t(read));
+                                break;
+                            }
+                            Print("\t\t\t%d:  ShaderID: %d\n", int(i), int(shader));
+                        }
+                    } while (scx::Succeeded(styles->Next(&style)));
+                } else {
+                    Print("\tEmpty Palette");
+                }
+                resource->SetResolutionFraction(0.0f);
+            }
+        }
+        Print("\n\t-------------------------------------------------------\n");
+    });
+}
+
+void SceneDumpFile::DumpShaderPalette(scx::PaletteInterface* palette) {
+    static constexpr Named kChannels[] = {
+        {scx::kChannelMaterial, "Material"},   {scx::kChannelBase, "Base"},
+        {scx::kChannelOpacity, "Opacity"},     {scx::kChannelBump, "Bump"},
+        {scx::kChannelGloss, "Gloss"},         {scx::kChannelSpecularLighting, "SpecularLighting"},
+        {scx::kChannelDiffuseLighting, "DiffuseLighting"}, {scx::kChannelReflection, "Reflection"}};
+    static constexpr Named kLines[] = {
+        {scx::kChannelBase, "\t\t\tBase ID:  %d    Base (Diffuse) Intensity: %f\n"},
+        {scx::kChannelOpacity, "\t\t\tOpacity ID:  %d    Opacity Intensity:  %f\n"},
+        {scx::kChannelBump, "\t\t\tBump ID:  %d    Bump Intensity:  %f\n"},
+        {scx::kChannelGloss, "\t\t\tGlossID:  %d    Gloss Intensity:  %f\n"},
+        {scx::kChannelSpecularLighting, "\t\t\tSpecular Lighting ID:  %d    Specular Lighting Intensity:  %f\n"},
+        {scx::kChannelDiffuseLighting, "\t\t\tDiffuse Lighting ID:  %d    Diffuse Lighing Intensity:  %f\n"},
+        {scx::kChannelReflection, "\t\t\tReflection ID:  %d    Reflection Intensity:  %f\n"}};
+    DumpPalette(*this, palette, "Shader Palette\n", [&](uint32_t index, int) {
+        Held<scx::LitTextureShaderInterface> shader;
+        if (!shader.FromEntry(palette, index)) return;
+        const uint32_t channels = shader->GetChannels();
+        Print("\t\tShader Properties\n\t\t\tEnabled Channels:");
+        bool any = false;
+        for (const Named& channel : kChannels) {
+            if (!ChannelOn(channels, channel.value)) continue;
+            Print("  %s", channel.text);
+            any = true;
+        }
+        Print("%s\n\t\t\tMaterial ID:  %d\n", any ? "" : "None", int(shader->GetMaterialId()));
+        for (const Named& line : kLines) {
+            if (!ChannelOn(channels, line.value)) continue;
+            uint32_t texture = 0;
+            float intensity = 0.0f;
+            shader->GetTextureId(line.value, &texture);
+            shader->GetIntensity(line.value, &intensity);
+            Print(line.text, int(texture), intensity);
+            DumpLayer(*this, *shader.Get(), line.value);
+        }
+        Print("\t-----------------------\n");
+    });
+}
+
+void SceneDumpFile::DumpMaterialPalette(scx::PaletteInterface* palette) {
+    DumpPalette(*this, palette, "Material Palette\n", [&](uint32_t index, int) {
+        Print("\t\tMaterial Resource:\n");
+        Held<scx::MaterialResourceInterface> material;
+        scx::Vector3 a, b;
+        float value = 0.0f;
+        uint32_t transparent = 0;
+        if (material.FromEntry(palette, index) && scx::Succeeded(material->GetAmbient(&a))) {
+            Print("\t\t\tAmbient:  %f %f %f", a.x, a.y, a.z);
+            if (scx::Succeeded(material->GetDiffuse(&b))) {
+                Print("    Diffuse:  %f %f %f\n", b.x, b.y, b.z);
+                if (scx::Succeeded(material->GetSpecular(&a))) {
+                    Print("\t\t\tSpecular:  %f %f %f", a.x, a.y, a.z);
+                    if (scx::Succeeded(material->GetEmission(&b))) {
+                        Print("    Emission:  %f %f %f\n", b.x, b.y, b.z);
+                        if (scx::Succeeded(material->GetOpacity(&value))) {
+                            Print("\t\t\tOpacity:  %f", value);
+                            if (scx::Succeeded(material->GetTransparent(&transparent))) {
+                                if (transparent == 1) Print("    Transparent");
+                                if (scx::Succeeded(material->GetReflectivity(&value)))
+                                    Print("    Reflectivity:  %f\n", value);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        Print("\n\t-----------------------\n");
+    });
+}
+
+void SceneDumpFile::DumpTexturePalette(scx::PaletteInterface* palette) {
+    DumpPalette(*this, palette, "Texture Palette\n", [&](uint32_t index, int counter) {
+        Held<scx::TextureObjectInterface> texture;
+        Held<scx::PropertyListInterface> properties;
+        if (counter == 0 || !texture.FromEntry(palette, index) || !properties.From(texture.Get())) return;
+        const char* const names[] = {"width", "height", "format"};
+        uint32_t keys[3] = {};
+        uint32_t values[3] = {};
+        bool read[3] = {};
+        if (scx::Succeeded(properties->GetKeysByName(names, 3, keys)))
+            for (int k = 0; k < 3; ++k)
+                read[k] = keys[k] && scx::Succeeded(properties->GetProperty(keys[k], sizeof values[k], &values[k]));
+        if (!read[2]) return;
+        Print("\t\tWidth:  %d, Height: %d,  ", read[0] ? int(values[0]) : 0, read[1] ? int(values[1]) : 0);
+        const char* format = TextOf({{1, "Format:  8-bit Alpha\n"}, {3, "Format:  24-bit RGB\n"},
+                                     {4, "Format:  32-bit RGBA\n"}},
+                                    values[2], nullptr);
+        if (format)
+            Print("%s", format);
+        else
+            Print("Format unknown:  %d\n", int(values[2]));
+    });
+}
+
+void SceneDumpFile::DumpMotionPalette(scx::PaletteInterface* palette) {
+    DumpPalette(
+        *this, palette, "Motion Palette\n",
+        [&](uint32_t index, int) {
+            Held<scx::MotionResourceInterface> motion;
+            uint32_t tracks = 0;
+            if (!motion.FromEntry(palette, index) || scx::Failed(motion->GetTrackCount(&tracks))) return;
+            Print("Dumping SCXMotion Object with %d Tracks.\n", int(tracks));
+            for (uint32_t track = 0; track < tracks; ++track) {
+                scx::TextString name;
+                motion->GetTrackName(track, &name);
+                Print("Track: ");
+                PrintName(name.Text());
+                Print("\n");
+                uint32_t count = 0;
+                if (scx::Failed(motion->GetKeyFrameCount(track, &count)) || count == 0) continue;
+                scx::KeyFrame* keys = new scx::KeyFrame[count];
+                if (!keys) continue;
+                if (scx::Succeeded(motion->GetKeyFrames(track, 0, count, keys))) {
+                    for (uint32_t key : {0u, count - 1}) {
+                        if (key == count - 1 && count < 2) break;
+                        Print("\t%s KeyFrame Time: %f POSITION:", key == 0 ? "First" : "Last", keys[key].time);
+                        PrintVector3(keys[key].position);
+                        Print(" ROTATION: ");
+                        PrintQuaternion(keys[key].rotation);
+                        Print("\n\t\tSCALE:");
+                        PrintVector3(keys[key].scale);
+                        Print("\n");
+                    }
+                }
+                delete[] keys;
+            }
+        },
+        "\t*** Entry %d:  Index: %d\t  Name:", "\n",
+        "    ********************************************************\n"
+        "    ********************************************************\n");
+}
+
+ResultCode ExportSceneContext::WriteDump(const hvx::String& name) {
+    PathChars path;
+    if (scx::Failed(path.Convert(name))) return scx::ResultOk;
+    SceneDumpFile dump;
+    dump.Open(path.Chars());
+    if (!dump.Printing()) return scx::ResultOk;
+    dump.DumpNodePalette(nodePalette_);
+    dump.DumpLightPalette(lightPalette_);
+    dump.DumpModelPalette(modelPalette_);
+    dump.DumpShaderPalette(shaderPalette_);
+    dump.DumpMaterialPalette(materialPalette_);
+    dump.DumpTexturePalette(texturePalette_);
+    dump.DumpMotionPalette(motionPalette_);
+    dump.Close();
+    return scx::ResultOk;
+}
