@@ -6,6 +6,7 @@
 #include "scx/animation/skeleton_interfaces.h"
 #include "scx/animation/skeleton_mixer.h"
 #include "scx/foundation/shared_text.h"
+#include "scx/scene/host_array.h"
 #include "scx/scene/light_node.h"
 #include "scx/scene/light_resource.h"
 #include "scx/scene/material_resource.h"
@@ -450,21 +451,20 @@ void SceneDumpFile::DumpMotionPalette(scx::PaletteInterface* palette) {
                 Print("\n");
                 uint32_t count = 0;
                 if (scx::Failed(motion->GetKeyFrameCount(track, &count)) || count == 0) continue;
-                scx::KeyFrame* keys = new scx::KeyFrame[count];
-                if (!keys) continue;
-                if (scx::Succeeded(motion->GetKeyFrames(track, 0, count, keys))) {
-                    for (uint32_t key : {0u, count - 1}) {
-                        if (key == count - 1 && count < 2) break;
-                        Print("\t%s KeyFrame Time: %f POSITION:", key == 0 ? "First" : "Last", keys[key].time);
-                        PrintVector3(keys[key].position);
+                scx::HostArray<scx::KeyFrame> keys;
+                if (keys.Allocate(count) && scx::Succeeded(motion->GetKeyFrames(track, 0, count, keys.Data()))) {
+                    const auto printKey = [&](const char* which, const scx::KeyFrame& key) {
+                        Print("\t%s KeyFrame Time: %f POSITION:", which, key.time);
+                        PrintVector3(key.position);
                         Print(" ROTATION: ");
-                        PrintQuaternion(keys[key].rotation);
+                        PrintQuaternion(key.rotation);
                         Print("\n\t\tSCALE:");
-                        PrintVector3(keys[key].scale);
+                        PrintVector3(key.scale);
                         Print("\n");
-                    }
+                    };
+                    printKey("First", keys[0]);
+                    if (count >= 2) printKey("Last", keys[count - 1]);
                 }
-                delete[] keys;
             }
         },
         "\t*** Entry %d:  Index: %d\t  Name:", "\n",
