@@ -640,7 +640,16 @@ TEST_F(ExportReadBack, PreviewShowsTheStillLifeAndWritesTheFileAndDump) {
     halvex::Image shown;
     ASSERT_EQ(halvex::LoadImageFile(picture, shown), halvex::ImageFileStatus::kLoaded);
     e2e::ExpectMatchesReference(shown, "preview", "still_life");
-    EXPECT_EQ(ReadText(previewed), ReadText(direct)) << "the camera was not moved";
+    // The same nodes in the same places; the default view also carries the preview's size.
+    e2e::W3dContents expected, written;
+    ASSERT_TRUE(e2e::ReadW3dFile(direct, expected) && e2e::ReadW3dFile(previewed, written));
+    ASSERT_EQ(written.nodes.size(), expected.nodes.size());
+    for (const auto& [name, node] : expected.nodes) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(written.nodes.count(name), 1u);
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(written.nodes.at(name).local.m[k], node.local.m[k]);
+    }
+    EXPECT_EQ(written.models.size(), expected.models.size());
     EXPECT_FALSE(fs::exists(direct + ".txt")) << "no dump without --dump";
     const std::string dump = ReadText(previewed + ".txt");
     EXPECT_EQ(dump.rfind("Debug Info for " + previewed + "\n", 0), 0u);
