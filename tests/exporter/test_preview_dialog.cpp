@@ -225,6 +225,19 @@ TEST_F(PreviewDialogTest, ClosingWritesTheViewAsLeftAndCancelWritesNothing) {
     for (const char* suffix : {"", ".txt", ".Stats.txt"}) EXPECT_FALSE(std::filesystem::exists(cancelled + suffix));
 }
 
+// Nobody waits for the write on close: a file that cannot be written is told on standard output.
+TEST_F(PreviewDialogTest, AWriteThatFailsOnCloseIsTold) {
+    const std::string unreachable = folder_.File("missing/robot.w3d");
+    PreviewDialog* dialog = Open(unreachable);
+    testing::internal::CaptureStdout();
+    gui::PressGadget(Host(*dialog), preview_id::kWrite);
+    const std::string told = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(Host(*dialog).open) << "the dialog closes all the same";
+    EXPECT_EQ(dialog->Scene(), nullptr);
+    EXPECT_NE(told.find("Failed ExportSceneContext::WriteFile : Line "), std::string::npos) << told;
+    EXPECT_NE(told.find(" : Error : Invalid file. \n"), std::string::npos) << told;
+}
+
 TEST_F(PreviewDialogTest, TheExportHandsItsSceneToTheDialog) {
     AddBox();
     ASSERT_EQ(ExportToFile(document->Handle(), hvx::String(target.c_str()), options), scx::ResultOk);
