@@ -214,6 +214,99 @@ void DumpLayer(SceneDumpFile& dump, scx::LitTextureShaderInterface& shader, uint
 
 bool ChannelOn(uint32_t channels, uint32_t channel) { return (channels & channel) == channel; }
 
+// Each style of the palette with the shader id of every mesh, up to the first that fails.
+void DumpStyles(SceneDumpFile& dump, scx::PaletteInterface* styles, uint32_t meshCount) {
+    uint32_t index = 0;
+    if (scx::Failed(styles->First(&index))) {
+        dump.Print("\tEmpty Palette");
+        return;
+    }
+    int counter = 0;
+    do {
+        dump.Print("\t\t*** Entry %d:  Index: %d\t  Name:", counter++, int(index));
+        dump.PrintName(EntryName(styles, index).chars);
+        dump.Print("\n");
+        Held<scx::StyleInterface> style;
+        if (!style.FromEntry(styles, index)) continue;
+        for (uint32_t mesh = 0; mesh < meshCount; ++mesh) {
+            uint32_t shader = 0;
+            const ResultCode read = style->GetShaderID(mesh, &shader);
+            if (scx::Failed(read)) {
+                dump.Print("\t\t\t%d:  GetShaderID returned an error: %x\n", int(mesh), uint32_t(read));
+                break;
+            }
+            dump.Print("\t\t\t%d:  ShaderID: %d\n", int(mesh), int(shader));
+        }
+    } while (scx::Succeeded(styles->Next(&index)));
+}
+
+// The meshes at full resolution, the bounds, the modifier chain and the styles of a model that has
+// a mesh group and update records; it is left at its coarsest.
+void DumpModelResource(SceneDumpFile& dump, scx::ModelResourceInterface& resource) {
+    Held<scx::ModelDataInterface> modelData;
+    *modelData.Out() = resource.GetModelData();
+    scx::SCXMeshGroup* group = nullptr;
+    scx::RenderUpdateSet* updates = nullptr;
+    if (!modelData || scx::Failed(modelData->GetMeshGroup(&group)) || !group ||
+        scx::Failed(modelData->GetUpdateRecords(&updates)) || !updates)
+        return;
+    resource.SetResolutionFraction(1.0f);
+    dump.Print("\t\t\tThis SCXMeshGroup contains %d SCXMesh(es) and %d Update records.\n", int(group->count),
+               int(updates->meshCount));
+    dump.Print("\t\t\tMesh statistics:\n");
+    for (uint32_t i = 0; i < group->count; ++i) {
+        const scx::SCXMesh* mesh = group->GetMesh(i);
+        if (!mesh) {
+            dump.Print("\t\t\t\t%d:  GetMesh returned null\n", int(i));
+            continue;
+        }
+        const scx::MeshUpdateList* list = i < updates->meshCount ? updates->updateLists[i] : nullptr;
+        dump.Print("\t\t\t\t%d:  Faces:  %d  Verts: %d  Res Changes: %d  Face Updates: %d\n", int(i),
+                   int(mesh->GetFaceCount()), int(mesh->GetVertexCount()), int(list ? list->stepCount : 0),
+                   int(list ? list->faceUpdateCount : 0));
+    }
+    float sphere[4] = {};
+    modelData->GetBoundingSphere(sphere);
+    dump.Print("\t\tBounding Sphere at %f, %f, %f, radius %f\n", sphere[0], sphere[1], sphere[2], sphere[3]);
+    dump.Print("\t\tModifier Chain:  PRM_Modifier");
+    for (scx::ModifierInterface* modifier = resource.GetNextModifier(); modifier;) {
+        Held<scx::SkeletonInterface> skeleton;
+        if (skeleton.From(modifier))
+            dump.Print(", Skeleton");
+        else
+            dump.Print(skeleton.From(modifier, scx::kKeyFrameInterfaceId) ? ", KeyFrame" : ", Unknown");
+        scx::ModifierInterface* next = modifier->GetNextModifier();
+        modifier->Release();
+        modifier = next;
+    }
+    dump.Print("\n\t\t*****************\n\t\tStyle Palette\n\t\t*****************\n");
+    Held<scx::PaletteInterface> styles;
+    if (scx::Succeeded(resource.GetStylePalette(styles.Out()))) DumpStyles(dump, styles.Get(), group->count);
+    resource.SetResolutionFraction(0.0f);
+}
+
+// The material's values, each only while the reads before it succeeded.
+void DumpMaterial(SceneDumpFile& dump, scx::MaterialResourceInterface& material) {
+    scx::Vector3 a, b;
+    float value = 0.0f;
+    uint32_t transparent = 0;
+    if (scx::Failed(material.GetAmbient(&a))) return;
+    dump.Print("\t\t\tAmbient:  %f %f %f", a.x, a.y, a.z);
+    if (scx::Failed(material.GetDiffuse(&b))) return;
+    dump.Print("    Diffuse:  %f %f %f\n", b.x, b.y, b.z);
+    if (scx::Failed(material.GetSpecular(&a))) return;
+    dump.Print("\t\t\tSpecular:  %f %f %f", a.x, a.y, a.z);
+    if (scx::Failed(material.GetEmission(&b))) return;
+    dump.Print("    Emission:  %f %f %f\n", b.x, b.y, b.z);
+    if (scx::Failed(material.GetOpacity(&value))) return;
+    dump.Print("\t\t\tOpacity:  %f", value);
+    if (scx::Failed(material.GetTransparent(&transparent))) return;
+    if (transparent == 1) dump.Print("    Transparent");
+    if (scx::Failed(material.GetReflectivity(&value))) return;
+    dump.Print("    Reflectivity:  %f\n", value);
+}
+
+
 }  // namespace
 
 void SceneDumpFile::DumpNodePalette(scx::PaletteInterface* palette) {
@@ -275,68 +368,7 @@ void SceneDumpFile::DumpModelPalette(scx::PaletteInterface* palette) {
     DumpPalette(*this, palette, "Model Palette\n", [&](uint32_t index, int) {
         Print("\t\tModel Resource\n");
         Held<scx::ModelResourceInterface> resource;
-        if (resource.FromEntry(palette, index)) {
-            Held<scx::ModelDataInterface> modelData;
-            *modelData.Out() = resource->GetModelData();
-            scx::SCXMeshGroup* group = nullptr;
-            scx::RenderUpdateSet* updates = nullptr;
-            if (modelData && scx::Succeeded(modelData->GetMeshGroup(&group)) && group &&
-                scx::Succeeded(modelData->GetUpdateRecords(&updates)) && updates) {
-                resource->SetResolutionFraction(1.0f);
-                Print("\t\t\tThis SCXMeshGroup contains %d SCXMesh(es) and %d Update records.\n", int(group->count),
-                      int(updates->meshCount));
-                Print("\t\t\tMesh statistics:\n");
-                for (uint32_t i = 0; i < group->count; ++i) {
-                    const scx::SCXMesh* mesh = group->GetMesh(i);
-                    if (!mesh) {
-                        Print("\t\t\t\t%d:  GetMesh returned null\n", int(i));
-                        continue;
-                    }
-                    const scx::MeshUpdateList* list = i < updates->meshCount ? updates->updateLists[i] : nullptr;
-                    Print("\t\t\t\t%d:  Faces:  %d  Verts: %d  Res Changes: %d  Face Updates: %d\n", int(i),
-                          int(mesh->GetFaceCount()), int(mesh->GetVertexCount()), int(list ? list->stepCount : 0),
-                          int(list ? list->faceUpdateCount : 0));
-                }
-                float sphere[4] = {};
-                modelData->GetBoundingSphere(sphere);
-                Print("\t\tBounding Sphere at %f, %f, %f, radius %f\n", sphere[0], sphere[1], sphere[2], sphere[3]);
-                Print("\t\tModifier Chain:  PRM_Modifier");
-                for (scx::ModifierInterface* modifier = resource->GetNextModifier(); modifier;) {
-                    Held<scx::SkeletonInterface> skeleton;
-                    Print("%s", skeleton.From(modifier)                                    ? ", Skeleton"
-                                : skeleton.From(modifier, scx::kKeyFrameInterfaceId) ? ", KeyFrame"
-                                                                                            : ", Unknown");
-                    scx::ModifierInterface* next = modifier->GetNextModifier();
-                    modifier->Release();
-                    modifier = next;
-                }
-                Print("\n\t\t*****************\n\t\tStyle Palette\n\t\t*****************\n");
-                Held<scx::PaletteInterface> styles;
-                uint32_t style = 0;
-                if (scx::Succeeded(resource->GetStylePalette(styles.Out())) && scx::Succeeded(styles->First(&style))) {
-                    int counter = 0;
-                    do {
-                        Print("\t\t*** Entry %d:  Index: %d\t  Name:", counter++, int(style));
-                        PrintName(EntryName(styles.Get(), style).chars);
-                        Print("\n");
-                        Held<scx::StyleInterface> shaders;
-                        if (!shaders.FromEntry(styles.Get(), style)) continue;
-                        for (uint32_t i = 0; i < group->count; ++i) {
-                            uint32_t shader = 0;
-                            const ResultCode read = shaders->GetShaderID(i, &shader);
-                            if (scx::Failed(read)) {
-                                Print("\t\t\t%d:  GetShaderID returned an error: %x\n", int(i), uint32_t(read));
-                                break;
-                            }
-                            Print("\t\t\t%d:  ShaderID: %d\n", int(i), int(shader));
-                        }
-                    } while (scx::Succeeded(styles->Next(&style)));
-                } else {
-                    Print("\tEmpty Palette");
-                }
-                resource->SetResolutionFraction(0.0f);
-            }
-        }
+        if (resource.FromEntry(palette, index)) DumpModelResource(*this, *resource.Get());
         Print("\n\t-------------------------------------------------------\n");
     });
 }
@@ -384,29 +416,7 @@ void SceneDumpFile::DumpMaterialPalette(scx::PaletteInterface* palette) {
     DumpPalette(*this, palette, "Material Palette\n", [&](uint32_t index, int) {
         Print("\t\tMaterial Resource:\n");
         Held<scx::MaterialResourceInterface> material;
-        scx::Vector3 a, b;
-        float value = 0.0f;
-        uint32_t transparent = 0;
-        if (material.FromEntry(palette, index) && scx::Succeeded(material->GetAmbient(&a))) {
-            Print("\t\t\tAmbient:  %f %f %f", a.x, a.y, a.z);
-            if (scx::Succeeded(material->GetDiffuse(&b))) {
-                Print("    Diffuse:  %f %f %f\n", b.x, b.y, b.z);
-                if (scx::Succeeded(material->GetSpecular(&a))) {
-                    Print("\t\t\tSpecular:  %f %f %f", a.x, a.y, a.z);
-                    if (scx::Succeeded(material->GetEmission(&b))) {
-                        Print("    Emission:  %f %f %f\n", b.x, b.y, b.z);
-                        if (scx::Succeeded(material->GetOpacity(&value))) {
-                            Print("\t\t\tOpacity:  %f", value);
-                            if (scx::Succeeded(material->GetTransparent(&transparent))) {
-                                if (transparent == 1) Print("    Transparent");
-                                if (scx::Succeeded(material->GetReflectivity(&value)))
-                                    Print("    Reflectivity:  %f\n", value);
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        if (material.FromEntry(palette, index)) DumpMaterial(*this, *material.Get());
         Print("\n\t-----------------------\n");
     });
 }
