@@ -405,6 +405,28 @@ constexpr std::array<GadgetRow<S>, 11> ModulationRows(const ComponentGadgetIds& 
     };
 }
 
+// The limits SILPO's and GRUVA's dialogs put a refused entry back with, where they differ from the
+// fill's: the contrast, the edge falloffs, the environment's edge strength and samples, the
+// ambient strengths and falloff, the modulation's first parameter and the wobble.
+inline constexpr std::array<ResetRange, 12> SilpoResetRanges(const ComponentGadgetIds& ids) {
+    const int32_t c = ids.diffuseColour, r = ids.reflection, f = ids.facing, e = ids.environment, m = ids.modulation;
+    const auto& s = ids.specularColour;
+    return {{
+        {c + 4, -500.0, 500.0},
+        {s[0] + 7, 0.0, 1000.0},
+        {s[1] + 7, 0.0, 1000.0},
+        {s[2] + 7, 0.0, 1000.0},
+        {r + 10, 0.0, 1000.0},
+        {f + 1, 0.0, 1000.0},
+        {f + 3, 0.0, 1000.0},
+        {f + 4, 0.0, 1000.0},
+        {e + 9, 0.0, 100.0},
+        {e + 14, 1.0, kMostJitterSteps},
+        {m + 8, -100000.0, 100000.0},
+        {m + 15, 0.0, 1000000.0},
+    }};
+}
+
 // The bump-mode switch: the preview stops and the record is marked first; a new mode rescales the
 // bump strength (x 0.002 / 3 on, x 3 x 500 off).
 template <typename S>
@@ -554,6 +576,17 @@ void DeriveComponentActivity(S& s) {
     s.*a.wobbleActive =
         On(s.*a.wobble != 0.0f && s.*a.wobbleScale != 0.0f && s.*a.wobbleStretch != 0.0f &&
            (s.*f.specular[0].widened || s.*f.specular[1].widened || s.*f.specular[2].widened));
+}
+
+// The records that trace their reflection themselves: traced also when blurred, or blurred along a
+// line under the anisotropy; else the copy of the fade switch stays.
+template <typename S>
+void DeriveReflectionTraced(S& s) {
+    constexpr const ComponentDialogFields<S>& d = kDialogFields<S>;
+    if ((s.*kShadingFields<S>.anisotropy.enabled && s.*d.reflectionLineBlur) || s.*d.reflectionFade ||
+        s.*d.reflectionBlur != 0.0f) {
+        s.*d.reflectionFadeActive = 1;
+    }
 }
 
 }  // namespace vaporel
