@@ -137,9 +137,7 @@ bool TovraDialog::HandleKey(const hvx7::BaseContainer& message) {
     if (StopsPreview(key)) return false;
     const int32_t platform = hvx7::PlatformKind();
     if (key != kRefreshKey || !((platform == 1 && qualifier == 2) || (platform == 2 && qualifier == 16))) return false;
-    Preview().StopRender();
-    FillValues();
-    *Record().changed = 1;
+    Refill();
     return true;
 }
 

@@ -101,6 +101,15 @@ protected:
         };
         return EditSettings(&block, this->document_);
     }
+    // Opens the dialog on a new instance whose record `prepare` set up first; cancels at the end.
+    void EditNew(std::function<void(Settings&)> prepare, std::function<void(DialogObject&, Settings&)> drive) {
+        vaporel::ShaderInstanceData& block = this->NewInstance();
+        prepare(this->SettingsOf(block));
+        Edit(block, [&drive](DialogObject& window, Settings& s) {
+            drive(window, s);
+            halvex::v7::PressGadget(window, 2);
+        });
+    }
     // A key with its qualifier as the keyboard sends it; the dialog's answer.
     static int32_t Key(DialogObject& window, int32_t key, int32_t qualifier) {
         using namespace halvex::v7;

@@ -18,16 +18,6 @@ using vaporel::silpo::SilpoSettings;
 class SilpoDialogTest : public testing_support::ShaderDialogDriveTest<testing_support::SilpoTest, SilpoDialog,
                                                                       SilpoSettings, &vaporel::silpo::EditSettings> {
 protected:
-    // Opens the dialog on a new instance whose record `prepare` set up first; cancels at the end.
-    void EditNew(std::function<void(SilpoSettings&)> prepare,
-                 std::function<void(DialogObject&, SilpoSettings&)> drive) {
-        ShaderInstanceData& block = NewInstance();
-        prepare(SettingsOf(block));
-        Edit(block, [&drive](DialogObject& window, SilpoSettings& s) {
-            drive(window, s);
-            PressGadget(window, 2);
-        });
-    }
     // `count` knots spread evenly from 0 to 1 (the last at 1), drawn in index order, `active` selected.
     static void EvenKnots(vaporel::Gradient& g, int32_t count, int32_t active) {
         for (int32_t k = 0; k < count; ++k) {
