@@ -32,6 +32,7 @@ constexpr ComponentGadgetIds kIds{49038, 49025, 49031, {49057, 49072, 49085}, {4
 constexpr ComponentPageGadgets kPageGadgets{49030, {49055, 49070, 49083}, 49096, 49109, 49127, 49156, 49164, 49189};
 
 constexpr GradientGadgetIds kGradientGadgets{49011, 49012, 49013};
+constexpr int32_t kReflectionFalloff = 49120;
 constexpr int32_t kBumpModeGadget = 49178;
 
 // Values derived on a change, beyond the shared components'.
@@ -88,18 +89,19 @@ constexpr std::array<Row, 13> kGeneralAndSwitches{
 };
 
 // Every gadget of the table, in the order the fill puts them; the gradient's are the dialog's own.
-constexpr auto kGadgets =
-    JoinRows(kNoiseScaleFactor, HostMaterialRows<S>(kIds.hostMaterial), kPattern, DiffuseRows<S>(kIds),
-             SpecularRows<S>(kIds), ReflectionRows<S>(kIds), ReflectionBlurRows<S>(49120), FacingRows<S>(kIds), EnvironmentRows<S>(kIds),
-             BumpRows<S>(kIds, BumpStrengthRow<S>(kIds), 10000.0), ModulationRows<S>(kIds), kGeneralAndSwitches);
+constexpr auto kGadgets = JoinRows(
+    kNoiseScaleFactor, HostMaterialRows<S>(kIds.hostMaterial), kPattern, DiffuseRows<S>(kIds), SpecularRows<S>(kIds),
+    ReflectionRows<S>(kIds), ReflectionBlurRows<S>(kReflectionFalloff), FacingRows<S>(kIds), EnvironmentRows<S>(kIds),
+    BumpRows<S>(kIds, BumpStrengthRow<S>(kIds), 10000.0), ModulationRows<S>(kIds), kGeneralAndSwitches);
 
 constexpr ComponentPage kPages[] = {
     {49010, 49008}, {49037, 49036}, {49051, 49050}, {49029, 49030}, {49054, 49055}, {49069, 49070},
     {49082, 49083}, {49108, 49109}, {49126, 49127}, {49155, 49156}, {49163, 49164}, {49188, 49189},
 };
 
-constexpr auto kRules = JoinRows(ComponentRules<S>(kIds), ComponentPageRules<S>(kPageGadgets),
-                                 std::array{TransparencyRule<S>(kPageGadgets.transparency)}, ReflectionBlurRules<S>(49120));
+constexpr auto kRules =
+    JoinRows(ComponentRules<S>(kIds), ComponentPageRules<S>(kPageGadgets),
+             std::array{TransparencyRule<S>(kPageGadgets.transparency)}, ReflectionBlurRules<S>(kReflectionFalloff));
 
 const GadgetTables<S> kTables{kGadgets, kRules, kPages, &S::dialogPage, 49003, 49007};
 

@@ -40,7 +40,9 @@ constexpr int32_t kBumpModeGadget = 46179;
 constexpr int32_t kBumpNoiseHighGadget = 46183;
 
 void BumpStep(S& s) { ComputeBumpStep(s, s.noiseType, s.noiseDetail); }
-void TransparencyColour(S& s) { s.transparencyColorScaled = Scaled(s.transparencyColor, s.transparencyColorBrightness); }
+void TransparencyColour(S& s) {
+    s.transparencyColorScaled = Scaled(s.transparencyColor, s.transparencyColorBrightness);
+}
 
 constexpr std::array<Row, 3> kDialogWide{
     LongGadget(46005, &S::previewQuality).With(kHandledApart),
@@ -50,7 +52,8 @@ constexpr std::array<Row, 3> kDialogWide{
 
 // The amount of the first layer may be negative: it then blends the colour toward the lit colour.
 constexpr auto kDiffuse =
-    Replaced(DiffuseRows<S>(kIds), PercentGadget(46027, &S::diffuseAmount, -1000.0, 1000.0).With(kValidated | kNegative));
+    Replaced(DiffuseRows<S>(kIds),
+             PercentGadget(46027, &S::diffuseAmount, -1000.0, 1000.0).With(kValidated | kNegative));
 
 // The transparency's gadgets, refraction included.
 constexpr std::array<Row, 10> kTransparency{

@@ -79,7 +79,9 @@ constexpr std::array<Row, 13> kGeneralAndSwitches{
 constexpr auto kGadgets = JoinRows(
     kDialogWide, HostMaterialRows<S>(kIds.hostMaterial), DiffuseRows<S>(kIds), kSecondDiffuse, SpecularRows<S>(kIds),
     ReflectionRows<S>(kIds), kTransparencyAndReflection, FacingRows<S>(kIds), EnvironmentRows<S>(kIds),
-    BumpRows<S>(kIds, BumpStrengthRow<S>(kIds).Converted(&ShownBumpStrength<S>, &StoredBumpStrength<S, 0.3333333>), 1000.0),
+    BumpRows<S>(kIds,
+                BumpStrengthRow<S>(kIds).Converted(&ShownBumpStrength<S>, &StoredBumpStrength<S, 0.3333333>),
+                1000.0),
     ModulationRows<S>(kIds), kGeneralAndSwitches);
 
 constexpr ComponentPage kPages[] = {

@@ -24,25 +24,25 @@ namespace vaporel {
 template <typename S>
 struct ComponentDialogFields {
     // The selected tabs of the sub-pages, as the ids of the shown groups.
-    int32_t S::*diffusePage;
-    int32_t S::*reflectionPage;
-    int32_t S::*environmentPage;
-    int32_t S::*noisePage;
-    int32_t S::*transparencyEnabled;
+    int32_t S::*diffusePage = nullptr;
+    int32_t S::*reflectionPage = nullptr;
+    int32_t S::*environmentPage = nullptr;
+    int32_t S::*noisePage = nullptr;
+    int32_t S::*transparencyEnabled = nullptr;
     // The traced reflection faded by hit distance, the copy the render reads, and the distances.
-    int32_t S::*reflectionFade;
-    int32_t S::*reflectionFadeActive;
-    float S::*reflectionFadeStart;
-    float S::*reflectionFadeEnd;
+    int32_t S::*reflectionFade = nullptr;
+    int32_t S::*reflectionFadeActive = nullptr;
+    float S::*reflectionFadeStart = nullptr;
+    float S::*reflectionFadeEnd = nullptr;
     // The traced reflection's blur: its spread, along a line, and the jittered traces.
-    float S::*reflectionBlur;
-    int32_t S::*reflectionLineBlur;
-    JitterFields<S> reflectionFan;
-    int32_t S::*environmentMode;
-    float S::*environmentOffset;
-    float S::*noiseScale;
-    float S::*noiseSpeed;
-    float S::*noisePixelScale;
+    float S::*reflectionBlur = nullptr;
+    int32_t S::*reflectionLineBlur = nullptr;
+    JitterFields<S> reflectionFan = {};
+    int32_t S::*environmentMode = nullptr;
+    float S::*environmentOffset = nullptr;
+    float S::*noiseScale = nullptr;
+    float S::*noiseSpeed = nullptr;
+    float S::*noisePixelScale = nullptr;
 };
 
 // Each record's dialog fields: a specialisation beside its dialog.
@@ -450,7 +450,6 @@ constexpr int32_t On(bool enabled) { return enabled ? 1 : 0; }
 // modulation mode (modes above 4 leave it), and the pages by their switches.
 template <typename S>
 constexpr std::array<EnablingRule<S>, 19> ComponentRules(const ComponentGadgetIds& ids) {
-    constexpr const ShadingFields<S>& f = kShadingFields<S>;
     const int32_t h = ids.hostMaterial, r = ids.reflection, e = ids.environment, b = ids.bump;
     const auto& m = ids.specularMode;
     constexpr auto anisotropy = [](const S& s) { return On(s.*kShadingFields<S>.anisotropy.enabled); };
@@ -467,7 +466,10 @@ constexpr std::array<EnablingRule<S>, 19> ComponentRules(const ComponentGadgetId
         {m[2] - 1, anisotropy},
         {m[2], anisotropy},
         {e + 11, anisotropy},
-        {e + 12, [](const S& s) { return On(s.*kShadingFields<S>.lookup.lineBlur && s.*kShadingFields<S>.anisotropy.enabled); }},
+        {e + 12,
+         [](const S& s) {
+             return On(s.*kShadingFields<S>.lookup.lineBlur && s.*kShadingFields<S>.anisotropy.enabled);
+         }},
         {r + 6, [](const S& s) { return On(s.*kDialogFields<S>.reflectionFade); }},
         {r + 7, [](const S& s) { return On(s.*kDialogFields<S>.reflectionFade); }},
         {b + 6, [](const S& s) { return On(NoiseTypeTakesDetail(s.noiseType)); }},
@@ -484,7 +486,6 @@ constexpr std::array<EnablingRule<S>, 19> ComponentRules(const ComponentGadgetId
 // The page groups by their component switches.
 template <typename S>
 constexpr std::array<EnablingRule<S>, 9> ComponentPageRules(const ComponentPageGadgets& pages) {
-    constexpr const ShadingFields<S>& f = kShadingFields<S>;
     return {{
         {pages.diffuse, [](const S& s) { return On(s.*kShadingFields<S>.diffuse.enabled); }},
         {pages.specular[0], [](const S& s) { return On(s.*kShadingFields<S>.specular[0].enabled); }},
@@ -508,20 +509,20 @@ constexpr EnablingRule<S> TransparencyRule(int32_t gadget) {
 // modulation.
 template <typename S>
 constexpr std::array<EnablingRule<S>, 2> ReflectionBlurRules(int32_t falloff) {
-    constexpr const ShadingFields<S>& f = kShadingFields<S>;
     return {{
         {falloff + 3,
-         [](const S& s) { return On(s.*kDialogFields<S>.reflectionLineBlur && s.*kShadingFields<S>.anisotropy.enabled); }},
+         [](const S& s) {
+             return On(s.*kDialogFields<S>.reflectionLineBlur && s.*kShadingFields<S>.anisotropy.enabled);
+         }},
         {falloff + 4, [](const S& s) { return On(s.*kShadingFields<S>.anisotropy.enabled); }},
     }};
 }
 
 // ---- Whether each component contributes ----
 
-inline bool Lit(const Vector& c) { return c.x != 0.0f || c.y != 0.0f || c.z != 0.0f; }
-inline bool HasLength(const Vector& c) { return double{c.x} * c.x + double{c.y} * c.y + double{c.z} * c.z != 0.0; }
-inline int32_t Lights(const Vector& colour, float intensity, float strength) {
-    return On(Lit(colour) && intensity != 0.0f && strength != 0.0f);
+// The tests for 0 take a value that is not a number as 0 (IsZero).
+inline bool Lights(const Vector& colour, float intensity, float strength) {
+    return !IsBlack(colour) && !IsZero(intensity) && !IsZero(strength);
 }
 
 // A diffuse layer switched by the first one's switch: its scaled colour and whether it lights
@@ -533,7 +534,7 @@ void DeriveDiffuseActivity(S& s, const DiffuseLayer<S>& l) {
         return;
     }
     s.*l.colorScaled = Scaled(s.*l.color, s.*l.brightness);
-    s.*l.active = Lights(s.*l.color, s.*l.brightness, s.*l.amount);
+    s.*l.active = On(Lights(s.*l.color, s.*l.brightness, s.*l.amount));
 }
 
 // The first diffuse layer, the specular layers, the facing colour, the reflection, the
@@ -543,14 +544,14 @@ void DeriveComponentActivity(S& s) {
     constexpr const ShadingFields<S>& f = kShadingFields<S>;
     DeriveDiffuseActivity(s, f.diffuse);
     for (const SpecularLayer<S>& l : f.specular) {
-        s.*l.active = On(s.*l.enabled && HasLength(s.*l.color) && s.*l.brightness != 0.0f &&
-                         (s.*l.strength != 0.0f || s.*l.edgeStrength != 0.0f));
+        s.*l.active = On(s.*l.enabled && !HasNoLength(s.*l.color) && !IsZero(s.*l.brightness) &&
+                         (!IsZero(s.*l.strength) || !IsZero(s.*l.edgeStrength)));
         s.*l.edgeDiffers = On(s.*l.enabled && s.*l.strength != s.*l.edgeStrength);
     }
 
     const auto pairLights = [&s](const ColorPair<S>& p) {
         const bool facing = Lights(s.*p.color, s.*p.brightness, s.*p.strength);
-        const bool edge = Lights(s.*p.edgeColor, s.*p.edgeBrightness, s.*p.edgeStrength) && s.*p.falloff != 0.0f;
+        const bool edge = Lights(s.*p.edgeColor, s.*p.edgeBrightness, s.*p.edgeStrength) && !IsZero(s.*p.falloff);
         return facing || edge;
     };
     s.*f.ambient.active = On(s.*f.ambient.enabled && pairLights(f.ambient));
@@ -563,18 +564,18 @@ void DeriveComponentActivity(S& s) {
     }
 
     const ColorPair<S>& e = f.environment;
-    const bool environment = HasLength(s.*e.color) && s.*e.brightness != 0.0f && s.*e.strength != 0.0f;
+    const bool environment = !HasNoLength(s.*e.color) && !IsZero(s.*e.brightness) && !IsZero(s.*e.strength);
     const bool environmentEdge =
-        HasLength(s.*e.edgeColor) && s.*e.edgeBrightness != 0.0f && s.*e.edgeStrength != 0.0f;
+        !HasNoLength(s.*e.edgeColor) && !IsZero(s.*e.edgeBrightness) && !IsZero(s.*e.edgeStrength);
     s.*e.active = On(s.*e.enabled && (environment || environmentEdge));
 
     for (const ValueRange<S>& range : {f.bumpClip, f.noiseClip}) {
-        s.*range.on = On(s.*range.low != 0.0f || s.*range.high != 0.0f);
+        s.*range.on = RangeOn(s.*range.low, s.*range.high);
     }
     const Anisotropy<S>& a = f.anisotropy;
     s.*a.active = On(s.*a.enabled);
     s.*a.wobbleActive =
-        On(s.*a.wobble != 0.0f && s.*a.wobbleScale != 0.0f && s.*a.wobbleStretch != 0.0f &&
+        On(!IsZero(s.*a.wobble) && !IsZero(s.*a.wobbleScale) && !IsZero(s.*a.wobbleStretch) &&
            (s.*f.specular[0].widened || s.*f.specular[1].widened || s.*f.specular[2].widened));
 }
 
@@ -584,7 +585,7 @@ template <typename S>
 void DeriveReflectionTraced(S& s) {
     constexpr const ComponentDialogFields<S>& d = kDialogFields<S>;
     if ((s.*kShadingFields<S>.anisotropy.enabled && s.*d.reflectionLineBlur) || s.*d.reflectionFade ||
-        s.*d.reflectionBlur != 0.0f) {
+        !IsZero(s.*d.reflectionBlur)) {
         s.*d.reflectionFadeActive = 1;
     }
 }

@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 #include <tuple>
 
 #include "SILPO_Dialog.h"
@@ -69,37 +70,43 @@ TEST_F(SilpoDialogTest, TheFillShowsEveryFieldWithItsConversion) {
 }
 
 TEST_F(SilpoDialogTest, SettingsEnableTheirGadgets) {
-    EditNew([](SilpoSettings& s) { s.anisotropyMode = 7; },
-            [](DialogObject& window, SilpoSettings&) {
-                EXPECT_FALSE(GadgetOf(window, 46014).enabled) << "transparency off: its gradient";
-                EXPECT_FALSE(GadgetOf(window, 46096).enabled) << "and its page";
-                EXPECT_TRUE(GadgetOf(window, 46200).enabled) << "mode 7 leaves the layout's state";
-                SetGadgetLong(window, 46094, 1);
-                EXPECT_TRUE(GadgetOf(window, 46014).enabled);
-                EXPECT_TRUE(GadgetOf(window, 46096).enabled);
+    EditNew(
+        [](SilpoSettings& s) {
+            s.anisotropyMode = 7;
+            s.specular1Enabled = 1;
+            s.specular1Brightness = std::numeric_limits<float>::quiet_NaN();
+        },
+        [](DialogObject& window, SilpoSettings& s) {
+            EXPECT_EQ(s.specular1Active, 0) << "a brightness that is not a number counts as 0";
+            EXPECT_FALSE(GadgetOf(window, 46014).enabled) << "transparency off: its gradient";
+            EXPECT_FALSE(GadgetOf(window, 46096).enabled) << "and its page";
+            EXPECT_TRUE(GadgetOf(window, 46200).enabled) << "mode 7 leaves the layout's state";
+            SetGadgetLong(window, 46094, 1);
+            EXPECT_TRUE(GadgetOf(window, 46014).enabled);
+            EXPECT_TRUE(GadgetOf(window, 46096).enabled);
 
-                for (const auto& [type, option, detail] : {std::tuple{24, false, false}, std::tuple{18, false, true},
-                                                           std::tuple{1, true, false}, std::tuple{5, true, true}}) {
-                    SetGadgetLong(window, 46169, type);
-                    EXPECT_EQ(GadgetOf(window, 46171).enabled, option) << type;
-                    EXPECT_EQ(GadgetOf(window, 46172).enabled, detail) << type;
-                    EXPECT_EQ(GadgetOf(window, 46173).enabled, detail) << type;
-                }
-                SetGadgetLong(window, 46192, 3);
-                EXPECT_FALSE(GadgetOf(window, 46200).enabled);
-                SetGadgetLong(window, 46192, 4);
-                EXPECT_TRUE(GadgetOf(window, 46200).enabled);
+            for (const auto& [type, option, detail] : {std::tuple{24, false, false}, std::tuple{18, false, true},
+                                                       std::tuple{1, true, false}, std::tuple{5, true, true}}) {
+                SetGadgetLong(window, 46169, type);
+                EXPECT_EQ(GadgetOf(window, 46171).enabled, option) << type;
+                EXPECT_EQ(GadgetOf(window, 46172).enabled, detail) << type;
+                EXPECT_EQ(GadgetOf(window, 46173).enabled, detail) << type;
+            }
+            SetGadgetLong(window, 46192, 3);
+            EXPECT_FALSE(GadgetOf(window, 46200).enabled);
+            SetGadgetLong(window, 46192, 4);
+            EXPECT_TRUE(GadgetOf(window, 46200).enabled);
 
-                EXPECT_FALSE(GadgetOf(window, 46125).enabled) << "line blur waits for the anisotropy";
-                SetGadgetLong(window, 46188, 1);
-                SetGadgetLong(window, 46125, 1);
-                EXPECT_TRUE(GadgetOf(window, 46124).enabled);
-                EXPECT_TRUE(GadgetOf(window, 46141).enabled == false) << "the environment's line blur is off";
-                SetGadgetLong(window, 46030, 1);
-                EXPECT_TRUE(GadgetOf(window, 46031).enabled) << "the second layer's Oren-Nayar roughness";
-                SetGadgetLong(window, 46036, 0);
-                EXPECT_FALSE(GadgetOf(window, 46037).enabled);
-            });
+            EXPECT_FALSE(GadgetOf(window, 46125).enabled) << "line blur waits for the anisotropy";
+            SetGadgetLong(window, 46188, 1);
+            SetGadgetLong(window, 46125, 1);
+            EXPECT_TRUE(GadgetOf(window, 46124).enabled);
+            EXPECT_FALSE(GadgetOf(window, 46141).enabled) << "the environment's line blur is off";
+            SetGadgetLong(window, 46030, 1);
+            EXPECT_TRUE(GadgetOf(window, 46031).enabled) << "the second layer's Oren-Nayar roughness";
+            SetGadgetLong(window, 46036, 0);
+            EXPECT_FALSE(GadgetOf(window, 46037).enabled);
+        });
 }
 
 TEST_F(SilpoDialogTest, TypedEntriesAreCheckedAndConverted) {
@@ -230,7 +237,8 @@ TEST_F(SilpoDialogTest, KeysEditTheGradientLastUsed) {
                 EXPECT_EQ(Key(window, 68, 2), 1);
                 EXPECT_EQ(s.changed, 1);
                 EXPECT_EQ(s.angleTransparencyGradient.knotCount, 30);
-                EXPECT_EQ(s.angleTransparencyGradient.knots[29].position, before.angleTransparencyGradient.knots[29].position);
+                EXPECT_EQ(s.angleTransparencyGradient.knots[29].position,
+                          before.angleTransparencyGradient.knots[29].position);
                 EXPECT_EQ(Key(window, 73, 2), 1);
                 EXPECT_EQ(s.angleTransparencyGradient.knots[0].color.z, 0.0f) << "I reverses the edited gradient";
                 EXPECT_EQ(s.angleColorGradient.knots[0].color.z, before.angleColorGradient.knots[0].color.z);
