@@ -38,7 +38,8 @@ Probe* g_probe = nullptr;
 int32_t InitRender(v7::ShaderInstanceData*, const void* info) {
     const auto* context = static_cast<const v7::HostRenderInfo*>(info)->context;
     g_probe->threadCount = Service<v7::shading::ThreadCount>()(context);
-    g_probe->depthLimit = Service<v7::shading::RenderDescription>()(context, 0)->traceDepthLimit;
+    const void* output = Service<v7::shading::RenderDescription>()(context, v7::kRenderOutput);
+    g_probe->depthLimit = static_cast<const v7::HostRenderDescription*>(output)->traceDepthLimit;
     g_probe->perThreadSamples.assign(g_probe->threadCount, 0);
     return g_probe->prepareAnswer;
 }
