@@ -21,6 +21,7 @@ int32_t RegisterFendoShader() {
     callbacks.FreeRender = &FreeRender;
     callbacks.GetEditorColor = &GetEditorColor;
     callbacks.PerturbNormal = &PerturbNormal;
+    callbacks.EvaluateSurface = &EvaluateSurface;
     return RegisterShader(FENDO_SHADER_ID, "FENDO", callbacks);
 }
 

@@ -29,7 +29,26 @@ struct ShaderThreadData {
     int32_t jitterIndex;      // next entry of the environment jitter tables
     int32_t threadCount;      // records in the array
     float bumpFilter1, bumpFilter2;  // the layers' bump filter scales times the render's filter values
+    // What the lighting callbacks read and write for the layer being lit.
+    const FendoLayer* settings;
+    Vector view;             // toward the viewer
+    Vector facingNormal;     // the geometric normal turned to the viewer
+    float edgeFactor;        // 1 - the cosine of view and shading normal; 1 from behind
+    Vector tangent;          // of the anisotropic highlight
+    Vector highlight;        // weighted, unshadowed
+    Vector highlightWeight;  // unweighted, unshadowed
 };
+
+}  // namespace vaporel::fendo
+
+template <>
+constexpr vaporel::ThreadFields<vaporel::fendo::ShaderThreadData> vaporel::ThreadFieldsOf() {
+    using T = fendo::ShaderThreadData;
+    return {&T::shadingNormal, &T::view,      &T::facingNormal,    &T::bumpValue1,  &T::edgeFactor,
+            &T::tangent,       &T::highlight, &T::highlightWeight, &T::filterWidth, &T::jitterIndex};
+}
+
+namespace vaporel::fendo {
 
 // Slot 10: 1 ready, 0 out of memory, -100 cannot render (also for a block without record). Without a
 // render context only the derived values and the bump steps.
@@ -39,6 +58,10 @@ void FreeRender(ShaderInstanceData* block);
 // Slot 16: the layer weight from the blend pattern, each layer's noise value and bumped normal, and
 // the blend of the two normals as the sample's normal.
 void PerturbNormal(ShaderInstanceData* block, HostSample* sample);
+// Slot 17: both layers' noise colour, diffuse, highlights, reflection colour, environment and edge
+// colour, blended by the layer weight, into the sample's colour, its reflection and its multipass
+// outputs.
+void EvaluateSurface(ShaderInstanceData* block, HostSample* sample);
 
 // The per-light buffers of the record, sized for the sample's light counts: made on the first sample
 // with multipass outputs and made again, larger, when a sample has more lights. A buffer the host has
