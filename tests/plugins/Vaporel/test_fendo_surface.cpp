@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "FENDO_Render.h"
 #include "fendo_fixture.h"
+#include "host_v7_objects.h"
+#include "noise_fixture.h"
 #include "render_fixture.h"
 #include "shader_Lighting.h"
 
@@ -195,6 +198,65 @@ TEST_F(FendoSurfaceTest, TheCallbacksLightTheNamedLayer) {
     }
     EXPECT_GT(results[0], 0.0f);
     EXPECT_LT(results[1], results[0]) << "layer 2's first Oren-Nayar term is 0";
+}
+
+// The channel answers grey 0.5 in every direction and counts its lookups.
+class FendoEnvironmentTest : public FendoSurfaceTest {
+protected:
+    static inline int lookups = 0;
+    static void Lookup(Vector* out, v7::ChannelObject*, const v7::HostSample*, const Vector*, const Vector*,
+                       const void*, float, int32_t, float, float) {
+        ++lookups;
+        *out = {0.5f, 0.5f, 0.5f};
+    }
+    void SetUp() override {
+        FendoSurfaceTest::SetUp();
+        lookups = 0;
+        lookup_.emplace(&Lookup);
+    }
+    void TearDown() override {
+        lookup_.reset();
+        FendoSurfaceTest::TearDown();
+    }
+    // Both layers' environment on at facing colour c, without edge colour.
+    static void EnvironmentOnly(FendoSettings& s) {
+        s.layer1.environmentChannel->settings->Store(1000, halvex::Vector3Value{1, 1, 1});
+        for (FendoLayer* layer : {&s.layer1, &s.layer2}) {
+            layer->edgeColourOn = 0;
+            layer->environmentOn = 1;
+            layer->environmentFacingColour = {1.0f, 0.5f, 0.0f};
+            layer->environmentFacingBrightness = 1.0f;
+            layer->environmentFacingAmount = 1.0f;
+            layer->environmentSamples = 3;
+        }
+    }
+    std::optional<testing_support::HostSlotOverride<v7::channel::Sample>> lookup_;
+};
+
+// Without blur the lookup comes as it is, not times the environment colour; blurred, each layer's
+// fan takes its lookups at the one jitter cursor, times the colour.
+TEST_F(FendoEnvironmentTest, BlurredOrAsItIsWithOneJitterCursor) {
+    ShaderThreadData& t = Ready(0.5, &EnvironmentOnly);
+    FendoSettings& s = SettingsOf(*block_);
+    ASSERT_TRUE(s.layer1.environmentActive && s.layer2.environmentActive);
+    Evaluate();
+    ExpectColour(sample_.color, Triple(0.5, 0.5, 0.5), "unscaled");
+    EXPECT_EQ(lookups, 2);
+    EXPECT_EQ(t.jitterIndex, 0);
+
+    for (FendoLayer* layer : {&s.layer1, &s.layer2}) layer->environmentBlurMode = layer->anisotropyOn = 1;
+    lookups = 0;
+    t.jitterIndex = 126;
+    Evaluate();
+    EXPECT_EQ(lookups, 6);
+    EXPECT_EQ(t.jitterIndex, 4) << "three steps each, round the 128 entries";
+    const Triple rc = s.layer1.environmentFacingWeighted;
+    ExpectColour(sample_.color, rc * 0.5, "the mean lookup times the colour");
+
+    s.layer1.environmentSamples = 1;
+    s.layer2.environmentSamples = 0;
+    Evaluate();
+    ExpectColour(sample_.color, rc * 0.25, "one lookup for layer 1, none for layer 2");
 }
 
 }  // namespace
