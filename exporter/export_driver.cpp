@@ -1,13 +1,17 @@
 #include "exporter/export_driver.h"
 
 #include "exporter/document_conversion.h"
+#include "exporter/export_filter.h"
 #include "exporter/export_scene_context.h"
+#include "exporter/preview_dialog.h"
 
 using scx::ResultCode;
 
 namespace {
 
 ProgressReporter* gProgress = nullptr;
+
+constexpr int32_t kOpenNonModal = 1;
 
 // Follows the mesh compiler's progress values of one compilation.
 struct MeshProgress {
@@ -61,6 +65,22 @@ ResultCode ExportToFile(halvex::HostElement* document, const hvx::String& name, 
     return result;
 }
 
+namespace {
+
+// Hands the scene to a new preview dialog, which writes the file when it closes; *scene is null
+// afterwards unless no dialog could be made. A dialog that does not open has released the scene
+// with it: ResultNotDefined.
+ResultCode ShowPreview(ExportSceneContext** scene, const ExportOptions& options, const hvx::String& name) {
+    PreviewDialog* dialog = new PreviewDialog();
+    if (!dialog) return scx::ResultOk;
+    dialog->SetScene(scene, &options, name);
+    if (dialog->OpenWindow(kOpenNonModal, kExportFilterId, -1, -1, 0, 0, 0)) return scx::ResultOk;
+    dialog->SetScene(nullptr, nullptr, hvx::String());
+    return scx::ResultNotDefined;
+}
+
+}  // namespace
+
 ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name, const ExportOptions& options) {
     ExportSceneContext* scene = new ExportSceneContext();
     if (!scene) return scx::ResultOutOfMemory;
@@ -73,14 +93,19 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
     }
     // A strict export writes no file with placeholders for models that could not be built.
     if (scx::Succeeded(result) && options.strict && conversion.placeholders.Count() > 0) result = scx::ResultAborted;
-    // The preview and the text dump are not built yet: the file is written at once. A scene that
-    // lost objects is not written: the export answers the object's failure, and the file at the
-    // target stays as it was. A size report that was asked for and could not be written fails the
-    // export; one that cannot even be named fails it before the file is written.
+    // A scene that lost objects is not written: the export answers the object's failure, and the
+    // files at the target stay as they were. A size report that was asked for and could not be
+    // written fails the export; one that cannot even be named fails it before the file is written.
+    // With the preview, the dialog writes the files when it closes.
     if (scx::Succeeded(result)) result = conversion.objects;
     const bool report = options.reportBits & kReportSizes;
     if (scx::Succeeded(result) && report && !scene->ReportNameFits(name)) result = scx::ResultWriteFailed;
+    if (scx::Succeeded(result) && options.preview) {
+        const ResultCode shown = ShowPreview(&scene, options, name);
+        if (!scene) return shown;
+    }
     if (scx::Succeeded(result)) {
+        if (options.reportBits & kReportDump) scene->WriteDump(name);
         result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
         if (scx::Succeeded(result) && report) result = scene->WriteReport(name);
     }

@@ -59,6 +59,9 @@ public:
     scx::ResultCode WriteReport(const hvx::String& name);
     // Whether the size report of the file can be named (a name too long for its buffer cannot).
     bool ReportNameFits(const hvx::String& name) const;
+    // The text dump of the scene beside the file (name + ".txt"); a dump that cannot be written is
+    // skipped. Always 0.
+    scx::ResultCode WriteDump(const hvx::String& name);
 
     // A group node under `parent` (or none) whose local matrix has the axes as columns and the
     // translation; out-arguments may be null.

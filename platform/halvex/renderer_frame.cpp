@@ -33,7 +33,14 @@ Frame::Frame(const RenderScene& scene, const RenderOptions& options, int32_t til
     : scene_(scene), options_(options), tileCount_(tileCount) {
     context_.filterPixels = 1;
     context_.filterScale = 1.0f;
+    description_.outputWidth = options.width;
+    description_.outputHeight = options.height;
     description_.traceDepthLimit = options.traceDepthLimit;
+    const Camera& camera = scene.camera;
+    const Vec3 forward = Normalized(camera.target - camera.position);
+    const Vec3 right = Normalized(Cross(camera.up, forward));
+    cameraPlacement_ = {ToValue(camera.position), ToValue(right), ToValue(Cross(forward, right)),
+                        ToValue(forward * -1.0)};
     info_.context = &context_;
 }
 

@@ -39,6 +39,8 @@ public:
     int32_t TileCount() const { return tileCount_; }
     const v7::HostRenderInfo* Info() const { return &info_; }
     const v7::HostRenderDescription* Description() const { return &description_; }
+    // The camera's placement: its position, right, up and backward axes (it looks along -z).
+    const Matrix3x4& CameraPlacement() const { return cameraPlacement_; }
     const v7::HostRenderContext* Context() const { return &context_; }
 
     // The colour seen along a ray of the given depth. Beyond the depth limit nothing is seen.
@@ -76,6 +78,7 @@ private:
     int32_t tileCount_;
     v7::HostRenderContext context_{};
     v7::HostRenderDescription description_{};
+    Matrix3x4 cameraPlacement_{};
     v7::HostRenderInfo info_{};
 };
 

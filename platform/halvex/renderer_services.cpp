@@ -56,9 +56,11 @@ int32_t ThreadCount(const HostRenderContext* context) {
     return frame && context == frame->Context() ? frame->TileCount() : 1;
 }
 
-const HostRenderDescription* RenderDescription(const HostRenderContext* context, int32_t) {
+const void* RenderDescription(const HostRenderContext* context, int32_t kind) {
     const Frame* frame = Frame::Current();
-    return frame && context == frame->Context() ? frame->Description() : nullptr;
+    if (!frame || context != frame->Context()) return nullptr;
+    if (kind == kRenderOutput) return frame->Description();
+    return kind == kRenderCamera ? &frame->CameraPlacement() : nullptr;
 }
 
 int32_t Trace(Vector3Value* result, const HostSample* sample, const HostRay* ray, float maxDistance, int32_t,

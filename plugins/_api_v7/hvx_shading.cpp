@@ -24,6 +24,15 @@ int32_t LightModelFlags(const v7::HostFlagList& list, int32_t objectIndex, int32
 
 void ShadingRecordInit(v7::ShadingRecord& record) { record = {nullptr, 0, -1}; }
 
+const v7::HostRenderDescription* RenderOutput(const v7::HostRenderContext* context) {
+    const void* output = HostSlot<slot::RenderDescription>()(context, v7::kRenderOutput);
+    return static_cast<const v7::HostRenderDescription*>(output);
+}
+
+const Matrix3x4* RenderCamera(const v7::HostRenderContext* context) {
+    return static_cast<const Matrix3x4*>(HostSlot<slot::RenderDescription>()(context, v7::kRenderCamera));
+}
+
 v7::HostTextureSpace* ShadingSlot196(void* object) { return HostSlot<slot::NewTextureSpace>()(object); }
 
 void ShadingRelease200(v7::HostTextureSpace** variable) {

@@ -16,6 +16,9 @@ float ShadingIlluminate(v7::HostLight* light, float exponent, const float* direc
 // are only ever set). Answers the byte, or -1 when the index is outside the list.
 int32_t LightModelFlags(const v7::HostFlagList& list, int32_t objectIndex, int32_t* first, int32_t* second);
 void ShadingRecordInit(v7::ShadingRecord& record);
+// The render's description (shading slot 88): its output and its camera; null outside a render.
+const v7::HostRenderDescription* RenderOutput(const v7::HostRenderContext* context);
+const Matrix3x4* RenderCamera(const v7::HostRenderContext* context);
 // A new mapping record of the host.
 v7::HostTextureSpace* ShadingSlot196(void* object);
 // Releases the mapping record the variable holds, if any, and clears the variable.

@@ -1,6 +1,7 @@
 // SILPO's render preparation, the filling of the thread record before each sample, and the release.
 #include "SILPO_Render.h"
 
+#include "_api_v7/hvx_shading.h"
 #include "shader_NoiseTypes.h"
 #include "shader_Precompute.h"
 #include "shader_Render.h"
@@ -23,7 +24,7 @@ void DeriveRenderValues(SilpoSettings& s) {
 int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
     const auto fill = [](const SilpoSettings& s, const v7::HostRenderContext& context, SilpoThreadData* records,
                          int32_t count) {
-        const v7::HostRenderDescription* description = hvx7::HostSlot<v7::shading::RenderDescription>()(&context, 0);
+        const v7::HostRenderDescription* description = hvx7::RenderOutput(&context);
         const int32_t depthLimit = description ? description->traceDepthLimit : 0;
         const float pixelFactor = NoisePixelFactor(context, s.noisePixelScale);
         const bool noiseTints = s.noiseEnabled && s.noiseType != 0 && s.noiseColorStrength != 0.0f;

@@ -1,6 +1,7 @@
 // TOVRA's render preparation, the filling of the thread record before each sample, and the release.
 #include "TOVRA_Render.h"
 
+#include "_api_v7/hvx_shading.h"
 #include "TOVRA_NoiseScale.h"
 #include "shader_Precompute.h"
 #include "shader_Render.h"
@@ -20,7 +21,7 @@ void PrecomputeTovraSettings(TovraSettings& s) {
 int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
     const auto fill = [](const TovraSettings& s, const v7::HostRenderContext& context, ShaderThreadData* records,
                          int32_t count) {
-        const v7::HostRenderDescription* description = hvx7::HostSlot<v7::shading::RenderDescription>()(&context, 0);
+        const v7::HostRenderDescription* description = hvx7::RenderOutput(&context);
         const int32_t depthLimit = description ? description->traceDepthLimit : 0;
         const double filterScale =
             static_cast<float>(context.filterPixels) * (double{s.renderScale} * context.filterScale);

@@ -39,6 +39,13 @@ Settings* SettingsOf(const ShaderInstanceData* block) {
     return block ? static_cast<Settings*>(block->settings) : nullptr;
 }
 
+// The record's environment channel; a record that keeps it elsewhere overloads this beside itself.
+template <typename Settings>
+    requires requires(Settings& s) { s.environmentChannel; }
+auto& EnvironmentChannelOf(Settings& settings) {
+    return settings.environmentChannel;
+}
+
 // Builds a record in the memory (sizeof(Settings) bytes, zeroed first so that fields without a
 // default start at 0) with its defaults, then the values `derive` computes from them.
 template <ShaderSettingsHeader Settings>
@@ -59,8 +66,9 @@ int32_t AllocSettingsRecord(ShaderInstanceData* block, Settings& (*construct)(vo
     block->settings = memory;
     if (!memory) return 0;
     Settings& settings = construct(memory);
-    settings.environmentChannel = hvx7::BaseChannel::Create();
-    return settings.environmentChannel ? 1 : 0;
+    v7::ChannelObject*& channel = EnvironmentChannelOf(settings);
+    channel = hvx7::BaseChannel::Create();
+    return channel ? 1 : 0;
 }
 
 // Slot 2: releases the channel and the record and clears word 0; nothing without a record.
@@ -68,7 +76,7 @@ template <ShaderSettingsHeader Settings>
 void FreeSettingsRecord(ShaderInstanceData* block) {
     auto* settings = SettingsOf<Settings>(block);
     if (!settings) return;
-    hvx7::BaseChannel::ReleaseHandle(&settings->environmentChannel);
+    hvx7::BaseChannel::ReleaseHandle(&EnvironmentChannelOf(*settings));
     hvx7::MemFreeAndClear(&block->settings);
 }
 

@@ -27,6 +27,19 @@ inline const v7::HostRenderContext* RenderContextOf(const void* renderInfo) {
     return info ? info->context : nullptr;
 }
 
+// Whether the render samples the record's environment, and the environment switched off for a
+// channel with nothing to sample; a record that keeps them elsewhere overloads these beside itself.
+template <typename S>
+    requires requires(S& s) { s.environmentEnabled; }
+bool EnvironmentWanted(const S& settings) {
+    return settings.environmentEnabled != 0;
+}
+template <typename S>
+    requires requires(S& s) { s.environmentActive; }
+void EnvironmentRefused(S& settings) {
+    settings.environmentActive = 0;
+}
+
 // Slot 10's shared part when a render runs: the environment channel begun when the environment is
 // on, and one zeroed record per host render thread in the block. Answers the records; null with
 // `answer` -100 (no record or channel, or the channel refuses) or 0 (no memory: a begun channel is
@@ -36,10 +49,11 @@ template <typename Thread, typename S>
 Thread* StartRender(ShaderInstanceData& block, S* settings, const void* renderInfo,
                     const v7::HostRenderContext& context, bool& environmentRefused, int32_t& answer) {
     answer = kCannotRender;
-    if (!settings || !settings->environmentChannel) return nullptr;
+    if (!settings || !EnvironmentChannelOf(*settings)) return nullptr;
+    v7::ChannelObject* channel = EnvironmentChannelOf(*settings);
     bool began = false;
-    if (settings->environmentEnabled) {
-        const int32_t channelAnswer = hvx7::BaseChannel::BeginSampling(settings->environmentChannel, renderInfo);
+    if (EnvironmentWanted(*settings)) {
+        const int32_t channelAnswer = hvx7::BaseChannel::BeginSampling(channel, renderInfo);
         if (channelAnswer == kChannelHasNothing) environmentRefused = true;
         else if (channelAnswer != 0) return nullptr;
         else began = true;
@@ -47,7 +61,7 @@ Thread* StartRender(ShaderInstanceData& block, S* settings, const void* renderIn
     const int32_t threads = hvx7::HostSlot<v7::shading::ThreadCount>()(&context);
     Thread* records = AllocateThreadRecords<Thread>(block, threads);
     if (!records) {
-        if (began) hvx7::BaseChannel::EndSampling(settings->environmentChannel);
+        if (began) hvx7::BaseChannel::EndSampling(channel);
         answer = 0;
         return nullptr;
     }
@@ -142,7 +156,7 @@ int32_t InitRenderSlot(ShaderInstanceData* block, const void* renderInfo, Fill f
         return withoutRecord;
     }
     precompute(*settings);
-    if (environmentRefused) settings->environmentActive = 0;
+    if (environmentRefused) EnvironmentRefused(*settings);
     return 1;
 }
 
@@ -153,8 +167,8 @@ void EndRender(ShaderInstanceData* block) {
     if (!block) return;
     FreeThreadRecords(*block);
     const S* settings = SettingsOf<S>(block);
-    if ((block->samplingBegun & kEnvironmentSampling) && settings && settings->environmentChannel) {
-        hvx7::BaseChannel::EndSampling(settings->environmentChannel);
+    if ((block->samplingBegun & kEnvironmentSampling) && settings && EnvironmentChannelOf(*settings)) {
+        hvx7::BaseChannel::EndSampling(EnvironmentChannelOf(*settings));
     }
     block->samplingBegun &= ~kEnvironmentSampling;
 }

@@ -3,6 +3,7 @@
 // a shader's table joins them (Concatenated) with its own rows. Templates over the record: fields of
 // one name mean the same in every shader.
 
+#include <algorithm>
 #include <array>
 
 #include "shader_FieldGroups.h"
@@ -211,8 +212,7 @@ constexpr auto AnisotropyRows() {
 
 // The values handed to the host material, stored since the version given.
 template <typename S>
-constexpr auto MaterialValueRows(int32_t since = kMaterialValuesVersion) {
-    constexpr const MaterialValues<S>& m = kShadingFields<S>.material;
+constexpr auto MaterialValueRows(const MaterialValues<S>& m, int32_t since) {
     return std::to_array<RecordField<S>>({
         {.field = Bool(m.flag1101), .since = since},
         {.field = Bool(m.flag1100), .since = since},
@@ -225,6 +225,17 @@ constexpr auto MaterialValueRows(int32_t since = kMaterialValuesVersion) {
         {.field = Real(m.value1110), .since = since},
         {.field = Long(m.value1111), .since = since},
     });
+}
+template <typename S>
+constexpr auto MaterialValueRows(int32_t since = kMaterialValuesVersion) {
+    return MaterialValueRows(kShadingFields<S>.material, since);
+}
+
+// The rows, held by stored versions from `since` on at the earliest.
+template <typename S, std::size_t N>
+constexpr std::array<RecordField<S>, N> StoredSince(std::array<RecordField<S>, N> rows, int32_t since) {
+    for (RecordField<S>& row : rows) row.since = std::max(row.since, since);
+    return rows;
 }
 
 // Blocks of the records whose fields carry the names SILPO and GRUVA share.
@@ -277,47 +288,66 @@ constexpr auto NoiseRows(Conversion<S> resetPage) {
     });
 }
 
+// The environment with its jitter table (not compared); the record names its mode, offset and extra
+// word.
+template <typename S>
+constexpr auto EnvironmentLookupRows(int32_t S::*mode, float S::*offset, int32_t S::*extra) {
+    constexpr const ShadingFields<S>& f = kShadingFields<S>;
+    constexpr const ColorPair<S>& e = f.environment;
+    constexpr const EnvironmentLookup<S>& l = f.lookup;
+    return std::to_array<RecordField<S>>({
+        {Vec(e.color)},
+        {Real(e.brightness)},
+        {Vec(e.colorScaled)},
+        {Long(mode)},
+        {Real(l.sampleParam1)},
+        {Real(l.sampleParam2)},
+        {Real(e.strength)},
+        {Real(offset)},
+        {Vec(e.edgeColor)},
+        {Real(e.edgeBrightness)},
+        {Vec(e.edgeColorScaled)},
+        {Real(e.edgeStrength)},
+        {Real(e.falloff)},
+        {Long(l.lineBlur)},
+        {Real(l.blur)},
+        {Long(l.fan.samples, 0, kMostJitterSteps)},
+        {Real(l.fan.sampleStep)},
+        {Real(l.fan.jitter)},
+        {.field = Reals(l.fan.table), .compared = false},
+        {Long(e.active)},
+        {Long(extra)},
+    });
+}
+
+// The anisotropy and the wobble that widens chosen specular layers.
+template <typename S>
+constexpr auto AnisotropyWobbleRows() {
+    constexpr const ShadingFields<S>& f = kShadingFields<S>;
+    constexpr const Anisotropy<S>& a = f.anisotropy;
+    return std::to_array<RecordField<S>>({
+        {Long(a.mode)},
+        {Real(a.modeScale)},
+        {Real(a.roughnessU)},
+        {Real(a.roughnessV)},
+        {Long(a.active)},
+        {Real(a.wobble)},
+        {Real(a.wobbleScale)},
+        {Real(a.wobbleStretch)},
+        {Real(a.widening)},
+        {Long(f.specular[0].widened)},
+        {Long(f.specular[1].widened)},
+        {Long(f.specular[2].widened)},
+        {Long(a.wobbleActive)},
+    });
+}
+
 // The environment after its page, which reading resets, then the anisotropy and its wobble.
 template <typename S>
 constexpr auto EnvironmentAndAnisotropyRows(Conversion<S> resetPage) {
-    return std::to_array<RecordField<S>>({
-        {.field = Long(&S::environmentPage), .afterRead = resetPage},
-        {Vec(&S::environmentColor)},
-        {Real(&S::environmentBrightness)},
-        {Vec(&S::environmentColorScaled)},
-        {Long(&S::environmentMode)},
-        {Real(&S::environmentSampleParam1)},
-        {Real(&S::environmentSampleParam2)},
-        {Real(&S::environmentStrength)},
-        {Real(&S::environmentOffset)},
-        {Vec(&S::environmentEdgeColor)},
-        {Real(&S::environmentEdgeBrightness)},
-        {Vec(&S::environmentEdgeColorScaled)},
-        {Real(&S::environmentEdgeStrength)},
-        {Real(&S::environmentFalloff)},
-        {Long(&S::environmentLineBlur)},
-        {Real(&S::environmentBlur)},
-        {Long(&S::environmentSamples, 0, kMostJitterSteps)},
-        {Real(&S::environmentSampleStep)},
-        {Real(&S::environmentJitter)},
-        {.field = Reals(&S::environmentJitterTable), .compared = false},
-        {Long(&S::environmentActive)},
-        {Long(&S::environmentExtra)},
-
-        {Long(&S::anisotropyMode)},
-        {Real(&S::anisotropyModeScale)},
-        {Real(&S::anisotropyRoughnessU)},
-        {Real(&S::anisotropyRoughnessV)},
-        {Long(&S::anisotropyActive)},
-        {Real(&S::anisotropyWobble)},
-        {Real(&S::anisotropyWobbleScale)},
-        {Real(&S::anisotropyWobbleStretch)},
-        {Real(&S::anisotropyWidening)},
-        {Long(&S::specular1Widened)},
-        {Long(&S::specular2Widened)},
-        {Long(&S::specular3Widened)},
-        {Long(&S::anisotropyWobbleActive)},
-    });
+    return Concatenated(std::to_array<RecordField<S>>({{.field = Long(&S::environmentPage), .afterRead = resetPage}}),
+                        EnvironmentLookupRows(&S::environmentMode, &S::environmentOffset, &S::environmentExtra),
+                        AnisotropyWobbleRows<S>());
 }
 
 }  // namespace vaporel

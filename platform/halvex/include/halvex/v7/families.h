@@ -103,7 +103,9 @@ using ColorAtPoint = S<void(Vector3Value* result, const HostSample* sample, cons
 // The index of the render thread that is sampling.
 using ThreadIndex = S<int32_t(const HostSample* sample), 80>;
 using ThreadCount = S<int32_t(const HostRenderContext* context), 84>;
-using RenderDescription = S<const HostRenderDescription*(const HostRenderContext* context, int32_t which), 88>;
+// The render's description of a kind: kRenderOutput a HostRenderDescription, kRenderCamera the
+// camera's Matrix3x4; null for other kinds and outside a render.
+using RenderDescription = S<const void*(const HostRenderContext* context, int32_t kind), 88>;
 // The colour seen along a ray started from a sample; 1 when it hit an object. The hit point and normal
 // are written when it did.
 using Trace = S<int32_t(Vector3Value* result, const HostSample* sample, const HostRay* ray, float maxDistance,

@@ -37,7 +37,10 @@ struct HostPassBuffers {
 // The per-sample record the renderer hands to a shader's sampling slots.
 struct HostSample {
     Vector3Value ambientColor;         // 8
-    float time;                        // 20
+    union {
+        float time;               // 20: the sample's time, as the stand-in host fills it
+        uint32_t channelContext;  // the same word handed on to the channel sampling
+    };
     Vector3Value color;                // 24, out
     Vector3Value transparency;         // 36, out: 0 opaque to 1 clear
     Vector3Value reflection;           // 48, out: strength of the reflection the host traces
@@ -66,6 +69,8 @@ struct HostSample {
     HostPassBuffers* passBuffers;      // 316: may be null
     Vector3Value referencePosition;    // 320: hit point in the object's reference state
     Vector3Value footprintOffsets;     // 332
+    int32_t projectionWord;            // handed unchanged to the host's point projection
+    void* projectionRecord;            // likewise
 };
 
 // Bit of `sampleFlags`: start no trace and set up no refraction.
@@ -98,8 +103,16 @@ struct HostRenderContext {
     float filterScale;     // 368: scale of a pixel for noise filtering
 };
 
-// The render's description record (shading slot 88).
+// The kinds of shading slot 88's answer.
+enum HostRenderDescriptionKind : int32_t {
+    kRenderOutput = 0,  // a HostRenderDescription
+    kRenderCamera = 2,  // the camera's Matrix3x4: placement of the camera, which looks along its -z axis
+};
+
+// The render's description record (shading slot 88, kind 0).
 struct HostRenderDescription {
+    int32_t outputWidth;      // 0: pixels
+    int32_t outputHeight;     // 4
     int32_t traceDepthLimit;  // 64
 };
 
