@@ -1,13 +1,17 @@
 #include "exporter/export_driver.h"
 
 #include "exporter/document_conversion.h"
+#include "exporter/export_filter.h"
 #include "exporter/export_scene_context.h"
+#include "exporter/preview_dialog.h"
 
 using scx::ResultCode;
 
 namespace {
 
 ProgressReporter* gProgress = nullptr;
+
+constexpr int32_t kOpenNonModal = 1;
 
 // Follows the mesh compiler's progress values of one compilation.
 struct MeshProgress {
@@ -61,6 +65,22 @@ ResultCode ExportToFile(halvex::HostElement* document, const hvx::String& name, 
     return result;
 }
 
+namespace {
+
+// Hands the scene to a new preview dialog, which writes the file when it closes; *scene is null
+// afterwards unless no dialog could be made. A dialog that does not open has released the scene
+// with it: ResultNotDefined.
+ResultCode ShowPreview(ExportSceneContext** scene, const ExportOptions& options, const hvx::String& name) {
+    PreviewDialog* dialog = new PreviewDialog();
+    if (!dialog) return scx::ResultOk;
+    dialog->SetScene(scene, &options, name);
+    if (dialog->OpenWindow(kOpenNonModal, kExportFilterId, -1, -1, 0, 0, 0)) return scx::ResultOk;
+    dialog->SetScene(nullptr, nullptr, hvx::String());
+    return scx::ResultNotDefined;
+}
+
+}  // namespace
+
 ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name, const ExportOptions& options) {
     ExportSceneContext* scene = new ExportSceneContext();
     if (!scene) return scx::ResultOutOfMemory;
@@ -73,10 +93,14 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
     }
     // A strict export writes no file with placeholders for models that could not be built.
     if (scx::Succeeded(result) && options.strict && conversion.placeholders.Count() > 0) result = scx::ResultAborted;
-    // The preview and the text dump are not built yet: the file is written at once. A scene that
-    // lost objects is still written, and the export answers the object's failure; so is a size
-    // report that was asked for and could not be written.
+    if (scx::Succeeded(result) && options.preview) {
+        const ResultCode shown = ShowPreview(&scene, options, name);
+        if (!scene) return scx::Failed(shown) ? shown : conversion.objects;
+    }
+    // A scene that lost objects is still written, and the export answers the object's failure; so
+    // is a size report that was asked for and could not be written.
     if (scx::Succeeded(result)) {
+        if (options.reportBits & kReportDump) scene->WriteDump(name);
         result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
         const ResultCode reported = (options.reportBits & kReportSizes) ? scene->WriteReport(name) : scx::ResultOk;
         if (scx::Succeeded(result)) result = conversion.objects;

@@ -56,6 +56,9 @@ public:
                                 int32_t quality12);
     // The size report of the written file.
     scx::ResultCode WriteReport(const hvx::String& name);
+    // The text dump of the scene beside the file (name + ".txt"); a dump that cannot be written is
+    // skipped. Always 0.
+    scx::ResultCode WriteDump(const hvx::String& name);
 
     // A group node under `parent` (or none) whose local matrix has the axes as columns and the
     // translation; out-arguments may be null.

@@ -1,6 +1,7 @@
 #include "exporter/exporter_plugin.h"
 
 #include "exporter/export_filter.h"
+#include "exporter/preview_dialog.h"
 #include "halvex/entry.h"
 #include "hvx_register.h"
 #include "hvx_resource.h"
@@ -14,6 +15,7 @@ constexpr int32_t kFilterInfo = 0;
 }  // namespace
 
 bool ExporterPluginStart() {
+    ClearPreviewDialogs();
     hvx::RegisterTagPlugin(kDoubleSidedTagId, hvx::LoadResourceString(kDoubleSidedTagNameString), kTagInfo,
                            &DoubleSidedTagAllocator, hvx::String("Ts3ddoublesided"), hvx::String("TagDoubleSided.tif"),
                            0);
@@ -28,4 +30,7 @@ bool ExporterPluginMessage(int32_t id, void*) {
 }
 
 // The component index lives in host memory, which the host takes back at unload.
-void ExporterPluginEnd() { scx::ReleaseComponentRegistryIndex(); }
+void ExporterPluginEnd() {
+    DestroyPreviewDialogs();
+    scx::ReleaseComponentRegistryIndex();
+}

@@ -75,9 +75,10 @@ void* UserObject(const HostDialog* self) {
     return window ? window->object : nullptr;
 }
 
+// The window closes as when a person closes it: only when the dialog lets it.
 int32_t Close(HostDialog* self) {
     DialogWindow* window = WindowOf(self);
-    return window ? gui::CloseWindow(*window) : 0;
+    return window ? gui::RequestClose(*window) : 0;
 }
 
 // Layouts come from the library's resource files; the stand-in notes which one was asked for.
@@ -177,8 +178,9 @@ int32_t Layout(HostDialog* self, int32_t kind, int32_t id, const HostString* tex
 int32_t Open(HostDialog* self, int32_t kind, int32_t, int32_t x, int32_t y, int32_t width, int32_t height) {
     DialogWindow* window = WindowOf(self);
     if (!window || window->open) return 0;
-    window->nativeWindow.width = width == -1 ? kDefaultWidth : width;
-    window->nativeWindow.height = height == -1 ? kDefaultHeight : height;
+    // A size of -1 or 0 leaves it to the host.
+    window->nativeWindow.width = width <= 0 ? kDefaultWidth : width;
+    window->nativeWindow.height = height <= 0 ? kDefaultHeight : height;
     return gui::OpenWindow(*window, kind, x, y);
 }
 

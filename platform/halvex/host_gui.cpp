@@ -55,6 +55,11 @@ int32_t CloseWindow(Window& window) {
     return 1;
 }
 
+int32_t RequestClose(Window& window) {
+    if (!window.open || Send(window, nullptr, message::kCloseQuery) != 0) return 0;
+    return CloseWindow(window);
+}
+
 void BindArea(Window& window, Area& area, int32_t gadgetId, void* object) {
     area.window = &window;
     area.gadgetId = gadgetId;

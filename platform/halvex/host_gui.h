@@ -116,6 +116,9 @@ public:
 int32_t OpenWindow(Window& window, int32_t kind, int32_t x, int32_t y);
 // Sends the destroy message; 0 when the window is not open.
 int32_t CloseWindow(Window& window);
+// Asks the window whether it may close ("chkc"); closes it when it answers 0. 0 when it stays
+// open or is not open.
+int32_t RequestClose(Window& window);
 void BindArea(Window& window, Area& area, int32_t gadgetId, void* object);
 void StartTimer(Timer& timer, int32_t milliseconds);
 // Colour id 1000 is the interface's background; the stand-in draws every other id in black.

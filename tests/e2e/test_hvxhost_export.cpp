@@ -30,6 +30,7 @@
 #include "host_values.h"
 #include "image.h"
 #include "motion_decoder.h"
+#include "reference_pictures.h"
 #include "skeleton_block_reader.h"
 #include "scene_import.h"
 #include "scene_math.h"
@@ -95,8 +96,7 @@ TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
         {box + " out.w3d --light-intensity nan", "--light-intensity takes a number from 0.1 to 2"},
         {box + " out.w3d --light-mode sun", "--light-mode takes plain, unattenuated or attenuated"},
         {box + " out.w3d --light-intensity", "--light-intensity needs a value"},
-        // Options whose work the filter does not do yet.
-        {box + " out.w3d --dump", "--dump is not available: the text dump is not written yet"},
+        {box + " out.w3d --preview", "--preview needs a value"},
         // Options that act only with another.
         {box + " out.w3d --animation-quality 500", "--animation-quality has no effect without --animation"},
         {box + " out.w3d --frame-rate 25", "--frame-rate has no effect without --animation"},
@@ -623,6 +623,39 @@ TEST_F(ExportReadBack, OptionsReachTheExportFilter) {
     EXPECT_EQ(after.Count(block_type::LightNodeBlock), 0u);
     EXPECT_EQ(after.Count(block_type::GroupNodeBlock), before.Count(block_type::GroupNodeBlock) + 2);
     EXPECT_LT(fs::file_size(chosen), fs::file_size(standard));
+}
+
+// The preview dialog shows the still life through its default view, and closing it writes the file
+// and the dump beside it; the same file as without the preview.
+TEST_F(ExportReadBack, PreviewShowsTheStillLifeAndWritesTheFileAndDump) {
+    TempFolder folder;
+    const std::string scene = std::string(HALVEX_SOURCE_DIR) + "/tests/data/scenes/still_life.dae";
+    const std::string direct = folder.File("direct.w3d");
+    const std::string previewed = folder.File("previewed.w3d");
+    const std::string picture = folder.File("preview.png");
+    ASSERT_EQ(RunExport(scene + " " + direct, folder).exitCode, 0);
+    const Outcome outcome = RunExport(scene + " " + previewed + " --dump --preview " + picture, folder);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
+
+    halvex::Image shown;
+    ASSERT_EQ(halvex::LoadImageFile(picture, shown), halvex::ImageFileStatus::kLoaded);
+    e2e::ExpectMatchesReference(shown, "preview", "still_life");
+    // The same nodes in the same places; the default view also carries the preview's size.
+    e2e::W3dContents expected, written;
+    ASSERT_TRUE(e2e::ReadW3dFile(direct, expected) && e2e::ReadW3dFile(previewed, written));
+    ASSERT_EQ(written.nodes.size(), expected.nodes.size());
+    for (const auto& [name, node] : expected.nodes) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(written.nodes.count(name), 1u);
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(written.nodes.at(name).local.m[k], node.local.m[k]);
+    }
+    EXPECT_EQ(written.models.size(), expected.models.size());
+    EXPECT_FALSE(fs::exists(direct + ".txt")) << "no dump without --dump";
+    const std::string dump = ReadText(previewed + ".txt");
+    EXPECT_EQ(dump.rfind("Debug Info for " + previewed + "\n", 0), 0u);
+    EXPECT_NE(dump.find("\t*** Entry 2:  Index: 2\t  Name:cube\n\t\tModel Resource\n"
+                        "\t\t\tThis SCXMeshGroup contains 1 SCXMesh(es) and 1 Update records.\n"),
+              std::string::npos);
 }
 
 TEST_F(ExportReadBack, ModelsOfManyFormatsReadBackWithTheirNodesAndGeometry) {

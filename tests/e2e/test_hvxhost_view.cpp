@@ -13,6 +13,7 @@
 #include "hvx_tables.h"
 #include "image.h"
 #include "platform/gl/gl_library.h"
+#include "reference_pictures.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/scene/light_node.h"
@@ -92,27 +93,8 @@ protected:
     }
 };
 
-// Pixels that differ from the reference by more than 3 in a channel: at most one in 200. A picture
-// that does not match is kept for a person to look at.
 void ExpectMatchesReference(const halvex::Image& picture, const char* name) {
-    halvex::Image reference;
-    const std::string path = std::string(HALVEX_SOURCE_DIR) + "/tests/data/view/" + name + ".png";
-    const fs::path rendered = fs::temp_directory_path() / (std::string("view_") + name + ".png");
-    ASSERT_EQ(halvex::LoadImageFile(path, reference), halvex::ImageFileStatus::kLoaded)
-        << path << "; rendered: " << rendered << (halvex::SaveImageFile(picture, rendered) ? "" : " (not saved)");
-    ASSERT_EQ(picture.width, reference.width);
-    ASSERT_EQ(picture.height, reference.height);
-    std::size_t differing = 0;
-    for (std::size_t pixel = 0; pixel < picture.rgb.size() / 3; ++pixel)
-        for (std::size_t channel = 0; channel < 3; ++channel)
-            if (std::abs(picture.rgb[3 * pixel + channel] - reference.rgb[3 * pixel + channel]) > 3) {
-                ++differing;
-                break;
-            }
-    if (differing * 200 > picture.rgb.size() / 3) {
-        halvex::SaveImageFile(picture, rendered);
-        ADD_FAILURE() << name << ": " << differing << " pixels differ; rendered: " << rendered;
-    }
+    e2e::ExpectMatchesReference(picture, "view", name);
 }
 
 TEST_F(HvxhostView, LitCubeMatchesItsReference) {

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "document.h"
 #include "host.h"
+#include "host_gui.h"
 #include "host_values.h"
 #include "plugin_loader.h"
 #include "plugin_registry.h"
@@ -31,6 +33,9 @@ private:
     static halvex::FilePathFunctions* Table() { return halvex::Host::Instance().Block7950()->FilePath(); }
     halvex::FilePathStorage storage_;
 };
+
+// The preview dialog's button that closes it and writes the file.
+constexpr int32_t kPreviewWriteButton = 10042;
 
 const halvex::LoadedLibrary* Sceneport(const halvex::PluginLoader& loader) {
     for (const auto& library : loader.Libraries())
@@ -67,6 +72,13 @@ TEST(SceneportExport, RegistersTheTagAndTheFilterAndSavesADocument) {
         EXPECT_EQ(saver.Save(halvex::AsHandle(node), file.Storage(), scene.Handle(), 1), 0);
         halvex::FreeElement(node);
     }
+    // The default options show the preview first; its write button writes the file.
+    EXPECT_FALSE(fs::exists(path));
+    const std::vector<halvex::gui::Window*>& open = halvex::gui::TheInterface().openWindows;
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(halvex::gui::TitleOf(*open.back()), "W3D Preview - scene.w3d");
+    halvex::gui::PressGadget(*open.back(), kPreviewWriteButton);
+    EXPECT_TRUE(open.empty());
     EXPECT_GT(fs::file_size(path), 0u);
 
     loader.EndAll();

@@ -17,20 +17,23 @@
 #include "command_line.h"
 #include "document.h"
 #include "host.h"
+#include "host_dialog.h"
+#include "host_gui.h"
 #include "host_scene.h"
 #include "host_values.h"
 #include "plugin_loader.h"
 #include "plugin_registry.h"
 #include "progress_bar.h"
 #include "scene_import.h"
+#include "window_picture.h"
 
 namespace hvxhost {
 
 const char kExportUsage[] =
     "       hvxhost export <scene file> <out.w3d> [--geometry-quality N] [--texture-quality N]\n"
     "              [--texture-size N] [--light-mode plain|unattenuated|attenuated] [--light-intensity X]\n"
-    "              [--animation [--frame-rate X] [--animation-quality N]] [--report] [--strict]\n"
-    "              [--plugins <folder>]\n";
+    "              [--animation [--frame-rate X] [--animation-quality N]] [--report] [--dump] [--strict]\n"
+    "              [--preview <picture.png>] [--plugins <folder>]\n";
 
 namespace {
 
@@ -50,6 +53,12 @@ constexpr int32_t kSettingGeometryQuality = 23;
 constexpr int32_t kSettingPreview = 24;
 // Beside the filter's stored options: a model that cannot be built fails the export.
 constexpr int32_t kSettingStrict = 25;
+
+// The preview dialog's viewport and the button that closes it and writes the file.
+constexpr int32_t kPreviewViewport = 10033;
+constexpr int32_t kPreviewWrite = 10042;
+constexpr int32_t kPreviewWidth = 640;
+constexpr int32_t kPreviewHeight = 480;
 
 // The settings message after which the filter repairs its stored options.
 constexpr int32_t kMessageSettingsChanged = 20;
@@ -79,26 +88,8 @@ constexpr NumericOption kOptions[] = {
     {"--strict", kSettingStrict, Kind::Switch, 0, 0},
 };
 
-// Options whose work the export filter does not do yet: refused, never silently ignored. An option
-// leaves this list (and goes back into the usage) with the work it asks for.
-constexpr struct {
-    const char* name;
-    const char* missing;
-} kNotYetAvailable[] = {
-    {"--dump", "the text dump is not written yet"},
-};
-
 // Options that act only with --animation: refused without it, never silently ignored.
 constexpr int32_t kAnimationOnly[] = {kSettingFrameRate, kSettingAnimationQuality};
-
-bool Available(const std::string& option, std::string& error) {
-    for (const auto& [name, missing] : kNotYetAvailable) {
-        if (option != name) continue;
-        error = option + " is not available: " + missing;
-        return false;
-    }
-    return true;
-}
 
 // The light modes in the order of their stored values 1002, 1003, 1004.
 constexpr const char* kLightModes[] = {"plain", "unattenuated", "attenuated"};
@@ -219,16 +210,54 @@ std::string DescribeFileError(int32_t answer, const ExportRequest& request) {
     }
 }
 
-// The filter's node: its defaults, the settings given, no preview (nobody could close it).
-void ApplySettings(halvex::Element& node, const std::vector<ExportSetting>& settings) {
+// The filter's node: its defaults, the settings given, the preview only when its picture is asked
+// for (the command closes the dialog then).
+void ApplySettings(halvex::Element& node, const ExportRequest& request) {
     halvex::WriteLong(node, kSettingDump, 0);
-    halvex::WriteLong(node, kSettingPreview, 0);
-    for (const ExportSetting& setting : settings) {
+    halvex::WriteLong(node, kSettingPreview, request.previewPicture.empty() ? 0 : 1);
+    for (const ExportSetting& setting : request.settings) {
         if (setting.real)
             halvex::WriteReal(node, setting.id, setting.number);
         else
             halvex::WriteLong(node, setting.id, setting.integer);
     }
+}
+
+// The preview dialog the export opened, as a person would use it: its viewport shown at 640 x 480,
+// the picture saved, the dialog closed with its write button, which writes the file.
+bool ClosePreview(const ExportRequest& request, std::string& error) {
+    const std::vector<halvex::gui::Window*>& open = halvex::gui::TheInterface().openWindows;
+    auto* dialog = open.empty() ? nullptr : dynamic_cast<halvex::DialogWindow*>(open.back());
+    if (!dialog) {
+        error = "the export opened no preview";
+        return false;
+    }
+    const FileStamp before = FileStamp::Of(request.target);
+    halvex::gui::Area* viewport = halvex::gui::UserAreaOf(*dialog, kPreviewViewport);
+    if (viewport) {
+        halvex::gui::ResizeUserArea(*viewport, kPreviewWidth, kPreviewHeight);
+        halvex::gui::PaintUserArea(*viewport);
+    }
+    const std::vector<win32::WindowObject*>& children = dialog->nativeWindow.children;
+    const halvex::Image picture = children.empty() ? halvex::Image() : PictureOf(*children.front());
+    halvex::gui::PressGadget(*dialog, kPreviewWrite);
+    if (dialog->open) {
+        error = "the preview did not close";
+        return false;
+    }
+    if (FileStamp::Of(request.target).SameAs(before)) {
+        error = "the preview closed without writing " + request.target;
+        return false;
+    }
+    if (picture.rgb.empty()) {
+        error = "the preview showed no picture (the software render layer could not draw)";
+        return false;
+    }
+    if (!halvex::SaveImageFile(picture, request.previewPicture)) {
+        error = "cannot write " + request.previewPicture;
+        return false;
+    }
+    return true;
 }
 
 bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, halvex::Element& document,
@@ -239,7 +268,7 @@ bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, 
     if (node && file) {
         const halvex::PluginInstance saver(filter);
         if (saver.Made() && saver.Init(halvex::AsHandle(node))) {
-            ApplySettings(*node, request.settings);
+            ApplySettings(*node, request);
             saver.Message(halvex::AsHandle(node), kMessageSettingsChanged, nullptr);
             ProgressBar bar(stderr, "exporting");
             halvex::SetProgressListener([&bar](int32_t percent) { bar.Show(percent); });
@@ -249,6 +278,7 @@ bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, 
     }
     if (file) halvex::Host::Instance().Block7950()->FilePath()->Get<halvex::filepath::ReleaseStorage>()(file);
     if (node) halvex::FreeElement(node);
+    if (answer == 0 && !request.previewPicture.empty()) return ClosePreview(request, error);
     if (answer != 0) error = DescribeFileError(answer, request);
     if (answer == kFileErrorOther && SwitchedOn(request, kSettingStrict))
         error += "; with --strict an object written as a placeholder fails the export";
@@ -290,7 +320,6 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
             files.push_back(argument);
             continue;
         }
-        if (!Available(argument, error)) return false;
         const NumericOption* option = nullptr;
         for (const NumericOption& known : kOptions)
             if (argument == known.name) option = &known;
@@ -298,7 +327,7 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
             request.settings.push_back(Whole(option->id, 1));
             continue;
         }
-        if (!option && argument != "--light-mode" && argument != "--plugins") {
+        if (!option && argument != "--light-mode" && argument != "--plugins" && argument != "--preview") {
             error = "unknown option " + argument;
             return false;
         }
@@ -309,6 +338,8 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
         const char* value = argv[++i];
         if (argument == "--plugins") {
             request.plugins = value;
+        } else if (argument == "--preview") {
+            request.previewPicture = value;
         } else if (!(option ? ParseOptionValue(*option, value, request.settings.emplace_back(), error)
                             : ParseLightMode(value, request.settings.emplace_back(), error))) {
             return false;
@@ -341,14 +372,17 @@ bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::str
     }
     const FileStamp before = FileStamp::Of(request.target);
     const FileStamp reportBefore = FileStamp::Of(request.target + ".Stats.txt");
+    const FileStamp dumpBefore = FileStamp::Of(request.target + ".txt");
     if (Save(*filter, request, document, error)) return true;
     RemoveIfTouched(request.target, before);
     RemoveIfTouched(request.target + ".Stats.txt", reportBefore);
+    RemoveIfTouched(request.target + ".txt", dumpBefore);
     return false;
 }
 
 bool RunExport(const ExportRequest& request, std::string& error) {
     if (!CheckScene(request.scene, error) || !CheckTarget(request.target, error)) return false;
+    if (!request.previewPicture.empty() && !CheckTarget(request.previewPicture, error)) return false;
 
     halvex::PluginLoader loader;
     if (!loader.LoadFolder(request.plugins, error)) return false;

@@ -25,6 +25,7 @@ struct ExportRequest {
     std::string target;
     std::string plugins;
     std::vector<ExportSetting> settings;
+    std::string previewPicture;  // with --preview: the preview dialog's picture, saved here
 };
 
 inline constexpr int kExitUsage = 2;
@@ -44,7 +45,8 @@ bool CheckTarget(const std::string& path, std::string& error);
 
 // Saves the document through the loaded W3D export filter with the request's settings (its scene
 // is not read; the target is checked by the caller); false with the reason in `error`. A failed
-// export leaves no file of its own making.
+// export leaves no file of its own making. With a preview picture asked for, the filter's preview
+// dialog opens, its picture is saved, and the dialog is closed with its write button.
 bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::string& error);
 
 // Imports the scene and saves it through the W3D export filter of the plug-in folder; false with

@@ -19,6 +19,7 @@
 #include "scx/foundation/text_string.h"
 #include "scx/scene/device.h"
 #include "scx/scene/view_interface.h"
+#include "window_picture.h"
 
 namespace hvxhost {
 
@@ -104,10 +105,7 @@ bool DrawView(scx::SCXView& view, int32_t width, int32_t height, ViewResult& res
         if (error.empty()) error = Described("drawing the view failed", drawn);
         return false;
     }
-    result.picture = halvex::Image::Blank(window.pictureWidth, window.pictureHeight, false);
-    for (std::size_t pixel = 0; pixel < result.picture.rgb.size() / 3; ++pixel)
-        for (std::size_t channel = 0; channel < 3; ++channel)
-            result.picture.rgb[3 * pixel + channel] = window.picture[4 * pixel + channel];
+    result.picture = PictureOf(window);
     return true;
 }
 

@@ -181,10 +181,28 @@ TEST_F(DialogTest, NonModalDialogIsDrivenAndClosed) {
     gui::AdvanceClock(60);
     gui::PressGadget(window, ToolDialog::kClose);
     gui::AdvanceClock(100);
-    EXPECT_EQ(dialog.calls, (Calls{"build", "fill", "command 10036", "timer", "timer", "destroy", "command 10042"}))
-        << "no timer once the window is closed";
+    EXPECT_EQ(dialog.calls, (Calls{"build", "fill", "command 10036", "timer", "timer", "query close", "destroy",
+                                   "command 10042"}))
+        << "the window is asked before it closes; no timer once it is closed";
     EXPECT_FALSE(window.open);
     EXPECT_EQ(gui::TheInterface().clock, 160);
+}
+
+// A dialog that answers the close question with 1 stays open.
+TEST_F(DialogTest, ADialogThatRefusesToCloseStaysOpen) {
+    struct Refusing : RecordingDialog {
+        int32_t QueryClose() override {
+            calls.push_back("query close");
+            return refuse ? 1 : 0;
+        }
+        bool refuse = true;
+    } dialog;
+    ASSERT_EQ(dialog.OpenWindow(1, kPluginId, -1, -1, -1, -1, 0), 1);
+    EXPECT_EQ(dialog.CloseWindow(), 0);
+    EXPECT_TRUE(dialog.Host().open);
+    dialog.refuse = false;
+    EXPECT_EQ(dialog.CloseWindow(), 1);
+    EXPECT_EQ(dialog.calls, (Calls{"build", "fill", "query close", "query close", "destroy"}));
 }
 
 TEST_F(DialogTest, WithoutHostDialogNothingReachesTheHost) {

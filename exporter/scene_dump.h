@@ -1,0 +1,53 @@
+#pragma once
+// The text dump of an export's SCX scene, a reading aid written beside the W3D file as NAME.txt:
+// every palette with its entries and their properties, the node hierarchy, motions with their first
+// and last key frames. Nothing reads it back.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "scx/foundation/matrix4.h"
+#include "scx/foundation/quaternion.h"
+#include "scx/foundation/result_code.h"
+#include "scx/foundation/vector.h"
+#include "scx/scene/palette.h"
+
+class SceneDumpFile {
+public:
+    // The full name of a dump file, terminator included.
+    static constexpr uint32_t kNameCapacity = 1024;
+    static constexpr int kSectionCount = 22;
+
+    SceneDumpFile() = default;
+    ~SceneDumpFile() { Close(); }
+    SceneDumpFile(const SceneDumpFile&) = delete;
+    SceneDumpFile& operator=(const SceneDumpFile&) = delete;
+
+    // Opens `fileName`.txt (replaced when it exists) and prints the heading; a file that cannot be
+    // opened, or a name too long for kNameCapacity, leaves every section silent. Always 0.
+    scx::ResultCode Open(const char* fileName);
+    // The runtime library's close result, or 0 when no file is open.
+    int Close();
+    bool Printing() const { return file_ && sections_[0] && sections_[1]; }
+
+    void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void PrintVector3(const scx::Vector3& v);
+    void PrintQuaternion(const scx::Quaternion& q);
+    void PrintVector4(const float (&v)[4]);
+    void PrintMatrix(const scx::Matrix4& m);
+    // A name written character for character.
+    void PrintName(const char* name);
+
+    // The palette sections, in the order a dump writes them.
+    void DumpNodePalette(scx::PaletteInterface* palette);
+    void DumpLightPalette(scx::PaletteInterface* palette);
+    void DumpModelPalette(scx::PaletteInterface* palette);
+    void DumpShaderPalette(scx::PaletteInterface* palette);
+    void DumpMaterialPalette(scx::PaletteInterface* palette);
+    void DumpTexturePalette(scx::PaletteInterface* palette);
+    void DumpMotionPalette(scx::PaletteInterface* palette);
+
+private:
+    std::FILE* file_ = nullptr;
+    int32_t sections_[kSectionCount] = {};
+};

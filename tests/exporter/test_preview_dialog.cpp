@@ -1,0 +1,253 @@
+// The export preview dialog driven as a person would: its title, buttons and viewport, camera
+// drags, resizing, and the write when it closes (nothing when cancelled).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "exporter/export_driver.h"
+#include "exporter/export_filter.h"
+#include "exporter/export_scene_context.h"
+#include "exporter/document_conversion.h"
+#include "exporter/preview_dialog.h"
+#include "host_dialog.h"
+#include "host_gui.h"
+#include "math_expect.h"
+#include "plugin_folder_fixture.h"
+#include "scx/foundation/component_registry.h"
+#include "support/scene_builder.h"
+#include "w3d_contents.h"
+
+namespace {
+
+namespace gui = halvex::gui;
+namespace field = halvex::field;
+using halvex::FourCc;
+using math_expect::Near;
+
+class PreviewDialogTest : public testing_support::PluginFolderTest {
+protected:
+    void SetUp() override {
+        PluginFolderTest::SetUp();
+        ASSERT_TRUE(hvx::GlobalResource().LoadFromPluginDirectory());
+        document.emplace();
+        options.SetDefaults();
+        options.animation = 0;
+        options.preview = 1;
+        ClearPreviewDialogs();
+    }
+    void TearDown() override {
+        DestroyPreviewDialogs();
+        document.reset();
+        scx::ResetComponentRegistryIndexForTests();
+        PluginFolderTest::TearDown();
+    }
+
+    // A dialog holding the converted document, opened; null when it could not be.
+    PreviewDialog* Open(const std::string& name) {
+        auto* dialog = new PreviewDialog();
+        ExportSceneContext* scene = new ExportSceneContext();
+        EXPECT_EQ(scene->Initialize(), scx::ResultOk);
+        EXPECT_EQ(ConvertDocument(document->Handle(), options, scene).First(), scx::ResultOk);
+        dialog->SetScene(&scene, &options, hvx::String(name.c_str()));
+        EXPECT_EQ(scene, nullptr) << "the dialog took the scene";
+        EXPECT_EQ(dialog->OpenWindow(1, kExportFilterId, -1, -1, 0, 0, 0), 1);
+        return dialog;
+    }
+    static halvex::DialogWindow& Host(PreviewDialog& dialog) { return *halvex::WindowOf(dialog.Handle()); }
+    static gui::Area& Viewport(PreviewDialog& dialog) {
+        return *gui::UserAreaOf(Host(dialog), preview_id::kViewport);
+    }
+    static win32::WindowObject* Child(PreviewDialog& dialog) {
+        const auto& children = Host(dialog).nativeWindow.children;
+        return children.empty() ? nullptr : children.front();
+    }
+    static scx::Matrix4 Camera(PreviewDialog& dialog) { return dialog.Viewport().Renderer().ViewMatrix(); }
+    // A drag of the left button from `from` through the positions, released at the last.
+    static void Drag(PreviewDialog& dialog, std::pair<int, int> from, std::initializer_list<std::pair<int, int>> path) {
+        for (const auto& [x, y] : path) gui::TheInterface().mouseStates.push_back({x, y, 1, 0});
+        gui::SendInput(Viewport(dialog), {{field::kInputDevice, halvex::input::kMouse},
+                                          {field::kInputChannel, 1},
+                                          {field::kInputX, from.first},
+                                          {field::kInputY, from.second}});
+    }
+
+    // A box seen by the editor camera from 7 units in front.
+    void AddBox() {
+        document->AddCube(u"Box");
+        document->Document().view->editorCamera->local = {{0, 0, -7}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    }
+
+    std::optional<testing_support::SceneBuilder> document;
+    ExportOptions options;
+    std::string target = folder_.File("robot.w3d");
+};
+
+TEST_F(PreviewDialogTest, TitleIsTheResourceTextAndTheFileName) {
+    const struct {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"C:\\out\\scene.w3d", "W3D Preview - scene.w3d"},
+        {"/tmp/out/robot.w3d", "W3D Preview - robot.w3d"},
+        {"robot.w3d", "W3D Preview - robot.w3d"},
+    };
+    for (const auto& c : cases) {
+        auto* dialog = new PreviewDialog();
+        dialog->SetScene(nullptr, &options, hvx::String(c.name));
+        ASSERT_EQ(dialog->OpenWindow(1, kExportFilterId, -1, -1, 0, 0, 0), 1);
+        EXPECT_EQ(gui::TitleOf(Host(*dialog)), c.title);
+        EXPECT_EQ(Host(*dialog).layoutId, preview_id::kLayout);
+        EXPECT_EQ(dialog->CloseWindow(), 1) << "without a scene the window closes at once";
+    }
+}
+
+TEST_F(PreviewDialogTest, ButtonsChooseTheToolAndAxis) {
+    PreviewDialog* dialog = Open(target);
+    halvex::DialogWindow& host = Host(*dialog);
+    const auto toggles = [&](std::initializer_list<int32_t> ids) {
+        std::vector<int32_t> states;
+        for (int32_t id : ids) states.push_back(gui::GadgetOf(host, id).toggleState);
+        return states;
+    };
+    using namespace preview_id;
+    EXPECT_EQ(toggles({kMove, kScale, kRotate, kYAxis, kZAxis}), (std::vector<int32_t>{0, 0, 1, 1, 0}));
+    EXPECT_FALSE(gui::GadgetOf(host, kMove).images[0].rgb.empty()) << "the pictures come from the res folder";
+    EXPECT_FALSE(gui::GadgetOf(host, kMove).images[1].rgb.empty());
+    EXPECT_EQ(dialog->Viewport().Tool(), PreviewTool::Rotate);
+
+    const struct {
+        int32_t press;
+        PreviewTool tool;
+        PreviewAxis axis;
+        std::vector<int32_t> states;
+    } cases[] = {
+        {kMove, PreviewTool::Move, PreviewAxis::Y, {1, 0, 0, 1, 0}},
+        {kScale, PreviewTool::Scale, PreviewAxis::Y, {0, 1, 0, 1, 0}},
+        {kZAxis, PreviewTool::Scale, PreviewAxis::Z, {0, 1, 0, 0, 1}},
+        {kRotate, PreviewTool::Rotate, PreviewAxis::Z, {0, 0, 1, 0, 1}},
+        {kYAxis, PreviewTool::Rotate, PreviewAxis::Y, {0, 0, 1, 1, 0}},
+        {kRotate, PreviewTool::Rotate, PreviewAxis::Y, {0, 0, 1, 1, 0}},  // pressed again, it stays on
+        {12345, PreviewTool::Rotate, PreviewAxis::Y, {0, 0, 1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        EXPECT_EQ(gui::PressGadget(host, c.press), 1);
+        EXPECT_EQ(dialog->Viewport().Tool(), c.tool);
+        EXPECT_EQ(dialog->Viewport().Axis(), c.axis);
+        EXPECT_EQ(toggles({kMove, kScale, kRotate, kYAxis, kZAxis}), c.states);
+    }
+}
+
+TEST_F(PreviewDialogTest, ViewportShowsTheSceneAndAnswersTheHost) {
+    AddBox();
+    PreviewDialog* dialog = Open(target);
+    gui::Area& viewport = Viewport(*dialog);
+    EXPECT_EQ(viewport.minimumWidth, 256);
+    EXPECT_EQ(viewport.minimumHeight, 192);
+    ASSERT_TRUE(dialog->Viewport().Opened()) << "the first paint opens the renderer";
+    ASSERT_NE(Child(*dialog), nullptr);
+    EXPECT_EQ(Child(*dialog)->pictureWidth, 256);
+    EXPECT_EQ(Child(*dialog)->pictureHeight, 192);
+
+    EXPECT_EQ(gui::Send(Host(*dialog), &viewport, FourCc("cinf")), 1);
+    ASSERT_FALSE(Host(*dialog).results.empty());
+    hvx::BaseContainer answer(*Host(*dialog).results.back());
+    EXPECT_EQ(answer.ContainerId(), 1);
+    EXPECT_EQ(answer.ReadLong(1, 0), 20);
+
+    // Another device, or another channel, moves nothing.
+    const scx::Matrix4 before = Camera(*dialog);
+    gui::TheInterface().mouseStates.push_back({50, 50, 1, 0});
+    EXPECT_EQ(gui::SendInput(viewport, {{field::kInputDevice, halvex::input::kKeyboard}, {field::kInputChannel, 1}}), 1);
+    EXPECT_EQ(gui::SendInput(viewport, {{field::kInputDevice, halvex::input::kMouse}, {field::kInputChannel, 2}}), 1);
+    EXPECT_TRUE(Near(Camera(*dialog), before));
+    gui::TheInterface().mouseStates.clear();
+}
+
+TEST_F(PreviewDialogTest, DragsMoveTheCameraAndAResizeResetsIt) {
+    AddBox();
+    PreviewDialog* dialog = Open(target);
+    const scx::Matrix4 exported = Camera(*dialog);
+    const std::vector<uint8_t> first = Child(*dialog)->picture;
+
+    // A move drag that ends where it began brings the camera back; every position was drawn.
+    gui::PressGadget(Host(*dialog), preview_id::kMove);
+    Drag(*dialog, {100, 100}, {{140, 100}});
+    EXPECT_NE(Child(*dialog)->picture, first) << "drawn after the move";
+    Drag(*dialog, {140, 100}, {{140, 130}, {100, 130}, {100, 100}});
+    EXPECT_TRUE(Near(Camera(*dialog), exported, 1e-3f));
+    EXPECT_EQ(Child(*dialog)->picture, first);
+
+    gui::PressGadget(Host(*dialog), preview_id::kRotate);
+    Drag(*dialog, {100, 100}, {{130, 90}});
+    EXPECT_FALSE(Near(Camera(*dialog), exported, 1e-3f));
+    gui::ResizeUserArea(Viewport(*dialog), 320, 240);
+    gui::PaintUserArea(Viewport(*dialog));
+    EXPECT_TRUE(Near(Camera(*dialog), exported)) << "a new size starts again from the exported view";
+    EXPECT_EQ(Child(*dialog)->pictureWidth, 320);
+}
+
+TEST_F(PreviewDialogTest, ClosingWritesTheViewAsLeftAndCancelWritesNothing) {
+    AddBox();
+    options.reportBits = kReportDump | kReportSizes;
+    PreviewDialog* dialog = Open(target);
+    EXPECT_FALSE(std::filesystem::exists(target)) << "nothing is written while the preview is open";
+    Drag(*dialog, {100, 100}, {{120, 80}});
+    const scx::Matrix4 chosen = Camera(*dialog);
+
+    gui::PressGadget(Host(*dialog), preview_id::kWrite);
+    EXPECT_FALSE(Host(*dialog).open);
+    EXPECT_EQ(dialog->Scene(), nullptr) << "the scene went with the close";
+    EXPECT_TRUE(std::filesystem::exists(target + ".txt"));
+    EXPECT_TRUE(std::filesystem::exists(target + ".Stats.txt"));
+    e2e::W3dContents contents;
+    ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+    ASSERT_EQ(contents.nodes.count("defaultview"), 1u);
+    const e2e::W3dMatrix& written = contents.nodes.at("defaultview").local;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 3; ++row)
+            EXPECT_NEAR(written.Column(column)[row], chosen.Column(column)[row], 1e-5f) << column << ", " << row;
+
+    // A second close question after the write answers 0 and writes nothing again.
+    std::filesystem::remove(target);
+    EXPECT_EQ(gui::Send(Host(*dialog), nullptr, halvex::message::kCloseQuery), 0);
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    const std::string cancelled = folder_.File("cancelled.w3d");
+    PreviewDialog* second = Open(cancelled);
+    EXPECT_EQ(PreviewDialogs(), second) << "newest first";
+    EXPECT_EQ(second->Next(), dialog);
+    gui::PressGadget(Host(*second), preview_id::kCancel);
+    EXPECT_FALSE(Host(*second).open);
+    EXPECT_EQ(second->Scene(), nullptr);
+    for (const char* suffix : {"", ".txt", ".Stats.txt"}) EXPECT_FALSE(std::filesystem::exists(cancelled + suffix));
+}
+
+// Nobody waits for the write on close: a file that cannot be written is told on standard output.
+TEST_F(PreviewDialogTest, AWriteThatFailsOnCloseIsTold) {
+    const std::string unreachable = folder_.File("missing/robot.w3d");
+    PreviewDialog* dialog = Open(unreachable);
+    testing::internal::CaptureStdout();
+    gui::PressGadget(Host(*dialog), preview_id::kWrite);
+    const std::string told = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(Host(*dialog).open) << "the dialog closes all the same";
+    EXPECT_EQ(dialog->Scene(), nullptr);
+    EXPECT_NE(told.find("Failed ExportSceneContext::WriteFile : Line "), std::string::npos) << told;
+    EXPECT_NE(told.find(" : Error : Invalid file. \n"), std::string::npos) << told;
+}
+
+TEST_F(PreviewDialogTest, TheExportHandsItsSceneToTheDialog) {
+    AddBox();
+    ASSERT_EQ(ExportToFile(document->Handle(), hvx::String(target.c_str()), options), scx::ResultOk);
+    EXPECT_FALSE(std::filesystem::exists(target)) << "the export answers before the file exists";
+    PreviewDialog* dialog = PreviewDialogs();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(Host(*dialog).open);
+    EXPECT_NE(dialog->Scene(), nullptr);
+    gui::PressGadget(Host(*dialog), preview_id::kWrite);
+    EXPECT_TRUE(std::filesystem::exists(target));
+}
+
+}  // namespace
