@@ -97,4 +97,25 @@ TEST_F(EditCommand, MerkaGradientThroughItsKeys) {
     EXPECT_EQ(ok.settings.at(1001601), "1");
 }
 
+// SILPO's typed noise scale and bump strength converted, its transparency switched on, a gradient key.
+TEST_F(EditCommand, SilpoConvertsItsTypedValues) {
+    const Outcome ok = Edit("--set 46174=50 --set 46175=40 --set 46094=1 --key 73:2 --ok", "SILPO");
+    ASSERT_EQ(ok.exitCode, 0) << ok.output;
+    EXPECT_NE(ok.output.find("Quillfen SILPO: OK"), std::string::npos) << ok.output;
+    EXPECT_EQ(ok.settings.at(1000006), "1");
+    EXPECT_EQ(ok.settings.at(1000132), "20") << "noise scale shown 50 %";
+    EXPECT_EQ(ok.settings.at(1000133), "200") << "bump strength shown 40 %";
+}
+
+// GRUVA's typed noise scale converted, its noise switched on; cancelled, nothing stays.
+TEST_F(EditCommand, GruvaKeepsTheEditOnlyOnOk) {
+    const Outcome ok = Edit("--set 40141=50 --set 40130=1 --ok", "GRUVA");
+    ASSERT_EQ(ok.exitCode, 0) << ok.output;
+    EXPECT_NE(ok.output.find("Quillfen GRUVA: OK"), std::string::npos) << ok.output;
+    EXPECT_EQ(ok.settings.at(1000007), "1");
+    EXPECT_EQ(ok.settings.at(1000102), "20") << "noise scale shown 50 %";
+    const Outcome cancelled = Edit("--set 40141=50 --cancel", "GRUVA");
+    EXPECT_EQ(cancelled.settings.at(1000102), "5");
+}
+
 }  // namespace

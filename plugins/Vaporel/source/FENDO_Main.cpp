@@ -1,5 +1,6 @@
 #include "FENDO_Main.h"
 
+#include "FENDO_Parameters.h"
 #include "FENDO_Render.h"
 #include "FENDO_Settings.h"
 #include "FENDO_Stored.h"
@@ -15,9 +16,12 @@ int32_t RegisterFendoShader() {
     callbacks.ReadSettings = &ReadSettings;
     callbacks.WriteSettings = &WriteSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
+    callbacks.HandleSettingsMessage = &HandleSettingsMessage;
     callbacks.InitRender = &InitRender;
     callbacks.FreeRender = &FreeRender;
     callbacks.GetEditorColor = &GetEditorColor;
+    callbacks.PerturbNormal = &PerturbNormal;
+    callbacks.EvaluateSurface = &EvaluateSurface;
     return RegisterShader(FENDO_SHADER_ID, "FENDO", callbacks);
 }
 

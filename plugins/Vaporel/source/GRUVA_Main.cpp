@@ -1,5 +1,6 @@
 #include "GRUVA_Main.h"
 
+#include "GRUVA_Dialog.h"
 #include "GRUVA_Parameters.h"
 #include "GRUVA_Render.h"
 #include "GRUVA_Settings.h"
@@ -15,6 +16,7 @@ int32_t RegisterGruvaShader() {
     callbacks.CompareSettings = &CompareSettings;
     callbacks.ReadSettings = &ReadSettings;
     callbacks.WriteSettings = &WriteSettings;
+    callbacks.EditSettings = &EditSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.HandleSettingsMessage = &HandleSettingsMessage;
     callbacks.InitRender = &InitRender;

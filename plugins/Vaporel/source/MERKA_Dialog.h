@@ -8,7 +8,7 @@
 
 #include "MERKA_Settings.h"
 #include "shader_GadgetTable.h"
-#include "vgradient_Slider.h"
+#include "shader_GradientGadgets.h"
 
 namespace vaporel::merka {
 
@@ -21,7 +21,6 @@ public:
     ~MerkaDialog() override;
 
     bool FillValues() override;
-    GradientSlider& Slider() { return slider_; }
 
 protected:
     bool HandleCommand(int32_t gadgetId, const hvx7::BaseContainer& message) override;
@@ -31,17 +30,7 @@ protected:
     void BindShaderAreas() override;
 
 private:
-    // The selected knot's position or midpoint into its gadget; 0 without a selection.
-    void PutGradientValue(float step);
-    void TypedGradientValue();
-    bool HandleKey(const hvx7::BaseContainer& message);
-    // The gradient keys, once their key and qualifier matched.
-    void SelectMidpoint();
-    void SelectKnotOfMidpoint();
-    void SelectNeighbour(int32_t direction);
-    void MoveSelection(int32_t direction);
-
-    GradientSlider slider_;
+    GradientGadgets gradient_;
 };
 
 // Slot 7.

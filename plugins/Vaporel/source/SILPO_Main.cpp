@@ -1,5 +1,6 @@
 #include "SILPO_Main.h"
 
+#include "SILPO_Dialog.h"
 #include "SILPO_Parameters.h"
 #include "SILPO_Render.h"
 #include "SILPO_Settings.h"
@@ -15,6 +16,7 @@ int32_t RegisterSilpoShader() {
     callbacks.CompareSettings = &CompareSettings;
     callbacks.ReadSettings = &ReadSettings;
     callbacks.WriteSettings = &WriteSettings;
+    callbacks.EditSettings = &EditSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.HandleSettingsMessage = &HandleSettingsMessage;
     callbacks.InitRender = &InitRender;

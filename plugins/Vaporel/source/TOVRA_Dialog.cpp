@@ -9,6 +9,11 @@
 #include "shader_ComponentGadgets.h"
 #include "shader_EditSettings.h"
 
+template <>
+constexpr vaporel::ComponentDialogFields<vaporel::tovra::TovraSettings> vaporel::ComponentDialogFieldsOf() {
+    return TovraNamedDialogFields<tovra::TovraSettings>();
+}
+
 namespace vaporel::tovra {
 
 const ShaderDialogKind kTovraDialogKind{
@@ -23,18 +28,8 @@ constexpr ComponentGadgetIds kIds{44026, 44008, 44014, {44046, 44061, 44074}, {4
                                   44114, 44151, 44177};
 constexpr ComponentPageGadgets kPageGadgets{44013, {44044, 44059, 44072}, 44084, 44098, 44113, 44142, 44150, 44175};
 
-// Values derived on a change, beyond the shared components'.
-void Diffuse2Colour(S& s) { s.diffuse2ColorScaled = Scaled(s.diffuse2Color, s.diffuse2Intensity); }
-void Diffuse2Roughness(S& s) {
-    DeriveOrenNayar(s.diffuse2Roughness, s.diffuse2RoughnessSquared, s.diffuse2OrenNayarA, s.diffuse2OrenNayarB);
-}
-void Diffuse2Balance(S& s) { DeriveBalance(s.diffuse2Balance, s.diffuse2BalanceHalf, s.diffuse2BalanceRest); }
 void TransparencyColour(S& s) { s.transparencyColorScaled = Scaled(s.transparencyColor, s.transparencyColorIntensity); }
 void NoiseScale(S& s) { NoiseScaleMapping(s, s.noiseType, s.noiseDetail); }
-
-// The bump strength shows by the bump mode.
-float ShownBumpStrength(const S& s, float v) { return static_cast<float>(s.bumpMode ? v * 3.0 : v * 0.002); }
-float StoredBumpStrength(const S& s, float v) { return static_cast<float>(s.bumpMode ? v * 0.3333333 : v * 500.0); }
 
 constexpr std::array<Row, 3> kDialogWide{
     LongGadget(44005, &S::previewQuality).With(kHandledApart),
@@ -42,13 +37,12 @@ constexpr std::array<Row, 3> kDialogWide{
     PercentGadget(44172, &S::noiseScaleFactor, 0.0, kUnbounded).With(kValidated).Derive(&NoiseScale),
 };
 
-constexpr std::array<Row, 5> kSecondDiffuse{
-    ColourGadget(44019, &S::diffuse2Color, &S::diffuse2Intensity).Derive(&Diffuse2Colour),
-    LongGadget(44020, &S::diffuse2Option),
-    PercentGadget(44021, &S::diffuse2Roughness, 0.0, 100.0).With(kValidated).Derive(&Diffuse2Roughness),
-    PercentGadget(44022, &S::diffuse2Strength, 0.0, 1000.0).With(kValidated),
-    PercentGadget(44023, &S::diffuse2Balance, -1000.0, 1000.0).With(kValidated | kNegative).Derive(&Diffuse2Balance),
-};
+// The second diffuse layer's roughness goes to 100 %.
+constexpr auto kSecondDiffuse =
+    Replaced(DiffuseLayerRows<S, kSecondDiffuseLayer>(44019),
+             PercentGadget(44021, &S::diffuse2Roughness, 0.0, 100.0)
+                 .With(kValidated)
+                 .Derive(&DiffuseRoughness<S, kSecondDiffuseLayer>));
 
 constexpr std::array<Row, 12> kTransparencyAndReflection{
     LongGadget(46095, &S::transparencyMode),
@@ -85,7 +79,9 @@ constexpr std::array<Row, 13> kGeneralAndSwitches{
 constexpr auto kGadgets = JoinRows(
     kDialogWide, HostMaterialRows<S>(kIds.hostMaterial), DiffuseRows<S>(kIds), kSecondDiffuse, SpecularRows<S>(kIds),
     ReflectionRows<S>(kIds), kTransparencyAndReflection, FacingRows<S>(kIds), EnvironmentRows<S>(kIds),
-    BumpRows<S>(kIds, BumpStrengthRow<S>(kIds).Converted(&ShownBumpStrength, &StoredBumpStrength), 1000.0),
+    BumpRows<S>(kIds,
+                BumpStrengthRow<S>(kIds).Converted(&ShownBumpStrength<S>, &StoredBumpStrength<S, 0.3333333>),
+                1000.0),
     ModulationRows<S>(kIds), kGeneralAndSwitches);
 
 constexpr ComponentPage kPages[] = {
@@ -93,7 +89,8 @@ constexpr ComponentPage kPages[] = {
     {44085, 44084}, {44097, 44098}, {44112, 44113}, {44141, 44142}, {44149, 44150}, {44174, 44175},
 };
 
-constexpr auto kRules = ComponentRules<S>(kIds, kPageGadgets);
+constexpr auto kRules = JoinRows(ComponentRules<S>(kIds), ComponentPageRules<S>(kPageGadgets),
+                                 std::array{TransparencyRule<S>(kPageGadgets.transparency)});
 
 const GadgetTables<S> kTables{kGadgets, kRules, kPages, &S::dialogPage, 44003, 44007};
 
@@ -102,14 +99,8 @@ constexpr int32_t kRefreshKey = 82;
 
 // Whether each component contributes, from its switch and its values.
 void DeriveActivity(S& s) {
-    DeriveDiffuseActivity(s);
-    if (s.diffuseEnabled) {
-        Diffuse2Colour(s);
-        s.diffuse2Active = Lights(s.diffuse2Color, s.diffuse2Intensity, s.diffuse2Strength);
-    } else {
-        s.diffuse2Active = 0;
-    }
-    DeriveComponentActivity(s, s.reflectionParam1);
+    DeriveComponentActivity(s);
+    DeriveDiffuseActivity(s, kSecondDiffuseLayer);
     s.bumpActive = On(s.bumpEnabled && s.noiseType != 0 && s.noiseParam1 != 0.0f && s.noiseDetail != 0.0f &&
                       s.bumpStrength != 0.0f);
 }
@@ -148,9 +139,7 @@ bool TovraDialog::HandleKey(const hvx7::BaseContainer& message) {
     if (StopsPreview(key)) return false;
     const int32_t platform = hvx7::PlatformKind();
     if (key != kRefreshKey || !((platform == 1 && qualifier == 2) || (platform == 2 && qualifier == 16))) return false;
-    Preview().StopRender();
-    FillValues();
-    *Record().changed = 1;
+    Refill();
     return true;
 }
 

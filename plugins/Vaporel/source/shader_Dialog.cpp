@@ -140,6 +140,12 @@ bool ShaderDialog::StopsPreview(int32_t key) {
     return true;
 }
 
+void ShaderDialog::Refill() {
+    preview_.StopRender();
+    FillValues();
+    *record_.changed = 1;
+}
+
 bool ShaderDialog::IsEnvironmentCommand(int32_t gadgetId) const {
     const int32_t b = kind_.environmentGadgets;
     return (gadgetId >= b && gadgetId <= b + 2) || gadgetId == b + 5 || gadgetId == b + 6;

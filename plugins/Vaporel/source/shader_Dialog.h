@@ -69,6 +69,9 @@ protected:
     bool EditLong(int32_t gadgetId, int32_t* field);
     // Keys 32785 and 32805 stop the preview; true for them.
     bool StopsPreview(int32_t key);
+    // The gadgets filled again from the record, the preview stopped first; the record then counts as
+    // changed, so that the timer restarts the preview.
+    void Refill();
 
 private:
     bool IsEnvironmentCommand(int32_t gadgetId) const;

@@ -2,6 +2,7 @@
 // Slot 7 of the shaders that hand ten host-material values to the material when their dialog closes
 // with OK: the dialog edits a working copy, which OK copies back into the instance.
 
+#include <array>
 #include <cstdint>
 
 #include "_api_v7/hvx_basecontainer.h"
@@ -16,22 +17,34 @@
 
 namespace vaporel {
 
+// The ids of the host-material values in the order they are handed to the material.
+using MaterialValueOrder = std::array<int32_t, 10>;
+inline constexpr MaterialValueOrder kMaterialValueOrder{1100, 1101, 1102, 1108, 1109, 1110, 1111, 1112, 1113, 1114};
+// GRUVA hands 1112 after 1102.
+inline constexpr MaterialValueOrder kGruvaMaterialValueOrder{1100, 1101, 1102, 1112, 1108,
+                                                             1109, 1110, 1111, 1113, 1114};
+
 // The record's host-material values go to the material being edited (the one the host makes active
-// for the element).
+// for the element), in the given order.
 template <typename Settings>
-void HandMaterialValues(const Settings& s, v7::ElementObject* element) {
+void HandMaterialValues(const Settings& s, v7::ElementObject* element, const MaterialValueOrder& order) {
     constexpr const MaterialValues<Settings>& m = kShadingFields<Settings>.material;
     hvx7::BaseContainer values;
-    values.WriteBool(1100, s.*m.flag1100 != 0);
-    values.WriteBool(1101, s.*m.flag1101 != 0);
-    values.WriteReal(1102, s.*m.value1102);
-    values.WriteBool(1108, s.*m.flag1108 != 0);
-    values.WriteBool(1109, s.*m.flag1109 != 0);
-    values.WriteReal(1110, s.*m.value1110);
-    values.WriteLong(1111, s.*m.value1111);
-    values.WriteReal(1112, s.*m.value1112);
-    values.WriteReal(1113, s.*m.value1113);
-    values.WriteReal(1114, s.*m.value1114);
+    for (const int32_t id : order) {
+        switch (id) {
+            case 1100: values.WriteBool(id, s.*m.flag1100 != 0); break;
+            case 1101: values.WriteBool(id, s.*m.flag1101 != 0); break;
+            case 1102: values.WriteReal(id, s.*m.value1102); break;
+            case 1108: values.WriteBool(id, s.*m.flag1108 != 0); break;
+            case 1109: values.WriteBool(id, s.*m.flag1109 != 0); break;
+            case 1110: values.WriteReal(id, s.*m.value1110); break;
+            case 1111: values.WriteLong(id, s.*m.value1111); break;
+            case 1112: values.WriteReal(id, s.*m.value1112); break;
+            case 1113: values.WriteReal(id, s.*m.value1113); break;
+            case 1114: values.WriteReal(id, s.*m.value1114); break;
+            default: break;
+        }
+    }
     hvx7::BaseMaterial::ChannelOf(hvx7::BaseDocument::SetActiveElement(element), values);
 }
 
@@ -41,7 +54,8 @@ void HandMaterialValues(const Settings& s, v7::ElementObject* element) {
 // copy is freed.
 template <typename Dialog, ShaderSettingsHeader Settings>
 int32_t EditShaderSettings(ShaderInstanceData* block, v7::ElementObject* element, const ShaderDialogKind& kind,
-                           Settings& (*construct)(void* memory)) {
+                           Settings& (*construct)(void* memory),
+                           const MaterialValueOrder& order = kMaterialValueOrder) {
     Settings* edited = SettingsOf<Settings>(block);
     if (!edited) return 0;
     v7::ElementObject* scene = LoadPreviewScene(kind, edited->previewShape);
@@ -71,7 +85,7 @@ int32_t EditShaderSettings(ShaderInstanceData* block, v7::ElementObject* element
         if (dialog.OpenModal(left, top)) {
             working.previewActive = 0;
             if (kind.copySettings(&copy, block)) {
-                HandMaterialValues(working, element);
+                HandMaterialValues(working, element, order);
                 answer = 1;
             }
         }

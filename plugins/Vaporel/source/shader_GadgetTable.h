@@ -52,6 +52,9 @@ struct GadgetRow {
     void (*derive)(Settings& settings) = nullptr;
     // A component switch: the page the record shows when the switch turns on; 0 for other gadgets.
     int32_t page = 0;
+    // The limits a refused entry is put back with, when they differ from the fill's.
+    bool resetsApart = false;
+    double resetMinimum = 0.0, resetMaximum = 0.0;
 
     constexpr GadgetRow With(uint32_t more) const {
         GadgetRow row = *this;
@@ -110,6 +113,26 @@ constexpr GadgetRow<S> RealGadget(int32_t id, float S::*field, double minimum, d
 template <typename S>
 constexpr GadgetRow<S> ColourGadget(int32_t id, Vector S::*field, float S::*brightness) {
     return {.id = id, .kind = GadgetKind::kColour, .real = brightness, .colour = field};
+}
+
+// Limits a refused entry of the gadget is put back with.
+struct ResetRange {
+    int32_t id;
+    double minimum, maximum;
+};
+
+template <typename S, std::size_t N, std::size_t M>
+constexpr std::array<GadgetRow<S>, N> WithResetRanges(std::array<GadgetRow<S>, N> rows,
+                                                      const std::array<ResetRange, M>& ranges) {
+    for (const ResetRange& range : ranges) {
+        for (GadgetRow<S>& row : rows) {
+            if (row.id != range.id) continue;
+            row.resetsApart = true;
+            row.resetMinimum = range.minimum;
+            row.resetMaximum = range.maximum;
+        }
+    }
+    return rows;
 }
 
 // The rows (or rules) of several groups, one after the other.
@@ -186,7 +209,12 @@ protected:
         if ((row->flags & kValidated) &&
             !CheckNumberGadget(gadgetId, static_cast<float>(row->minimum), static_cast<float>(row->maximum),
                                static_cast<float>(row->step), negative)) {
-            Put(*row);
+            GadgetRow<Settings> reset = *row;
+            if (row->resetsApart) {
+                reset.minimum = row->resetMinimum;
+                reset.maximum = row->resetMaximum;
+            }
+            Put(reset);
             return true;
         }
         switch (row->kind) {

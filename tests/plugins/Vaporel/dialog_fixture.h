@@ -1,7 +1,7 @@
 #pragma once
 // Shader dialogs on a fresh stand-in host: the library lives in a folder of its own holding a copy
 // of Vaporel's resources (the dialogs write their position file there), its resources are loaded,
-// and TOVRA and MERKA are registered, so that the preview renders their materials. `Instances` makes
+// and the shaders with dialogs are registered, so that the preview renders their materials. `Instances` makes
 // the instances of the shader under test.
 
 #include <atomic>
@@ -11,7 +11,9 @@
 #include <iterator>
 #include <string>
 
+#include "GRUVA_Main.h"
 #include "MERKA_Main.h"
+#include "SILPO_Main.h"
 #include "TOVRA_Main.h"
 #include "_api_v7/hvx_resource.h"
 #include "_api_v7/hvx_tables.h"
@@ -37,6 +39,8 @@ protected:
         ASSERT_TRUE(hvx7::LibraryResource().LoadFromPluginDirectory());
         ASSERT_NE(vaporel::tovra::RegisterTovraShader(), 0);
         ASSERT_NE(vaporel::merka::RegisterMerkaShader(), 0);
+        ASSERT_NE(vaporel::silpo::RegisterSilpoShader(), 0);
+        ASSERT_NE(vaporel::gruva::RegisterGruvaShader(), 0);
     }
     void TearDown() override {
         vaporel::ResetLibraryForTests();
@@ -96,6 +100,15 @@ protected:
             drive(window, *static_cast<Settings*>(dialog.Record().record));
         };
         return EditSettings(&block, this->document_);
+    }
+    // Opens the dialog on a new instance whose record `prepare` set up first; cancels at the end.
+    void EditNew(std::function<void(Settings&)> prepare, std::function<void(DialogObject&, Settings&)> drive) {
+        vaporel::ShaderInstanceData& block = this->NewInstance();
+        prepare(this->SettingsOf(block));
+        Edit(block, [&drive](DialogObject& window, Settings& s) {
+            drive(window, s);
+            halvex::v7::PressGadget(window, 2);
+        });
     }
     // A key with its qualifier as the keyboard sends it; the dialog's answer.
     static int32_t Key(DialogObject& window, int32_t key, int32_t qualifier) {

@@ -17,16 +17,6 @@ constexpr int32_t kSlider = 49011, kGradientValue = 49012, kGradientMode = 49013
 class MerkaDialogTest : public testing_support::ShaderDialogDriveTest<testing_support::MerkaTest, MerkaDialog,
                                                                       MerkaSettings, &vaporel::merka::EditSettings> {
 protected:
-    // Opens the dialog on a new instance whose record `prepare` set up first.
-    void EditNew(std::function<void(MerkaSettings&)> prepare,
-                 std::function<void(DialogObject&, MerkaSettings&)> drive) {
-        ShaderInstanceData& block = NewInstance();
-        prepare(SettingsOf(block));
-        Edit(block, [&drive](DialogObject& window, MerkaSettings& s) {
-            drive(window, s);
-            PressGadget(window, 2);
-        });
-    }
     static void PressSlider(DialogObject& window, int32_t x, int32_t y) {
         SendInput(*UserAreaOf(window, kSlider), {{field::kInputDevice, input::kMouse},
                                                  {field::kInputChannel, 1},
