@@ -15,6 +15,7 @@ enum Kind : uint8_t {
     kReal = 'r',
     kBool = 'b',
     kVector = 'v',
+    kMatrix = 'm',
     kString = 's',
     kPath = 'p',
     kContainer = 'C',
@@ -250,6 +251,11 @@ int32_t WriteBool(SerialFileObject* self, int32_t value) {
 int32_t WriteVector(SerialFileObject* self, const Vector3Value* value) {
     return WriteTagged(self, kVector, [value](Writer& out) { out.Vector(*value); });
 }
+int32_t WriteMatrix(SerialFileObject* self, const Matrix3x4* value) {
+    return WriteTagged(self, kMatrix, [value](Writer& out) {
+        for (const Vector3Value* row : {&value->offset, &value->xAxis, &value->yAxis, &value->zAxis}) out.Vector(*row);
+    });
+}
 int32_t WriteString(SerialFileObject* self, const StringObject* value) {
     if (!E().Live(value)) return 0;
     return WriteTagged(self, kString, [value](Writer& out) { out.Text(value->text); });
@@ -286,6 +292,16 @@ int32_t ReadBool(SerialFileObject* self, int32_t* value) {
 }
 int32_t ReadVector(SerialFileObject* self, Vector3Value* value) {
     return ReadTagged(self, kVector, [value](Reader& in) { return in.Vector(*value); });
+}
+int32_t ReadMatrix(SerialFileObject* self, Matrix3x4* value) {
+    return ReadTagged(self, kMatrix, [value](Reader& in) {
+        Matrix3x4 read;
+        if (!in.Vector(read.offset) || !in.Vector(read.xAxis) || !in.Vector(read.yAxis) || !in.Vector(read.zAxis)) {
+            return false;
+        }
+        *value = read;
+        return true;
+    });
 }
 // The static empty string cannot take text: reading into it fails.
 int32_t ReadString(SerialFileObject* self, StringObject* value) {
@@ -336,12 +352,14 @@ void InstallSerialFileFunctions(FamilyTable& table) {
     table.Set<serialfile::WriteBool>(&WriteBool);
     table.Set<serialfile::WriteVector>(&WriteVector);
     table.Set<serialfile::WriteString>(&WriteString);
+    table.Set<serialfile::WriteMatrix>(&WriteMatrix);
     table.Set<serialfile::ReadChar>(&ReadChar);
     table.Set<serialfile::ReadLong>(&ReadLong);
     table.Set<serialfile::ReadReal>(&ReadReal);
     table.Set<serialfile::ReadBool>(&ReadBool);
     table.Set<serialfile::ReadVector>(&ReadVector);
     table.Set<serialfile::ReadString>(&ReadString);
+    table.Set<serialfile::ReadMatrix>(&ReadMatrix);
 }
 
 }  // namespace halvex::v7
