@@ -34,7 +34,6 @@ V3 Normalized(const V3& v) {
     const float length = Length(v);
     return length > 0.0f ? V3{v.x / length, v.y / length, v.z / length} : v;
 }
-V3 Scaled(const V3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 V3 Apply(const hvx::Matrix3x4& m, const V3& p) {
     return {m.offset.x + m.xAxis.x * p.x + m.yAxis.x * p.y + m.zAxis.x * p.z,
             m.offset.y + m.xAxis.y * p.x + m.yAxis.y * p.y + m.zAxis.y * p.z,
