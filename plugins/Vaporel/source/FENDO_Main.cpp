@@ -1,5 +1,6 @@
 #include "FENDO_Main.h"
 
+#include "FENDO_Dialog.h"
 #include "FENDO_Render.h"
 #include "FENDO_Settings.h"
 #include "FENDO_Stored.h"
@@ -14,6 +15,7 @@ int32_t RegisterFendoShader() {
     callbacks.CompareSettings = &CompareSettings;
     callbacks.ReadSettings = &ReadSettings;
     callbacks.WriteSettings = &WriteSettings;
+    callbacks.EditSettings = &EditSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.InitRender = &InitRender;
     callbacks.FreeRender = &FreeRender;

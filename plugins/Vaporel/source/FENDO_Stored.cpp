@@ -113,11 +113,6 @@ constexpr auto kLayer2AlphaOn = StoredSince(
     std::to_array<RecordField<S>>({{.field = Long(&S::layer2AlphaOn), .compared = false, .copied = false}}),
     kFirstFendoVersion);
 
-constexpr MaterialValues<S> kMaterialValues = {
-    &S::materialFlag1100,  &S::materialFlag1101,  &S::materialValue1102, &S::materialFlag1108,
-    &S::materialFlag1109,  &S::materialValue1110, &S::materialValue1111, &S::materialValue1112,
-    &S::materialValue1113, &S::materialValue1114};
-
 constexpr auto kTail = Concatenated(
     StoredSince(std::to_array<RecordField<S>>({
                     {Long(&S::dialogOption)},
@@ -142,7 +137,7 @@ constexpr auto kTail = Concatenated(
          .since = kStepScaleVersion,
          .whenAbsent = &NegateBumpStrength<&S::layer2>},
     }),
-    MaterialValueRows(kMaterialValues, kMaterialVersion),
+    MaterialValueRows(kMaterialValuesOf<S>, kMaterialVersion),
     std::to_array<RecordField<S>>({
         {.field = Real(&S::bumpStep1), .since = kBumpStepVersion, .compared = false, .whenAbsent = &RecomputeBumpStep1},
         {.field = Real(&S::bumpStep2), .since = kBumpStepVersion, .compared = false, .whenAbsent = &RecomputeBumpStep2},
