@@ -1,5 +1,6 @@
-// Samples per second of GRUVA, TOVRA, SILPO and MERKA in the stand-in renderer: the default record,
-// with the bump switched over from its default (on for GRUVA and TOVRA, off for SILPO and MERKA), and
+// Samples per second of GRUVA, FENDO, TOVRA, SILPO and MERKA in the stand-in renderer: the default
+// record, with one switch turned over from its default (the bump: on for GRUVA and TOVRA, off for SILPO
+// and MERKA; FENDO: one layer in place of the blend of two), and
 // lit by eight lights, and GRUVA with each of its own traced reflections, on one thread and on every
 // core. A sample is one pixel's view ray with everything it traces; the picture is the sphere preview
 // at 128 x 128.
@@ -9,6 +10,8 @@
 #include <numbers>
 #include <thread>
 
+#include "FENDO_Main.h"
+#include "FENDO_Settings.h"
 #include "GRUVA_Main.h"
 #include "GRUVA_Settings.h"
 #include "MERKA_Main.h"
@@ -34,7 +37,7 @@ using halvex::v7::ShaderInstanceData;
 
 constexpr int32_t kSize = 128;
 
-enum Variant { kDefault, kBumpSwitched, kEightLights, kSharpTraced, kConeBlur, kLineBlur };
+enum Variant { kDefault, kSwitched, kEightLights, kSharpTraced, kConeBlur, kLineBlur };
 
 // The noise state the library start prepares.
 void PrepareLibraryState() {
@@ -49,18 +52,18 @@ void PrepareLibraryState() {
     benchmark::DoNotOptimize(prepared);
 }
 
-// A shader's slots as it registers them, and how a benchmark switches its bump over.
+// A shader's slots as it registers them, and how a benchmark turns its switch over.
 struct Shader {
     ShaderCallbackTable callbacks;
-    void (*switchBump)(void* settings);
+    void (*switchOver)(void* settings);
 };
 
-Shader Registered(int32_t (*registerShader)(), int32_t id, void (*switchBump)(void* settings)) {
+Shader Registered(int32_t (*registerShader)(), int32_t id, void (*switchOver)(void* settings)) {
     PrepareLibraryState();
     const halvex::PluginRegistry& registry = halvex::PluginRegistry::Instance();
     if (!registry.Registered(halvex::v7::kShaderPluginType, id)) registerShader();
     const halvex::RegisteredPlugin* plugin = registry.Registered(halvex::v7::kShaderPluginType, id);
-    return {plugin ? plugin->shader : ShaderCallbackTable{}, switchBump};
+    return {plugin ? plugin->shader : ShaderCallbackTable{}, switchOver};
 }
 
 const Shader& Gruva() {
@@ -76,6 +79,13 @@ void TraceGruvaReflection(void* settings, int64_t variant) {
     s.reflectionFade = variant == kSharpTraced ? 1 : 0;
     s.reflectionBlur = variant == kSharpTraced ? 0.0f : 0.3f;
     s.reflectionLineBlur = s.anisotropyEnabled = variant == kLineBlur ? 1 : 0;
+}
+
+const Shader& Fendo() {
+    static const Shader shader =
+        Registered(&vaporel::fendo::RegisterFendoShader, vaporel::fendo::FENDO_SHADER_ID,
+                   [](void* s) { static_cast<vaporel::fendo::FendoSettings*>(s)->layerBlend = 0; });
+    return shader;
 }
 
 const Shader& Tovra() {
@@ -107,7 +117,7 @@ void RenderShader(benchmark::State& state, const Shader& shader) {
         return;
     }
     RenderScene scene = PreviewScene(PreviewShape::kSphere, &shader.callbacks, &instance);
-    if (state.range(0) == kBumpSwitched) shader.switchBump(instance.settings);
+    if (state.range(0) == kSwitched) shader.switchOver(instance.settings);
     if (state.range(0) >= kSharpTraced) TraceGruvaReflection(instance.settings, state.range(0));
     if (state.range(0) == kEightLights) {
         scene.lights.clear();
@@ -130,6 +140,7 @@ void RenderShader(benchmark::State& state, const Shader& shader) {
 }
 
 void RenderGruva(benchmark::State& state) { RenderShader(state, Gruva()); }
+void RenderFendo(benchmark::State& state) { RenderShader(state, Fendo()); }
 void RenderTovra(benchmark::State& state) { RenderShader(state, Tovra()); }
 void RenderSilpo(benchmark::State& state) { RenderShader(state, Silpo()); }
 void RenderMerka(benchmark::State& state) { RenderShader(state, Merka()); }
@@ -138,22 +149,27 @@ const int64_t kAllCores = std::max(1u, std::thread::hardware_concurrency());
 
 BENCHMARK(RenderGruva)
     ->ArgNames({"variant", "threads"})
-    ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights, kSharpTraced, kConeBlur, kLineBlur}, {1, kAllCores}})
+    ->ArgsProduct({{kDefault, kSwitched, kEightLights, kSharpTraced, kConeBlur, kLineBlur}, {1, kAllCores}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RenderFendo)
+    ->ArgNames({"variant", "threads"})
+    ->ArgsProduct({{kDefault, kSwitched, kEightLights}, {1, kAllCores}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(RenderTovra)
     ->ArgNames({"variant", "threads"})
-    ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights}, {1, kAllCores}})
+    ->ArgsProduct({{kDefault, kSwitched, kEightLights}, {1, kAllCores}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(RenderSilpo)
     ->ArgNames({"variant", "threads"})
-    ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights}, {1, kAllCores}})
+    ->ArgsProduct({{kDefault, kSwitched, kEightLights}, {1, kAllCores}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(RenderMerka)
     ->ArgNames({"variant", "threads"})
-    ->ArgsProduct({{kDefault, kBumpSwitched, kEightLights}, {1, kAllCores}})
+    ->ArgsProduct({{kDefault, kSwitched, kEightLights}, {1, kAllCores}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,6 +1,7 @@
 #include "FENDO_Main.h"
 
 #include "FENDO_Dialog.h"
+#include "FENDO_Parameters.h"
 #include "FENDO_Render.h"
 #include "FENDO_Settings.h"
 #include "FENDO_Stored.h"
@@ -17,9 +18,12 @@ int32_t RegisterFendoShader() {
     callbacks.WriteSettings = &WriteSettings;
     callbacks.EditSettings = &EditSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
+    callbacks.HandleSettingsMessage = &HandleSettingsMessage;
     callbacks.InitRender = &InitRender;
     callbacks.FreeRender = &FreeRender;
     callbacks.GetEditorColor = &GetEditorColor;
+    callbacks.PerturbNormal = &PerturbNormal;
+    callbacks.EvaluateSurface = &EvaluateSurface;
     return RegisterShader(FENDO_SHADER_ID, "FENDO", callbacks);
 }
 

@@ -99,11 +99,14 @@ public:
             if (const Parameter<S>* parameter = Find(id)) SetFromContainer(settings, parameter->field, values, id);
         }
     }
-    void PutValues(const S& settings, hvx7::BaseContainer& values) const {
-        for (const Parameter<S>& parameter : rows_) PutIntoContainer(settings, parameter.field, values, parameter.id);
+    // Every parameter under its id, moved by `idOffset` (a record's second layer).
+    void PutValues(const S& settings, hvx7::BaseContainer& values, int32_t idOffset = 0) const {
+        for (const Parameter<S>& parameter : rows_) {
+            PutIntoContainer(settings, parameter.field, values, parameter.id + idOffset);
+        }
     }
-    void PutKinds(hvx7::BaseContainer& kinds) const {
-        for (const Parameter<S>& parameter : rows_) kinds.WriteLong(parameter.id, parameter.kind);
+    void PutKinds(hvx7::BaseContainer& kinds, int32_t idOffset = 0) const {
+        for (const Parameter<S>& parameter : rows_) kinds.WriteLong(parameter.id + idOffset, parameter.kind);
     }
 
 private:

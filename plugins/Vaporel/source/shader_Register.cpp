@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "FENDO_Main.h"
 #include "GRUVA_Main.h"
 #include "MERKA_Main.h"
 #include "SILPO_Main.h"
@@ -11,9 +12,9 @@ namespace vaporel {
 
 // A shader joins the table, at its place in the order, once it is built.
 std::span<const ShaderRegistration> ShaderRegistrations() {
-    static constexpr std::array<ShaderRegistration, 4> kRegistrations{
-        &gruva::RegisterGruvaShader, &tovra::RegisterTovraShader, &silpo::RegisterSilpoShader,
-        &merka::RegisterMerkaShader};
+    static constexpr std::array<ShaderRegistration, 5> kRegistrations{
+        &gruva::RegisterGruvaShader, &fendo::RegisterFendoShader, &tovra::RegisterTovraShader,
+        &silpo::RegisterSilpoShader, &merka::RegisterMerkaShader};
     return kRegistrations;
 }
 

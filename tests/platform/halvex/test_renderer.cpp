@@ -25,6 +25,9 @@ struct Probe {
     int32_t prepareAnswer = 1;
     int32_t threadCount = 0;
     int32_t depthLimit = -1;
+    int32_t outputWidth = 0, outputHeight = 0;
+    halvex::Matrix3x4 camera{};
+    bool otherKindAnswered = true;
     std::atomic<int32_t> freed{0};
     std::vector<int32_t> perThreadSamples;  // sized by the thread count
     float diffuse = -1.0f;                  // the last answer of the illumination with a model
@@ -39,7 +42,13 @@ int32_t InitRender(v7::ShaderInstanceData*, const void* info) {
     const auto* context = static_cast<const v7::HostRenderInfo*>(info)->context;
     g_probe->threadCount = Service<v7::shading::ThreadCount>()(context);
     const void* output = Service<v7::shading::RenderDescription>()(context, v7::kRenderOutput);
-    g_probe->depthLimit = static_cast<const v7::HostRenderDescription*>(output)->traceDepthLimit;
+    const auto& description = *static_cast<const v7::HostRenderDescription*>(output);
+    g_probe->depthLimit = description.traceDepthLimit;
+    g_probe->outputWidth = description.outputWidth;
+    g_probe->outputHeight = description.outputHeight;
+    g_probe->camera = *static_cast<const halvex::Matrix3x4*>(
+        Service<v7::shading::RenderDescription>()(context, v7::kRenderCamera));
+    g_probe->otherKindAnswered = Service<v7::shading::RenderDescription>()(context, 1) != nullptr;
     g_probe->perThreadSamples.assign(g_probe->threadCount, 0);
     return g_probe->prepareAnswer;
 }
@@ -226,6 +235,17 @@ TEST_F(RendererTest, EveryTileIsOneRenderThreadWhateverTheSystemThreads) {
     ASSERT_EQ(Render(scene, options, single).status, RenderStatus::kFinished);
     EXPECT_EQ(probe_.threadCount, 5 * 3);
     EXPECT_EQ(probe_.depthLimit, options.traceDepthLimit);
+    EXPECT_EQ(probe_.outputWidth, 70);
+    EXPECT_EQ(probe_.outputHeight, 40);
+    EXPECT_FALSE(probe_.otherKindAnswered);
+    // The camera's placement: at its position, looking along its -z axis toward its target.
+    const halvex::render::Vec3 position = scene.camera.position;
+    EXPECT_FLOAT_EQ(probe_.camera.offset.z, static_cast<float>(position.z));
+    const halvex::render::Vec3 forward = halvex::render::Normalized(scene.camera.target - position);
+    EXPECT_FLOAT_EQ(probe_.camera.zAxis.z, static_cast<float>(-forward.z));
+    EXPECT_FLOAT_EQ(probe_.camera.xAxis.y * probe_.camera.xAxis.y + probe_.camera.xAxis.x * probe_.camera.xAxis.x +
+                        probe_.camera.xAxis.z * probe_.camera.xAxis.z,
+                    1.0f);
     options.threads = 8;
     ASSERT_EQ(Render(scene, options, eight).status, RenderStatus::kFinished);
     EXPECT_EQ(single.rgb, eight.rgb);

@@ -1,0 +1,140 @@
+// FENDO's normal perturbation: the blend pattern that weights the two layers, and each layer's noise
+// value and bump.
+#include <algorithm>
+#include <cmath>
+
+#include "FENDO_Render.h"
+#include "shader_Bump.h"
+#include "shader_Lighting.h"
+#include "shader_Noise.h"
+#include "shader_Render.h"
+#include "shader_Vector.h"
+
+namespace vaporel::fendo {
+namespace {
+
+// 0 below lo and 1 from lo on when the contrast closes the ramp (lo = hi), else the clamped ramp
+// from lo = 0.5 c to hi = 1 - 0.5 c.
+double HardnessRamp(double v, double contrast) {
+    const double lo = 0.5 * contrast, hi = 1.0 - 0.5 * contrast;
+    if (hi == lo) return v < lo ? 0.0 : 1.0;
+    return Clamp01((v - lo) / (hi - lo));
+}
+
+// 100 times the summed size of the footprint in texture space (the identity without one).
+double FootprintWidth(const HostSample& sample, double scale) {
+    Vector footprint{};
+    TransformVector(footprint, sample.footprintDelta, TextureSpaceOf(sample).worldToObject);
+    return 100.0 * scale *
+           (std::abs(double{footprint.x}) + std::abs(double{footprint.y}) + std::abs(double{footprint.z}));
+}
+
+double Noise(int32_t type, const Triple& at, float detail, int32_t fold, double width, float filter) {
+    return EvaluateNoise(type, static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z), detail,
+                         0.0f, fold, static_cast<float>(width), filter);
+}
+
+// The weight of layer 2 by the banded pattern at the point: a triangle wave along Y, disturbed by
+// the first noise, cut into bands, and mixed by the second noise.
+double BlendPattern(const FendoSettings& s, const Triple& p, double width) {
+    const double b1 = Noise(s.blendNoiseType1, p * s.blendNoiseScale1, s.blendNoiseDetail1, 0, width, 1.0f);
+    const double b2 = Noise(s.blendNoiseType2, p * (1.0 / s.blendNoiseScale2), s.blendNoiseDetail2, 0,
+                            s.blendNoiseScale2 * width, 1.0f);
+    const double m = HardnessRamp(b2, s.blendMixContrast);
+    const double x = 3.0 * (p.y + (2.0 * b1 - 1.0) * s.blendBandDistortion);
+    double f = x - std::trunc(x);
+    if (f < 0.0) f += 1.0;
+    const double t = 2.0 * f <= 1.0 ? 2.0 * f : 2.0 - 2.0 * f;
+    const double band = Smoothstep(t, std::clamp(2.0 * s.blendBandWidth - 1.0, 0.0, 1.0),
+                                   std::clamp(2.0 * double{s.blendBandWidth}, 0.0, 1.0));
+    const double mix = HardnessRamp(band, s.blendBandContrast) + (m - 0.5) * s.blendMixAmount;
+    return std::clamp(mix, double{0.0001f}, double{0.9999f});
+}
+
+// A layer's finite-difference step, filter scale and value field.
+struct LayerNoise {
+    float step, filter;
+    float& value;
+};
+
+// The layer's noise value and its bumped normal (the incoming one without a bump); the width of the
+// sample's noise calls moves on to the bump's.
+Triple LayerNormal(const FendoLayer& l, const LayerNoise& layer, const HostSample& sample, const Triple& p,
+                   double& width, ShaderThreadData& thread) {
+    const Triple n = sample.normal;
+    const Triple x = p * l.bumpScale;
+    double value = 1.0;
+    Triple normal = n;
+    if (!l.bumpActive) {
+        if (l.bumpAmount != 0.0f && l.bumpOn) {
+            value = Clamp01(Noise(l.bumpNoiseType, x, l.bumpNoiseDetail, 0, width, layer.filter));
+            if (l.bumpAmount < 0.0f) value = 1.0 - value;
+        }
+    } else {
+        width = FootprintWidth(sample, l.bumpScale);
+        thread.filterWidth = static_cast<float>(width);
+        const auto noise = [&](const Triple& at) {
+            return Noise(l.bumpNoiseType, at, l.bumpNoiseDetail, l.bumpFold, width, layer.filter);
+        };
+        const auto remap = [&](double q) {
+            return l.bumpRemapOn ? Clamp01(Smoothstep(q, l.bumpRemapLow, l.bumpRemapHigh)) : q;
+        };
+        const BumpedNormal bumped =
+            BumpNormal(l.bumpMethod, x, layer.step, n, sample.tangentU, sample.tangentV, l.bumpStrength, noise, remap);
+        normal = bumped.normal;
+        value = Clamp01(bumped.value);
+        if (l.bumpAmount < 0.0f) value = 1.0 - value;
+    }
+    if (l.bumpPostOn) value = Smoothstep(value, l.bumpPostLow, l.bumpPostHigh);
+    layer.value = static_cast<float>(value);
+    return normal;
+}
+
+}  // namespace
+
+void ReserveLightBuffers(ShaderThreadData& thread, const v7::HostPassBuffers& buffers) {
+    const int32_t diffuse = std::max(buffers.diffuseLightCount, 0);
+    const int32_t highlight = std::max(buffers.specularLightCount, 0);
+    if (thread.buffersAllocated && diffuse <= thread.diffuseCapacity && highlight <= thread.highlightCapacity) return;
+    const int32_t counts[4] = {diffuse, highlight, diffuse, highlight};
+    for (int k = 0; k < 4; ++k) {
+        hvx7::MemFreeAndClear(&thread.lightBuffers[k]);
+        thread.lightBuffers[k] = static_cast<Vector*>(hvx7::MemAlloc(static_cast<uint32_t>(counts[k]) * sizeof(Vector)));
+    }
+    thread.diffuseCapacity = diffuse;
+    thread.highlightCapacity = highlight;
+    thread.buffersAllocated = 1;
+}
+
+void PerturbNormal(ShaderInstanceData* block, HostSample* sample) {
+    if (!block || !sample || !block->threadData || !sample->viewRay) return;
+    ShaderThreadData* thread = ThreadRecordOf<ShaderThreadData>(*block, sample);
+    const FendoSettings* settings = SettingsOf<FendoSettings>(block);
+    if (!thread || !settings) return;
+    const FendoSettings& s = *settings;
+    ShaderThreadData& t = *thread;
+    if (sample->passBuffers) ReserveLightBuffers(t, *sample->passBuffers);
+
+    OffsetNoisePoints(*sample, t.noisePoints);
+    t.filterWidth = static_cast<float>(FootprintExtent(t.noisePoints));
+    double width = t.filterWidth;
+    const Triple p = t.noisePoints[0];
+    if (!s.layerBlend) {
+        t.layerMix = 1.0f - static_cast<float>(s.editedLayer);
+    } else {
+        width = FootprintWidth(*sample, 1.0);
+        t.layerMix = static_cast<float>(1.0 - BlendPattern(s, p, width));
+    }
+    t.shadingNormal = sample->normal;
+
+    Triple n1 = sample->normal, n2 = n1;
+    if (s.layer1On) n1 = LayerNormal(s.layer1, {s.bumpStep1, t.bumpFilter1, t.bumpValue1}, *sample, p, width, t);
+    if (s.layer2On) n2 = LayerNormal(s.layer2, {s.bumpStep2, t.bumpFilter2, t.bumpValue2}, *sample, p, width, t);
+
+    Triple result;
+    if (!s.layerBlend) result = s.editedLayer == 0 ? n1 : n2;
+    else result = Normalized(n2 + (n1 - n2) * t.layerMix);
+    t.shadingNormal = sample->normal = result.ToVector();
+}
+
+}  // namespace vaporel::fendo
