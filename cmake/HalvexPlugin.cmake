@@ -8,7 +8,12 @@ function(halvex_plugin target)
     PREFIX ""
     OUTPUT_NAME ${P_FOLDER}
     LIBRARY_OUTPUT_DIRECTORY ${HALVEX_PLUGIN_DIR}/${P_FOLDER})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  # Every symbol resolved in the library itself; clang's sanitizer and fuzzer runtimes come with the
+  # program instead.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (HALVEX_SANITIZE OR HALVEX_SANITIZE_THREAD OR HALVEX_BUILD_FUZZERS)))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   if(P_RESOURCES)
     # Copied again whenever a resource file changes, so the folder never holds stale files.
     get_filename_component(resource_name ${P_RESOURCES} NAME)
@@ -25,10 +30,20 @@ function(halvex_plugin target)
   endif()
 endfunction()
 
-# halvex_test(<name> SOURCES ... LIBS ...): one GoogleTest executable registered with CTest.
+# halvex_test(<name> [THREADED] SOURCES ... LIBS ...): one GoogleTest executable registered with
+# CTest. THREADED marks tests of code that runs on several threads: they carry the label "threads"
+# and build with the target halvex_threaded_tests, which the thread-sanitizer run builds and runs.
 function(halvex_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADED" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(T_THREADED)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS threads)
+    if(NOT TARGET halvex_threaded_tests)
+      add_custom_target(halvex_threaded_tests)
+    endif()
+    add_dependencies(halvex_threaded_tests ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -1,9 +1,12 @@
 #include "exporter/author_mesh_building.h"
 
+#include <algorithm>
+
 #include "exporter/host_slots.h"
 #include "exporter/texture_projection.h"
 #include "exporter/triangle_materials.h"
 #include "exporter/vertex_normals.h"
+#include "halvex/positions.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 
@@ -26,8 +29,11 @@ ResultCode BuildAuthorMeshGroup(HostElement* object, bool skinned, scx::AuthorMe
     *group = nullptr;
     ClearMeshMaterials(head);
     PolygonMesh mesh;
-    if (ElementType(object) == halvex::kTypePolygonObject && !ReadPolygonMesh(object, &mesh))
-        return scx::ResultOutOfRange;
+    if (ElementType(object) == halvex::kTypePolygonObject) {
+        if (!ReadPolygonMesh(object, &mesh)) return scx::ResultOutOfRange;
+        if (!std::all_of(mesh.points, mesh.points + mesh.pointCount, halvex::IsUsablePosition))
+            return kResultUnusablePosition;
+    }
     int32_t pointCount = 0;
     const int32_t triangleCount = CountTriangles(object, &pointCount);
     MeshMaterial** assigned = AssignTriangleMaterials(object, triangleCount, head);

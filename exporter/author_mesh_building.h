@@ -11,9 +11,13 @@
 
 using halvex::HostElement;
 
+// A point of the object is no usable position (halvex/positions.h): its model is not built.
+inline constexpr scx::ResultCode kResultUnusablePosition = scx::MakeResult(0x80E00001u);
+
 // The group (with a reference for the caller) and the material uses after the head in mesh-index
 // order. On failure the group is null and the list empty; a polygon naming a point the object
-// does not have fails with ResultOutOfRange.
+// does not have fails with ResultOutOfRange, a point that is no usable position with
+// kResultUnusablePosition.
 scx::ResultCode BuildAuthorMeshGroup(HostElement* object, bool skinned, scx::AuthorMeshGroupInterface** group,
                                      MeshMaterial* head);
 

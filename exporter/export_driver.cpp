@@ -93,18 +93,21 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
     }
     // A strict export writes no file with placeholders for models that could not be built.
     if (scx::Succeeded(result) && options.strict && conversion.placeholders.Count() > 0) result = scx::ResultAborted;
+    // A scene that lost objects is not written: the export answers the object's failure, and the
+    // files at the target stay as they were. A size report that was asked for and could not be
+    // written fails the export; one that cannot even be named fails it before the file is written.
+    // With the preview, the dialog writes the files when it closes.
+    if (scx::Succeeded(result)) result = conversion.objects;
+    const bool report = options.reportBits & kReportSizes;
+    if (scx::Succeeded(result) && report && !scene->ReportNameFits(name)) result = scx::ResultWriteFailed;
     if (scx::Succeeded(result) && options.preview) {
         const ResultCode shown = ShowPreview(&scene, options, name);
-        if (!scene) return scx::Failed(shown) ? shown : conversion.objects;
+        if (!scene) return shown;
     }
-    // A scene that lost objects is still written, and the export answers the object's failure; so
-    // is a size report that was asked for and could not be written.
     if (scx::Succeeded(result)) {
         if (options.reportBits & kReportDump) scene->WriteDump(name);
         result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
-        const ResultCode reported = (options.reportBits & kReportSizes) ? scene->WriteReport(name) : scx::ResultOk;
-        if (scx::Succeeded(result)) result = conversion.objects;
-        if (scx::Succeeded(result)) result = reported;
+        if (scx::Succeeded(result) && report) result = scene->WriteReport(name);
     }
     delete scene;
     return result;

@@ -73,9 +73,12 @@ int32_t ExportFilter::Save(hvx::HostElement* node, const halvex::HostFilePath* f
     }
     if (!(flags & kSaveExport)) return 0;
 
-    // The whole path, joined with the platform's separator.
+    // The whole path, joined with the platform's separator. A part the host has no memory for would
+    // leave the name of another file: the export fails instead.
     const hvx::FilePath path = hvx::FilePath::CopyOf(fileName);
-    const hvx::String target = hvx::FilePathJoin(path.DirectoryPart(), path.FileNamePart()).ToString();
+    hvx::FilePath directory, name;
+    if (!path.DirectoryPartInto(directory) || !path.FileNamePartInto(name)) return FileErrorOf(scx::ResultOutOfMemory);
+    const hvx::String target = hvx::FilePathJoin(directory, name).ToString();
     options.node = node;
     return FileErrorOf(ExportToFile(document, target, options));
 }

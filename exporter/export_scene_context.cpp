@@ -116,7 +116,8 @@ ResultCode ExportSceneContext::WriteToPath(const char* path, uint32_t paletteMas
         if (scx::Succeeded(result)) {
             result = sceneGraph_->Stamp();
             if (scx::Succeeded(result)) result = manager->Write(buffer, paletteMask);
-            const ResultCode closed = stdio->Close();
+            // Only a whole file takes the place of the one at the path.
+            const ResultCode closed = scx::Succeeded(result) ? stdio->Close() : stdio->Discard();
             if (scx::Succeeded(result)) result = closed;
         }
     }
@@ -124,6 +125,11 @@ ResultCode ExportSceneContext::WriteToPath(const char* path, uint32_t paletteMas
     scx::ReleaseAndClear(buffer);
     scx::ReleaseAndClear(manager);
     return result;
+}
+
+bool ExportSceneContext::ReportNameFits(const hvx::String& name) const {
+    PathChars path;
+    return scx::Succeeded(path.Convert(name)) && SizeReportNameFits(path.Chars());
 }
 
 ResultCode ExportSceneContext::WriteReport(const hvx::String& name) {

@@ -49,13 +49,16 @@ public:
     bool Initialised() const { return initialised_; }
 
     // Writes the scene as a W3D file. The path is taken whole; one that cannot be represented
-    // answers ResultInvalidFile before anything is opened.
+    // answers ResultInvalidFile before anything is opened. A failed write leaves the file at the
+    // path as it was.
     scx::ResultCode WriteFile(const hvx::String& name, uint32_t paletteMask, int32_t quality23, int32_t quality1,
                               int32_t quality12);
     scx::ResultCode WriteToPath(const char* path, uint32_t paletteMask, int32_t quality23, int32_t quality1,
                                 int32_t quality12);
     // The size report of the written file.
     scx::ResultCode WriteReport(const hvx::String& name);
+    // Whether the size report of the file can be named (a name too long for its buffer cannot).
+    bool ReportNameFits(const hvx::String& name) const;
     // The text dump of the scene beside the file (name + ".txt"); a dump that cannot be written is
     // skipped. Always 0.
     scx::ResultCode WriteDump(const hvx::String& name);

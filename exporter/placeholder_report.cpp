@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exporter/author_mesh_building.h"
 #include "exporter/export_scene_context.h"
+#include "halvex/positions.h"
 #include "scx/authoring/geom_compiler.h"
 
 const char* PlaceholderReason(scx::ResultCode failure) {
     if (failure == scx::kResultNoFaceKept) return "every face of it is degenerate";
+    if (failure == kResultUnusablePosition) return halvex::kUnusablePositionReason;
     if (failure == scx::ResultOutOfMemory) return "memory ran out while its model was built";
     if (failure == scx::ResultUnsupported) return "its polygons do not make a mesh the compiler takes";
     return ResultText(failure);

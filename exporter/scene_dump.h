@@ -11,6 +11,7 @@
 #include "scx/foundation/result_code.h"
 #include "scx/foundation/vector.h"
 #include "scx/scene/palette.h"
+#include "platform/win32/replacing_file.h"
 
 class SceneDumpFile {
 public:
@@ -26,9 +27,10 @@ public:
     // Opens `fileName`.txt (replaced when it exists) and prints the heading; a file that cannot be
     // opened, or a name too long for kNameCapacity, leaves every section silent. Always 0.
     scx::ResultCode Open(const char* fileName);
-    // The runtime library's close result, or 0 when no file is open.
+    // Puts the dump in place of the file of its name; 0, or nonzero when it could not be
+    // completed (the file of its name then stays as it was). 0 when no file is open.
     int Close();
-    bool Printing() const { return file_ && sections_[0] && sections_[1]; }
+    bool Printing() const { return file_.Stream() && sections_[0] && sections_[1]; }
 
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PrintVector3(const scx::Vector3& v);
@@ -48,6 +50,6 @@ public:
     void DumpMotionPalette(scx::PaletteInterface* palette);
 
 private:
-    std::FILE* file_ = nullptr;
+    win32::ReplacingFile file_;
     int32_t sections_[kSectionCount] = {};
 };

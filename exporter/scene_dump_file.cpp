@@ -10,7 +10,7 @@ scx::ResultCode SceneDumpFile::Open(const char* fileName) {
     Close();
     char name[kNameCapacity];
     const int length = std::snprintf(name, sizeof name, "%s.txt", fileName);
-    if (length < 0 || static_cast<uint32_t>(length) >= sizeof name || !(file_ = std::fopen(name, "w"))) {
+    if (length < 0 || static_cast<uint32_t>(length) >= sizeof name || !file_.Open(name)) {
         sections_[0] = 0;
         return scx::ResultOk;
     }
@@ -23,17 +23,15 @@ scx::ResultCode SceneDumpFile::Open(const char* fileName) {
 }
 
 int SceneDumpFile::Close() {
-    if (!file_) return 0;
-    const int closed = std::fclose(file_);
-    file_ = nullptr;
-    return closed;
+    if (!file_.Stream()) return 0;
+    return file_.Commit() ? 0 : EOF;
 }
 
 void SceneDumpFile::Print(const char* format, ...) {
     if (!Printing()) return;
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(file_, format, arguments);
+    std::vfprintf(file_.Stream(), format, arguments);
     va_end(arguments);
 }
 
@@ -55,5 +53,5 @@ void SceneDumpFile::PrintMatrix(const scx::Matrix4& m) {
 }
 
 void SceneDumpFile::PrintName(const char* name) {
-    if (Printing() && name) std::fputs(name, file_);
+    if (Printing() && name) std::fputs(name, file_.Stream());
 }

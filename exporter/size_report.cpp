@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/win32/replacing_file.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/little_endian.h"
 
@@ -65,20 +66,24 @@ int BlockCategory(uint32_t blockType) {
 
 ResultCode ReadBlockStatistics(const char* path, BlockStatistics* statistics) {
     if (!path || !statistics) return scx::ResultInvalidPointer;
-    *statistics = {};
-    File file(std::fopen(path, "rb"));
+    const File file(std::fopen(path, "rb"));
     if (!file) return scx::ResultReadFailed;
+    return ReadBlockStatisticsFrom(file.get(), statistics);
+}
 
+ResultCode ReadBlockStatisticsFrom(std::FILE* stream, BlockStatistics* statistics) {
+    if (!stream || !statistics) return scx::ResultInvalidPointer;
+    *statistics = {};
     uint32_t priority = 0;
     uint32_t type = 0;
     uint32_t size = 0;
-    while (ReadWord(file.get(), &type) && ReadWord(file.get(), &size)) {
+    while (ReadWord(stream, &type) && ReadWord(stream, &size)) {
         long consumed = 0;
         if (type == scx::block_type::FileHeaderBlock) {
-            if (ReadWord(file.get(), &statistics->fileVersion)) consumed += 4;
-            if (ReadWord(file.get(), &statistics->totalLength)) consumed += 4;
+            if (ReadWord(stream, &statistics->fileVersion)) consumed += 4;
+            if (ReadWord(stream, &statistics->totalLength)) consumed += 4;
         } else if (type == scx::block_type::PriorityChangeBlock) {
-            if (ReadWord(file.get(), &priority)) consumed += 4;
+            if (ReadWord(stream, &priority)) consumed += 4;
         }
         BlockStatistics::Category& category = statistics->categories[BlockCategory(type)];
         ++statistics->blockCount;
@@ -89,9 +94,9 @@ ResultCode ReadBlockStatistics(const char* path, BlockStatistics* statistics) {
             statistics->priorityZero.size += size + 8;
         }
         const long padded = static_cast<long>((static_cast<uint64_t>(size) + 3) & ~uint64_t{3});
-        if (std::fseek(file.get(), padded - consumed, SEEK_CUR) != 0) break;
+        if (std::fseek(stream, padded - consumed, SEEK_CUR) != 0) break;
     }
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) statistics->bytesRead = static_cast<uint64_t>(std::ftell(file.get()));
+    if (std::fseek(stream, 0, SEEK_END) == 0) statistics->bytesRead = static_cast<uint64_t>(std::ftell(stream));
 
     // Unknown takes what the seven named categories leave of the length.
     uint64_t named = 0;
@@ -101,21 +106,23 @@ ResultCode ReadBlockStatistics(const char* path, BlockStatistics* statistics) {
     return scx::ResultOk;
 }
 
+bool SizeReportNameFits(const char* path) { return std::strlen(path) + sizeof kReportSuffix <= kReportNameCapacity; }
+
 ResultCode WriteSizeReport(const char* path) {
     BlockStatistics statistics;
     const ResultCode read = ReadBlockStatistics(path, &statistics);
     if (scx::Failed(read)) return read;
 
+    if (!SizeReportNameFits(path)) return scx::ResultWriteFailed;
     const size_t length = std::strlen(path);
-    if (length + sizeof kReportSuffix > kReportNameCapacity) return scx::ResultWriteFailed;
     char reportName[kReportNameCapacity];
     std::memcpy(reportName, path, length);
     std::memcpy(reportName + length, kReportSuffix, sizeof kReportSuffix);
-    File report(std::fopen(reportName, "w"));
-    if (!report) return scx::ResultWriteFailed;
+    win32::ReplacingFile report;
+    if (!report.Open(reportName)) return scx::ResultWriteFailed;
 
     const uint64_t total = std::max<uint64_t>(statistics.totalLength, statistics.bytesRead);
-    FILE* out = report.get();
+    FILE* out = report.Stream();
     std::fprintf(out, "\n    W3D File Ananlysis\n\n");
     std::fprintf(out, "    Total File Size: %.2f KB\n", KiloBytes(total));
     std::fprintf(out, "        Total Block: %u\n", statistics.blockCount);
@@ -128,5 +135,5 @@ ResultCode WriteSizeReport(const char* path) {
         std::fprintf(out, "     %s     %9.2f         %u          %5.2f\n", kCategoryNames[index],
                      KiloBytes(counted.size), counted.count, Percentage(counted.size, total));
     }
-    return read;
+    return report.Commit() ? read : scx::ResultWriteFailed;
 }

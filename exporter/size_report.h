@@ -3,6 +3,7 @@
 // block by block and printed beside the file as "<file>.Stats.txt".
 
 #include <cstdint>
+#include <cstdio>
 
 #include "scx/foundation/result_code.h"
 
@@ -24,4 +25,8 @@ struct BlockStatistics {
 int BlockCategory(uint32_t blockType);
 
 scx::ResultCode ReadBlockStatistics(const char* path, BlockStatistics* statistics);
+// The same for a file open for reading, from its start.
+scx::ResultCode ReadBlockStatisticsFrom(std::FILE* file, BlockStatistics* statistics);
+// Whether the report of the file at `path` has a name that fits the report's name buffer.
+bool SizeReportNameFits(const char* path);
 scx::ResultCode WriteSizeReport(const char* path);

@@ -1,11 +1,14 @@
 // File family of the version-7 edition: plain byte files. Mode 1 reads, mode 2 writes; the file type
-// and creator codes have no meaning on this platform.
+// and creator codes have no meaning on this platform. A file written replaces the one at its path
+// when it is closed.
 #include "host_v7.h"
 
 namespace halvex::v7 {
 
+// Freed while open, a file is closed: one written takes its path's place.
 FileObject::~FileObject() {
-    if (stream) std::fclose(stream);
+    if (written.Stream()) written.Commit();
+    else if (stream) std::fclose(stream);
 }
 
 namespace {
@@ -20,13 +23,15 @@ void Free(FileObject* self) { E().Destroy(self); }
 
 int32_t Open(FileObject* self, const FilePathObject* path, int32_t mode, int32_t, int32_t, int32_t, int32_t) {
     if (!E().Live(self) || !E().Live(path) || self->stream || (mode != kRead && mode != kWrite)) return 0;
-    self->stream = std::fopen(path->path.c_str(), mode == kRead ? "rb" : "wb");
+    if (mode == kRead) self->stream = std::fopen(path->path.c_str(), "rb");
+    else if (self->written.Open(path->path)) self->stream = self->written.Stream();
     return self->stream ? 1 : 0;
 }
 
+// A file written takes its path's place only now, when it is complete.
 int32_t Close(FileObject* self) {
     if (!E().Live(self) || !self->stream) return 0;
-    const bool closed = std::fclose(self->stream) == 0;
+    const bool closed = self->written.Stream() ? self->written.Commit() : std::fclose(self->stream) == 0;
     self->stream = nullptr;
     return closed ? 1 : 0;
 }

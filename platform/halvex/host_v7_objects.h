@@ -17,6 +17,7 @@
 #include "halvex/v7/handles.h"
 #include "halvex/v7/records.h"
 #include "host_gui.h"
+#include "platform/win32/replacing_file.h"
 
 namespace halvex::v7 {
 
@@ -83,10 +84,12 @@ struct BitmapObject {
     mutable std::mutex guard;
 };
 
+// A file open for reading, or for writing beside its path until it is closed.
 struct FileObject {
     static constexpr ObjectKind kKind = ObjectKind::kFile;
     ~FileObject();
-    std::FILE* stream = nullptr;
+    std::FILE* stream = nullptr;  // the file read, or the stream of `written`
+    win32::ReplacingFile written;
 };
 
 // A scene-file stream: each value is a kind byte followed by its little-endian payload.

@@ -15,6 +15,7 @@ enum Kind : uint8_t {
     kReal = 'r',
     kBool = 'b',
     kVector = 'v',
+    kMatrix = 'm',
     kString = 's',
     kPath = 'p',
     kContainer = 'C',
@@ -141,9 +142,10 @@ void PutValue(Writer& out, const ContainerValue& value) {
     }
 }
 
-bool GetValues(Reader& in, ContainerObject& into);
+bool GetValues(Reader& in, ContainerObject& into, int depth);
 
-bool GetValue(Reader& in, ContainerValue& value) {
+// A value of a container `depth` levels below the stream's.
+bool GetValue(Reader& in, ContainerValue& value, int depth) {
     uint8_t kind;
     uint32_t word;
     if (!in.Byte(kind)) return false;
@@ -181,9 +183,10 @@ bool GetValue(Reader& in, ContainerValue& value) {
             return true;
         }
         case kContainer: {
+            if (depth + 1 >= kDeepestContainer) return in.Fail();
             ContainerObject* child = E().Make<ContainerObject>(0);
             if (!child) return in.Fail();
-            if (!GetValues(in, *child)) {
+            if (!GetValues(in, *child, depth + 1)) {
                 E().Destroy(child);
                 return false;
             }
@@ -196,7 +199,7 @@ bool GetValue(Reader& in, ContainerValue& value) {
 }
 
 // The id, the count and the values; the count is checked against the bytes left (five at least each).
-bool GetValues(Reader& in, ContainerObject& into) {
+bool GetValues(Reader& in, ContainerObject& into, int depth) {
     uint32_t id, count;
     if (!in.Word(id) || !in.Word(count)) return false;
     if (count > in.Remaining() / 5) return in.Fail();
@@ -204,7 +207,7 @@ bool GetValues(Reader& in, ContainerObject& into) {
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t valueId;
         ContainerValue value;
-        if (!in.Word(valueId) || !GetValue(in, value)) return false;
+        if (!in.Word(valueId) || !GetValue(in, value, depth)) return false;
         into.values.emplace_back(static_cast<int32_t>(valueId), std::move(value));
     }
     return true;
@@ -248,6 +251,11 @@ int32_t WriteBool(SerialFileObject* self, int32_t value) {
 int32_t WriteVector(SerialFileObject* self, const Vector3Value* value) {
     return WriteTagged(self, kVector, [value](Writer& out) { out.Vector(*value); });
 }
+int32_t WriteMatrix(SerialFileObject* self, const Matrix3x4* value) {
+    return WriteTagged(self, kMatrix, [value](Writer& out) {
+        for (const Vector3Value* row : {&value->offset, &value->xAxis, &value->yAxis, &value->zAxis}) out.Vector(*row);
+    });
+}
 int32_t WriteString(SerialFileObject* self, const StringObject* value) {
     if (!E().Live(value)) return 0;
     return WriteTagged(self, kString, [value](Writer& out) { out.Text(value->text); });
@@ -285,6 +293,16 @@ int32_t ReadBool(SerialFileObject* self, int32_t* value) {
 int32_t ReadVector(SerialFileObject* self, Vector3Value* value) {
     return ReadTagged(self, kVector, [value](Reader& in) { return in.Vector(*value); });
 }
+int32_t ReadMatrix(SerialFileObject* self, Matrix3x4* value) {
+    return ReadTagged(self, kMatrix, [value](Reader& in) {
+        Matrix3x4 read;
+        if (!in.Vector(read.offset) || !in.Vector(read.xAxis) || !in.Vector(read.yAxis) || !in.Vector(read.zAxis)) {
+            return false;
+        }
+        *value = read;
+        return true;
+    });
+}
 // The static empty string cannot take text: reading into it fails.
 int32_t ReadString(SerialFileObject* self, StringObject* value) {
     if (!E().Live(value)) return 0;
@@ -321,7 +339,7 @@ bool GetContainer(SerialFileObject& file, ContainerObject& into) {
     if (file.writing || file.failed) return false;
     Reader in(file);
     ContainerObject read(0);
-    if (!in.Kind(kContainer) || !GetValues(in, read)) return false;
+    if (!in.Kind(kContainer) || !GetValues(in, read, 0)) return false;
     into.values.swap(read.values);  // the old values go with `read`
     into.id = read.id;
     return true;
@@ -334,12 +352,14 @@ void InstallSerialFileFunctions(FamilyTable& table) {
     table.Set<serialfile::WriteBool>(&WriteBool);
     table.Set<serialfile::WriteVector>(&WriteVector);
     table.Set<serialfile::WriteString>(&WriteString);
+    table.Set<serialfile::WriteMatrix>(&WriteMatrix);
     table.Set<serialfile::ReadChar>(&ReadChar);
     table.Set<serialfile::ReadLong>(&ReadLong);
     table.Set<serialfile::ReadReal>(&ReadReal);
     table.Set<serialfile::ReadBool>(&ReadBool);
     table.Set<serialfile::ReadVector>(&ReadVector);
     table.Set<serialfile::ReadString>(&ReadString);
+    table.Set<serialfile::ReadMatrix>(&ReadMatrix);
 }
 
 }  // namespace halvex::v7

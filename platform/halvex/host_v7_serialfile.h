@@ -16,8 +16,13 @@ void FreeSerialFile(SerialFileObject* file);
 
 // A container with its id and values, sub-containers included.
 bool PutContainer(SerialFileObject& file, const ContainerObject& container);
+// Containers nest at most this deep in a stream, the outermost counted: a read goes no deeper
+// than this, whatever the bytes claim.
+inline constexpr int kDeepestContainer = 64;
+
 // Reads a container written by PutContainer into `into` (its values replaced); false, `into`
-// unchanged, when the stream does not hold one.
+// unchanged and the stream failed, when the stream does not hold one or it nests deeper than
+// kDeepestContainer.
 bool GetContainer(SerialFileObject& file, ContainerObject& into);
 
 }  // namespace halvex::v7

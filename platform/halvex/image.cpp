@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "image_codecs.h"
+#include "platform/win32/replacing_file.h"
 
 namespace halvex {
 namespace {
@@ -108,16 +109,14 @@ ImageFileStatus LoadImageFile(const std::string& path, Image& image) {
 }
 
 bool SaveImageFile(const Image& image, const std::string& path) {
-    if (!AcceptableImageSize(image.width, image.height)) return false;
-    switch (FormatOfSuffix(path)) {
-        case Format::kPng: return WritePng(image, path);
-        case Format::kJpeg: return WriteJpeg(image, path);
-        case Format::kTiff: return WriteTiff(image, path);
-        case Format::kBmp:
-        case Format::kTga:
-        case Format::kUnknown: return false;
-    }
-    return false;
+    const Format format = FormatOfSuffix(path);
+    const bool writable = format == Format::kPng || format == Format::kJpeg || format == Format::kTiff;
+    win32::ReplacingFile file;
+    if (!writable || !AcceptableImageSize(image.width, image.height) || !file.Open(path)) return false;
+    const bool written = format == Format::kPng    ? WritePng(image, file.Stream())
+                         : format == Format::kJpeg ? WriteJpeg(image, file.Stream())
+                                                   : WriteTiff(image, file.Stream());
+    return written && file.Commit();
 }
 
 }  // namespace halvex

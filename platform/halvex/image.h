@@ -42,7 +42,8 @@ ImageFileStatus LoadImageFile(const std::string& path, Image& image);
 bool ReadImageBytes(const uint8_t* bytes, std::size_t size, Image& image);
 
 // The format follows the suffix: ".png", ".jpg" or ".jpeg" (no alpha), ".tif" or ".tiff". False when
-// the suffix is none of these or the file cannot be written.
+// the suffix is none of these or the file cannot be written. The file replaces the one at the path
+// only once it is complete.
 bool SaveImageFile(const Image& image, const std::string& path);
 
 }  // namespace halvex

@@ -61,15 +61,12 @@ bool ReadJpeg(const std::string& path, Image& image) {
     return fits;
 }
 
-bool WriteJpeg(const Image& image, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
+bool WriteJpeg(const Image& image, std::FILE* file) {
     jpeg_compress_struct info;
     ErrorManager error;
     InstallErrorManager(reinterpret_cast<jpeg_common_struct&>(info), error);
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
-        std::fclose(file);
         return false;
     }
     jpeg_create_compress(&info);
@@ -87,7 +84,7 @@ bool WriteJpeg(const Image& image, const std::string& path) {
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    return std::fclose(file) == 0;
+    return std::ferror(file) == 0;
 }
 
 }  // namespace halvex

@@ -22,14 +22,14 @@ bool ReadPng(const std::string& path, Image& image) {
     return true;
 }
 
-bool WritePng(const Image& image, const std::string& path) {
+bool WritePng(const Image& image, std::FILE* file) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = image.HasAlpha() ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     const std::vector<uint8_t> pixels = Interleaved(image);
-    return png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+    return png_image_write_to_stdio(&png, file, 0, pixels.data(), 0, nullptr) != 0;
 }
 
 }  // namespace halvex

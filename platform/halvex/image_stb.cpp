@@ -3,8 +3,9 @@
 #include <stb_image.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 #include "image_codecs.h"
 
@@ -15,37 +16,32 @@ namespace {
 // Grey with alpha and RGBA keep their alpha; every picture is read as RGB or RGBA.
 bool HasAlpha(int channels) { return channels == 2 || channels == 4; }
 
-template <typename Info, typename Load>
-bool Read(Info info, Load load, Image& image) {
-    int width = 0, height = 0, channels = 0;
-    if (!info(&width, &height, &channels) || !AcceptableImageSize(width, height)) return false;
-    const bool withAlpha = HasAlpha(channels);
-    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(load(&width, &height, &channels, withAlpha ? 4 : 3),
-                                                           &stbi_image_free);
-    if (!pixels || !AcceptableImageSize(width, height)) return false;
-    SetFromInterleaved(image, width, height, pixels.get(), withAlpha);
-    return true;
-}
-
 }  // namespace
 
+// The file is read whole first: stb_image reading a file shorter than its header claims asks the
+// file for each missing byte, which takes seconds; from memory it is done at once.
 bool ReadWithStb(const std::string& path, Image& image) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return false;
-    // The header read leaves the file where it was.
-    return Read([&](int* w, int* h, int* c) { return stbi_info_from_file(file.get(), w, h, c); },
-                [&](int* w, int* h, int* c, int wanted) { return stbi_load_from_file(file.get(), w, h, c, wanted); },
-                image);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+    if (size <= 0 || size > INT32_MAX) return false;
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+    return ReadImageBytes(bytes.data(), bytes.size(), image);
 }
 
 bool ReadImageBytes(const uint8_t* bytes, std::size_t size, Image& image) {
     if (!bytes || size == 0 || size > INT32_MAX) return false;
     const int length = static_cast<int>(size);
-    return Read([&](int* w, int* h, int* c) { return stbi_info_from_memory(bytes, length, w, h, c); },
-                [&](int* w, int* h, int* c, int wanted) {
-                    return stbi_load_from_memory(bytes, length, w, h, c, wanted);
-                },
-                image);
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes, length, &width, &height, &channels) || !AcceptableImageSize(width, height))
+        return false;
+    const bool withAlpha = HasAlpha(channels);
+    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(bytes, length, &width, &height, &channels, withAlpha ? 4 : 3), &stbi_image_free);
+    if (!pixels || !AcceptableImageSize(width, height)) return false;
+    SetFromInterleaved(image, width, height, pixels.get(), withAlpha);
+    return true;
 }
 
 }  // namespace halvex

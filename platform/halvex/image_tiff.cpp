@@ -2,6 +2,7 @@
 // hands out colour multiplied by unassociated alpha; that is undone here. Written as 8-bit RGB or
 // RGBA with unassociated alpha, LZW-compressed.
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -69,10 +70,15 @@ bool ReadTiff(const std::string& path, Image& image) {
     return true;
 }
 
-bool WriteTiff(const Image& image, const std::string& path) {
+bool WriteTiff(const Image& image, std::FILE* file) {
     Quiet();
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    if (!tiff) return false;
+    // The library closes the descriptor it is given: it gets one of its own.
+    const int descriptor = dup(fileno(file));
+    TIFF* tiff = descriptor < 0 ? nullptr : TIFFFdOpen(descriptor, "picture", "w");
+    if (!tiff) {
+        if (descriptor >= 0) close(descriptor);
+        return false;
+    }
     const uint16_t samples = image.HasAlpha() ? 4 : 3;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));

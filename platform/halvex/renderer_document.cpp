@@ -6,9 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "halvex/positions.h"
 #include "halvex/scene.h"
-#include "renderer_mesh.h"
 #include "halvex/scene_ids.h"
+#include "host_text.h"
+#include "renderer_mesh.h"
 #include "scene_math.h"
 
 namespace halvex::render {
@@ -34,20 +36,23 @@ bool InRange(const PolygonRecord& polygon, std::size_t points) {
     return true;
 }
 
-// The object's triangles in world space, with normals smoothed over the faces that share a point.
-void AddPolygonObject(const Element& object, std::vector<TriangleMesh::Triangle>& triangles, Bounds& bounds) {
+// The object's triangles in world space, with normals smoothed over the faces that share a point;
+// false, with nothing added, when a point of it lies at no usable position in the world.
+bool AddPolygonObject(const Element& object, std::vector<TriangleMesh::Triangle>& triangles, Bounds& bounds) {
     const Element* pointTag = FindTag(object, kTypePointTag);
     const Element* polygonTag = FindTag(object, kTypePolygonTag);
-    if (!pointTag || !polygonTag) return;
+    if (!pointTag || !polygonTag) return true;
     const Element* uvwTag = FindTag(object, kTypeUvwTag);
     const Matrix3x4 toWorld = GlobalMatrix(object);
 
     std::vector<Vec3> points;
     points.reserve(pointTag->points.size());
     for (const Vector3Value& point : pointTag->points) {
-        points.push_back(FromValue(TransformPoint(toWorld, point)));
-        bounds.Add(points.back());
+        const Vector3Value world = TransformPoint(toWorld, point);
+        if (!IsUsablePosition(world)) return false;
+        points.push_back(FromValue(world));
     }
+    for (const Vec3& point : points) bounds.Add(point);
     std::vector<Vec3> normals(points.size());
     for (const PolygonRecord& polygon : polygonTag->polygons) {
         if (!InRange(polygon, points.size())) continue;
@@ -72,6 +77,7 @@ void AddPolygonObject(const Element& object, std::vector<TriangleMesh::Triangle>
         if (!IsTriangle(polygon))
             triangles.push_back({corner(polygon.a, uvw.a), corner(polygon.c, uvw.c), corner(polygon.d, uvw.d)});
     }
+    return true;
 }
 
 SceneLight LightOf(const Element& object) {
@@ -116,12 +122,17 @@ struct Walk {
     Bounds bounds;
     std::vector<SceneLight> lights;
     const Element* firstCamera = nullptr;
+    std::vector<std::string>* warnings = nullptr;
 };
 
 void Visit(const Element* object, Walk& walk) {
     for (; object; object = object->next) {
         switch (object->type) {
-            case kTypePolygonObject: AddPolygonObject(*object, walk.triangles, walk.bounds); break;
+            case kTypePolygonObject:
+                if (!AddPolygonObject(*object, walk.triangles, walk.bounds) && walk.warnings)
+                    walk.warnings->push_back("\"" + Utf8FromUtf16(object->name) + "\" is left out: " +
+                                             kUnusablePositionReason);
+                break;
             case kTypeLight: walk.lights.push_back(LightOf(*object)); break;
             case kTypeCamera:
                 if (!walk.firstCamera) walk.firstCamera = object;
@@ -135,8 +146,9 @@ void Visit(const Element* object, Walk& walk) {
 }  // namespace
 
 bool DocumentScene(const Element& document, const v7::ShaderCallbackTable* shader, v7::ShaderInstanceData* instance,
-                   RenderScene& scene, std::string& error) {
+                   RenderScene& scene, std::string& error, std::vector<std::string>* warnings) {
     Walk walk;
+    walk.warnings = warnings;
     Visit(FirstObject(document), walk);
     if (walk.triangles.empty()) {
         error = "the scene has no polygons to render";

@@ -3,6 +3,7 @@
 // material shader, its lights and the camera it is viewed through.
 
 #include <string>
+#include <vector>
 
 #include "document.h"
 #include "renderer_scene.h"
@@ -10,9 +11,10 @@
 namespace halvex::render {
 
 // The scene of every polygon object of the document. Without a camera in the document's view the
-// objects are framed from the front; without lights, the preview's key and fill light shine.
-// False with `error` set when the document has no polygons to draw.
+// objects are framed from the front; without lights, the preview's key and fill light shine. An
+// object with a point at no usable position (halvex/positions.h) is left out and told in
+// `warnings`. False with `error` set when the document has no polygons to draw.
 bool DocumentScene(const Element& document, const v7::ShaderCallbackTable* shader, v7::ShaderInstanceData* instance,
-                   RenderScene& scene, std::string& error);
+                   RenderScene& scene, std::string& error, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace halvex::render

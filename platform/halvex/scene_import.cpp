@@ -520,18 +520,28 @@ private:
     std::vector<std::pair<const aiMesh*, Element*>> skinned_;
 };
 
+// The file as assimp reads it; null with the reason in `error`. A scene without meshes (cameras and
+// lights only) is marked incomplete and read all the same.
+const aiScene* ReadFile(Assimp::Importer& importer, const std::string& path, std::string& error) {
+    const aiScene* scene = importer.ReadFile(path, kImportSteps);
+    if (scene && scene->mRootNode) return scene;
+    error = "cannot read the scene file " + path + ": " + importer.GetErrorString();
+    return nullptr;
+}
+
 }  // namespace
 
 unsigned SceneImportSteps() { return kImportSteps; }
 
+bool ReadsAsScene(const std::string& path, std::string& error) {
+    Assimp::Importer importer;
+    return ReadFile(importer, path, error) != nullptr;
+}
+
 Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, kImportSteps);
-    // A scene without meshes (cameras and lights only) is marked incomplete and read all the same.
-    if (!scene || !scene->mRootNode) {
-        error = "cannot read the scene file " + path + ": " + importer.GetErrorString();
-        return nullptr;
-    }
+    const aiScene* scene = ReadFile(importer, path, error);
+    if (!scene) return nullptr;
     Element* document = NewDocument();
     if (!document) {
         error = "out of memory for the document of " + path;

@@ -20,6 +20,10 @@ inline constexpr int32_t kImportFrameRate = 30;
 // missing or unreadable is told in `warnings`, and its channel keeps its colour.
 Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings = nullptr);
 
+// Whether assimp reads the file as ImportScene has it read (what it read is dropped); false with
+// the reason in `error`.
+bool ReadsAsScene(const std::string& path, std::string& error);
+
 // The assimp post-processing steps ImportScene asks for (benchmarks time assimp alone with them).
 unsigned SceneImportSteps();
 

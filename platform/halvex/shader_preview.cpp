@@ -9,7 +9,7 @@
 #include "host_v7.h"
 #include "plugin_registry.h"
 #include "renderer_document.h"
-#include "scene_import.h"
+#include "guarded_scene_import.h"
 
 namespace halvex {
 namespace {
@@ -115,10 +115,11 @@ bool ApplyOverrides(const v7::ShaderCallbackTable& shader, v7::ShaderInstanceDat
 }
 
 bool SceneOfFile(const std::string& path, const v7::ShaderCallbackTable* shader, v7::ShaderInstanceData* instance,
-                 render::RenderScene& scene, std::string& error) {
-    Element* document = ImportScene(path, error);
+                 render::RenderScene& scene, std::string& error, std::vector<std::string>* warnings,
+                 bool* readerFault) {
+    Element* document = ImportSceneGuarded(path, error, warnings, readerFault);
     if (!document) return false;
-    const bool made = render::DocumentScene(*document, shader, instance, scene, error);
+    const bool made = render::DocumentScene(*document, shader, instance, scene, error, warnings);
     FreeElement(document);
     return made;
 }
@@ -133,7 +134,8 @@ const RegisteredPlugin* FindShader(const std::string& name) {
     return nullptr;
 }
 
-bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error) {
+bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error,
+                         std::vector<std::string>* warnings, bool* readerFault) {
     const RegisteredPlugin* plugin = FindShader(request.shaderName);
     if (!plugin) {
         error = "no shader named \"" + request.shaderName + "\" is registered";
@@ -152,7 +154,7 @@ bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, st
         if (request.sceneFile.empty())
             scene = render::PreviewScene(request.shape, &shader, &instance);
         else
-            rendered = SceneOfFile(request.sceneFile, &shader, &instance, scene, error);
+            rendered = SceneOfFile(request.sceneFile, &shader, &instance, scene, error, warnings, readerFault);
         if (rendered) {
             const render::RenderOutcome outcome = render::Render(scene, request.options, picture);
             rendered = outcome.status == render::RenderStatus::kFinished;

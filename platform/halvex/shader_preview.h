@@ -34,7 +34,10 @@ struct ShaderPreviewRequest {
 };
 
 // Renders the preview into the picture; false with `error` set when the shader is not registered, an
-// override does not fit its parameter, the scene file cannot be read, or the render fails.
-bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error);
+// override does not fit its parameter, the scene file cannot be read (`readerFault` set when the
+// scene reader failed on it, see guarded_scene_import.h), or the render fails. What the scene file's
+// import and the render leave out is told in `warnings`.
+bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error,
+                         std::vector<std::string>* warnings = nullptr, bool* readerFault = nullptr);
 
 }  // namespace halvex

@@ -26,6 +26,9 @@ bool SerialFile::WriteBool(int32_t value) {
 bool SerialFile::WriteVector(const Vector& value) {
     return Transfer([&value](auto* file) { return HostSlot<slot::WriteVector>()(file, &value); });
 }
+bool SerialFile::WriteMatrix(const Matrix3x4& value) {
+    return Transfer([&value](auto* file) { return HostSlot<slot::WriteMatrix>()(file, &value); });
+}
 bool SerialFile::WriteString(const String& value) {
     return Transfer([&value](auto* file) {
         return value.Handle() ? HostSlot<slot::WriteString>()(file, value.Handle()) : 0;
@@ -45,6 +48,9 @@ bool SerialFile::ReadBool(int32_t* value) {
 }
 bool SerialFile::ReadVector(Vector* value) {
     return Transfer([value](auto* file) { return HostSlot<slot::ReadVector>()(file, value); });
+}
+bool SerialFile::ReadMatrix(Matrix3x4* value) {
+    return Transfer([value](auto* file) { return HostSlot<slot::ReadMatrix>()(file, value); });
 }
 bool SerialFile::ReadString(String& value) {
     return Transfer([&value](auto* file) {

@@ -19,12 +19,14 @@ public:
     bool WriteReal(float value);
     bool WriteBool(int32_t value);
     bool WriteVector(const Vector& value);
+    bool WriteMatrix(const Matrix3x4& value);
     bool WriteString(const String& value);
     bool ReadChar(uint8_t* value);
     bool ReadLong(int32_t* value);
     bool ReadReal(float* value);
     bool ReadBool(int32_t* value);
     bool ReadVector(Vector* value);
+    bool ReadMatrix(Matrix3x4* value);
     bool ReadString(String& value);
 
     // Runs one host transfer on the file unless an earlier one failed; a 0 answer fails the file.

@@ -10,6 +10,12 @@ namespace slot = halvex::filepath;
 
 const halvex::FilePathFunctions& Paths() { return *HostTables()->FilePath(); }
 
+bool TakeHandle(halvex::HostFilePath* handle, FilePath& part) {
+    if (!handle) return false;
+    part = FilePath::FromHandle(handle);
+    return true;
+}
+
 }  // namespace
 
 FilePath::FilePath() { Paths().Get<slot::Construct>()(&storage_); }
@@ -53,6 +59,14 @@ String FilePath::ToString() const { return String::FromHandle(Paths().Get<slot::
 FilePath FilePath::DirectoryPart() const { return FromHandle(Paths().Get<slot::DirectoryPart>()(&storage_)); }
 
 FilePath FilePath::FileNamePart() const { return FromHandle(Paths().Get<slot::FileNamePart>()(&storage_)); }
+
+bool FilePath::DirectoryPartInto(FilePath& part) const {
+    return TakeHandle(Paths().Get<slot::DirectoryPart>()(&storage_), part);
+}
+
+bool FilePath::FileNamePartInto(FilePath& part) const {
+    return TakeHandle(Paths().Get<slot::FileNamePart>()(&storage_), part);
+}
 
 String FilePath::FileNameString() const { return FileNamePart().ToString(); }
 

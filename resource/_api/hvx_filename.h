@@ -30,6 +30,10 @@ public:
     String ToString() const;
     FilePath DirectoryPart() const;
     FilePath FileNamePart() const;
+    // The same parts into `part`; false, `part` as it was, when the host answers no path (it had
+    // no memory for one), which the two above give as an empty path.
+    bool DirectoryPartInto(FilePath& part) const;
+    bool FileNamePartInto(FilePath& part) const;
     String FileNameString() const;
 
     halvex::HostFilePath* Storage() { return &storage_; }

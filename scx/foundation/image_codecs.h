@@ -25,7 +25,8 @@ ResultCode CompressZlib(const uint8_t* bytes, uint32_t size, HookBuffer* out);
 
 // Inflates the `streamSize` bytes of a zlib stream into exactly `expected` bytes. ResultWriteFailed
 // when zlib fails; ResultTextureCodecFailed when the stream is longer than the `available` bytes
-// gathered or inflates to fewer bytes than expected.
+// gathered, could not inflate to as many bytes as expected (deflate makes at most 1032 of a byte),
+// or inflates to fewer.
 ResultCode InflateZlib(const uint8_t* stream, uint32_t streamSize, uint32_t available, uint32_t expected,
                        HookBuffer* out);
 

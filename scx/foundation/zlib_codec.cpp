@@ -16,9 +16,17 @@ ResultCode CompressZlib(const uint8_t* bytes, uint32_t size, HookBuffer* out) {
     return ResultOk;
 }
 
+namespace {
+
+// Deflate turns one byte into at most this many: a stream claiming more is refused before the
+// buffer is made.
+constexpr uint64_t kLargestInflation = 1032;
+
+}  // namespace
+
 ResultCode InflateZlib(const uint8_t* stream, uint32_t streamSize, uint32_t available, uint32_t expected,
                        HookBuffer* out) {
-    if (streamSize > available) return ResultTextureCodecFailed;
+    if (streamSize > available || expected > kLargestInflation * streamSize + 64) return ResultTextureCodecFailed;
     if (!out->Allocate(expected)) return ResultOutOfMemory;
     uLongf length = expected;
     const int status = uncompress(out->Data(), &length, stream, streamSize);

@@ -163,8 +163,8 @@ ResultCode CSCXWriterNode::WriteClearValues(FieldWriter& fields, SCXView& view) 
         fields.Step([&] { return view.GetClearEnabled(buffer, &cleared); });
         if (cleared) clearFlags |= buffer;
     }
-    Vector4 colour(0, 0, 0, 1);
-    Vector4 accumulation(0, 0, 0, 1);
+    Vector4 colour{0, 0, 0, 1};
+    Vector4 accumulation{0, 0, 0, 1};
     float depth = 0;
     int32_t stencil = 0;
     return fields.U32(clearFlags)
@@ -204,7 +204,7 @@ ResultCode CSCXWriterNode::WriteViewReferences(FieldWriter& fields, SCXView& vie
 
 ResultCode CSCXWriterNode::WriteFog(FieldWriter& fields, SCXView& view) {
     float height = 0, start = 0, end = 0;
-    Vector4 colour(0, 0, 0, 1);
+    Vector4 colour{0, 0, 0, 1};
     return fields.Step([&] { return view.GetOrthoHeight(&height); })
         .F32(height)
         .Step([&] { return view.GetFogColor(&colour.x); })

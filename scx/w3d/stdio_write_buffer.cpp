@@ -11,8 +11,8 @@ ResultCode CSCXStdioWriteBuffer::Open(const char* path) {
     if (!path) return ResultInvalidPointer;
     const ResultCode closed = Close();
     if (Failed(closed)) return closed;
-    file_ = std::fopen(path, "wb");
-    if (!file_) return ResultInvalidFile;
+    if (!replacing_.Open(path)) return ResultInvalidFile;
+    file_ = replacing_.Stream();
     std::setvbuf(file_, nullptr, _IONBF, 0);  // the run is the only buffer
     runOffset_ = 0;
     runLength_ = 0;
@@ -23,10 +23,20 @@ ResultCode CSCXStdioWriteBuffer::Open(const char* path) {
 ResultCode CSCXStdioWriteBuffer::Close() {
     if (!file_) return ResultOk;
     const ResultCode flushed = Flush();
-    const int closed = std::fclose(file_);
     file_ = nullptr;
-    if (Failed(flushed)) return flushed;
-    return closed == 0 ? ResultOk : ResultInvalidFile;
+    if (Failed(flushed)) {
+        replacing_.Discard();
+        return flushed;
+    }
+    return replacing_.Commit() ? ResultOk : ResultInvalidFile;
+}
+
+ResultCode CSCXStdioWriteBuffer::Discard() {
+    file_ = nullptr;
+    runLength_ = 0;
+    patchLength_ = 0;
+    replacing_.Discard();
+    return ResultOk;
 }
 
 ResultCode CSCXStdioWriteBuffer::WriteAt(const uint8_t* data, uint64_t offset, uint32_t length) {

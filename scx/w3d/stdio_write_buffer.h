@@ -2,11 +2,13 @@
 // CSCXStdioWriteBuffer: a file written at absolute offsets. Writes are gathered in memory: a run of
 // bytes at and after the latest write position, and one small rewrite of bytes before it (the W3D
 // header's length). Both go out when the run is full, when a write lands elsewhere, and at Close;
-// the run first, so the file never claims bytes it does not yet hold.
+// the run first, so the file never claims bytes it does not yet hold. The file is written beside
+// its path and takes the place of what was there only when Close finds it complete.
 
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/win32/replacing_file.h"
 #include "scx/foundation/component.h"
 #include "scx/w3d/buffer_interfaces.h"
 
@@ -16,12 +18,15 @@ class StdioInterface : public ComponentBase {
 public:
     static constexpr ComponentGuid kIid = MakeGuid("81DD5892-C482-40B0-9193-C5C89BDDB1F3");
 
-    // Opens (and truncates) the file for writing, closing one still open; ResultInvalidFile when it
-    // cannot be opened.
+    // Opens a new file for writing, closing one still open; ResultInvalidFile when it cannot be
+    // opened. The file at the path is not touched before Close.
     virtual ResultCode Open(const char* path) = 0;
-    // Writes out what is gathered and closes the file: ResultWriteFailed when bytes could not be
-    // written, ResultInvalidFile for a failed seek or close. Without an open file ResultOk.
+    // Writes out what is gathered, closes the file and puts it in place of what was at its path:
+    // ResultWriteFailed when bytes could not be written, ResultInvalidFile for a failed seek or
+    // close; either leaves the path as it was. Without an open file ResultOk.
     virtual ResultCode Close() = 0;
+    // Closes the file and drops what was written: the path keeps what it held before Open.
+    virtual ResultCode Discard() = 0;
 
 protected:
     ~StdioInterface() = default;
@@ -38,6 +43,7 @@ public:
     ResultCode Write(const uint8_t* data, uint32_t offset, uint32_t length) override;
     ResultCode Open(const char* path) override;
     ResultCode Close() override;
+    ResultCode Discard() override;
 
 private:
     static constexpr uint32_t kRunBytes = 64 * 1024;
@@ -47,7 +53,8 @@ private:
     ResultCode WritePatch();
     ResultCode Flush();
 
-    FILE* file_ = nullptr;
+    win32::ReplacingFile replacing_;
+    FILE* file_ = nullptr;  // the stream of `replacing_` while open
     uint64_t runOffset_ = 0;  // file offset of run_[0]
     uint32_t runLength_ = 0;
     uint64_t patchOffset_ = 0;  // a rewrite of bytes that lie wholly before the run

@@ -1,6 +1,5 @@
 // hvxhost edit: a shader's settings dialog driven from the command line, its settings printed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "image.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -30,15 +30,9 @@ protected:
     }
 
     Outcome Edit(const std::string& arguments, const std::string& shader = "TOVRA") const {
-        const std::string command = std::string(HVXHOST) + " edit " + shader + " --plugins " + folder_.Path().string() +
-                                    " " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return {-1, "", {}};
-        Outcome outcome{-1, "", {}};
-        char buffer[256];
-        while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) outcome.output.append(buffer, read);
-        const int status = pclose(pipe);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const testing_support::CommandOutcome run = testing_support::RunCommand(
+            std::string(HVXHOST) + " edit " + shader + " --plugins " + folder_.Path().string() + " " + arguments);
+        Outcome outcome{run.exitCode, run.output, {}};
         std::istringstream lines(outcome.output);
         for (std::string line; std::getline(lines, line);) {
             int id = 0;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -24,18 +25,21 @@
 
 #include "document.h"
 #include "export_command.h"
+#include "halvex/positions.h"
 #include "halvex/scene_ids.h"
 #include "host.h"
 #include "host_text.h"
 #include "host_values.h"
 #include "image.h"
 #include "motion_decoder.h"
+#include "plugin_loader.h"
 #include "reference_pictures.h"
 #include "skeleton_block_reader.h"
 #include "scene_import.h"
 #include "scene_math.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/little_endian.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 #include "w3d_contents.h"
 #include "w3d_surfaces.h"
@@ -70,13 +74,6 @@ Outcome RunExport(const std::string& arguments, const TempFolder& folder) {
     text << file.rdbuf();
     outcome.messages = text.str();
     return outcome;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
@@ -135,7 +132,7 @@ TEST(HvxhostExport, BadInputFailsWithAReasonAndWritesNothing) {
         EXPECT_NE(outcome.messages.find(message), std::string::npos) << outcome.messages;
     }
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_EQ(ReadText(folder.File("plain.txt")), "a file, not a folder");
+    EXPECT_EQ(testing_support::FileText(folder.File("plain.txt")), "a file, not a folder");
 }
 
 // The file's name leaves the size report's name no room: the export fails and leaves nothing.
@@ -172,49 +169,49 @@ TEST(HvxhostExport, StrictExportFailsOnAModelThatCannotBeBuilt) {
     EXPECT_FALSE(fs::exists(target));
 }
 
-// A failure anywhere in the export (here: memory running out at steps spread over the whole run)
-// leaves either no file or the earlier file untouched, never a partial one; a success leaves a whole
-// file.
+// A failure anywhere in the export (here: memory running out at every step of it in turn) leaves
+// the earlier file untouched, never a partial one; a success leaves a whole new file at the target
+// and nowhere else.
 TEST(HvxhostExport, AFailedExportLeavesNoPartialFile) {
     TempFolder folder;
     hvxhost::ExportRequest request;
-    request.scene = kModels + "OBJ/box.obj";
     request.target = folder.File("box.w3d");
-    request.plugins = HALVEX_PLUGIN_DIR;
     halvex::Host::Instance().Reset();
-    const uint64_t before = halvex::Host::Instance().AllocationCount();
+    halvex::PluginLoader loader;
     std::string error;
-    ASSERT_TRUE(hvxhost::RunExport(request, error)) << error;
+    ASSERT_TRUE(loader.LoadFolder(HALVEX_PLUGIN_DIR, error)) << error;
+    halvex::Element* document = halvex::ImportScene(kModels + "OBJ/box.obj", error);
+    ASSERT_NE(document, nullptr) << error;
+    const uint64_t before = halvex::Host::Instance().AllocationCount();
+    ASSERT_TRUE(hvxhost::SaveAsW3d(*document, request, error)) << error;
     const uint64_t allocations = halvex::Host::Instance().AllocationCount() - before;
-    const std::string good = ReadText(request.target);
 
-    int removed = 0;
-    int kept = 0;
-    const uint64_t stride = std::max<uint64_t>(1, allocations / 200);
-    for (uint64_t n = allocations; n > 0; n -= std::min(n, stride)) {
-        halvex::Host::Instance().Reset();
+    const std::string earlier = "the file exported before";
+    int failed = 0;
+    for (uint64_t n = allocations; n > 0; --n) {
+        folder.Write("box.w3d", earlier);
         halvex::Host::Instance().FailNthAllocation(n);
-        if (hvxhost::RunExport(request, error)) {
-            // Whole: the header's length is the file's.
-            const std::string written = ReadText(request.target);
-            ASSERT_GE(written.size(), scx::kFileLengthOffset + 4);
-            EXPECT_EQ(scx::LoadLittleEndian32(reinterpret_cast<const uint8_t*>(written.data()) + scx::kFileLengthOffset), written.size()) << n;
-            std::ofstream(request.target, std::ios::binary) << good;
+        const bool saved = hvxhost::SaveAsW3d(*document, request, error);
+        const std::string written = testing_support::FileText(request.target);
+        if (saved) {
+            // A new whole file: the header's length is the file's.
+            ASSERT_GE(written.size(), scx::kFileLengthOffset + 4) << n;
+            EXPECT_EQ(scx::LoadLittleEndian32(reinterpret_cast<const uint8_t*>(written.data()) + scx::kFileLengthOffset),
+                      written.size())
+                << n;
             continue;
         }
         EXPECT_FALSE(error.empty());
-        if (!fs::exists(request.target)) {
-            ++removed;
-            std::ofstream(request.target, std::ios::binary) << good;
-        } else {
-            ASSERT_EQ(ReadText(request.target), good) << "a partial file after failing allocation " << n;
-            ++kept;
-        }
+        ASSERT_EQ(written, earlier) << "a partial file after failing allocation " << n;
+        ++failed;
     }
     halvex::Host::Instance().FailNthAllocation(0);
+    halvex::FreeElement(document);
+    loader.EndAll();
     halvex::Host::Instance().Reset();
-    EXPECT_GT(removed, 0);
-    EXPECT_GT(kept, 0);
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1)
+        << "nothing but the target is left in its folder";
 }
 
 // A polygon object as its model must come out of the export: the triangles the compiler keeps and
@@ -603,6 +600,63 @@ protected:
     SceneFacts facts_;
 };
 
+// Objects with a point that is not a number, is infinite or lies beyond 1e18 in a coordinate are
+// left out and told by name: the export writes each as a placeholder (--strict fails on them), the
+// view draws and the shader render renders without them. The others come out as they are, a
+// triangle reaching 1e18 too.
+TEST_F(ExportReadBack, ObjectsWithUnusablePointsAreLeftOutAndTold) {
+    TempFolder folder;
+    folder.Write("points.obj",
+                 "o Edge\nv -1e18 0 0\nv 1e18 0 0\nv 0 1e18 0\nf 1 2 3\n"
+                 "o NotANumber\nv nan 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 4 5 6\nf 5 7 6\n"
+                 "o Infinite\nv 0 -inf 0\nv 1 0 0\nv 0 1 0\nf 8 9 10\n"
+                 "o Huge\nv -3e38 0 0\nv 3e38 0 0\nv 0 0 3e38\nf 11 12 13\n");
+    const std::string scene = folder.File("points.obj"), target = folder.File("points.w3d");
+    const std::string reason = halvex::kUnusablePositionReason;
+    const char* const unusable[] = {"NotANumber", "Infinite", "Huge"};
+
+    const Outcome exported = RunExport(scene + " " + target, folder);
+    ASSERT_EQ(exported.exitCode, 0) << exported.messages;
+    for (const std::string name : unusable)
+        EXPECT_NE(exported.messages.find("\"" + name + "\" is written as an empty placeholder: " + reason),
+                  std::string::npos)
+            << exported.messages;
+    EXPECT_NE(exported.messages.find(" 3 as placeholders: \"NotANumber\", \"Infinite\", \"Huge\"\n"),
+              std::string::npos)
+        << exported.messages;
+    e2e::W3dContents contents;
+    ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
+    const std::vector<ExportedModel> models = ExportedModels(contents);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0].node, "Edge");
+    EXPECT_EQ(models[0].triangles, 1u);
+    e2e::Bounds edge;
+    for (const std::array<float, 3>& corner : {std::array<float, 3>{-1e18f, 0, 0}, {1e18f, 1e18f, 0}})
+        edge.Add(corner.data());
+    EXPECT_TRUE(Within(models[0].bounds, edge, models[0].tolerance)) << Describe(models[0].bounds);
+    EXPECT_EQ(RunExport(scene + " " + folder.File("strict.w3d") + " --strict", folder).exitCode, hvxhost::kExitFailed);
+    EXPECT_FALSE(fs::exists(folder.File("strict.w3d")));
+
+    const struct {
+        std::string command;
+        std::string told;  // before the object's name
+    } drawings[] = {
+        {std::string(HVXHOST) + " view " + scene + " " + folder.File("view.png") + " --size 16x16",
+         "Sceneport: warning: "},
+        {std::string(HVXHOST) + " render TOVRA " + folder.File("render.png") + " --scene " + scene +
+             " --size 16x16 --plugins " + HALVEX_PLUGIN_DIR,
+         "hvxhost render: warning: "},
+    };
+    for (const auto& [command, told] : drawings) {
+        const testing_support::CommandOutcome outcome = testing_support::RunCommand(command);
+        EXPECT_EQ(outcome.exitCode, 0) << command << "\n" << outcome.output;
+        for (const std::string name : unusable)
+            EXPECT_NE(outcome.output.find(told + "\"" + name + "\" is "), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find(reason), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find("\"Edge\" is"), std::string::npos) << outcome.output;
+    }
+}
+
 // The options reach the filter: the size report is written beside the file, plain light mode
 // turns lights into plain nodes, and a coarser geometry quality makes a smaller file.
 TEST_F(ExportReadBack, OptionsReachTheExportFilter) {
@@ -616,7 +670,7 @@ TEST_F(ExportReadBack, OptionsReachTheExportFilter) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
 
     EXPECT_FALSE(fs::exists(standard + ".Stats.txt"));
-    EXPECT_NE(ReadText(chosen + ".Stats.txt").find("W3D File"), std::string::npos);
+    EXPECT_NE(testing_support::FileText(chosen + ".Stats.txt").find("W3D File"), std::string::npos);
     e2e::W3dContents before, after;
     ASSERT_TRUE(e2e::ReadW3dFile(standard, before) && e2e::ReadW3dFile(chosen, after));
     EXPECT_EQ(before.Count(block_type::LightNodeBlock), 2u);
@@ -651,7 +705,7 @@ TEST_F(ExportReadBack, PreviewShowsTheStillLifeAndWritesTheFileAndDump) {
     }
     EXPECT_EQ(written.models.size(), expected.models.size());
     EXPECT_FALSE(fs::exists(direct + ".txt")) << "no dump without --dump";
-    const std::string dump = ReadText(previewed + ".txt");
+    const std::string dump = testing_support::FileText(previewed + ".txt");
     EXPECT_EQ(dump.rfind("Debug Info for " + previewed + "\n", 0), 0u);
     EXPECT_NE(dump.find("\t*** Entry 2:  Index: 2\t  Name:cube\n\t\tModel Resource\n"
                         "\t\t\tThis SCXMeshGroup contains 1 SCXMesh(es) and 1 Update records.\n"),
@@ -894,8 +948,9 @@ public:
             if (!objectMaterials.count(object)) continue;
             SCOPED_TRACE(nodeName);
             const std::vector<w3d_test::DecodedStyle>& styles = contents.models.at(node.resource).styles;
+            const std::string& styleName = node.style;
             const auto style = std::find_if(styles.begin(), styles.end(),
-                                            [&](const w3d_test::DecodedStyle& s) { return s.name == node.style; });
+                                            [&](const w3d_test::DecodedStyle& s) { return s.name == styleName; });
             ASSERT_NE(style, styles.end());
             drawn[object].insert(style->shaderNames.begin(), style->shaderNames.end());
         }
@@ -962,7 +1017,7 @@ TEST_F(SurfacesReadBack, ObjWithMaterialFileAndJpegPictures) {
         textureBytes += block.data.size() + 8;
         ++textureBlocks;
     }
-    std::istringstream report(ReadText(spider.folder.File("model.w3d") + ".Stats.txt"));
+    std::istringstream report(testing_support::FileText(spider.folder.File("model.w3d") + ".Stats.txt"));
     std::string line;
     bool found = false;
     while (std::getline(report, line)) {
@@ -1311,12 +1366,15 @@ TEST_F(ExportReadBack, RiggedModelsCarryTheirBonesWeightsAndBoneMotions) {
                     if (inputBones.count(up->mName.C_Str())) above = up->mName.C_Str();
                 ASSERT_GE(bone.parent, 0);
                 ASSERT_LT(size_t(bone.parent), i);
-                if (above.empty())
+                if (above.empty()) {
                     EXPECT_EQ(bone.parent, 0) << bone.name;
-                else
+                } else {
                     EXPECT_EQ(skeleton.bones[size_t(bone.parent)].name, above) << bone.name;
+                }
             }
-            if (inputBones.size() <= 8) EXPECT_EQ(written, inputBones);
+            if (inputBones.size() <= 8) {
+                EXPECT_EQ(written, inputBones);
+            }
             // Every vertex has a weight for every bone, and they sum to 1.
             uint32_t vertices = 0;
             for (const w3d_test::DecodedMesh& mesh : decoded.meshes)
@@ -1342,8 +1400,9 @@ TEST_F(ExportReadBack, RiggedModelsCarryTheirBonesWeightsAndBoneMotions) {
                 EXPECT_EQ(track.keys.front().time, 0.0f);
                 for (const scx::KeyFrame& key : track.keys)
                     EXPECT_NEAR(key.time * 25.0f, std::round(key.time * 25.0f), 0.05f);
-                if (b > 0 && track.keys.size() > 1)
+                if (b > 0 && track.keys.size() > 1) {
                     EXPECT_NEAR(track.keys.back().time, end, 1.0 / 25.0 + 0.002) << track.name;
+                }
             }
         }
         EXPECT_GE(skeletons, 1u);

@@ -1,6 +1,5 @@
 // hvxhost mirror: a scene file in, its mirrored hierarchy printed or saved through Sceneport.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,28 +7,19 @@
 #include <iterator>
 #include <string>
 
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exitCode;
-    std::string output;
-};
+using Outcome = testing_support::CommandOutcome;
 
 // hvxhost with the arguments and what it printed, standard error too unless `errors` sends it
 // elsewhere. A run that does not end within a minute is stopped and fails.
 Outcome RunHvxhost(const std::string& arguments, const std::string& errors = "2>&1") {
-    const std::string command = "timeout 60 " + std::string(HVXHOST) + " " + arguments + " " + errors;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {-1, ""};
-    std::string output;
-    char buffer[256];
-    while (const size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return testing_support::RunCommand("timeout 60 " + std::string(HVXHOST) + " " + arguments, errors);
 }
 
 Outcome RunMirror(const std::string& arguments) { return RunHvxhost("mirror " + arguments); }

@@ -138,6 +138,11 @@ bool ReadW3dFile(const std::string& path, W3dContents& contents,
         return false;
     }
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return ReadW3dBytes(bytes, contents, prepare);
+}
+
+bool ReadW3dBytes(const std::vector<uint8_t>& bytes, W3dContents& contents,
+                  const std::function<void(const std::string& model, w3d_test::ModelDecoder&)>& prepare) {
     for (size_t at = 0; at < bytes.size();) {
         if (at + 8 > bytes.size()) {
             ADD_FAILURE() << "a block header runs past the end at " << at;

@@ -77,5 +77,8 @@ std::string LeadingName(const std::vector<uint8_t>& data);
 // before its first block is read.
 bool ReadW3dFile(const std::string& path, W3dContents& contents,
                  const std::function<void(const std::string& model, w3d_test::ModelDecoder&)>& prepare = {});
+// The same for the bytes of a file.
+bool ReadW3dBytes(const std::vector<uint8_t>& bytes, W3dContents& contents,
+                  const std::function<void(const std::string& model, w3d_test::ModelDecoder&)>& prepare = {});
 
 }  // namespace e2e

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "exporter/author_mesh_building.h"
@@ -274,6 +275,19 @@ TEST_F(AuthorMeshBuilding, FailuresLeaveNoGroupAndNoList) {
     EXPECT_EQ(Build(bad), scx::ResultOutOfRange);
     EXPECT_EQ(group_, nullptr);
     EXPECT_EQ(head_.next, nullptr);
+    // Points at no usable position, and the farthest usable one.
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        halvex::Vector3Value point;
+        scx::ResultCode built;
+    } points[] = {{{std::nanf(""), 0, 0}, kResultUnusablePosition}, {{0, -infinity, 0}, kResultUnusablePosition},
+                  {{0, 0, 3e38f}, kResultUnusablePosition},       {{0, 0, -1.0001e18f}, kResultUnusablePosition},
+                  {{1e18f, -1e18f, 1e18f}, scx::ResultOk}};
+    for (const auto& [point, built] : points) {
+        Element& object = scene().AddMesh(u"far", {{0, 0, 0}, {1, 0, 0}, point}, {{0, 1, 2, 2}});
+        EXPECT_EQ(Build(object), built) << point.x << " " << point.y << " " << point.z;
+        EXPECT_EQ(group_ != nullptr, built == scx::ResultOk);
+    }
 
     // Every allocation of a two-material build failing in turn: a failure leaves nothing behind, a
     // build that gets by (a host text or projection that could not be made) stays consistent.

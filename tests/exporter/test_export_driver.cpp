@@ -437,7 +437,7 @@ TEST_F(ExportDriverFileTest, ModelsThatCannotBeBuiltAreToldAndFailAStrictExport)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAfterWritingWhatWasConverted) {
+TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAndLeavesTheTargetAsItWas) {
     options.animation = 1;
     Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig");
     Element& bone = scene().AddBone(u"Bone", rig, {0, 1, 0}, 2);
@@ -447,9 +447,10 @@ TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAfterWritingWhatWasCo
     scene().Add(halvex::kTypeCamera, u"Broken", &rig).camera.apertureWidth = -36;
     scene().AddCube(u"Later");
     const std::string path = folder.File("scene.w3d");
+    folder.Write("scene.w3d", "the file exported before");
 
     EXPECT_EQ(ExportTo(path), scx::ResultOutOfRange);
-    EXPECT_GT(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(testing_support::FileText(path), "the file exported before");
     EXPECT_EQ(bone.modeTwo, 1);
     EXPECT_EQ(bone.local.offset.x, 7.0f);
     EXPECT_EQ(bone.local.offset.z, 7.0f);

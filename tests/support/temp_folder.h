@@ -22,4 +22,7 @@ private:
     std::filesystem::path path_;
 };
 
+// The bytes of a file; empty when there is none.
+std::string FileText(const std::string& path);
+
 }  // namespace testing_support

@@ -24,7 +24,7 @@
 #include "plugin_loader.h"
 #include "plugin_registry.h"
 #include "progress_bar.h"
-#include "scene_import.h"
+#include "guarded_scene_import.h"
 #include "window_picture.h"
 
 namespace hvxhost {
@@ -134,7 +134,7 @@ bool ParseLightMode(const char* text, ExportSetting& setting, std::string& error
     return false;
 }
 
-// What an existing file was before the export, to know afterwards whether the export touched it.
+// What an existing file was before the preview closed, to know afterwards whether it was written.
 struct FileStamp {
     bool exists = false;
     ino_t inode = 0;
@@ -156,12 +156,6 @@ struct FileStamp {
                modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
     }
 };
-
-// Removes the file when the failed export made or rewrote it.
-void RemoveIfTouched(const std::string& path, const FileStamp& before) {
-    const FileStamp after = FileStamp::Of(path);
-    if (after.exists && !after.SameAs(before)) std::remove(path.c_str());
-}
 
 std::string Reason() { return std::strerror(errno); }
 
@@ -303,8 +297,9 @@ bool CheckTarget(const std::string& path, std::string& error) {
         error = "cannot write " + path + ": there is no folder " + folder.string();
         return false;
     }
-    const bool writable = fs::exists(target, failure) ? access(path.c_str(), W_OK) == 0
-                                                      : access(folder.c_str(), W_OK | X_OK) == 0;
+    // A file is written beside the target and renamed over it; a device is written directly.
+    const bool device = fs::exists(target, failure) && !fs::is_regular_file(target, failure);
+    const bool writable = device ? access(path.c_str(), W_OK) == 0 : access(folder.c_str(), W_OK | X_OK) == 0;
     if (!writable) {
         error = "cannot write " + path + ": " + Reason();
         return false;
@@ -370,17 +365,12 @@ bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::str
         error = "no W3D export filter among the loaded plug-ins";
         return false;
     }
-    const FileStamp before = FileStamp::Of(request.target);
-    const FileStamp reportBefore = FileStamp::Of(request.target + ".Stats.txt");
-    const FileStamp dumpBefore = FileStamp::Of(request.target + ".txt");
-    if (Save(*filter, request, document, error)) return true;
-    RemoveIfTouched(request.target, before);
-    RemoveIfTouched(request.target + ".Stats.txt", reportBefore);
-    RemoveIfTouched(request.target + ".txt", dumpBefore);
-    return false;
+    return Save(*filter, request, document, error);
 }
 
-bool RunExport(const ExportRequest& request, std::string& error) {
+int FailureStatus(bool readerFault) { return readerFault ? kExitReaderFault : kExitFailed; }
+
+bool RunExport(const ExportRequest& request, std::string& error, bool* readerFault) {
     if (!CheckScene(request.scene, error) || !CheckTarget(request.target, error)) return false;
     if (!request.previewPicture.empty() && !CheckTarget(request.previewPicture, error)) return false;
 
@@ -390,7 +380,7 @@ bool RunExport(const ExportRequest& request, std::string& error) {
     std::vector<std::string> warnings;
     if (!FindW3dSaver()) {
         error = "no W3D export filter among the plug-ins of " + request.plugins;
-    } else if (halvex::Element* document = halvex::ImportScene(request.scene, error, &warnings)) {
+    } else if (halvex::Element* document = halvex::ImportSceneGuarded(request.scene, error, &warnings, readerFault)) {
         TellWarnings("export", warnings);
         saved = SaveAsW3d(*document, request, error);
         halvex::FreeElement(document);
@@ -411,9 +401,10 @@ int ExportCommand(int argc, const char* const* argv, const std::string& defaultP
         std::fprintf(stderr, "hvxhost export: %s\nusage:\n%s", error.c_str(), kExportUsage);
         return kExitUsage;
     }
-    if (!RunExport(request, error)) {
+    bool readerFault = false;
+    if (!RunExport(request, error, &readerFault)) {
         std::fprintf(stderr, "hvxhost export: %s\n", error.c_str());
-        return kExitFailed;
+        return FailureStatus(readerFault);
     }
     std::printf("%s: %s written\n", request.scene.c_str(), request.target.c_str());
     return 0;

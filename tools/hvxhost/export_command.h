@@ -30,6 +30,8 @@ struct ExportRequest {
 
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFailed = 1;
+// The scene reader crashed, hung or passed its memory limit on the scene file.
+inline constexpr int kExitReaderFault = 3;
 
 extern const char kExportUsage[];
 
@@ -39,21 +41,27 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
 // Each warning on standard error, after "hvxhost COMMAND: warning: ".
 void TellWarnings(const char* command, const std::vector<std::string>& warnings);
 
-// Whether a file can be written at `path` (its folder exists and is writable, it is no folder);
-// false with the reason in `error`.
+// Whether a file can be written at `path` (its folder exists and takes new files, it is no
+// folder); false with the reason in `error`.
 bool CheckTarget(const std::string& path, std::string& error);
 
 // Saves the document through the loaded W3D export filter with the request's settings (its scene
 // is not read; the target is checked by the caller); false with the reason in `error`. A failed
-// export leaves no file of its own making. With a preview picture asked for, the filter's preview
-// dialog opens, its picture is saved, and the dialog is closed with its write button.
+// export leaves the files at the target as they were, but for a size report that fails once the
+// W3D file is in place. With a preview picture asked for, the filter's preview dialog opens, its
+// picture is saved, and the dialog is closed with its write button.
 bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::string& error);
 
 // Imports the scene and saves it through the W3D export filter of the plug-in folder; false with
-// the reason in `error`. A failed export leaves no file of its own making at the target.
-bool RunExport(const ExportRequest& request, std::string& error);
+// the reason in `error`, and `readerFault` set when the scene reader failed on the scene. A failed
+// export leaves the files at the target as SaveAsW3d does.
+bool RunExport(const ExportRequest& request, std::string& error, bool* readerFault = nullptr);
 
-// The whole command: 0 when written, kExitFailed, or kExitUsage for arguments that do not fit.
+// The exit status of a command that failed: kExitReaderFault or kExitFailed.
+int FailureStatus(bool readerFault);
+
+// The whole command: 0 when written, kExitFailed, kExitReaderFault, or kExitUsage for arguments
+// that do not fit.
 int ExportCommand(int argc, const char* const* argv, const std::string& defaultPlugins);
 
 }  // namespace hvxhost

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "edit_command.h"
@@ -39,7 +40,10 @@ int Usage(bool asked = false) {
                  "          preview is never shown\n"
                  "  view    read a scene file and draw it through its default view (or the camera's\n"
                  "          view) with the software render layer into a PNG picture, 640x480 unless\n"
-                 "          --size says otherwise\n",
+                 "          --size says otherwise\n"
+                 "exit status: 0 done, 1 failed, 2 arguments that do not fit, 3 the scene reader crashed,\n"
+                 "  ran out of time (HALVEX_SCENE_SECONDS, 120) or of memory (HALVEX_SCENE_MEGABYTES, 4096)\n"
+                 "  on the scene file\n",
                  hvxhost::kExportUsage, hvxhost::kViewUsage);
     return asked ? 0 : 2;
 }
@@ -144,7 +148,10 @@ int RenderCommand(int argc, char** argv) {
         return 1;
     }
     halvex::Image picture;
-    bool done = halvex::RenderShaderPreview(request, picture, error);
+    bool readerFault = false;
+    std::vector<std::string> warnings;
+    bool done = halvex::RenderShaderPreview(request, picture, error, &warnings, &readerFault);
+    hvxhost::TellWarnings("render", warnings);
     if (done && !halvex::SaveImageFile(picture, out)) {
         error = "cannot write " + out;
         done = false;
@@ -152,7 +159,7 @@ int RenderCommand(int argc, char** argv) {
     loader.EndAll();
     if (!done) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
-        return 1;
+        return hvxhost::FailureStatus(readerFault);
     }
     std::printf("%s: %s on %s, %dx%d\n", out.c_str(), request.shaderName.c_str(), shapeName.c_str(),
                 request.options.width, request.options.height);

@@ -12,7 +12,7 @@
 #include "host_text.h"
 #include "plugin_loader.h"
 #include "plugin_registry.h"
-#include "scene_import.h"
+#include "guarded_scene_import.h"
 
 namespace hvxhost {
 
@@ -266,10 +266,11 @@ int RunMirrorCommand(int argc, char** argv, const std::string& defaultPluginFold
 
     std::string error;
     std::vector<std::string> warnings;
-    Element* document = halvex::ImportScene(request.scene, error, &warnings);
+    bool readerFault = false;
+    Element* document = halvex::ImportSceneGuarded(request.scene, error, &warnings, &readerFault);
     if (!document) {
         std::fprintf(stderr, "hvxhost mirror: %s\n", error.c_str());
-        return 1;
+        return FailureStatus(readerFault);
     }
     TellWarnings("mirror", warnings);
     // The objects are selected in the order named, with no active object: Mirror copies each.

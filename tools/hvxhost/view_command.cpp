@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include <string>
+#include <vector>
+
 #include "command_line.h"
 #include "document.h"
 #include "export_command.h"
@@ -13,7 +16,7 @@
 #include "hvx_tables.h"
 #include "platform/gl/render_layer_sw.h"
 #include "platform/win32/window.h"
-#include "scene_import.h"
+#include "guarded_scene_import.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/text_string.h"
@@ -177,11 +180,14 @@ int ViewCommand(int argc, const char* const* argv) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
         return kExitFailed;
     }
-    halvex::Element* document = halvex::ImportScene(request.scene, error);
+    bool readerFault = false;
+    std::vector<std::string> warnings;
+    halvex::Element* document = halvex::ImportSceneGuarded(request.scene, error, &warnings, &readerFault);
     if (!document) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
-        return kExitFailed;
+        return FailureStatus(readerFault);
     }
+    TellWarnings("view", warnings);
     ViewResult result;
     bool done = DrawDocument(*document, request, result, error);
     halvex::FreeElement(document);

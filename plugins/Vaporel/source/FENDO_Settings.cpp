@@ -1,6 +1,5 @@
 #include "FENDO_Settings.h"
 
-#include "shader_NoiseTypes.h"
 #include "shader_Precompute.h"
 
 namespace vaporel::fendo {
@@ -60,8 +59,8 @@ void DeriveRenderValues(FendoSettings& s) {
 }
 
 void ComputeBumpSteps(FendoSettings& s) {
-    s.bumpStep1 = ScaledBumpStep(s.layer1.bumpNoiseType, s.layer1.bumpNoiseDetail, s.bumpStepScale1, s.bumpStep1);
-    s.bumpStep2 = ScaledBumpStep(s.layer2.bumpNoiseType, s.layer2.bumpNoiseDetail, s.bumpStepScale2, s.bumpStep2);
+    ComputeLayerBumpStep(s, 1);
+    ComputeLayerBumpStep(s, 2);
 }
 
 int32_t AllocSettings(ShaderInstanceData* block) { return AllocSettingsRecord(block, &ConstructFendoSettings); }

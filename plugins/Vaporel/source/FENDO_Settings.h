@@ -7,6 +7,7 @@
 
 #include "shader_FieldGroups.h"
 #include "shader_Jitter.h"
+#include "shader_NoiseTypes.h"
 #include "shader_Protocol.h"
 
 namespace vaporel::fendo {
@@ -279,6 +280,15 @@ void DeriveLayerValues(FendoLayer& layer);
 void DeriveRenderValues(FendoSettings& settings);
 // bumpStep1 and bumpStep2 from each layer's noise type and detail and the head's scales.
 void ComputeBumpSteps(FendoSettings& settings);
+// The bump step of layer 1 or 2 of a two-layer head (FENDO's, ZORPA's).
+template <typename S>
+void ComputeLayerBumpStep(S& s, int layer) {
+    if (layer == 1) {
+        s.bumpStep1 = ScaledBumpStep(s.layer1.bumpNoiseType, s.layer1.bumpNoiseDetail, s.bumpStepScale1, s.bumpStep1);
+    } else {
+        s.bumpStep2 = ScaledBumpStep(s.layer2.bumpNoiseType, s.layer2.bumpNoiseDetail, s.bumpStepScale2, s.bumpStep2);
+    }
+}
 
 // Slot 1: a record with its defaults in word 0 of the block and layer 1's environment channel; 1
 // when both exist. Without memory for the record word 0 becomes null; without a channel the record

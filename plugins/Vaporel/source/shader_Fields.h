@@ -49,9 +49,9 @@ struct SkippedValues {
 template <typename S>
 struct Field {
     std::variant<int32_t S::*, float S::*, Vector S::*, JitterTable S::*, v7::ChannelObject* S::*, Gradient S::*,
-                 GradientWord<S>, GradientKnotPart<S>, SkippedValues>
+                 GradientWord<S>, GradientKnotPart<S>, SkippedValues, uint8_t S::*, Matrix3x4 S::*>
         member;
-    bool boolean = false;  // an integer field that travels as a bool
+    bool boolean = false;  // an integer field that travels as a bool; a vector that is stored as three reals
     // An integer read from a stored stream or a container is brought into least..most.
     int32_t least = std::numeric_limits<int32_t>::min();
     int32_t most = std::numeric_limits<int32_t>::max();
@@ -81,6 +81,18 @@ constexpr Field<S> Real(float S::*member) {
 }
 template <typename S>
 constexpr Field<S> Vec(Vector S::*member) {
+    return {member};
+}
+template <typename S>
+constexpr Field<S> Reals(Vector S::*member) {
+    return {member, true};
+}
+template <typename S>
+constexpr Field<S> Char(uint8_t S::*member) {
+    return {member};
+}
+template <typename S>
+constexpr Field<S> Matrix(Matrix3x4 S::*member) {
     return {member};
 }
 template <typename S>
@@ -119,8 +131,14 @@ template <typename... Cases>
 struct Overloaded : Cases... {
     using Cases::operator()...;
 };
+template <typename... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 inline bool SameVector(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+inline bool SameMatrix(const Matrix3x4& a, const Matrix3x4& b) {
+    return SameVector(a.offset, b.offset) && SameVector(a.xAxis, b.xAxis) && SameVector(a.yAxis, b.yAxis) &&
+           SameVector(a.zAxis, b.zAxis);
+}
 
 bool WriteKnots(hvx7::SerialFile& file, const Gradient& gradient);
 // Fails, reading nothing, for a knot count outside 0..50; brings what was read back to the
@@ -143,10 +161,16 @@ bool WriteField(hvx7::SerialFile& file, const S& settings, const Field<S>& field
         Overloaded{
             [&](int32_t S::*m) { return field.boolean ? file.WriteBool(settings.*m) : file.WriteLong(settings.*m); },
             [&](float S::*m) { return file.WriteReal(settings.*m); },
-            [&](Vector S::*m) { return file.WriteVector(settings.*m); },
+            [&](Vector S::*m) {
+                const Vector& v = settings.*m;
+                if (field.boolean) return file.WriteReal(v.x) && file.WriteReal(v.y) && file.WriteReal(v.z);
+                return file.WriteVector(v);
+            },
             [&](JitterTable S::*m) {
                 return std::ranges::all_of(settings.*m, [&](float value) { return file.WriteReal(value); });
             },
+            [&](uint8_t S::*m) { return file.WriteChar(settings.*m); },
+            [&](Matrix3x4 S::*m) { return file.WriteMatrix(settings.*m); },
             [&](v7::ChannelObject* S::*m) { return hvx7::BaseChannel::WriteToFile(file, settings.*m) == 1; },
             [&](Gradient S::*m) { return fields::WriteKnots(file, settings.*m); },
             [&](GradientWord<S> w) { return file.WriteLong((settings.*w.gradient).*w.word); },
@@ -168,10 +192,16 @@ bool ReadField(hvx7::SerialFile& file, S& settings, const Field<S>& field) {
                 return read;
             },
             [&](float S::*m) { return file.ReadReal(&(settings.*m)); },
-            [&](Vector S::*m) { return file.ReadVector(&(settings.*m)); },
+            [&](Vector S::*m) {
+                Vector& v = settings.*m;
+                if (field.boolean) return file.ReadReal(&v.x) && file.ReadReal(&v.y) && file.ReadReal(&v.z);
+                return file.ReadVector(&v);
+            },
             [&](JitterTable S::*m) {
                 return std::ranges::all_of(settings.*m, [&](float& value) { return file.ReadReal(&value); });
             },
+            [&](uint8_t S::*m) { return file.ReadChar(&(settings.*m)); },
+            [&](Matrix3x4 S::*m) { return file.ReadMatrix(&(settings.*m)); },
             [&](v7::ChannelObject* S::*m) { return hvx7::BaseChannel::ReadFromFile(file, &(settings.*m)) == 1; },
             [&](Gradient S::*m) { return fields::ReadKnots(file, settings.*m); },
             [&](GradientWord<S> w) { return file.ReadLong(&((settings.*w.gradient).*w.word)); },
@@ -191,6 +221,8 @@ bool SameField(const S& a, const S& b, const Field<S>& field) {
                           [&](float S::*m) { return a.*m == b.*m; },
                           [&](Vector S::*m) { return fields::SameVector(a.*m, b.*m); },
                           [&](JitterTable S::*m) { return std::ranges::equal(a.*m, b.*m); },
+                          [&](uint8_t S::*m) { return a.*m == b.*m; },
+                          [&](Matrix3x4 S::*m) { return fields::SameMatrix(a.*m, b.*m); },
                           [&](v7::ChannelObject* S::*m) { return hvx7::BaseChannel::IsEqual(a.*m, b.*m) == 1; },
                           [&](Gradient S::*m) { return fields::SameKnots(a.*m, b.*m); },
                           [&](GradientWord<S> w) { return (a.*w.gradient).*w.word == (b.*w.gradient).*w.word; },
@@ -208,6 +240,8 @@ void CopyField(const S& source, S& destination, const Field<S>& field) {
                    [&](float S::*m) { destination.*m = source.*m; },
                    [&](Vector S::*m) { destination.*m = source.*m; },
                    [&](JitterTable S::*m) { std::ranges::copy(source.*m, destination.*m); },
+                   [&](uint8_t S::*m) { destination.*m = source.*m; },
+                   [&](Matrix3x4 S::*m) { destination.*m = source.*m; },
                    [&](Gradient S::*m) { fields::CopyKnots(source.*m, destination.*m); },
                    [&](GradientWord<S> w) { (destination.*w.gradient).*w.word = (source.*w.gradient).*w.word; },
                    [](auto) {},

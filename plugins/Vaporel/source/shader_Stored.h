@@ -37,6 +37,8 @@ struct RecordField {
     bool copied = true;
     Conversion<S> afterRead = nullptr;
     Conversion<S> whenAbsent = nullptr;
+    // What a copy shows when it cannot clone the row's channel.
+    const char* missingClone = "No Environment Base Channel";
 };
 
 namespace record {
@@ -53,13 +55,15 @@ bool Holds(const RecordField<S>& row, int32_t version) {
 template <typename Table>
 using PartOf = typename std::remove_cvref_t<decltype(*std::begin(std::declval<const Table&>()))>::Record;
 
-// Calls `visit` with each channel member of the table.
+// Calls `visit` with each channel member of the table and its row, until it answers false.
 template <typename Table, typename Visit>
-void ForEachChannel(const Table& table, Visit visit) {
+bool ForEachChannel(const Table& table, Visit visit) {
     using P = PartOf<Table>;
     for (const RecordField<P>& row : table) {
-        if (const auto* m = std::get_if<v7::ChannelObject * P::*>(&row.field.member)) visit(*m);
+        const auto* m = std::get_if<v7::ChannelObject * P::*>(&row.field.member);
+        if (m && !visit(*m, row)) return false;
     }
+    return true;
 }
 
 }  // namespace record
@@ -99,8 +103,10 @@ bool ReadRecord(S& settings, hvx7::SerialFile& file) {
     static_assert(std::is_trivially_copyable_v<S>);
     S aside = settings;
     const auto channelsCleared = [](const auto& table, auto& part) {
-        record::ForEachChannel(table, [&](auto m) { part.*m = nullptr; });
-        return true;
+        return record::ForEachChannel(table, [&](auto m, const auto&) {
+            part.*m = nullptr;
+            return true;
+        });
     };
     Parts::Each(channelsCleared, aside);
     bool read = file.ReadLong(&aside.version);
@@ -122,12 +128,12 @@ bool ReadRecord(S& settings, hvx7::SerialFile& file) {
     // A channel read replaces the record's; one the stored version does not hold leaves it.
     Parts::Each(
         [&](const auto& table, auto& asidePart, auto& settingsPart) {
-            record::ForEachChannel(table, [&](auto m) {
+            return record::ForEachChannel(table, [&](auto m, const auto&) {
                 if (!read) hvx7::BaseChannel::ReleaseHandle(&(asidePart.*m));
                 else if (asidePart.*m) hvx7::BaseChannel::ReleaseHandle(&(settingsPart.*m));
                 else asidePart.*m = settingsPart.*m;
+                return true;
             });
-            return true;
         },
         aside, settings);
     if (read) settings = aside;
@@ -146,26 +152,25 @@ bool SameRecord(const S& a, const S& b) {
         a, b);
 }
 
-// Copies the copied fields, each channel as a clone. Without a clone, shows "No Environment Base
-// Channel", answers 0 and leaves the destination as it was.
+// Copies the copied fields, each channel as a clone. Without a clone of a channel, shows the row's
+// message, answers 0 and leaves the destination as it was.
 template <typename Parts, typename S>
 int32_t CopyRecord(const S& source, S& destination) {
     v7::ChannelObject* clones[record::kMaxChannels] = {};
     std::size_t count = 0;
+    const char* missing = nullptr;
     const bool cloned = Parts::Each(
         [&](const auto& table, const auto& part) {
-            bool made = true;
-            record::ForEachChannel(table, [&](auto m) {
-                if (!made) return;
+            return record::ForEachChannel(table, [&](auto m, const auto& row) {
                 clones[count] = hvx7::BaseChannel::Clone(part.*m);
-                made = clones[count++] != nullptr;
+                if (!clones[count++]) missing = row.missingClone;
+                return missing == nullptr;
             });
-            return made;
         },
         source);
     if (!cloned) {
         for (v7::ChannelObject*& clone : clones) hvx7::BaseChannel::ReleaseHandle(&clone);
-        hvx7::ShowMessage(hvx7::String("No Environment Base Channel"), 0);
+        hvx7::ShowMessage(hvx7::String(missing), 0);
         return 0;
     }
     if (&source != &destination) {
@@ -181,11 +186,11 @@ int32_t CopyRecord(const S& source, S& destination) {
     count = 0;
     Parts::Each(
         [&](const auto& table, auto& part) {
-            record::ForEachChannel(table, [&](auto m) {
+            return record::ForEachChannel(table, [&](auto m, const auto&) {
                 hvx7::BaseChannel::ReleaseHandle(&(part.*m));
                 part.*m = clones[count++];
+                return true;
             });
-            return true;
         },
         destination);
     return 1;

@@ -148,12 +148,28 @@ std::string Tga(uint32_t width) {
     return bytes;
 }
 
+// A run-length TGA claiming the size whose one run of grey is all it holds: a few bytes claim any
+// picture.
+std::string RunLengthTga(uint32_t width, uint32_t height) {
+    std::string bytes(2, '\0');
+    bytes.push_back(10);
+    bytes += std::string(9, '\0');
+    Put(bytes, width, 2);
+    Put(bytes, height, 2);
+    bytes.push_back(24);
+    bytes.push_back(0x20);
+    bytes += std::string("\xFF\x80\x80\x80", 4);
+    return bytes;
+}
+
 TEST_F(ImageFiles, BmpAndTgaAreReadAndTheirSizeCheckedFirst) {
     folder_.Write("picture.bmp", Bmp(2, 2));
     folder_.Write("picture.tga", Tga(2));
     folder_.Write("huge.bmp", Bmp(1u << 20, 1u << 20));
     folder_.Write("huge.tga", Tga(0));
     folder_.Write("tga.dat", Tga(2));
+    folder_.Write("claims.tga", RunLengthTga(2048, 2048));
+    folder_.Write("claims-too-much.tga", RunLengthTga(8192, 8193));
 
     Image read;
     ASSERT_EQ(halvex::LoadImageFile(folder_.File("picture.bmp"), read), ImageFileStatus::kLoaded);
@@ -163,9 +179,11 @@ TEST_F(ImageFiles, BmpAndTgaAreReadAndTheirSizeCheckedFirst) {
     EXPECT_EQ(read.width, 2);
     EXPECT_EQ(read.rgb, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xFF, 0, 0}));
     EXPECT_EQ(read.alpha, (std::vector<uint8_t>{0x80, 0x07}));
-    for (const char* name : {"huge.bmp", "huge.tga", "tga.dat"})
+    for (const char* name : {"huge.bmp", "huge.tga", "tga.dat", "claims-too-much.tga"})
         EXPECT_EQ(halvex::LoadImageFile(folder_.File(name), read), ImageFileStatus::kUnreadable) << name;
     EXPECT_EQ(read.width, 2) << "a failed load changes nothing";
+    ASSERT_EQ(halvex::LoadImageFile(folder_.File("claims.tga"), read), ImageFileStatus::kLoaded);
+    EXPECT_EQ(read.width, 2048);
     // The package's test models hold both kinds.
     ASSERT_EQ(halvex::LoadImageFile("/usr/share/assimp/models/X/top.tga", read), ImageFileStatus::kLoaded);
     EXPECT_EQ(read.width, 256);

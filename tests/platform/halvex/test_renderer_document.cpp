@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "halvex/positions.h"
 #include "halvex/scene.h"
 #include "image.h"
 #include "renderer.h"
@@ -136,6 +138,23 @@ TEST_F(DocumentRender, TheCameraOfASceneFileSeesItsObjects) {
             }
         EXPECT_GT(objects, options.width * options.height / 40) << "pixels that show objects";
     }
+}
+
+// An object with a point at no usable position in the world is left out and told; the others are
+// drawn and framed as if it were not there.
+TEST_F(DocumentRender, ObjectsWithUnusablePointsAreLeftOutAndTold) {
+    scene().AddCube(u"cube").local.offset = {0, 0, 5};
+    scene().AddMesh(u"not a number", {{0, 0, 0}, {1, 0, 0}, {0, std::nanf(""), 0}}, {{0, 1, 2, 2}});
+    halvex::Element& far = scene().AddMesh(u"far", {{0, 0, 0}, {1, 0, 0}, {0, 1e10f, 0}}, {{0, 1, 2, 2}});
+    far.local.yAxis = {0, 1e9f, 0};  // 1e19 in the world
+    RenderScene seen;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(DocumentScene(scene().Document(), nullptr, nullptr, seen, error, &warnings)) << error;
+    EXPECT_EQ(seen.objects[0].mesh->TriangleCount(), 12u);
+    EXPECT_NEAR(seen.camera.target.z, 5.0, 1e-6);
+    const std::string reason = std::string(" is left out: ") + halvex::kUnusablePositionReason;
+    EXPECT_EQ(warnings, (std::vector<std::string>{"\"not a number\"" + reason, "\"far\"" + reason}));
 }
 
 TEST_F(DocumentRender, DocumentWithoutPolygonsIsRefused) {

@@ -3,7 +3,7 @@
 // 21, 2.1, 0.5), and host shading slots that a test replaces for its own scope.
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "_api_v7/hvx_memory.h"
@@ -64,7 +64,7 @@ protected:
         signedNoise = [](const Point4&) { return 0.0f; };
         fractal = [](const Point4&, int32_t) { return 0.0f; };
         for (auto* calls : {&noiseCalls, &signedCalls, &pointCalls, &fractalCalls}) calls->clear();
-        overrides_.emplace();
+        overrides_ = std::make_unique<Overrides>();
     }
     void TearDown() override {
         overrides_.reset();
@@ -90,7 +90,7 @@ private:
         HostSlotOverride<halvex::v7::shading::PointNoise> pointNoise{&Point};
         HostSlotOverride<halvex::v7::shading::Fractal> fractal{&Fractal};
     };
-    std::optional<Overrides> overrides_;
+    std::unique_ptr<Overrides> overrides_;
 };
 
 }  // namespace testing_support

@@ -18,7 +18,7 @@ namespace testing_support {
 struct StreamValue {
     char kind;
     std::size_t end;
-    double number;  // a long, bool or real; the first component of a vector
+    double number;  // a long, bool, char or real; the first component of a vector or matrix
 };
 
 using WriteSlot = int32_t (*)(vaporel::ShaderInstanceData*, halvex::v7::SerialFileObject*);
@@ -51,11 +51,11 @@ inline std::vector<StreamValue> DecodeStream(const std::vector<uint8_t>& bytes) 
     };
     while (at < bytes.size()) {
         const char kind = static_cast<char>(bytes[at]);
-        const uint32_t first = word(at + 1);
+        const uint32_t first = kind == 'c' ? bytes.at(at + 1) : word(at + 1);
         float real;
         std::memcpy(&real, &first, 4);
-        const double number = kind == 'r' || kind == 'v' ? double{real} : static_cast<int32_t>(first);
-        const std::size_t size = kind == 'v' ? 12 : kind == 'C' ? 8 : 4;
+        const double number = kind == 'r' || kind == 'v' || kind == 'm' ? double{real} : static_cast<int32_t>(first);
+        const std::size_t size = kind == 'c' ? 1 : kind == 'v' ? 12 : kind == 'm' ? 48 : kind == 'C' ? 8 : 4;
         if (kind == 'C') {
             EXPECT_EQ(word(at + 5), 0u) << "an empty channel";
         }

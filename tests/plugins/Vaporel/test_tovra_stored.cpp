@@ -112,9 +112,14 @@ TEST_F(TovraStoredTest, OlderVersionsReadWhatTheyHoldAndConvert) {
     };
     for (const auto& c : cases) {
         ShaderInstanceData& block = NewInstance();
+        const ChannelObject* own = SettingsOf(block).environmentChannel;
         ASSERT_EQ(Read(block, testing_support::StreamUpTo(full, values[ValueOfEntry(c.lastEntry)], c.version)), 1)
             << c.version;
         const TovraSettings& s = SettingsOf(block);
+        // A stream without the channel leaves the record its own, and the record can be stored again.
+        EXPECT_EQ(s.environmentChannel == own, c.lastEntry < 186) << c.version;
+        EXPECT_NE(s.environmentChannel, nullptr) << c.version;
+        EXPECT_FALSE(Written(block).empty()) << c.version;
         EXPECT_EQ(s.version, c.version);
         EXPECT_EQ(s.diffuse2Roughness, c.diffuse2Roughness) << c.version;
         EXPECT_EQ(s.bumpStrength, c.bumpStrength) << c.version;

@@ -3,6 +3,7 @@
 #include "halvex/v7/messages.h"
 #include "image_files.h"
 #include "support/host7_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -38,6 +39,15 @@ TEST_F(FileTest, BytesGoOutAndComeBack) {
     while (file::ReadByte(in, &byte)) read.push_back(static_cast<char>(byte));
     EXPECT_EQ(read, "94\r178\r");
     file::ReleaseHandle(&in);  // an open file is closed with its object
+
+    // A file written again replaces the old one only when it is closed.
+    FileObject* again = file::Allocate();
+    ASSERT_EQ(file::Open(again, path, 2, 1, 1, 0, 0), 1);
+    file::WriteByte(again, '7');
+    EXPECT_EQ(testing_support::FileText((folder_.Path() / "Preferences").string()), "94\r178\r");
+    file::Close(again);
+    file::ReleaseHandle(&again);
+    EXPECT_EQ(testing_support::FileText((folder_.Path() / "Preferences").string()), "7");
 }
 
 TEST_F(FileTest, MissingFilesAndHandles) {

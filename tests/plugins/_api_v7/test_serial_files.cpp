@@ -174,4 +174,34 @@ TEST_F(SerialFileTest, ReadingIntoTheStaticEmptyStringFails) {
     FreeSerialFile(stream);
 }
 
+
+// Stored containers nested as deep as allowed read back; one level more, or a stream that claims
+// nesting far deeper than that, fails the read without going deeper.
+TEST_F(SerialFileTest, NestedContainersAreReadToTheirDepthLimit) {
+    const auto nested = [](int depth) {
+        std::vector<uint8_t> bytes;
+        const auto word = [&bytes](uint32_t value) {
+            for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+        };
+        for (int level = 0; level < depth; ++level) {
+            if (level > 0) word(7);  // the id of the value holding the next level
+            bytes.push_back('C');
+            word(static_cast<uint32_t>(level));
+            word(level + 1 < depth ? 1 : 0);
+        }
+        return bytes;
+    };
+    for (const int depth : {kDeepestContainer, kDeepestContainer + 1, 200000}) {
+        SerialFileObject* stream = NewSerialFile(nested(depth), false);
+        ContainerObject read(0);
+        EXPECT_EQ(GetContainer(*stream, read), depth <= kDeepestContainer) << depth;
+        EXPECT_EQ(stream->failed, depth > kDeepestContainer) << depth;
+        int levels = 1;
+        for (const ContainerObject* level = &read; !level->values.empty(); ++levels)
+            level = std::get<ContainerObject*>(level->values.front().second);
+        EXPECT_EQ(levels, depth <= kDeepestContainer ? depth : 1) << depth;
+        FreeSerialFile(stream);
+    }
+}
+
 }  // namespace

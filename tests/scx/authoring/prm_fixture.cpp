@@ -162,6 +162,7 @@ std::vector<uint32_t> Serialise(const PRMResult& result, const IMESH& input) {
     const IMESH& mesh = *result.mesh;
     std::vector<uint32_t> words = SnapshotOf(mesh).words;
     auto append = [&words](const void* data, std::size_t bytes) {
+        if (bytes == 0) return;  // an empty table may have no storage
         std::vector<uint32_t> chunk(bytes / 4);
         std::memcpy(chunk.data(), data, bytes);
         words.insert(words.end(), chunk.begin(), chunk.end());

@@ -527,8 +527,9 @@ uint32_t NearestByScan(const std::vector<Vector3>& normals, uint32_t nPhi, uint3
         return std::pair<int32_t, int32_t>{int32_t(float(nTheta) * share(a.first / 3.1415927f)),
                                            int32_t(float(nPhi) * share((a.second + 3.1415927f) / 6.2831855f))};
     };
-    const auto [theta, phi] = angles(v);
-    const auto [iTheta, iPhi] = binOf({theta, phi});
+    const std::pair<float, float> direction = angles(v);
+    const float theta = direction.first, phi = direction.second;
+    const auto [iTheta, iPhi] = binOf(direction);
     uint32_t best = 0;
     float bestDistance = 3.4028235e38f;
     bool candidates = false;

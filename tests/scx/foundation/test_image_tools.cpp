@@ -373,6 +373,9 @@ TEST_F(ImageToolsTest, TruncatedOrInconsistentBlocksAreRefused) {
         {"zlib stream for fewer pixels", BlockData("t", 3, {8, 9, count}, stream), ResultTextureCodecFailed},
         {"zlib stream for more pixels", BlockData("t", 3, {8, 7, count}, stream), ResultWriteFailed},
         {"zlib stream cut", BlockData("t", 3, {8, 8, count - 4}, stream), ResultWriteFailed},
+        // More than deflate can make of the bytes: refused before gigabytes are asked for.
+        {"zlib stream for a huge picture", BlockData("t", 3, {0xFFFF, 0xFFFF, count}, stream),
+         ResultTextureCodecFailed},
         {"JPEG stream cut", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), ResultTextureCodecFailed},
         {"not a JPEG stream", BlockData("t", 1, {}, Bytes(100, 0x55)), ResultTextureCodecFailed},
         {"header past the data", BlockData("t", 3, {8}, {}), ResultReadFailed},

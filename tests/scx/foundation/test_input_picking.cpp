@@ -87,6 +87,9 @@ TEST_F(InputPickingTest, PickedTasksOfTheViewAndTheModelItShowsRunAfterTheDirect
     event = Event(1, view);
     ASSERT_EQ(input->Dispatch(&event), ResultOk);
     EXPECT_EQ(Ran(), (Names{"direct", "any model", "far"}));
+    // The scheduler holds nearFace as a filter: it goes before nearFace does.
+    ReleaseAndClear(input);
+    ReleaseAndClear(scheduler);
 }
 
 TEST_F(InputPickingTest, ViewIsAskedOnlyForAPickableEventWithPickedTasks) {

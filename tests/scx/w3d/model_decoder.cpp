@@ -68,6 +68,12 @@ private:
     ValueObserver* observer_;
 };
 
+// What the declaration may claim in all its meshes together, and the influences of one vertex: no
+// model of this project comes near. Reads past a block's data give zeros rather than failing, so
+// counts from the file are held to these and to what the model has room for.
+constexpr uint64_t kMostElements = uint64_t{1} << 20;
+constexpr uint32_t kMostInfluences = 256;
+
 constexpr uint32_t kNoPredictor = 4;
 constexpr uint32_t kNotInFace = 3;
 
@@ -91,6 +97,11 @@ public:
         update.verticesAdded = in_.Coded(1);
         const uint32_t faceUpdates = in_.Coded(3);
         update.facesAdded = in_.Coded(2);
+        if (update.verticesAdded > mesh_.maxVertices - mesh_.positions.size() ||
+            update.facesAdded > mesh_.maxFaces - mesh_.faces.size() ||
+            faceUpdates > mesh_.faceUpdateCount - mesh_.faceUpdatesRead)
+            return Fail("the update adds more than the mesh declares");
+        mesh_.faceUpdatesRead += faceUpdates;
         if (!ReadFaceList()) return false;
         base_ = uint32_t(mesh_.positions.size());
         for (uint32_t v = 0; v < update.verticesAdded && in_.ok; ++v)
@@ -112,7 +123,9 @@ private:
     bool ReadFaceList() {
         const uint32_t cursor = FaceCursor();
         in_.field = Field::FaceList;
-        list_.resize(in_.Coded(4));
+        const uint32_t count = in_.Coded(4);
+        if (count > cursor) return Fail("the face list has " + std::to_string(count) + " entries");
+        list_.resize(count);
         for (size_t i = 0; i < list_.size(); ++i) {
             const uint32_t previous = i == 0 ? 0 : list_[i - 1];
             list_[i] = previous + in_.Uniform(cursor - previous);
@@ -159,6 +172,7 @@ private:
         }
         in_.field = Field::Weight;
         const uint32_t influences = in_.Coded(18);
+        if (influences > kMostInfluences) return Fail(std::to_string(influences) + " influences");
         std::vector<std::pair<uint32_t, float>> weights;
         double others = 0.0;
         for (uint32_t i = 0; i < influences && in_.ok; ++i) {
@@ -339,22 +353,27 @@ bool ModelDecoder::Read(DataBlockInterface* block) {
 }
 
 bool ModelDecoder::ReadDeclaration(BitStreamInterface* stream) {
+    if (declared_) return ADD_FAILURE() << "a second declaration of " << name, false;
+    declared_ = true;
     Reader in(stream, observer);
     name = in.String();
     flags = in.U32();
-    meshes.assign(in.U32(), DecodedMesh());
-    for (DecodedMesh& mesh : meshes) {
+    uint64_t vertices = 0, faces = 0, faceUpdates = 0, updates = 0;
+    for (uint32_t j = 0, count = in.U32(); j < count && in.ok; ++j) {
+        DecodedMesh& mesh = meshes.emplace_back();
         mesh.maxVertices = in.U32();
         mesh.maxFaces = in.U32();
         mesh.faceUpdateCount = in.U32();
         mesh.updateCount = in.U32();
         mesh.value = in.F32();
         mesh.attributes = in.U32();
+        vertices += mesh.maxVertices, faces += mesh.maxFaces;
+        faceUpdates += mesh.faceUpdateCount, updates += mesh.updateCount;
     }
-    styles.assign(in.U32(), DecodedStyle());
-    for (DecodedStyle& style : styles) {
+    for (uint32_t k = 0, count = in.U32(); k < count && in.ok; ++k) {
+        DecodedStyle& style = styles.emplace_back();
         style.name = in.String();
-        for (size_t j = 0; j < meshes.size(); ++j) style.shaderNames.push_back(in.String());
+        for (size_t j = 0; j < meshes.size() && in.ok; ++j) style.shaderNames.push_back(in.String());
     }
     for (float& value : sphere) value = in.F32();
     resolutionSetting = in.F32();
@@ -362,6 +381,13 @@ bool ModelDecoder::ReadDeclaration(BitStreamInterface* stream) {
     resolutionCount = in.U32();
     rings.SetMeshCount(uint32_t(meshes.size()));
     EXPECT_TRUE(in.ok) << "declaration";
+    // A resolution is a count of vertices.
+    if (in.ok && (vertices > kMostElements || faces > kMostElements || faceUpdates > kMostElements ||
+                  updates > kMostElements || resolutionCount > vertices))
+        return ADD_FAILURE() << "the declaration claims " << vertices << " vertices, " << faces << " faces, "
+                             << faceUpdates << " face updates, " << updates << " updates and " << resolutionCount
+                             << " resolutions",
+               false;
     return in.ok;
 }
 
@@ -370,7 +396,8 @@ bool ModelDecoder::ReadIndexTable(BitStreamInterface* stream) {
     EXPECT_EQ(in.String(), name);
     for (DecodedMesh& mesh : meshes) {
         uint32_t index = 0;
-        for (uint32_t u = 0; u < mesh.updateCount; ++u) mesh.resolutionTable.push_back(index += in.Coded(1));
+        mesh.resolutionTable.clear();
+        for (uint32_t u = 0; u < mesh.updateCount && in.ok; ++u) mesh.resolutionTable.push_back(index += in.Coded(1));
     }
     EXPECT_EQ(in.U32(), 0u);
     EXPECT_TRUE(in.ok) << "index table";
@@ -380,14 +407,16 @@ bool ModelDecoder::ReadIndexTable(BitStreamInterface* stream) {
 bool ModelDecoder::ReadAdjacency(BitStreamInterface* stream) {
     Reader in(stream, observer);
     EXPECT_EQ(in.String(), name);
-    adjacencyChanges.assign(in.U32(), {});
-    for (std::vector<NeighbourChange>& changes : adjacencyChanges) {
-        changes.resize(in.Coded(1));
-        for (NeighbourChange& change : changes) {
+    adjacencyChanges.clear();
+    const uint32_t resolutions = in.U32();
+    if (resolutions > resolutionCount) return ADD_FAILURE() << "adjacency for " << resolutions << " resolutions", false;
+    for (uint32_t r = 0; r < resolutions && in.ok; ++r) {
+        std::vector<NeighbourChange>& changes = adjacencyChanges.emplace_back();
+        for (uint32_t k = 0, count = in.Coded(1); k < count && in.ok; ++k) {
+            NeighbourChange& change = changes.emplace_back();
             change.a.mesh = in.Coded(2), change.a.face = in.U32(), change.a.corner = in.Coded(3);
             change.b.mesh = in.Coded(4), change.b.face = in.U32(), change.b.corner = in.Coded(5);
         }
-        if (!in.ok) break;
     }
     EXPECT_EQ(in.U32(), 0u);
     EXPECT_TRUE(in.ok) << "adjacency";
@@ -401,6 +430,10 @@ bool ModelDecoder::ReadUpdates(BitStreamInterface* stream) {
     EXPECT_EQ(in.String(), name);
     const uint32_t count = in.U32();
     updateBlockSteps.push_back(count);
+    if (in.ok && count > resolutionCount - stepsDecoded)  // stepsDecoded never passes resolutionCount
+        return ADD_FAILURE() << count << " steps after " << stepsDecoded << " of " << resolutionCount, false;
+    for (const DecodedMesh& mesh : meshes)
+        if (mesh.resolutionTable.size() != mesh.updateCount) return ADD_FAILURE() << "no index table was read", false;
     for (uint32_t n = 0; n < count && in.ok; ++n) {
         const uint32_t step = stepsDecoded++;
         for (uint32_t j = 0; j < meshes.size() && in.ok; ++j) {

@@ -42,6 +42,7 @@ struct DecodedMesh {
     // Per vertex its (bone, weight) influences; the first weight is what the others leave of 1.
     std::vector<std::vector<std::pair<uint32_t, float>>> weights;
     std::vector<std::array<uint32_t, 3>> faces;
+    uint32_t faceUpdatesRead = 0;
     // In effect at the current resolution: the first `updatesApplied` updates.
     uint32_t updatesApplied = 0;
     uint32_t verticesInUse = 0;
@@ -110,6 +111,8 @@ private:
     bool ReadUpdates(scx::BitStreamInterface* stream);
     bool ReadUpdate(scx::BitStreamInterface* stream, uint32_t meshIndex);
     bool RaiseTo(uint32_t resolution);
+
+    bool declared_ = false;
 };
 
 }  // namespace w3d_test

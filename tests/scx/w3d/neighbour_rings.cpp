@@ -44,6 +44,10 @@ bool NeighbourRings::SetSuccessor(const RingPosition& at, const RingPosition& ne
 }
 
 bool NeighbourRings::Walk(RingPosition at, uint32_t steps, RingPosition* end) const {
+    if (steps > CornerCount()) {
+        ADD_FAILURE() << "a walk of " << steps << " steps goes round its ring";
+        return false;
+    }
     for (uint32_t l = 0; l < steps; ++l)
         if (!Successor(at, &at)) return false;
     *end = at;

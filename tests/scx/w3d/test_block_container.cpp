@@ -220,9 +220,35 @@ TEST_F(BlockContainerTest, FullDeviceAnswersWriteFailed) {
     EXPECT_EQ(result, ResultWriteFailed);
 }
 
-// A file that cannot grow past a limit keeps the length of records that reached it whole.
-TEST_F(BlockContainerTest, FailedWriteLeavesAHeaderThatCoversWholeRecords) {
+// The file at the path stays as it was until Close finds the new one whole and puts it in its
+// place; Discard drops what was written.
+TEST_F(BlockContainerTest, ThePathKeepsItsFileUntilCloseFindsTheNewOneWhole) {
+    const std::string path = PathOf("scene.w3d");
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(earlier.data()), earlier.size());
+
+    Held<StdioInterface> dropped = OpenFile(path);
+    BlockWriterFor(dropped.get());
+    EXPECT_EQ(FileBytes(path), earlier);
+    EXPECT_EQ(dropped->Discard(), ResultOk);
+    EXPECT_EQ(dropped->Close(), ResultOk);
+    EXPECT_EQ(FileBytes(path), earlier);
+
+    Held<StdioInterface> kept = OpenFile(path);
+    BlockWriterFor(kept.get());
+    EXPECT_EQ(FileBytes(path), earlier);
+    EXPECT_EQ(kept->Close(), ResultOk);
+    Bytes header = kHeaderRecord;
+    header.insert(header.end(), {16, 0, 0, 0});
+    EXPECT_EQ(FileBytes(path), header);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
+}
+
+// A file that cannot grow past a limit fails the write, and the path keeps what it held.
+TEST_F(BlockContainerTest, AFailedWriteLeavesThePathAsItWas) {
     const std::string path = PathOf("limited.w3d");
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(earlier.data()), earlier.size());
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
@@ -239,13 +265,8 @@ TEST_F(BlockContainerTest, FailedWriteLeavesAHeaderThatCoversWholeRecords) {
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previous);
     EXPECT_EQ(Failed(result) ? result : closed, ResultWriteFailed);
-
-    Bytes bytes = FileBytes(path);
-    const uint32_t length = LoadLittleEndian32(bytes.data() + 12);
-    ASSERT_LE(length, bytes.size());
-    EXPECT_GT(length, 16u);
-    bytes.resize(length);
-    ExpectWholeRecords(bytes, (length - 16) / 48);
+    EXPECT_EQ(FileBytes(path), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1);
 }
 
 class BlockPriorityQueueTest : public BlockContainerTest {

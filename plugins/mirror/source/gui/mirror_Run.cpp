@@ -6,7 +6,6 @@
 #include "hvx_basedocument.h"
 #include "hvx_elements.h"
 #include "hvx_general.h"
-#include "mirror_Command.h"
 #include "mirror_Mirroring.h"
 #include "mirror_Placement.h"
 
@@ -60,14 +59,6 @@ int32_t MirrorHierarchy(MirrorPlane& plane, HostElement* document, HostElement* 
     hvx::FreeElement(holder);
     hvx::GeneralCall404(0);
     return 1;
-}
-
-int32_t MirrorHierarchy(MirrorCommand& command, HostElement* document, HostElement* source) {
-    MirrorPlane plane{command.origin, command.axis};
-    const int32_t answer = MirrorHierarchy(plane, document, source);
-    command.origin = plane.origin;
-    command.axis = plane.axis;
-    return answer;
 }
 
 }  // namespace rigflip

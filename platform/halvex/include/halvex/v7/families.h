@@ -135,6 +135,9 @@ using ReadReal = S<int32_t(SerialFileObject* file, float* value), 100>;
 using ReadBool = S<int32_t(SerialFileObject* file, int32_t* value), 108>;
 using ReadVector = S<int32_t(SerialFileObject* file, Vector3Value* value), 116>;
 using ReadString = S<int32_t(SerialFileObject* file, StringObject* value), 124>;
+// The matrices ZORPA stores: their own slots after the strings', which keep 48 and 124.
+using WriteMatrix = S<int32_t(SerialFileObject* file, const Matrix3x4* value), 52>;
+using ReadMatrix = S<int32_t(SerialFileObject* file, Matrix3x4* value), 128>;
 }  // namespace serialfile
 
 namespace container {

@@ -1,0 +1,23 @@
+#pragma once
+// Scene files read with a guard: assimp first reads the file in a supervised child process, and
+// only a file it reads there is imported here. A malformed file that crashes the reader, hangs it
+// or makes it grow without end fails with an error naming the file; the host goes on.
+
+#include <string>
+#include <vector>
+
+#include "document.h"
+#include "supervised_run.h"
+
+namespace halvex {
+
+// The trial read's limits: 120 seconds and 4096 MB, or the whole numbers in the environment
+// variables HALVEX_SCENE_SECONDS and HALVEX_SCENE_MEGABYTES.
+ChildLimits SceneReaderLimits();
+
+// ImportScene after a trial read within the limits. `readerFault`, when given, tells whether the
+// reader crashed, ran out of time or passed the memory limit (rather than refusing the file).
+Element* ImportSceneGuarded(const std::string& path, std::string& error, std::vector<std::string>* warnings = nullptr,
+                            bool* readerFault = nullptr);
+
+}  // namespace halvex

@@ -1,0 +1,99 @@
+// Scene files read behind the guard: a file the reader crashes on, never finishes or grows on
+// without end fails with an error naming it, and the host goes on reading other files.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "guarded_scene_import.h"
+#include "support/host_fixture.h"
+#include "support/malformed_scenes.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using halvex::Element;
+
+// The reader's limits for one test.
+class ReaderLimits {
+public:
+    ReaderLimits(const char* seconds, const char* megabytes) {
+        setenv("HALVEX_SCENE_SECONDS", seconds, 1);
+        setenv("HALVEX_SCENE_MEGABYTES", megabytes, 1);
+    }
+    ~ReaderLimits() {
+        unsetenv("HALVEX_SCENE_SECONDS");
+        unsetenv("HALVEX_SCENE_MEGABYTES");
+    }
+};
+
+using GuardedSceneImport = testing_support::HostTest;
+
+TEST_F(GuardedSceneImport, LimitsComeFromTheEnvironment) {
+    EXPECT_EQ(halvex::SceneReaderLimits().seconds, 120);
+    EXPECT_EQ(halvex::SceneReaderLimits().megabytes, 4096);
+    {
+        const ReaderLimits limits("7", "300");
+        EXPECT_EQ(halvex::SceneReaderLimits().seconds, 7);
+        EXPECT_EQ(halvex::SceneReaderLimits().megabytes, 300);
+    }
+    const ReaderLimits unusable("-3", "lots");
+    EXPECT_EQ(halvex::SceneReaderLimits().seconds, 120);
+    EXPECT_EQ(halvex::SceneReaderLimits().megabytes, 4096);
+}
+
+TEST_F(GuardedSceneImport, FilesTheReaderFailsOnGiveAnErrorNamingThem) {
+    testing_support::TempFolder folder;
+    folder.Write("crash.ply", testing_support::CrashingPly());
+    folder.Write("endless.ply", testing_support::EndlessPly());
+    if (!std::filesystem::exists(testing_support::kGrowingOff)) GTEST_SKIP() << "no test models";
+    const struct {
+        const char* seconds;
+        const char* megabytes;
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"60", "4096", folder.File("crash.ply"), "the scene reader crashed on " + folder.File("crash.ply") + " ("},
+        {"2", "4096", folder.File("endless.ply"),
+         "the scene reader did not finish " + folder.File("endless.ply") +
+             " within 2 seconds (HALVEX_SCENE_SECONDS sets the limit)"},
+        {"60", "32", testing_support::kGrowingOff,
+         std::string("the scene reader needed more than 32 MB for ") + testing_support::kGrowingOff +
+             " (HALVEX_SCENE_MEGABYTES sets the limit)"},
+    };
+    for (const auto& [seconds, megabytes, path, message] : cases) {
+        const ReaderLimits limits(seconds, megabytes);
+        std::string error;
+        bool fault = false;
+        EXPECT_EQ(halvex::ImportSceneGuarded(path, error, nullptr, &fault), nullptr) << path;
+        EXPECT_TRUE(fault) << path;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
+TEST_F(GuardedSceneImport, ReadableAndRefusedFilesAreAsWithoutTheGuard) {
+    testing_support::TempFolder folder;
+    folder.Write("triangle.obj", "v 0 0 0\nv 2 0 0\nv 0 3 0\nf 1 2 3\n");
+    folder.Write("junk.glb", "this is no scene");
+    std::string error;
+    bool fault = true;
+    Element* document = halvex::ImportSceneGuarded(folder.File("triangle.obj"), error, nullptr, &fault);
+    ASSERT_NE(document, nullptr) << error;
+    EXPECT_FALSE(fault);
+    Element* triangle = halvex::FirstObject(*document);
+    while (triangle && triangle->type != halvex::kTypePolygonObject) triangle = triangle->firstChild;
+    ASSERT_NE(triangle, nullptr);
+    const Element* points = halvex::FindTag(*triangle, halvex::kTypePointTag);
+    ASSERT_NE(points, nullptr);
+    ASSERT_EQ(points->points.size(), 3u);
+    EXPECT_EQ(points->points[1].x, 2.0f);
+    EXPECT_EQ(points->points[2].y, 3.0f);
+    halvex::FreeElement(document);
+
+    EXPECT_EQ(halvex::ImportSceneGuarded(folder.File("junk.glb"), error, nullptr, &fault), nullptr);
+    EXPECT_FALSE(fault);
+    EXPECT_EQ(error.find("cannot read the scene file " + folder.File("junk.glb") + ": "), 0u) << error;
+}
+
+}  // namespace
