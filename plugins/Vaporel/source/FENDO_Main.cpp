@@ -1,5 +1,6 @@
 #include "FENDO_Main.h"
 
+#include "FENDO_Dialog.h"
 #include "FENDO_Parameters.h"
 #include "FENDO_Render.h"
 #include "FENDO_Settings.h"
@@ -15,6 +16,7 @@ int32_t RegisterFendoShader() {
     callbacks.CompareSettings = &CompareSettings;
     callbacks.ReadSettings = &ReadSettings;
     callbacks.WriteSettings = &WriteSettings;
+    callbacks.EditSettings = &EditSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.HandleSettingsMessage = &HandleSettingsMessage;
     callbacks.InitRender = &InitRender;

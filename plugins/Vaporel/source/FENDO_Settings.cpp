@@ -13,8 +13,9 @@ void DeriveConstructionValues(FendoSettings& s) {
     DeriveSharedDefaults(s.layer2);
 }
 
-// A layer's derived fields; a switched-off section is only marked inactive.
-void DeriveLayer(FendoLayer& l) {
+}  // namespace
+
+void DeriveLayerValues(FendoLayer& l) {
     if (PrecomputeSections(l)) {
         l.reflectionSampleStep = JitterStepSize(l.reflectionSamples);
         l.reflectionDistanceActive = l.reflectionDistanceOn;
@@ -24,8 +25,6 @@ void DeriveLayer(FendoLayer& l) {
     l.bumpActive = bumped ? 1 : 0;
     if (l.reflectionDistanceOn) l.reflectionDistanceActive = 1;
 }
-
-}  // namespace
 
 FendoLayer SecondLayerDefaults() {
     FendoLayer l;
@@ -53,9 +52,9 @@ FendoSettings& ConstructFendoSettings(void* memory) {
 }
 
 void DeriveRenderValues(FendoSettings& s) {
-    DeriveLayer(s.layer1);
+    DeriveLayerValues(s.layer1);
     s.layer1On = s.layerBlend || s.editedLayer == 0 ? 1 : 0;
-    DeriveLayer(s.layer2);
+    DeriveLayerValues(s.layer2);
     s.layer2On = s.layerBlend || s.editedLayer != 0 ? 1 : 0;
 }
 

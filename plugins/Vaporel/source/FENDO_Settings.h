@@ -274,6 +274,8 @@ inline void EnvironmentRefused(FendoSettings& s) { s.layer1.environmentActive = 
 // layers and the values derived from them. Both environment channels stay none.
 FendoSettings& ConstructFendoSettings(void* memory);
 
+// A layer's derived fields; a switched-off section is only marked inactive.
+void DeriveLayerValues(FendoLayer& layer);
 // Both layers' derived fields, then layer1On and layer2On.
 void DeriveRenderValues(FendoSettings& settings);
 // bumpStep1 and bumpStep2 from each layer's noise type and detail and the head's scales.
@@ -358,3 +360,13 @@ constexpr vaporel::ShadingFields<vaporel::fendo::FendoLayer> vaporel::ShadingFie
         .material = {},
     };
 }
+
+// The host-material values, which the head holds for both layers.
+template <>
+inline constexpr vaporel::MaterialValues<vaporel::fendo::FendoSettings>
+    vaporel::kMaterialValuesOf<vaporel::fendo::FendoSettings> = {
+        &fendo::FendoSettings::materialFlag1100,  &fendo::FendoSettings::materialFlag1101,
+        &fendo::FendoSettings::materialValue1102, &fendo::FendoSettings::materialFlag1108,
+        &fendo::FendoSettings::materialFlag1109,  &fendo::FendoSettings::materialValue1110,
+        &fendo::FendoSettings::materialValue1111, &fendo::FendoSettings::materialValue1112,
+        &fendo::FendoSettings::materialValue1113, &fendo::FendoSettings::materialValue1114};

@@ -48,11 +48,6 @@ constexpr auto kLayer2AlphaOn = StoredSince(
     std::to_array<RecordField<S>>({{.field = Long(&S::layer2AlphaOn), .compared = false, .copied = false}}),
     kFirstFendoVersion);
 
-constexpr MaterialValues<S> kMaterialValues = {
-    &S::materialFlag1100,  &S::materialFlag1101,  &S::materialValue1102, &S::materialFlag1108,
-    &S::materialFlag1109,  &S::materialValue1110, &S::materialValue1111, &S::materialValue1112,
-    &S::materialValue1113, &S::materialValue1114};
-
 constexpr auto kTail = Concatenated(
     StoredSince(std::to_array<RecordField<S>>({
                     {Long(&S::dialogOption)},
@@ -77,7 +72,7 @@ constexpr auto kTail = Concatenated(
          .since = kStepScaleVersion,
          .whenAbsent = &NegateBumpStrength<&S::layer2>},
     }),
-    MaterialValueRows(kMaterialValues, kMaterialVersion), BumpStepRows<S>());
+    MaterialValueRows(kMaterialValuesOf<S>, kMaterialVersion), BumpStepRows<S>());
 
 // The stream after the version: the head, layer 1 with its channel, layer 2 with its alpha switch
 // between its switches and its body, then the tail.

@@ -43,6 +43,12 @@ struct ComponentDialogFields {
     float S::*noiseScale = nullptr;
     float S::*noiseSpeed = nullptr;
     float S::*noisePixelScale = nullptr;
+    // The noise and the bump.
+    int32_t S::*noiseType = nullptr;
+    int32_t S::*noiseOption = nullptr;
+    float S::*noiseDetail = nullptr;
+    float S::*bumpStrength = nullptr;
+    int32_t S::*bumpMode = nullptr;  // the unit of the bump strength
 };
 
 // Each record's dialog fields: a specialisation beside its dialog.
@@ -67,7 +73,12 @@ constexpr ComponentDialogFields<S> TovraNamedDialogFields() {
             .environmentOffset = &S::environmentParam3,
             .noiseScale = &S::noiseParam1,
             .noiseSpeed = &S::noiseParam2,
-            .noisePixelScale = &S::renderScale};
+            .noisePixelScale = &S::renderScale,
+            .noiseType = &S::noiseType,
+            .noiseOption = &S::noiseOption,
+            .noiseDetail = &S::noiseDetail,
+            .bumpStrength = &S::bumpStrength,
+            .bumpMode = &S::bumpMode};
 }
 
 // The dialog fields of the records that carry the names SILPO and GRUVA share; the record sets the
@@ -87,7 +98,12 @@ constexpr ComponentDialogFields<S> SilpoNamedDialogFields() {
             .environmentOffset = &S::environmentOffset,
             .noiseScale = &S::noiseScale,
             .noiseSpeed = &S::noiseSpeed,
-            .noisePixelScale = &S::noisePixelScale};
+            .noisePixelScale = &S::noisePixelScale,
+            .noiseType = &S::noiseType,
+            .noiseOption = &S::noiseOption,
+            .noiseDetail = &S::noiseDetail,
+            .bumpStrength = &S::bumpStrength,
+            .bumpMode = &S::bumpMode};
 }
 
 // Where the shared groups lie in a dialog.
@@ -135,11 +151,11 @@ float UnitRange(const S&, float v) {
 // `Third` or x 500.
 template <typename S>
 float ShownBumpStrength(const S& s, float v) {
-    return static_cast<float>(s.bumpMode ? v * 3.0 : v * 0.002);
+    return static_cast<float>(s.*kDialogFields<S>.bumpMode ? v * 3.0 : v * 0.002);
 }
 template <typename S, double Third>
 float StoredBumpStrength(const S& s, float v) {
-    return static_cast<float>(s.bumpMode ? v * Third : v * 500.0);
+    return static_cast<float>(s.*kDialogFields<S>.bumpMode ? v * Third : v * 500.0);
 }
 
 // ---- Values derived on a change ----
@@ -216,7 +232,7 @@ constexpr std::array<GadgetRow<S>, N> Replaced(std::array<GadgetRow<S>, N> rows,
 
 template <typename S>
 constexpr std::array<GadgetRow<S>, 10> HostMaterialRows(int32_t first) {
-    constexpr const MaterialValues<S>& m = kShadingFields<S>.material;
+    constexpr const MaterialValues<S>& m = kMaterialValuesOf<S>;
     return {
         CheckGadget(first, m.flag1101).With(kSilent),
         PercentGadget(first + 1, m.value1112, 0.0, kUnbounded).Step(0.01).With(kSilent),
@@ -358,9 +374,9 @@ constexpr std::array<GadgetRow<S>, 15> BumpRows(const ComponentGadgetIds& ids, c
     const int32_t b = ids.bump;
     return {
         LongGadget(b, d.noisePage).With(kSilent),
-        LongGadget(b + 3, &S::noiseType),
-        CheckLongGadget(b + 5, &S::noiseOption),
-        RealGadget(b + 7, &S::noiseDetail, 0.0, 20.0, 0.1).With(kValidated),
+        LongGadget(b + 3, d.noiseType),
+        CheckLongGadget(b + 5, d.noiseOption),
+        RealGadget(b + 7, d.noiseDetail, 0.0, 20.0, 0.1).With(kValidated),
         PercentGadget(b + 8, d.noiseScale, 0.0, 100000.0)
             .With(kValidated)
             .Converted(&Quotient<S, 10.0>, &Quotient<S, 10.0>),
@@ -368,7 +384,7 @@ constexpr std::array<GadgetRow<S>, 15> BumpRows(const ComponentGadgetIds& ids, c
         PercentGadget(b + 10, d.noiseSpeed, -1000.0, 1000.0).With(kValidated | kNegative),
         ColourGadget(b + 11, f.tint.color, f.tint.brightness),
         PercentGadget(b + 12, f.tint.strength, -200.0, 200.0).With(kValidated | kNegative),
-        CheckLongGadget(b + 13, &S::bumpMode).With(kHandledApart),
+        CheckLongGadget(b + 13, d.bumpMode).With(kHandledApart),
         PercentGadget(b + 14, d.noisePixelScale, 0.0, renderScaleMaximum).With(kValidated),
         PercentGadget(b + 16, f.bumpClip.low, 0.0, 100.0),
         PercentGadget(b + 17, f.bumpClip.high, 0.0, 100.0),
@@ -378,7 +394,7 @@ constexpr std::array<GadgetRow<S>, 15> BumpRows(const ComponentGadgetIds& ids, c
 }
 template <typename S>
 constexpr GadgetRow<S> BumpStrengthRow(const ComponentGadgetIds& ids) {
-    return PercentGadget(ids.bump + 9, &S::bumpStrength, -1000.0, 1000.0).With(kValidated | kNegative);
+    return PercentGadget(ids.bump + 9, kDialogFields<S>.bumpStrength, -1000.0, 1000.0).With(kValidated | kNegative);
 }
 
 template <typename S>
@@ -431,33 +447,40 @@ inline constexpr std::array<ResetRange, 12> SilpoResetRanges(const ComponentGadg
 // bump strength (x 0.002 / 3 on, x 3 x 500 off).
 template <typename S>
 void BumpModeCommand(ShaderDialog& dialog, int32_t gadgetId, S& s) {
+    constexpr const ComponentDialogFields<S>& d = kDialogFields<S>;
     dialog.MarkChanged();
-    int32_t mode = s.bumpMode;
+    int32_t mode = s.*d.bumpMode;
     dialog.FetchLong(gadgetId, &mode);
-    if (mode == s.bumpMode) return;
-    const double strength = s.bumpStrength;
-    s.bumpStrength = static_cast<float>(mode != 0 ? strength * 0.002 * 0.33333334 : strength * 3.0 * 500.0);
-    s.bumpMode = mode;
+    if (mode == s.*d.bumpMode) return;
+    const double strength = s.*d.bumpStrength;
+    s.*d.bumpStrength = static_cast<float>(mode != 0 ? strength * 0.002 * 0.33333334 : strength * 3.0 * 500.0);
+    s.*d.bumpMode = mode;
 }
 
 // ---- Gadgets the record enables ----
 
 constexpr int32_t On(bool enabled) { return enabled ? 1 : 0; }
 
-// The host-material values by their switches, the diffuse roughness by the Oren-Nayar option, the
-// specular modes and the environment's line blur by the modulation, the reflection's distances by
-// its fade, the noise's detail and option by the noise type, the modulation parameter by the
-// modulation mode (modes above 4 leave it), and the pages by their switches.
+// The host-material values by their switches.
 template <typename S>
-constexpr std::array<EnablingRule<S>, 19> ComponentRules(const ComponentGadgetIds& ids) {
-    const int32_t h = ids.hostMaterial, r = ids.reflection, e = ids.environment, b = ids.bump;
+constexpr std::array<EnablingRule<S>, 4> HostMaterialRules(int32_t h) {
+    return {{
+        {h + 1, [](const S& s) { return On(s.*kMaterialValuesOf<S>.flag1101); }},
+        {h + 3, [](const S& s) { return On(s.*kMaterialValuesOf<S>.flag1100); }},
+        {h + 5, [](const S& s) { return On(s.*kMaterialValuesOf<S>.flag1109); }},
+        {h + 7, [](const S& s) { return On(s.*kMaterialValuesOf<S>.flag1108); }},
+    }};
+}
+
+// The diffuse roughness by the Oren-Nayar option, the specular modes and the environment's line
+// blur by the modulation, the reflection's distances by its fade, the noise's detail and option by
+// the noise type, the modulation parameter by the modulation mode (modes above 4 leave it).
+template <typename S>
+constexpr std::array<EnablingRule<S>, 15> SectionRules(const ComponentGadgetIds& ids) {
+    const int32_t r = ids.reflection, e = ids.environment, b = ids.bump;
     const auto& m = ids.specularMode;
     constexpr auto anisotropy = [](const S& s) { return On(s.*kShadingFields<S>.anisotropy.enabled); };
     return {{
-        {h + 1, [](const S& s) { return On(s.*kShadingFields<S>.material.flag1101); }},
-        {h + 3, [](const S& s) { return On(s.*kShadingFields<S>.material.flag1100); }},
-        {h + 5, [](const S& s) { return On(s.*kShadingFields<S>.material.flag1109); }},
-        {h + 7, [](const S& s) { return On(s.*kShadingFields<S>.material.flag1108); }},
         {ids.diffuseColour + 2, [](const S& s) { return On(s.*kShadingFields<S>.diffuse.model == 1); }},
         {m[0] - 1, anisotropy},
         {m[0], anisotropy},
@@ -472,15 +495,21 @@ constexpr std::array<EnablingRule<S>, 19> ComponentRules(const ComponentGadgetId
          }},
         {r + 6, [](const S& s) { return On(s.*kDialogFields<S>.reflectionFade); }},
         {r + 7, [](const S& s) { return On(s.*kDialogFields<S>.reflectionFade); }},
-        {b + 6, [](const S& s) { return On(NoiseTypeTakesDetail(s.noiseType)); }},
-        {b + 7, [](const S& s) { return On(NoiseTypeTakesDetail(s.noiseType)); }},
-        {b + 5, [](const S& s) { return On(NoiseTypeTakesOption(s.noiseType)); }},
+        {b + 6, [](const S& s) { return On(NoiseTypeTakesDetail(s.*kDialogFields<S>.noiseType)); }},
+        {b + 7, [](const S& s) { return On(NoiseTypeTakesDetail(s.*kDialogFields<S>.noiseType)); }},
+        {b + 5, [](const S& s) { return On(NoiseTypeTakesOption(s.*kDialogFields<S>.noiseType)); }},
         {ids.modulation + 8,
          [](const S& s) {
              const int32_t mode = s.*kShadingFields<S>.anisotropy.mode;
              return mode >= 0 && mode <= 4 ? On(mode == 4) : -1;
          }},
     }};
+}
+
+// The host-material values' rules and the sections'.
+template <typename S>
+constexpr std::array<EnablingRule<S>, 19> ComponentRules(const ComponentGadgetIds& ids) {
+    return JoinRows(HostMaterialRules<S>(ids.hostMaterial), SectionRules<S>(ids));
 }
 
 // The page groups by their component switches.

@@ -35,7 +35,7 @@ struct WorkingRecord {
 template <ShaderSettingsHeader Settings>
 WorkingRecord WorkingRecordOf(Settings& settings) {
     return {&settings,        &settings.previewActive,  &settings.changed,           &settings.changeTime,
-            &settings.previewQuality, &settings.previewShape, &settings.environmentChannel};
+            &settings.previewQuality, &settings.previewShape, &EnvironmentChannelOf(settings)};
 }
 
 }  // namespace vaporel

@@ -28,7 +28,7 @@ inline constexpr MaterialValueOrder kGruvaMaterialValueOrder{1100, 1101, 1102, 1
 // for the element), in the given order.
 template <typename Settings>
 void HandMaterialValues(const Settings& s, v7::ElementObject* element, const MaterialValueOrder& order) {
-    constexpr const MaterialValues<Settings>& m = kShadingFields<Settings>.material;
+    constexpr const MaterialValues<Settings>& m = kMaterialValuesOf<Settings>;
     hvx7::BaseContainer values;
     for (const int32_t id : order) {
         switch (id) {
@@ -90,7 +90,7 @@ int32_t EditShaderSettings(ShaderInstanceData* block, v7::ElementObject* element
             }
         }
     }
-    hvx7::BaseChannel::ReleaseHandle(&working.environmentChannel);
+    hvx7::BaseChannel::ReleaseHandle(&EnvironmentChannelOf(working));
     hvx7::MemFree(memory);
     return answer;
 }

@@ -170,6 +170,11 @@ constexpr ShadingFields<S> ShadingFieldsOf();
 template <typename S>
 inline constexpr ShadingFields<S> kShadingFields = ShadingFieldsOf<S>();
 
+// A record's host-material values: those of its field groups, unless the record keeps them apart
+// from its groups and specialises this beside itself.
+template <typename S>
+inline constexpr MaterialValues<S> kMaterialValuesOf = kShadingFields<S>.material;
+
 // The groups of the records whose fields carry the names TOVRA and MERKA share; the reflection's
 // falloff is the parameter the record names.
 template <typename S>

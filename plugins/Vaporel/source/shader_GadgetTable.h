@@ -188,33 +188,42 @@ protected:
     Settings& Working() { return settings_; }
 
     // Every row's value into its gadget, in the order of the table.
-    void PutGadgets() {
-        for (const GadgetRow<Settings>& row : tables_.gadgets) {
-            if (!(row.flags & kNotShown)) Put(row);
+    void PutGadgets() { PutRows(settings_, tables_.gadgets); }
+    void ApplyEnablingRules() { ApplyRules(settings_, tables_.rules); }
+    // The edit of a gadget of the table; false for a gadget it does not hold.
+    bool EditGadget(int32_t gadgetId) { return EditRow(settings_, tables_.gadgets, gadgetId); }
+
+    // The same over rows of a part of the record (a layer of it, say); a switch among them still
+    // shows its page through the record.
+    template <typename Target>
+    void PutRows(const Target& target, std::span<const GadgetRow<Target>> rows) {
+        for (const GadgetRow<Target>& row : rows) {
+            if (!(row.flags & kNotShown)) Put(target, row);
         }
     }
 
-    void ApplyEnablingRules() {
-        for (const EnablingRule<Settings>& rule : tables_.rules) {
-            const int32_t state = rule.state(settings_);
+    template <typename Target>
+    void ApplyRules(const Target& target, std::span<const EnablingRule<Target>> rules) {
+        for (const EnablingRule<Target>& rule : rules) {
+            const int32_t state = rule.state(target);
             if (state >= 0) EnableGadget(rule.gadget, state != 0);
         }
     }
 
-    // The edit of a gadget of the table; false for a gadget it does not hold.
-    bool EditGadget(int32_t gadgetId) {
-        const auto row = std::ranges::find(tables_.gadgets, gadgetId, &GadgetRow<Settings>::id);
-        if (row == tables_.gadgets.end() || (row->flags & kHandledApart)) return false;
+    template <typename Target>
+    bool EditRow(Target& target, std::span<const GadgetRow<Target>> rows, int32_t gadgetId) {
+        const auto row = std::ranges::find(rows, gadgetId, &GadgetRow<Target>::id);
+        if (row == rows.end() || (row->flags & kHandledApart)) return false;
         const bool negative = (row->flags & kNegative) != 0;
         if ((row->flags & kValidated) &&
             !CheckNumberGadget(gadgetId, static_cast<float>(row->minimum), static_cast<float>(row->maximum),
                                static_cast<float>(row->step), negative)) {
-            GadgetRow<Settings> reset = *row;
+            GadgetRow<Target> reset = *row;
             if (row->resetsApart) {
                 reset.minimum = row->resetMinimum;
                 reset.maximum = row->resetMaximum;
             }
-            Put(reset);
+            Put(target, reset);
             return true;
         }
         switch (row->kind) {
@@ -224,22 +233,22 @@ protected:
                 int32_t value = 0;
                 const bool fetched = row->kind == GadgetKind::kCheck ? FetchBool(gadgetId, &value) != 0
                                                                      : FetchLong(gadgetId, &value) != 0;
-                int32_t& field = settings_.*row->whole;
+                int32_t& field = target.*row->whole;
                 if (fetched)
                     Store(
-                        *row, value == field, [&] { field = value; }, value != 0);
+                        target, *row, value == field, [&] { field = value; }, value != 0);
                 break;
             }
             case GadgetKind::kColour: {
                 Vector colour{};
                 float brightness = 0.0f;
                 if (!FetchColor(gadgetId, &colour, &brightness)) break;
-                Vector& field = settings_.*row->colour;
-                float& fieldBrightness = settings_.*row->real;
+                Vector& field = target.*row->colour;
+                float& fieldBrightness = target.*row->real;
                 const bool equal =
                     colour.x == field.x && colour.y == field.y && colour.z == field.z && brightness == fieldBrightness;
                 Store(
-                    *row, equal,
+                    target, *row, equal,
                     [&] {
                         field = colour;
                         fieldBrightness = brightness;
@@ -250,10 +259,10 @@ protected:
             default: {
                 float value = 0.0f;
                 if (!FetchReal(gadgetId, &value)) break;
-                if (row->stored) value = row->stored(settings_, value);
-                float& field = settings_.*row->real;
+                if (row->stored) value = row->stored(target, value);
+                float& field = target.*row->real;
                 Store(
-                    *row, value == field, [&] { field = value; }, true);
+                    target, *row, value == field, [&] { field = value; }, true);
                 break;
             }
         }
@@ -261,8 +270,8 @@ protected:
     }
 
 private:
-    void Put(const GadgetRow<Settings>& row) {
-        const Settings& s = settings_;
+    template <typename Target>
+    void Put(const Target& s, const GadgetRow<Target>& row) {
         const float real = row.real ? (row.shown ? row.shown(s, s.*row.real) : s.*row.real) : 0.0f;
         const auto minimum = static_cast<float>(row.minimum), maximum = static_cast<float>(row.maximum),
                    step = static_cast<float>(row.step);
@@ -292,14 +301,14 @@ private:
 
     // The edit cycle: a silent value is stored as it comes; a quiet one when it differs; any other,
     // when it differs, stops the preview and marks the record. A switch turning on shows its page.
-    template <typename Assign>
-    void Store(const GadgetRow<Settings>& row, bool equal, Assign assign, bool nonZero) {
+    template <typename Target, typename Assign>
+    void Store(Target& target, const GadgetRow<Target>& row, bool equal, Assign assign, bool nonZero) {
         if (!(row.flags & kSilent)) {
             if (equal) return;
             if (!(row.flags & kQuiet)) MarkChanged();
         }
         assign();
-        if (row.derive) row.derive(settings_);
+        if (row.derive) row.derive(target);
         if (row.page != 0 && nonZero) settings_.*tables_.pageField = row.page;
         if ((row.flags & kSelectsPage) || (row.page != 0 && nonZero)) SelectPage();
     }

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "FENDO_Main.h"
 #include "GRUVA_Main.h"
 #include "MERKA_Main.h"
 #include "SILPO_Main.h"
@@ -41,6 +42,7 @@ protected:
         ASSERT_NE(vaporel::merka::RegisterMerkaShader(), 0);
         ASSERT_NE(vaporel::silpo::RegisterSilpoShader(), 0);
         ASSERT_NE(vaporel::gruva::RegisterGruvaShader(), 0);
+        ASSERT_NE(vaporel::fendo::RegisterFendoShader(), 0);
     }
     void TearDown() override {
         vaporel::ResetLibraryForTests();
