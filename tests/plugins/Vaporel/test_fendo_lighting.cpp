@@ -93,7 +93,7 @@ protected:
         return layer;
     }
 
-    // The list of the lights, each of colour (1, 1, 1); every entry's specular value starts at 9.
+    // The list of the lights, each of colour (1, 1, 1); every entry's two results start at 9.
     v7::HostLightList& Lights(const std::vector<LightCase>& cases) {
         lights_.assign(cases.size(), {});
         flags_.assign(cases.size(), 0);
