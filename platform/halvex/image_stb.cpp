@@ -1,4 +1,4 @@
-// BMP and TGA files, and pictures held in memory, through stb_image. The picture's size is read
+// BMP and TGA files, and pictures held in memory other than JPEG, through stb_image. The picture's size is read
 // from its header and checked, against the budget and against the file's length, before any pixel
 // is decoded.
 #include <stb_image.h>
@@ -38,10 +38,10 @@ bool ReadWithStb(const std::string& path, Image& image) {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
     file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
-    return ReadImageBytes(bytes.data(), bytes.size(), image);
+    return ReadStbBytes(bytes.data(), bytes.size(), image);
 }
 
-bool ReadImageBytes(const uint8_t* bytes, std::size_t size, Image& image) {
+bool ReadStbBytes(const uint8_t* bytes, std::size_t size, Image& image) {
     if (!bytes || size == 0 || size > INT32_MAX) return false;
     const int length = static_cast<int>(size);
     int width = 0, height = 0, channels = 0;

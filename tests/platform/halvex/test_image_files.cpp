@@ -210,6 +210,19 @@ TEST_F(ImageFiles, PicturesInMemoryAreReadLikeFiles) {
     EXPECT_EQ(read.height, 2);
 }
 
+TEST_F(ImageFiles, JpegInMemoryIsDecodedAsTheFileIs) {
+    ASSERT_TRUE(halvex::SaveImageFile(Gradient(16, 8), folder_.File("smooth.jpg")));
+    Image fromFile, fromMemory;
+    ASSERT_EQ(halvex::LoadImageFile(folder_.File("smooth.jpg"), fromFile), ImageFileStatus::kLoaded);
+    const std::string bytes = testing_support::FileText(folder_.File("smooth.jpg"));
+    ASSERT_TRUE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), fromMemory));
+    EXPECT_EQ(fromMemory.width, 16);
+    EXPECT_EQ(fromMemory.rgb, fromFile.rgb);
+    // Only the start of the file: the header and no picture.
+    EXPECT_FALSE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>(bytes.data()), 20, fromMemory));
+    EXPECT_EQ(fromMemory.width, 16);
+}
+
 TEST_F(ImageFiles, SaveRefusesUnknownSuffixesAndEmptyPictures) {
     EXPECT_FALSE(halvex::SaveImageFile(Pattern(2, 2, false), folder_.File("a.bmp")));
     EXPECT_FALSE(halvex::SaveImageFile(Pattern(2, 2, false), folder_.File("png")));
