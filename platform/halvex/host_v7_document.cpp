@@ -19,8 +19,6 @@ ElementObject::~ElementObject() {
 
 namespace {
 
-constexpr int32_t kDocumentPathId = 1012;
-
 Edition& E() { return Edition7(); }
 
 // Clears every reference to `gone` in the tree below `element`.

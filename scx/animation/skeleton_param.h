@@ -28,7 +28,7 @@ public:
     // Binds the block and registers its task with the scheduler's timed tasks.
     ResultCode Initialize(SceneGraphInterface* sceneGraph) override;
 
-    ModifierInterface* GetModifier() override { return ModifierParamBase::GetModifier(); }
+    ModifierInterface* GetModifier() override { return Modifier(); }
     ResultCode AttachModifier(ModifierInterface* modifier) override;
     NodeInterface* GetNode() override { return node_; }
     void SetNode(NodeInterface* node) override { node_ = node; }

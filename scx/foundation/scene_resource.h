@@ -60,6 +60,7 @@ private:
 template <typename Interface>
 class WithStampBase : public Interface {
 public:
+    using Interface::Initialize;
     ResultCode Initialize(SceneGraphInterface* sceneGraph) override { return stampBase_.Initialize(sceneGraph); }
     ResultCode Stamp() override { return stampBase_.Stamp(); }
     ResultCode IsStamped(uint32_t* out) override { return stampBase_.IsStamped(out); }

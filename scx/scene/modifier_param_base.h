@@ -35,7 +35,7 @@ public:
     void SetNext(ModifierParamInterface* block) { Replace(next_, block); }
     ModifierParamInterface* GetNext() const { return next_; }
     // No reference.
-    ModifierInterface* GetModifier() const { return modifier_; }
+    ModifierInterface* Modifier() const { return modifier_; }
     void SetModifier(ModifierInterface* modifier) { Replace(modifier_, modifier); }
     uint32_t GetIndex() const { return index_; }
     void SetIndex(uint32_t index) { index_ = index; }

@@ -70,6 +70,7 @@ ResultCode PickModels(SceneNodeBase& node, const Vector4& origin, const Vector4&
 template <typename Interface>
 class WalkingNode : public SceneNode<Interface> {
 public:
+    using SceneNode<Interface>::Pick;
     ResultCode CollectRenderables(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
                                   NodeInterface** next) override {
         this->UpdateWorld(1);

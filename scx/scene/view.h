@@ -22,6 +22,7 @@ public:
 
     void* ExtraFace(const ComponentGuid& id) { return NodeFace(id); }
 
+    using WalkingNode<SCXView>::Pick;
     // Node operations the view replaces.
     ResultCode Initialize(SceneGraphInterface* sceneGraph) override;
     float* GetWorldPositionPtr() override;

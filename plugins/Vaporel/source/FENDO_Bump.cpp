@@ -29,16 +29,20 @@ double FootprintWidth(const HostSample& sample, double scale) {
            (std::abs(double{footprint.x}) + std::abs(double{footprint.y}) + std::abs(double{footprint.z}));
 }
 
-double Noise(int32_t type, const Triple& at, float detail, int32_t fold, double width, float filter) {
-    return EvaluateNoise(type, static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z), detail,
-                         0.0f, fold, static_cast<float>(width), filter);
-}
+// The sample's noise calls, all at time 0.
+struct Noise {
+    NoiseFunction evaluate;
+    double operator()(int32_t type, const Triple& at, float detail, int32_t fold, double width, float filter) const {
+        return evaluate(type, static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z), detail,
+                        0.0f, fold, static_cast<float>(width), filter);
+    }
+};
 
 // The weight of layer 2 by the banded pattern at the point: a triangle wave along Y, disturbed by
 // the first noise, cut into bands, and mixed by the second noise.
-double BlendPattern(const FendoSettings& s, const Triple& p, double width) {
-    const double b1 = Noise(s.blendNoiseType1, p * s.blendNoiseScale1, s.blendNoiseDetail1, 0, width, 1.0f);
-    const double b2 = Noise(s.blendNoiseType2, p * (1.0 / s.blendNoiseScale2), s.blendNoiseDetail2, 0,
+double BlendPattern(const Noise& noise, const FendoSettings& s, const Triple& p, double width) {
+    const double b1 = noise(s.blendNoiseType1, p * s.blendNoiseScale1, s.blendNoiseDetail1, 0, width, 1.0f);
+    const double b2 = noise(s.blendNoiseType2, p * (1.0 / s.blendNoiseScale2), s.blendNoiseDetail2, 0,
                             s.blendNoiseScale2 * width, 1.0f);
     const double m = HardnessRamp(b2, s.blendMixContrast);
     const double x = 3.0 * (p.y + (2.0 * b1 - 1.0) * s.blendBandDistortion);
@@ -59,28 +63,28 @@ struct LayerNoise {
 
 // The layer's noise value and its bumped normal (the incoming one without a bump); the width of the
 // sample's noise calls moves on to the bump's.
-Triple LayerNormal(const FendoLayer& l, const LayerNoise& layer, const HostSample& sample, const Triple& p,
-                   double& width, ShaderThreadData& thread) {
+Triple LayerNormal(const Noise& noise, const FendoLayer& l, const LayerNoise& layer, const HostSample& sample,
+                   const Triple& p, double& width, ShaderThreadData& thread) {
     const Triple n = sample.normal;
     const Triple x = p * l.bumpScale;
     double value = 1.0;
     Triple normal = n;
     if (!l.bumpActive) {
         if (l.bumpAmount != 0.0f && l.bumpOn) {
-            value = Clamp01(Noise(l.bumpNoiseType, x, l.bumpNoiseDetail, 0, width, layer.filter));
+            value = Clamp01(noise(l.bumpNoiseType, x, l.bumpNoiseDetail, 0, width, layer.filter));
             if (l.bumpAmount < 0.0f) value = 1.0 - value;
         }
     } else {
         width = FootprintWidth(sample, l.bumpScale);
         thread.filterWidth = static_cast<float>(width);
-        const auto noise = [&](const Triple& at) {
-            return Noise(l.bumpNoiseType, at, l.bumpNoiseDetail, l.bumpFold, width, layer.filter);
+        const auto sampled = [&](const Triple& at) {
+            return noise(l.bumpNoiseType, at, l.bumpNoiseDetail, l.bumpFold, width, layer.filter);
         };
         const auto remap = [&](double q) {
             return l.bumpRemapOn ? Clamp01(Smoothstep(q, l.bumpRemapLow, l.bumpRemapHigh)) : q;
         };
-        const BumpedNormal bumped =
-            BumpNormal(l.bumpMethod, x, layer.step, n, sample.tangentU, sample.tangentV, l.bumpStrength, noise, remap);
+        const BumpedNormal bumped = BumpNormal(l.bumpMethod, x, layer.step, n, sample.tangentU, sample.tangentV,
+                                               l.bumpStrength, sampled, remap);
         normal = bumped.normal;
         value = Clamp01(bumped.value);
         if (l.bumpAmount < 0.0f) value = 1.0 - value;
@@ -106,7 +110,9 @@ void ReserveLightBuffers(ShaderThreadData& thread, const v7::HostPassBuffers& bu
     thread.buffersAllocated = 1;
 }
 
-void PerturbNormal(ShaderInstanceData* block, HostSample* sample) {
+void PerturbNormal(ShaderInstanceData* block, HostSample* sample) { PerturbNormalWith(block, sample, &EvaluateNoise); }
+
+void PerturbNormalWith(ShaderInstanceData* block, HostSample* sample, NoiseFunction evaluate) {
     if (!block || !sample || !block->threadData || !sample->viewRay) return;
     ShaderThreadData* thread = ThreadRecordOf<ShaderThreadData>(*block, sample);
     const FendoSettings* settings = SettingsOf<FendoSettings>(block);
@@ -119,17 +125,18 @@ void PerturbNormal(ShaderInstanceData* block, HostSample* sample) {
     t.filterWidth = static_cast<float>(FootprintExtent(t.noisePoints));
     double width = t.filterWidth;
     const Triple p = t.noisePoints[0];
+    const Noise noise{evaluate};
     if (!s.layerBlend) {
         t.layerMix = 1.0f - static_cast<float>(s.editedLayer);
     } else {
         width = FootprintWidth(*sample, 1.0);
-        t.layerMix = static_cast<float>(1.0 - BlendPattern(s, p, width));
+        t.layerMix = static_cast<float>(1.0 - BlendPattern(noise, s, p, width));
     }
     t.shadingNormal = sample->normal;
 
     Triple n1 = sample->normal, n2 = n1;
-    if (s.layer1On) n1 = LayerNormal(s.layer1, {s.bumpStep1, t.bumpFilter1, t.bumpValue1}, *sample, p, width, t);
-    if (s.layer2On) n2 = LayerNormal(s.layer2, {s.bumpStep2, t.bumpFilter2, t.bumpValue2}, *sample, p, width, t);
+    if (s.layer1On) n1 = LayerNormal(noise, s.layer1, {s.bumpStep1, t.bumpFilter1, t.bumpValue1}, *sample, p, width, t);
+    if (s.layer2On) n2 = LayerNormal(noise, s.layer2, {s.bumpStep2, t.bumpFilter2, t.bumpValue2}, *sample, p, width, t);
 
     Triple result;
     if (!s.layerBlend) result = s.editedLayer == 0 ? n1 : n2;

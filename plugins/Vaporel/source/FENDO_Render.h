@@ -58,6 +58,11 @@ void FreeRender(ShaderInstanceData* block);
 // Slot 16: the layer weight from the blend pattern, each layer's noise value and bumped normal, and
 // the blend of the two normals as the sample's normal.
 void PerturbNormal(ShaderInstanceData* block, HostSample* sample);
+// The noise the normal perturbation evaluates: EvaluateNoise, or a stand-in with its signature.
+using NoiseFunction = double (*)(int32_t type, float x, float y, float z, float detail, float time, int32_t fold,
+                                 float footprint, float pixelScale);
+// Slot 16 with the given noise.
+void PerturbNormalWith(ShaderInstanceData* block, HostSample* sample, NoiseFunction evaluate);
 // Slot 17: both layers' noise colour, diffuse, highlights, reflection colour, environment and edge
 // colour, blended by the layer weight, into the sample's colour, its reflection and its multipass
 // outputs.

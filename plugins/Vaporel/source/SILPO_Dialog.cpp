@@ -34,7 +34,6 @@ constexpr ComponentPageGadgets kPageGadgets{46023, {46054, 46069, 46082}, 46096,
 constexpr GradientGadgetIds kColourGradient{46011, 46012, 46013};
 constexpr GradientGadgetIds kTransparencyGradient{46015, 46016, 46017};
 constexpr int32_t kTransparencyGradientGroup = 46014;
-constexpr int32_t kSecondDiffuseModel = 46030;
 constexpr int32_t kBumpModeGadget = 46179;
 // Stops the preview and marks the record before it reads its value.
 constexpr int32_t kBumpNoiseHighGadget = 46183;

@@ -178,8 +178,8 @@ void OrenNayarLightModel(v7::HostSample* sample, v7::HostLightList* lights, void
 }
 
 // The diffuse illumination of the sample: the Oren-Nayar callback when the diffuse model is 1
-// (negative channels raised to 0), else the host's default illumination as it comes. (0, 0, 0)
-// without a sample or view ray.
+// (negative and not-a-number channels made 0), else the host's default illumination as it comes.
+// (0, 0, 0) without a sample or view ray.
 template <typename Thread, typename S>
 void IlluminateSample(Vector& out, v7::HostSample* sample, ShaderInstanceData* block, const S& settings) {
     out = {};
@@ -187,7 +187,7 @@ void IlluminateSample(Vector& out, v7::HostSample* sample, ShaderInstanceData* b
     Vector scratch{};
     if (settings.*kShadingFields<S>.diffuse.model == 1) {
         hvx7::HostSlot<v7::shading::IlluminateWithModel>()(sample, &out, &scratch, &OrenNayarLightModel<Thread>, block);
-        out = PerComponent(out, [](double v) { return std::max(v, 0.0); }).ToVector();
+        out = PerComponent(out, [](double v) { return v >= 0.0 ? v : 0.0; }).ToVector();
     } else {
         hvx7::HostSlot<v7::shading::DefaultIllumination>()(sample, &out, &scratch, 1.0f);
     }

@@ -158,7 +158,7 @@ TEST_F(FendoLayerCopyTest, ExchangingTwiceGivesTheLayersBackButTheScaledDiffuseC
 
 TEST_F(FendoDialogTest, HeadGadgets) {
     EditNew([](FendoSettings& s) { s.editedLayer = 1; },
-            [this](DialogObject& window, FendoSettings& s) {
+            [](DialogObject& window, FendoSettings& s) {
                 for (const auto& [typed, stored] : {std::pair{-3.0f, 0.0f}, {0.0f, 0.5f}, {5.0f, 1.0f}}) {
                     PressReal(window, 42134, typed);
                     EXPECT_EQ(s.layer1.environmentChannelParamB, stored) << typed << ": always the first layer";

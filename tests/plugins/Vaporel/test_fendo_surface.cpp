@@ -3,11 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "FENDO_Render.h"
-#include "fendo_fixture.h"
+#include "fendo_render_fixture.h"
 #include "host_v7_objects.h"
 #include "noise_fixture.h"
-#include "render_fixture.h"
 #include "shader_Lighting.h"
 
 namespace {
@@ -18,12 +16,7 @@ using vaporel::fendo::FendoSettings;
 using vaporel::fendo::ShaderThreadData;
 namespace v7 = halvex::v7;
 
-void PrepareNothing(ShaderInstanceData*, v7::HostSample*, int32_t) {}
-
-constexpr testing_support::RenderSlots kFendoRenderSlots = {&fendo::InitRender, &fendo::FreeRender, &PrepareNothing,
-                                                             &fendo::PerturbNormal, &fendo::EvaluateSurface};
-using FendoRenderTest = testing_support::ShaderRenderTest<testing_support::FendoTest, ShaderThreadData,
-                                                          kFendoRenderSlots>;
+using testing_support::FendoRenderTest;
 
 void ExpectColour(const Vector& actual, const Triple& expected, const char* what) {
     EXPECT_NEAR(actual.x, expected.x, 1e-6) << what;

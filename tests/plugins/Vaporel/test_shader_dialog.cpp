@@ -52,7 +52,7 @@ TEST_F(ShaderDialogFrameTest, NumberGadgetChecks) {
 
 TEST_F(ShaderDialogFrameTest, EditsRestartThePreviewAtMostEveryDelay) {
     ShaderInstanceData& block = NewInstance();
-    EditWith(block, [this](DialogObject& window, FixtureDialog& dialog) {
+    EditWith(block, [](DialogObject& window, FixtureDialog& dialog) {
         const TovraSettings& working = *static_cast<const TovraSettings*>(dialog.Record().record);
         AdvanceClock(1000);
         EXPECT_EQ(working.changed, 0);

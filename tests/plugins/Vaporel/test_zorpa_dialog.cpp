@@ -67,7 +67,7 @@ TEST_F(ZorpaDialogTest, TheFillShowsTheEditedLayerItsConversionsAndEnabling) {
             s.uiSection1 = 41093;
             s.changed = 1;
         },
-        [this](DialogObject& window, ZorpaSettings& s) {
+        [](DialogObject& window, ZorpaSettings& s) {
             EXPECT_EQ(window.layoutId, 41000);
             EXPECT_EQ(window.timer.interval, 25);
             EXPECT_EQ(s.changed, 0);
@@ -198,7 +198,7 @@ TEST_F(ZorpaDialogTest, OpeningAndClosing) {
 
     // Keys the host keeps unless a qualifier is held; letters always reach the commands.
     EditNew([](ZorpaSettings&) {},
-            [this](DialogObject& window, ZorpaSettings& s) {
+            [](DialogObject& window, ZorpaSettings& s) {
                 const size_t forwarded = DialogOf(window).QuorinGadget().Interface()->forwarded.size();
                 EXPECT_EQ(Key(window, 0x8003, 0), 0);
                 EXPECT_EQ(DialogOf(window).QuorinGadget().Interface()->forwarded.size(), forwarded + 1)

@@ -22,7 +22,8 @@ TEST_F(StringTest, BuildsCopiesAndConcatenates) {
     EXPECT_EQ(Text(hvx7::StringConcat(hello, String("!"))), "Hello!");
     String assigned;
     assigned = hello;
-    assigned = assigned;
+    const String& itself = assigned;
+    assigned = itself;  // assigned to itself
     EXPECT_EQ(Text(assigned), "Hello");
 }
 

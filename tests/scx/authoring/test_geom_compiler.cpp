@@ -327,7 +327,9 @@ TEST_F(GeomCompilerTest, MeshesWithBonesGetASkeletonHoldingEveryWeight) {
             ASSERT_EQ(skeleton->GetVertexWeights(v, m, count, readBones, readWeights), ResultOk);
             EXPECT_EQ(readBones[0], 0u);
             EXPECT_EQ(readWeights[0], left ? 1.0f : 0.25f);
-            if (!left) EXPECT_EQ(readWeights[1], 0.75f);
+            if (!left) {
+                EXPECT_EQ(readWeights[1], 0.75f);
+            }
             ++weighted;
         }
         uint32_t total = 0;

@@ -53,7 +53,8 @@ TEST_F(TextStringTest, AssignCopyAndAppend) {
     EXPECT_EQ(TextOf(s), "abcde");
 
     TextString copy(s);
-    copy = copy;
+    const TextString& itself = copy;
+    copy = itself;  // assigned to itself
     EXPECT_EQ(TextOf(copy), "abcde");
     TextString empty;
     empty.Clear();

@@ -106,7 +106,7 @@ TEST_F(FaceAdjacencyTest, RingsCrossMeshesAtSplitVertices) {
 TEST_F(FaceAdjacencyTest, PositionsWeldOnlyWhenEqual) {
     // Two triangles along the edge x = 0; the second's copies of the edge's vertices differ
     // by 1e-30 in y, or carry -0.0 where the first has +0.0.
-    const auto edgeShared = [this](float y, float z) {
+    const auto edgeShared = [](float y, float z) {
         SCXMeshGroup group;
         FillGroup(group, {{{{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, y, z}, {0, 1, 0}, {1, 0, 0}}, {{0, 1, 2}, {3, 5, 4}}}});
         FaceAdjacency adjacency;

@@ -41,7 +41,9 @@ TEST(PrimitiveTests, RayMeetsOnlyTheFrontOfATriangle) {
         float u = -1, v = -1, t = -1;
         EXPECT_EQ(RayTriangleIntersect(triangle, &c.origin, &c.direction, &u, &v, &t), c.hit);
         EXPECT_FLOAT_EQ(t, c.t);
-        if (c.hit == ResultYes) EXPECT_FLOAT_EQ(u, 0.25f);
+        if (c.hit == ResultYes) {
+            EXPECT_FLOAT_EQ(u, 0.25f);
+        }
     }
 }
 

@@ -39,7 +39,7 @@ TEST_F(ModifierParamBaseTest, AppendedBlocksFormOneChainThatInitializesAndFreesT
     modifier->AddRef();
     blocks[1]->SetModifier(modifier);
     blocks[1]->SetModifier(modifier);
-    EXPECT_EQ(blocks[1]->GetModifier(), modifier);
+    EXPECT_EQ(blocks[1]->Modifier(), modifier);
     modifier->Release();  // the block keeps it alive
 
     blocks[0]->Release();

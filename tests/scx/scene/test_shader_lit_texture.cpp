@@ -304,8 +304,11 @@ TEST_F(LitTextureShaderTest, GeneratedLayerEnlargesTheMeshAndRecordsWhatItMapped
     EXPECT_NEAR(mapped[1][0], 0.99f - 0.5f, 1e-6f);
     EXPECT_NEAR(mapped[2][1], 0.99f, 1e-6f);
     EXPECT_EQ(layer->CountOf("DrawPolygons"), 1u);
-    for (const auto& call : layer->Calls())
-        if (call.name == "DrawPolygons") EXPECT_EQ(call.arguments[0], RecordingRenderLayer::Text(drawn));
+    for (const auto& call : layer->Calls()) {
+        if (call.name == "DrawPolygons") {
+            EXPECT_EQ(call.arguments[0], RecordingRenderLayer::Text(drawn));
+        }
+    }
     EXPECT_EQ(cache.mode[1], kUVModePlanar);
     EXPECT_EQ(cache.texture[1].translation.x, 0.5f);
     EXPECT_EQ(cache.mesh, drawn);
@@ -324,8 +327,11 @@ TEST_F(LitTextureShaderTest, RefusedTextureModeKeepsTheLayersMapping) {
     // Lighting lookups clamp their coordinates.
     Render();
     EXPECT_EQ(layer->CountOf("SetTextureRepeat"), 2u);
-    for (const auto& call : layer->Calls())
-        if (call.name == "SetTextureRepeat") EXPECT_EQ(call.arguments.back(), "0");
+    for (const auto& call : layer->Calls()) {
+        if (call.name == "SetTextureRepeat") {
+            EXPECT_EQ(call.arguments.back(), "0");
+        }
+    }
 }
 
 // The shader drawing with a material of the material palette.

@@ -196,7 +196,9 @@ TEST_F(UVGeneratorTest, EnlargingWithoutMemoryFailsCleanly) {
         result = generator_->Generate(mesh, &out, &params_);
         host().FailNthAllocation(0);
         if (out && out != mesh) meshes_.emplace_back(out);
-        if (result == ResultOutOfMemory) EXPECT_EQ(cache_.mappedVertexCount, 0u) << "allocation " << n;
+        if (result == ResultOutOfMemory) {
+            EXPECT_EQ(cache_.mappedVertexCount, 0u) << "allocation " << n;
+        }
     }
     EXPECT_EQ(result, ResultOk);
     ExpectCoordinates(Layer(*meshes_.back(), 1), {{0.01f, 0.01f}, {0.99f, 0.01f}}, "after the failures");

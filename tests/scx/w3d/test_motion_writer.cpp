@@ -45,8 +45,9 @@ protected:
             const TextString name(("track" + std::to_string(t)).c_str());
             uint32_t index = 0;
             EXPECT_EQ(motion->AddTrack(&name, &index), ResultOk);
-            if (!tracks[t].empty())
+            if (!tracks[t].empty()) {
                 EXPECT_EQ(motion->InsertKeyFrames(index, uint32_t(tracks[t].size()), tracks[t].data()), ResultOk);
+            }
         }
         return motion;
     }
@@ -70,7 +71,9 @@ protected:
         uint32_t count = 0;
         EXPECT_EQ(motion->GetKeyFrameCount(track, &count), ResultOk);
         std::vector<KeyFrame> keys(count);
-        if (count) EXPECT_EQ(motion->GetKeyFrames(track, 0, count, keys.data()), ResultOk);
+        if (count) {
+            EXPECT_EQ(motion->GetKeyFrames(track, 0, count, keys.data()), ResultOk);
+        }
         return keys;
     }
 
