@@ -133,13 +133,9 @@ double BandRamp(double v, double lo, double hi) {
 }  // namespace
 
 void EvaluateAlpha(ShaderInstanceData* block, HostSample* sample) {
-    if (!block || !sample || !block->threadData || !sample->viewRay) return;
-    ShaderThreadData* thread = ThreadRecordOf<ShaderThreadData>(*block, sample);
-    const ZorpaSettings* settings = SettingsOf<ZorpaSettings>(block);
-    if (!thread || !settings) return;
-    ShaderThreadData& t = *thread;
-    const ZorpaSettings& s = *settings;
-    auto& first = *static_cast<ShaderThreadData*>(block->threadData);
+    const std::optional<SampleRecords> records = BeginSample(block, sample);
+    if (!records) return;
+    auto& [t, s, first] = *records;
     if (sample->passBuffers) fendo::ReserveLightBuffers(t, *sample->passBuffers);
 
     const Vector& f = sample->footprintDelta;

@@ -74,13 +74,9 @@ Triple MappedPoint(const Triple& p, const Matrix3x4& m) {
 }  // namespace
 
 void PerturbNormal(ShaderInstanceData* block, HostSample* sample) {
-    if (!block || !sample || !block->threadData || !sample->viewRay) return;
-    ShaderThreadData* thread = ThreadRecordOf<ShaderThreadData>(*block, sample);
-    const ZorpaSettings* settings = SettingsOf<ZorpaSettings>(block);
-    if (!thread || !settings) return;
-    ShaderThreadData& t = *thread;
-    const ZorpaSettings& s = *settings;
-    const auto& first = *static_cast<const ShaderThreadData*>(block->threadData);
+    const std::optional<SampleRecords> records = BeginSample(block, sample);
+    if (!records) return;
+    auto& [t, s, first] = *records;
 
     float time = 0.0f;
     if (s.layerBlend) {

@@ -162,6 +162,14 @@ void PrepareSample(ShaderInstanceData* block, HostSample* sample, int32_t mode) 
     thread->layer1Weighted = thread->layer2Weighted = 1;
 }
 
+std::optional<SampleRecords> BeginSample(ShaderInstanceData* block, const HostSample* sample) {
+    if (!block || !sample || !block->threadData || !sample->viewRay) return std::nullopt;
+    ShaderThreadData* thread = ThreadRecordOf<ShaderThreadData>(*block, sample);
+    const ZorpaSettings* settings = SettingsOf<ZorpaSettings>(block);
+    if (!thread || !settings) return std::nullopt;
+    return SampleRecords{*thread, *settings, *static_cast<ShaderThreadData*>(block->threadData)};
+}
+
 QuorinSampleRecord& QuorinSampleRecord::Reset() {
     std::fill(std::begin(vectors), std::end(vectors), Vector{});
     first = second = Matrix3x4Identity();

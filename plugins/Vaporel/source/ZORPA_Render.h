@@ -3,6 +3,7 @@
 // slots of a sample), the render preparation and release, and the sampling slots.
 
 #include <cstdint>
+#include <optional>
 
 #include "FENDO_Render.h"
 #include "ZORPA_Settings.h"
@@ -88,6 +89,15 @@ QuorinSampleRecord MaskSampleRecord(const ShaderThreadData& thread, int32_t code
 bool HandToMaskShader(const ShaderInstanceData& block, int32_t threadIndex, const QuorinSampleRecord& record);
 // The mask's lookup at the coordinates with the thread's filter and channel context.
 Vector SampleMask(const ZorpaSettings& s, const ShaderThreadData& thread, const HostSample& sample, const Vector& uvw);
+
+// What a sampling slot works on: the calling thread's record and the settings; none for a sample
+// without view ray, a block without records or settings, or a thread without record.
+struct SampleRecords {
+    ShaderThreadData& thread;
+    const ZorpaSettings& settings;
+    ShaderThreadData& first;  // the record of the render's shared items
+};
+std::optional<SampleRecords> BeginSample(ShaderInstanceData* block, const HostSample* sample);
 
 // Slot 10: 1 ready, 0 out of memory, -100 cannot render (also for a block without record). Without a
 // render context only the derived values and the bump steps.

@@ -5,13 +5,11 @@
 namespace vaporel::zorpa {
 
 void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
-    if (!block || !sample || !block->threadData || !sample->viewRay) return;
-    ShaderThreadData* thread = ThreadRecordOf<ShaderThreadData>(*block, sample);
-    const ZorpaSettings* settings = SettingsOf<ZorpaSettings>(block);
-    if (!thread || !settings) return;
-    const ShaderThreadData& t = *thread;
-    const ZorpaSettings& s = *settings;
-    fendo::EvaluateLayers(block, sample, *thread, s,
+    const std::optional<SampleRecords> records = BeginSample(block, sample);
+    if (!records) return;
+    ShaderThreadData& t = records->thread;
+    const ZorpaSettings& s = records->settings;
+    fendo::EvaluateLayers(block, sample, t, s,
                           {.m = t.layer1Share,
                            .inUse = {t.layer1Weighted != 0, t.layer2Weighted != 0},
                            .masked = true,

@@ -258,7 +258,9 @@ TEST_F(ZorpaRenderTest, AlphaAndShares) {
         EXPECT_FLOAT_EQ(t.layer1Share, c.share1) << c.blend << c.edited << c.mask;
         EXPECT_EQ(t.layer1Weighted, c.weighted1) << c.blend << c.edited << c.mask;
         EXPECT_EQ(t.layer2Weighted, c.weighted2) << c.blend << c.edited << c.mask;
-        if (!c.blend) EXPECT_EQ(t.layer2Share, c.edited ? c.amount2 : 0.0f);
+        if (!c.blend) {
+            EXPECT_EQ(t.layer2Share, c.edited ? c.amount2 : 0.0f);
+        }
     }
     EXPECT_EQ(mask_.requests, (std::vector<int32_t>(4, 1))) << "request 1 before each mask lookup";
 
