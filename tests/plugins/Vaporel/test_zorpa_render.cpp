@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -49,11 +52,14 @@ int32_t MaskNotify(v7::ChannelObject* channel, int32_t message, void* data) {
 }
 int32_t MaskHasContent(const v7::ChannelObject*) { return 1; }
 v7::ElementObject* MaskContent(const v7::ChannelObject*) { return reinterpret_cast<v7::ElementObject*>(g_mask->content); }
+std::mutex g_maskGuard;  // render threads look the mask up at once
+
 void MaskSample(Vector* result, v7::ChannelObject*, const v7::HostSample* sample, const Vector* uvw, const Vector*,
                 const void*, float, int32_t, float, float) {
+    const std::lock_guard lock(g_maskGuard);
     const std::size_t k = std::min(g_mask->lookups.size(), g_mask->colours.size() - 1);
     g_mask->lookups.push_back(*uvw);
-    g_mask->requests.push_back(g_mask->content[2]);
+    g_mask->requests.push_back(std::atomic_ref<int32_t>(g_mask->content[2]).load());
     *result = g_mask->colours[k];
     if (g_mask->query > 0) const_cast<v7::HostSample*>(sample)->normal = g_mask->bentNormal;
 }
@@ -422,6 +428,48 @@ TEST_F(ZorpaRenderTest, AlphaZeroLeavesTheColourBlack) {
     sample_.alpha = 1.0f;
     zorpa::EvaluateSurface(&block, &sample_);
     EXPECT_GT(sample_.color.z, 0.0f);
+}
+
+int32_t FourThreads(const v7::HostRenderContext*) { return 4; }
+
+// Four render threads: the first to need the mask's mapping records fills them while the others
+// wait, each takes the channel context, hands its records to its own block of the mask's shader and
+// writes the shared request word.
+TEST_F(ZorpaRenderTest, RenderThreadsShareTheMaskPreparation) {
+    InstallMaskShader();
+    auto& shading = *v7::Edition7().Block()->Table(v7::Family::kShading);
+    const auto count = shading.Get<v7::shading::ThreadCount>();
+    shading.Set<v7::shading::ThreadCount>(&FourThreads);
+    ShaderInstanceData& block = Ready([](ZorpaSettings& s) {
+        s.maskSwitch = 1;
+        s.maskParam3 = 0.5f;
+        s.layer1.bumpOn = s.layer2.bumpOn = 1;
+    });
+    shading.Set<v7::shading::ThreadCount>(count);
+    ASSERT_EQ(block.threadCount, 4);
+    std::vector<std::thread> threads;
+    for (int32_t i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            v7::SetRenderThreadIndex(i);
+            v7::HostSample sample = sample_;
+            sample.position = {0.1f * float(i), 0.0f, 0.0f};
+            for (int n = 0; n < 40; ++n) {
+                zorpa::PrepareSample(&block, &sample, 0);
+                zorpa::EvaluateAlpha(&block, &sample);
+                zorpa::PerturbNormal(&block, &sample);
+                zorpa::EvaluateSurface(&block, &sample);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    const auto* records = static_cast<const ShaderThreadData*>(block.threadData);
+    EXPECT_EQ(records[0].quorinPrepared, 2);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[i].quorinChannelContext, 0.5f) << i;
+        EXPECT_EQ(At<int32_t>(mask_.blocks.data(), 248 * i + 244), 8427) << i;
+        EXPECT_FLOAT_EQ(At<float>(mask_.blocks.data(), 248 * i), records[i].quorinPoints[0].x) << i;
+    }
+    EXPECT_EQ(mask_.lookups.size(), 4u * 40u * 2u);
 }
 
 }  // namespace
