@@ -1,5 +1,6 @@
 #include "ZORPA_Main.h"
 
+#include "ZORPA_Dialog.h"
 #include "ZORPA_Parameters.h"
 #include "ZORPA_Render.h"
 #include "ZORPA_Settings.h"
@@ -15,6 +16,7 @@ int32_t RegisterZorpaShader() {
     callbacks.CompareSettings = &CompareSettings;
     callbacks.ReadSettings = &ReadSettings;
     callbacks.WriteSettings = &WriteSettings;
+    callbacks.EditSettings = &EditSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.HandleSettingsMessage = &HandleSettingsMessage;
     callbacks.InitRender = &InitRender;
