@@ -108,6 +108,13 @@ ImageFileStatus LoadImageFile(const std::string& path, Image& image) {
     return ImageFileStatus::kLoaded;
 }
 
+bool ReadImageBytes(const uint8_t* bytes, std::size_t size, Image& image) {
+    if (!bytes) return false;
+    // JPEG goes to the decoder files use: stb_image's aborts on some damaged ones.
+    if (FormatOfContents(bytes, size) == Format::kJpeg) return ReadJpegBytes(bytes, size, image);
+    return ReadStbBytes(bytes, size, image);
+}
+
 bool SaveImageFile(const Image& image, const std::string& path) {
     const Format format = FormatOfSuffix(path);
     const bool writable = format == Format::kPng || format == Format::kJpeg || format == Format::kTiff;

@@ -26,10 +26,12 @@ void SetFromInterleaved(Image& image, int32_t width, int32_t height, const uint8
 bool ReadPng(const std::string& path, Image& image);
 bool WritePng(const Image& image, std::FILE* file);
 bool ReadJpeg(const std::string& path, Image& image);
+bool ReadJpegBytes(const uint8_t* bytes, std::size_t size, Image& image);
 bool WriteJpeg(const Image& image, std::FILE* file);
 bool ReadTiff(const std::string& path, Image& image);
 bool WriteTiff(const Image& image, std::FILE* file);
-// BMP and TGA; only read.
+// BMP and TGA, and the formats stb_image reads from memory; only read.
 bool ReadWithStb(const std::string& path, Image& image);
+bool ReadStbBytes(const uint8_t* bytes, std::size_t size, Image& image);
 
 }  // namespace halvex

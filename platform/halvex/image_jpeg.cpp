@@ -29,20 +29,21 @@ void InstallErrorManager(jpeg_common_struct& info, ErrorManager& error) {
 
 }  // namespace
 
-bool ReadJpeg(const std::string& path, Image& image) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+namespace {
+
+// Reads the picture from the source `attach` gives the decoder; `image` changes only on success.
+template <class AttachSource>
+bool DecodeJpeg(AttachSource attach, Image& image) {
     jpeg_decompress_struct info;
     ErrorManager error;
     InstallErrorManager(reinterpret_cast<jpeg_common_struct&>(info), error);
     Image read;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        std::fclose(file);
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    attach(info);
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
@@ -56,9 +57,24 @@ bool ReadJpeg(const std::string& path, Image& image) {
         jpeg_finish_decompress(&info);
     }
     jpeg_destroy_decompress(&info);
-    std::fclose(file);
     if (fits) image = std::move(read);
     return fits;
+}
+
+}  // namespace
+
+bool ReadJpeg(const std::string& path, Image& image) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    const bool read = DecodeJpeg([file](jpeg_decompress_struct& info) { jpeg_stdio_src(&info, file); }, image);
+    std::fclose(file);
+    return read;
+}
+
+bool ReadJpegBytes(const uint8_t* bytes, std::size_t size, Image& image) {
+    return DecodeJpeg(
+        [bytes, size](jpeg_decompress_struct& info) { jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size)); },
+        image);
 }
 
 bool WriteJpeg(const Image& image, std::FILE* file) {

@@ -170,6 +170,11 @@ TEST_F(ImageFiles, BmpAndTgaAreReadAndTheirSizeCheckedFirst) {
     folder_.Write("tga.dat", Tga(2));
     folder_.Write("claims.tga", RunLengthTga(2048, 2048));
     folder_.Write("claims-too-much.tga", RunLengthTga(8192, 8193));
+    folder_.Write("small-claim.tga", RunLengthTga(256, 256));
+    std::string cut = Tga(1026);
+    cut[14] = 0x04;  // 1026 x 65028 pixels of 32 bits claimed by 26 bytes
+    cut[15] = static_cast<char>(0xFE);
+    folder_.Write("cut.tga", cut);
 
     Image read;
     ASSERT_EQ(halvex::LoadImageFile(folder_.File("picture.bmp"), read), ImageFileStatus::kLoaded);
@@ -179,11 +184,13 @@ TEST_F(ImageFiles, BmpAndTgaAreReadAndTheirSizeCheckedFirst) {
     EXPECT_EQ(read.width, 2);
     EXPECT_EQ(read.rgb, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xFF, 0, 0}));
     EXPECT_EQ(read.alpha, (std::vector<uint8_t>{0x80, 0x07}));
-    for (const char* name : {"huge.bmp", "huge.tga", "tga.dat", "claims-too-much.tga"})
+    // Files too short for the pixels they claim are refused before any pixel is made up.
+    for (const char* name : {"huge.bmp", "huge.tga", "tga.dat", "claims-too-much.tga", "claims.tga", "cut.tga"})
         EXPECT_EQ(halvex::LoadImageFile(folder_.File(name), read), ImageFileStatus::kUnreadable) << name;
     EXPECT_EQ(read.width, 2) << "a failed load changes nothing";
-    ASSERT_EQ(halvex::LoadImageFile(folder_.File("claims.tga"), read), ImageFileStatus::kLoaded);
-    EXPECT_EQ(read.width, 2048);
+    // A claim a file of its length could hold is read.
+    ASSERT_EQ(halvex::LoadImageFile(folder_.File("small-claim.tga"), read), ImageFileStatus::kLoaded);
+    EXPECT_EQ(read.width, 256);
     // The package's test models hold both kinds.
     ASSERT_EQ(halvex::LoadImageFile("/usr/share/assimp/models/X/top.tga", read), ImageFileStatus::kLoaded);
     EXPECT_EQ(read.width, 256);
@@ -201,6 +208,19 @@ TEST_F(ImageFiles, PicturesInMemoryAreReadLikeFiles) {
     EXPECT_FALSE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>(huge.data()), huge.size(), read));
     EXPECT_FALSE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>("junk"), 4, read));
     EXPECT_EQ(read.height, 2);
+}
+
+TEST_F(ImageFiles, JpegInMemoryIsDecodedAsTheFileIs) {
+    ASSERT_TRUE(halvex::SaveImageFile(Gradient(16, 8), folder_.File("smooth.jpg")));
+    Image fromFile, fromMemory;
+    ASSERT_EQ(halvex::LoadImageFile(folder_.File("smooth.jpg"), fromFile), ImageFileStatus::kLoaded);
+    const std::string bytes = testing_support::FileText(folder_.File("smooth.jpg"));
+    ASSERT_TRUE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), fromMemory));
+    EXPECT_EQ(fromMemory.width, 16);
+    EXPECT_EQ(fromMemory.rgb, fromFile.rgb);
+    // Only the start of the file: the header and no picture.
+    EXPECT_FALSE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>(bytes.data()), 20, fromMemory));
+    EXPECT_EQ(fromMemory.width, 16);
 }
 
 TEST_F(ImageFiles, SaveRefusesUnknownSuffixesAndEmptyPictures) {
