@@ -1,6 +1,6 @@
-// Samples per second of GRUVA, FENDO, TOVRA, SILPO and MERKA in the stand-in renderer: the default
-// record, with one switch turned over from its default (the bump: on for GRUVA and TOVRA, off for SILPO
-// and MERKA; FENDO: one layer in place of the blend of two), and
+// Samples per second of GRUVA, ZORPA, FENDO, TOVRA, SILPO and MERKA in the stand-in renderer: the
+// default record, with one switch turned over from its default (the bump: on for GRUVA and TOVRA, off
+// for SILPO and MERKA; FENDO and ZORPA: one layer in place of the blend of two), and
 // lit by eight lights, and GRUVA with each of its own traced reflections, on one thread and on every
 // core. A sample is one pixel's view ray with everything it traces; the picture is the sphere preview
 // at 128 x 128.
@@ -20,6 +20,8 @@
 #include "SILPO_Settings.h"
 #include "TOVRA_Main.h"
 #include "TOVRA_Settings.h"
+#include "ZORPA_Main.h"
+#include "ZORPA_Settings.h"
 #include "_api_v7/hvx_memory.h"
 #include "_api_v7/hvx_shading.h"
 #include "_api_v7/hvx_tables.h"
@@ -81,6 +83,13 @@ void TraceGruvaReflection(void* settings, int64_t variant) {
     s.reflectionLineBlur = s.anisotropyEnabled = variant == kLineBlur ? 1 : 0;
 }
 
+const Shader& Zorpa() {
+    static const Shader shader =
+        Registered(&vaporel::zorpa::RegisterZorpaShader, vaporel::zorpa::ZORPA_SHADER_ID,
+                   [](void* s) { static_cast<vaporel::zorpa::ZorpaSettings*>(s)->layerBlend = 0; });
+    return shader;
+}
+
 const Shader& Fendo() {
     static const Shader shader =
         Registered(&vaporel::fendo::RegisterFendoShader, vaporel::fendo::FENDO_SHADER_ID,
@@ -140,6 +149,7 @@ void RenderShader(benchmark::State& state, const Shader& shader) {
 }
 
 void RenderGruva(benchmark::State& state) { RenderShader(state, Gruva()); }
+void RenderZorpa(benchmark::State& state) { RenderShader(state, Zorpa()); }
 void RenderFendo(benchmark::State& state) { RenderShader(state, Fendo()); }
 void RenderTovra(benchmark::State& state) { RenderShader(state, Tovra()); }
 void RenderSilpo(benchmark::State& state) { RenderShader(state, Silpo()); }
@@ -150,6 +160,11 @@ const int64_t kAllCores = std::max(1u, std::thread::hardware_concurrency());
 BENCHMARK(RenderGruva)
     ->ArgNames({"variant", "threads"})
     ->ArgsProduct({{kDefault, kSwitched, kEightLights, kSharpTraced, kConeBlur, kLineBlur}, {1, kAllCores}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RenderZorpa)
+    ->ArgNames({"variant", "threads"})
+    ->ArgsProduct({{kDefault, kSwitched, kEightLights}, {1, kAllCores}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(RenderFendo)

@@ -151,6 +151,8 @@ void InstallTextureTagFunctions(FamilyTable& table);
 void InstallResourceFunctions(FamilyTable& table);
 // The renderer's services in the shading family.
 void InstallRenderServices(FamilyTable& table);
+// and in the object family.
+void InstallRenderObjectServices(FamilyTable& table);
 
 // The renderer's threads tell the shading services which render thread they are (0 until then).
 void SetRenderThreadIndex(int32_t index);

@@ -12,6 +12,7 @@ namespace halvex::v7 {
 
 ChannelObject::~ChannelObject() {
     if (settings) Edition7().Destroy(settings);
+    if (bitmap) Edition7().Destroy(bitmap);
 }
 
 namespace {
@@ -51,6 +52,8 @@ int32_t BeginSampling(ChannelObject* self, const void*) {
     std::string path;
     if (ChannelImagePath(*self, path)) {
         if (LoadImageFile(path, self->sampled) != ImageFileStatus::kLoaded) return kImageUnreadable;
+        if (!self->bitmap) self->bitmap = E().Make<BitmapObject>();
+        if (self->bitmap) self->bitmap->image = self->sampled;
     } else if (!Colour(*self)) {
         return kNothingToSample;
     }
@@ -62,7 +65,11 @@ void EndSampling(ChannelObject* self) {
     if (!E().Live(self)) return;
     self->sampling = false;
     self->sampled = Image();
+    if (self->bitmap) E().Destroy(self->bitmap);
+    self->bitmap = nullptr;
 }
+
+BitmapObject* Bitmap(const ChannelObject* self) { return E().Live(self) && self->sampling ? self->bitmap : nullptr; }
 
 double Wrap(double coordinate) { return coordinate - std::floor(coordinate); }
 
@@ -159,6 +166,7 @@ void InstallChannelFunctions(FamilyTable& table) {
     table.Set<channel::BeginSampling>(&BeginSampling);
     table.Set<channel::EndSampling>(&EndSampling);
     table.Set<channel::Sample>(&Sample);
+    table.Set<channel::Bitmap>(&Bitmap);
     table.Set<channel::ReadData>(&ReadData);
     table.Set<channel::WriteData>(&WriteData);
     table.Set<channel::ReadFromFile>(&ReadFromFile);

@@ -87,6 +87,7 @@ int32_t WriteString(ContainerObject* self, int32_t id, const StringObject* value
 int32_t WriteFilePath(ContainerObject* self, int32_t id, const FilePathObject* value) {
     return Edition7().Live(value) ? Write(self, id, PathValue{value->path}) : 0;
 }
+int32_t WriteAddress(ContainerObject* self, int32_t id, uintptr_t value) { return Write(self, id, AddressValue{value}); }
 int32_t WriteContainer(ContainerObject* self, int32_t id, const ContainerObject* value) {
     if (!Edition7().Live(self) || !Edition7().Live(value) || self->isStatic) return 0;
     ContainerObject* copy = CloneContainer(*value);
@@ -110,6 +111,10 @@ int32_t ReadLong(const ContainerObject* self, int32_t id) {
     if (const int32_t* value = Value<int32_t>(self, id)) return *value;
     const BoolValue* flag = Value<BoolValue>(self, id);
     return flag ? flag->value : 0;
+}
+uintptr_t ReadAddress(const ContainerObject* self, int32_t id) {
+    const AddressValue* value = Value<AddressValue>(self, id);
+    return value ? value->address : 0;
 }
 int32_t ReadBool(const ContainerObject* self, int32_t id) { return ReadLong(self, id) != 0 ? 1 : 0; }
 void ReadVector(Vector3Value* result, const ContainerObject* self, int32_t id) {
@@ -168,6 +173,8 @@ void InstallContainerFunctions(FamilyTable& table) {
     table.Set<container::IndexOfId>(&IndexOfId);
     table.Set<container::IdAtIndex>(&IdAtIndex);
     table.Set<container::CopyContents>(&CopyContents);
+    table.Set<container::WriteAddress>(&WriteAddress);
+    table.Set<container::ReadAddress>(&ReadAddress);
 }
 
 }  // namespace halvex::v7

@@ -239,7 +239,10 @@ void InstallDocumentFunctions(FamilyTable& table) {
     table.Set<document::FindObject>(&FindObject);
 }
 
-void InstallObjectFunctions(FamilyTable& table) { table.Set<object::FirstTagOfType>(&FirstTagOfType); }
+void InstallObjectFunctions(FamilyTable& table) {
+    table.Set<object::FirstTagOfType>(&FirstTagOfType);
+    InstallRenderObjectServices(table);
+}
 
 void InstallTagFunctions(FamilyTable& table) { table.Set<tag::ReadData>(&ReadTagData); }
 

@@ -56,9 +56,13 @@ struct BoolValue {
 struct PathValue {
     std::string path;
 };
+struct AddressValue {
+    uintptr_t address;
+    bool operator==(const AddressValue&) const = default;
+};
 struct ContainerObject;
-using ContainerValue =
-    std::variant<BoolValue, int32_t, float, Vector3Value, std::u16string, PathValue, ContainerObject*>;
+using ContainerValue = std::variant<BoolValue, int32_t, float, Vector3Value, std::u16string, PathValue,
+                                    ContainerObject*, AddressValue>;
 
 struct ContainerObject {
     static constexpr ObjectKind kKind = ObjectKind::kContainer;
@@ -106,6 +110,7 @@ struct ChannelObject {
     ~ChannelObject();
     ContainerObject* settings = nullptr;  // owned
     Image sampled;                        // the image loaded while sampling
+    BitmapObject* bitmap = nullptr;       // owned: `sampled` as a bitmap, while sampling
     bool sampling = false;
     std::vector<int32_t> notified;        // message numbers handed to the channel, in order
 };

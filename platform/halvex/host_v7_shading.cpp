@@ -6,6 +6,7 @@
 
 #include "host_v7.h"
 #include "host_v7_noise.h"
+#include "scene_math.h"
 
 namespace halvex::v7 {
 namespace {
@@ -47,6 +48,17 @@ void FreeTextureSpace(HostTextureSpace* space) { Edition7().Destroy(static_cast<
 
 // The stand-in renderer reads mapping records as they are filled; it only checks the record is one of its own.
 void PrepareTextureSpace(HostTextureSpace* space) { Edition7().IsLive(space, ObjectKind::kTextureSpace); }
+
+// The point in the record's local space, its first two coordinates tiled and offset; the
+// projection byte is not looked at (the stand-in knows one flat projection).
+void ProjectPoint(const HostSample*, const HostTextureSpace* space, int32_t, const Vector3Value* point, void*,
+                  Vector3Value* result) {
+    if (!point || !result) return;
+    const Vector3Value local = TransformPoint(space ? space->worldToObject : kIdentity, *point);
+    const float tilesU = space ? space->tilesU : 1.0f, tilesV = space ? space->tilesV : 1.0f;
+    const float offsetU = space ? space->offsetU : 0.0f, offsetV = space ? space->offsetV : 0.0f;
+    *result = {local.x * tilesU + offsetU, local.y * tilesV + offsetV, local.z};
+}
 
 // Noise services: gradient noise and its fractal sums (host_v7_noise.h). The unsigned services map
 // the signed noise to [0, 1]; independent fields keep the basic, point and signed noise apart.
@@ -136,6 +148,7 @@ void InstallShadingFunctions(FamilyTable& table) {
     table.Set<shading::NewTextureSpace>(&NewTextureSpace);
     table.Set<shading::FreeTextureSpace>(&FreeTextureSpace);
     table.Set<shading::PrepareTextureSpace>(&PrepareTextureSpace);
+    table.Set<shading::ProjectPoint>(&ProjectPoint);
     InstallRenderServices(table);
 }
 

@@ -135,7 +135,9 @@ Vec3 Frame::Shade(SampleState& state) const {
     if (!object.shader || !object.instance) return PlainShade(state);
     const v7::ShaderCallbackTable& shader = *object.shader;
     v7::HostSample& sample = state.sample;
+    sample.alpha = 1.0f;
     if (shader.PrepareSample) shader.PrepareSample(object.instance, &sample, 0);
+    if (shader.EvaluateAlpha) shader.EvaluateAlpha(object.instance, &sample);
     if (shader.PerturbNormal) shader.PerturbNormal(object.instance, &sample);
     if (shader.EvaluateSurface) shader.EvaluateSurface(object.instance, &sample);
 

@@ -6,6 +6,7 @@
 
 #include "host_v7.h"
 #include "renderer_frame.h"
+#include "renderer_scene.h"
 
 namespace halvex::v7 {
 namespace {
@@ -114,7 +115,14 @@ void IlluminateWithModel(HostSample* sample, Vector3Value* diffuse, Vector3Value
     if (specular) *specular = ToValue(specularSum);
 }
 
+// The objects of a sample are the renderer's scene objects.
+void ObjectMatrix(Matrix3x4* result, const void* object) {
+    if (result && object) *result = static_cast<const render::SceneObject*>(object)->transforms.objectToWorld;
+}
+
 }  // namespace
+
+void InstallRenderObjectServices(FamilyTable& table) { table.Set<object::ObjectMatrix>(&ObjectMatrix); }
 
 void InstallRenderServices(FamilyTable& table) {
     table.Set<shading::DefaultIllumination>(&DefaultIllumination);

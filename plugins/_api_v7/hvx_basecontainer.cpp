@@ -122,6 +122,14 @@ int32_t BaseContainer::WriteBool(int32_t id, bool value) {
     return handle_ ? HostSlot<slot::WriteBool>()(handle_, id, value ? 1 : 0) : 0;
 }
 
+uintptr_t BaseContainer::ReadAddress(int32_t id) const {
+    return handle_ ? HostSlot<slot::ReadAddress>()(handle_, id) : 0;
+}
+
+int32_t BaseContainer::WriteAddress(int32_t id, uintptr_t value) {
+    return handle_ ? HostSlot<slot::WriteAddress>()(handle_, id, value) : 0;
+}
+
 int32_t BaseContainer::WriteLong(int32_t id, int32_t value) {
     return handle_ ? HostSlot<slot::WriteLong>()(handle_, id, value) : 0;
 }

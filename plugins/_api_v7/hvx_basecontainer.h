@@ -33,6 +33,8 @@ public:
     Vector ReadVector(int32_t id, const Vector& defaultValue) const;
     FilePath ReadFilePath(int32_t id, const FilePath& defaultValue) const;
     BaseContainer ReadContainer(int32_t id) const;
+    // A value as wide as an address (a kind of its own); 0 when missing.
+    uintptr_t ReadAddress(int32_t id) const;
 
     int32_t WriteBool(int32_t id, bool value);
     int32_t WriteLong(int32_t id, int32_t value);
@@ -41,6 +43,7 @@ public:
     int32_t WriteString(int32_t id, const String& value);
     int32_t WriteFilePath(int32_t id, const FilePath& value);
     int32_t WriteContainer(int32_t id, const BaseContainer& value);
+    int32_t WriteAddress(int32_t id, uintptr_t value);
 
     v7::ContainerObject* Handle() const { return handle_; }
     bool NotOwned() const { return notOwned_ != 0; }

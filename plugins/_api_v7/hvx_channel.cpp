@@ -1,5 +1,7 @@
 #include "_api_v7/hvx_channel.h"
 
+#include <atomic>
+
 #include "_api_v7/hvx_dialog.h"
 
 namespace hvx7 {
@@ -63,6 +65,14 @@ int32_t BaseChannel::Notify(v7::ChannelObject* channel, int32_t message, void* d
 
 v7::ElementObject* BaseChannel::ContentObject(const v7::ChannelObject* channel) {
     return channel ? HostSlot<slot::ContentObject>()(channel) : nullptr;
+}
+
+void BaseChannel::PutContentRequest(v7::ElementObject* content, int32_t code) {
+    if (content) std::atomic_ref<int32_t>(reinterpret_cast<int32_t*>(content)[2]).store(code, std::memory_order_relaxed);
+}
+
+v7::BitmapObject* BaseChannel::Bitmap(const v7::ChannelObject* channel) {
+    return channel ? HostSlot<slot::Bitmap>()(channel) : nullptr;
 }
 
 int32_t BaseChannel::HasContent(const v7::ChannelObject* channel) {

@@ -31,6 +31,11 @@ int32_t ReadFromFile(SerialFile& file, v7::ChannelObject** variable);
 int32_t WriteToFile(SerialFile& file, const v7::ChannelObject* channel);
 int32_t Notify(v7::ChannelObject* channel, int32_t message, void* data);
 v7::ElementObject* ContentObject(const v7::ChannelObject* channel);
+// Puts the request code into the content element's third 32-bit word, which the channel's shader
+// reads before a sample; atomic, as render threads write it concurrently.
+void PutContentRequest(v7::ElementObject* content, int32_t code);
+// The image of a sampled channel; null without one.
+v7::BitmapObject* Bitmap(const v7::ChannelObject* channel);
 int32_t HasContent(const v7::ChannelObject* channel);
 }  // namespace BaseChannel
 

@@ -42,6 +42,18 @@ void ShadingRelease200(v7::HostTextureSpace** variable) {
 
 void ShadingSlot204(v7::HostTextureSpace* record) { HostSlot<slot::PrepareTextureSpace>()(record); }
 
+Vector ShadingProjectPoint(const v7::HostSample* sample, const v7::HostTextureSpace* record, const Vector& point) {
+    Vector result{};
+    HostSlot<slot::ProjectPoint>()(sample, record, sample->projectionWord, &point, sample->projectionRecord, &result);
+    return result;
+}
+
+Matrix3x4 ObjectMatrix(const void* object) {
+    Matrix3x4 result{};
+    HostSlot<v7::object::ObjectMatrix>()(&result, object);
+    return result;
+}
+
 float HostBasicNoise(float x, float y, float z) { return HostSlot<slot::BasicNoise>()(x, y, z); }
 
 float HostSignedNoise(float x, float y, float z, float time) { return HostSlot<slot::SignedNoise>()(x, y, z, time); }

@@ -25,6 +25,10 @@ v7::HostTextureSpace* ShadingSlot196(void* object);
 void ShadingRelease200(v7::HostTextureSpace** variable);
 // Hands a filled mapping record to the host.
 void ShadingSlot204(v7::HostTextureSpace* record);
+// The point's coordinates through the mapping record (the sample's word and sub-record handed on).
+Vector ShadingProjectPoint(const v7::HostSample* sample, const v7::HostTextureSpace* record, const Vector& point);
+// The placement of the host object a sample lies on.
+Matrix3x4 ObjectMatrix(const void* object);
 
 // The host's noise services; equal arguments give equal answers on every thread.
 // Smooth noise of a point in [0, 1].

@@ -22,7 +22,8 @@ using halvex::render::PreviewShape;
 const struct {
     const char* name;
     const char* references;
-} kShaders[] = {{"GRUVA", "gruva"}, {"FENDO", "fendo"}, {"TOVRA", "tovra"}, {"SILPO", "silpo"}, {"MERKA", "merka"}};
+} kShaders[] = {{"GRUVA", "gruva"}, {"ZORPA", "zorpa"}, {"FENDO", "fendo"},
+                {"TOVRA", "tovra"}, {"SILPO", "silpo"}, {"MERKA", "merka"}};
 
 // Vaporel loaded from the built plug-in folder, for every test of the suite.
 class ShaderPictures : public ::testing::Test {
@@ -133,7 +134,7 @@ TEST_F(ShaderPictures, SceneFileRendersTheSameOnOneAndEightThreads) {
 
 TEST(HvxhostRender, WritesThePreviewOrSaysWhy) {
     testing_support::TempFolder folder;
-    for (const char* shader : {"gruva", "fendo", "tovra", "silpo", "merka"}) {
+    for (const char* shader : {"gruva", "zorpa", "fendo", "tovra", "silpo", "merka"}) {
         const fs::path out = folder.Path() / (std::string(shader) + ".png");
         const std::string command = std::string(HVXHOST) + " render " + shader + " " + out.string() +
                                     " --shape torus --size 40x30 --threads 3 --set 1000001=0 --plugins " +

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "FENDO_Render.h"
+#include "FENDO_LayerBump.h"
 #include "shader_Bump.h"
 #include "shader_Lighting.h"
 #include "shader_Noise.h"
@@ -11,17 +11,13 @@
 #include "shader_Vector.h"
 
 namespace vaporel::fendo {
-namespace {
 
-// 0 below lo and 1 from lo on when the contrast closes the ramp (lo = hi), else the clamped ramp
-// from lo = 0.5 c to hi = 1 - 0.5 c.
 double HardnessRamp(double v, double contrast) {
     const double lo = 0.5 * contrast, hi = 1.0 - 0.5 * contrast;
     if (hi == lo) return v < lo ? 0.0 : 1.0;
     return Clamp01((v - lo) / (hi - lo));
 }
 
-// 100 times the summed size of the footprint in texture space (the identity without one).
 double FootprintWidth(const HostSample& sample, double scale) {
     Vector footprint{};
     TransformVector(footprint, sample.footprintDelta, TextureSpaceOf(sample).worldToObject);
@@ -29,20 +25,20 @@ double FootprintWidth(const HostSample& sample, double scale) {
            (std::abs(double{footprint.x}) + std::abs(double{footprint.y}) + std::abs(double{footprint.z}));
 }
 
-// The sample's noise calls, all at time 0.
-struct Noise {
-    NoiseFunction evaluate;
-    double operator()(int32_t type, const Triple& at, float detail, int32_t fold, double width, float filter) const {
-        return evaluate(type, static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z), detail,
-                        0.0f, fold, static_cast<float>(width), filter);
-    }
-};
+namespace {
+
+double Noise(NoiseFunction evaluate, int32_t type, const Triple& at, float detail, float time, int32_t fold,
+             double width, float filter) {
+    return evaluate(type, static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z), detail, time,
+                    fold, static_cast<float>(width), filter);
+}
 
 // The weight of layer 2 by the banded pattern at the point: a triangle wave along Y, disturbed by
 // the first noise, cut into bands, and mixed by the second noise.
-double BlendPattern(const Noise& noise, const FendoSettings& s, const Triple& p, double width) {
-    const double b1 = noise(s.blendNoiseType1, p * s.blendNoiseScale1, s.blendNoiseDetail1, 0, width, 1.0f);
-    const double b2 = noise(s.blendNoiseType2, p * (1.0 / s.blendNoiseScale2), s.blendNoiseDetail2, 0,
+double BlendPattern(NoiseFunction evaluate, const FendoSettings& s, const Triple& p, double width) {
+    const double b1 =
+        Noise(evaluate, s.blendNoiseType1, p * s.blendNoiseScale1, s.blendNoiseDetail1, 0.0f, 0, width, 1.0f);
+    const double b2 = Noise(evaluate, s.blendNoiseType2, p * (1.0 / s.blendNoiseScale2), s.blendNoiseDetail2, 0.0f, 0,
                             s.blendNoiseScale2 * width, 1.0f);
     const double m = HardnessRamp(b2, s.blendMixContrast);
     const double x = 3.0 * (p.y + (2.0 * b1 - 1.0) * s.blendBandDistortion);
@@ -55,36 +51,30 @@ double BlendPattern(const Noise& noise, const FendoSettings& s, const Triple& p,
     return std::clamp(mix, double{0.0001f}, double{0.9999f});
 }
 
-// A layer's finite-difference step, filter scale and value field.
-struct LayerNoise {
-    float step, filter;
-    float& value;
-};
+}  // namespace
 
-// The layer's noise value and its bumped normal (the incoming one without a bump); the width of the
-// sample's noise calls moves on to the bump's.
-Triple LayerNormal(const Noise& noise, const FendoLayer& l, const LayerNoise& layer, const HostSample& sample,
-                   const Triple& p, double& width, ShaderThreadData& thread) {
-    const Triple n = sample.normal;
-    const Triple x = p * l.bumpScale;
+Triple LayerNormal(NoiseFunction evaluate, const FendoLayer& l, const LayerNoise& layer, const HostSample& sample,
+                   const Triple& n, double& width, ShaderThreadData& thread) {
     double value = 1.0;
     Triple normal = n;
     if (!l.bumpActive) {
         if (l.bumpAmount != 0.0f && l.bumpOn) {
-            value = Clamp01(noise(l.bumpNoiseType, x, l.bumpNoiseDetail, 0, width, layer.filter));
+            if (layer.ownValueWidth) width = FootprintWidth(sample, l.bumpScale);
+            value = Clamp01(Noise(evaluate, l.bumpNoiseType, layer.valuePoint, l.bumpNoiseDetail, layer.time, 0, width,
+                                  layer.filter));
             if (l.bumpAmount < 0.0f) value = 1.0 - value;
         }
     } else {
         width = FootprintWidth(sample, l.bumpScale);
         thread.filterWidth = static_cast<float>(width);
-        const auto sampled = [&](const Triple& at) {
-            return noise(l.bumpNoiseType, at, l.bumpNoiseDetail, l.bumpFold, width, layer.filter);
+        const auto noise = [&](const Triple& at) {
+            return Noise(evaluate, l.bumpNoiseType, at, l.bumpNoiseDetail, layer.time, l.bumpFold, width, layer.filter);
         };
         const auto remap = [&](double q) {
             return l.bumpRemapOn ? Clamp01(Smoothstep(q, l.bumpRemapLow, l.bumpRemapHigh)) : q;
         };
-        const BumpedNormal bumped = BumpNormal(l.bumpMethod, x, layer.step, n, sample.tangentU, sample.tangentV,
-                                               l.bumpStrength, sampled, remap);
+        const BumpedNormal bumped = BumpNormal(l.bumpMethod, layer.bumpPoint, layer.step, n, sample.tangentU,
+                                               sample.tangentV, l.bumpStrength, noise, remap);
         normal = bumped.normal;
         value = Clamp01(bumped.value);
         if (l.bumpAmount < 0.0f) value = 1.0 - value;
@@ -93,8 +83,6 @@ Triple LayerNormal(const Noise& noise, const FendoLayer& l, const LayerNoise& la
     layer.value = static_cast<float>(value);
     return normal;
 }
-
-}  // namespace
 
 void ReserveLightBuffers(ShaderThreadData& thread, const v7::HostPassBuffers& buffers) {
     const int32_t diffuse = std::max(buffers.diffuseLightCount, 0);
@@ -125,18 +113,24 @@ void PerturbNormalWith(ShaderInstanceData* block, HostSample* sample, NoiseFunct
     t.filterWidth = static_cast<float>(FootprintExtent(t.noisePoints));
     double width = t.filterWidth;
     const Triple p = t.noisePoints[0];
-    const Noise noise{evaluate};
     if (!s.layerBlend) {
         t.layerMix = 1.0f - static_cast<float>(s.editedLayer);
     } else {
         width = FootprintWidth(*sample, 1.0);
-        t.layerMix = static_cast<float>(1.0 - BlendPattern(noise, s, p, width));
+        t.layerMix = static_cast<float>(1.0 - BlendPattern(evaluate, s, p, width));
     }
     t.shadingNormal = sample->normal;
 
-    Triple n1 = sample->normal, n2 = n1;
-    if (s.layer1On) n1 = LayerNormal(noise, s.layer1, {s.bumpStep1, t.bumpFilter1, t.bumpValue1}, *sample, p, width, t);
-    if (s.layer2On) n2 = LayerNormal(noise, s.layer2, {s.bumpStep2, t.bumpFilter2, t.bumpValue2}, *sample, p, width, t);
+    const Triple n = sample->normal;
+    Triple n1 = n, n2 = n;
+    if (s.layer1On) {
+        const Triple x = p * s.layer1.bumpScale;
+        n1 = LayerNormal(evaluate, s.layer1, {s.bumpStep1, t.bumpFilter1, t.bumpValue1, x, x}, *sample, n, width, t);
+    }
+    if (s.layer2On) {
+        const Triple x = p * s.layer2.bumpScale;
+        n2 = LayerNormal(evaluate, s.layer2, {s.bumpStep2, t.bumpFilter2, t.bumpValue2, x, x}, *sample, n, width, t);
+    }
 
     Triple result;
     if (!s.layerBlend) result = s.editedLayer == 0 ? n1 : n2;

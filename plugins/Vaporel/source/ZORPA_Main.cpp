@@ -1,6 +1,8 @@
 #include "ZORPA_Main.h"
 
 #include "ZORPA_Dialog.h"
+#include "ZORPA_Parameters.h"
+#include "ZORPA_Render.h"
 #include "ZORPA_Settings.h"
 #include "ZORPA_Stored.h"
 
@@ -16,7 +18,14 @@ int32_t RegisterZorpaShader() {
     callbacks.WriteSettings = &WriteSettings;
     callbacks.EditSettings = &EditSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
+    callbacks.HandleSettingsMessage = &HandleSettingsMessage;
+    callbacks.InitRender = &InitRender;
+    callbacks.FreeRender = &FreeRender;
     callbacks.GetEditorColor = &GetEditorColor;
+    callbacks.PrepareSample = &PrepareSample;
+    callbacks.PerturbNormal = &PerturbNormal;
+    callbacks.EvaluateSurface = &EvaluateSurface;
+    callbacks.EvaluateAlpha = &EvaluateAlpha;
     return RegisterShader(ZORPA_SHADER_ID, "ZORPA", callbacks);
 }
 

@@ -114,6 +114,10 @@ using Trace = S<int32_t(Vector3Value* result, const HostSample* sample, const Ho
 using NewTextureSpace = S<HostTextureSpace*(void* object), 196>;
 using FreeTextureSpace = S<void(HostTextureSpace* space), 200>;
 using PrepareTextureSpace = S<void(HostTextureSpace* space), 204>;
+// The point carried through the mapping record's placement and projection into u, v, w; the word and
+// the record are the sample's, handed on unchanged.
+using ProjectPoint = S<void(const HostSample* sample, const HostTextureSpace* space, int32_t word,
+                            const Vector3Value* point, void* record, Vector3Value* result), 164>;
 // The lights reaching the sample go to the callback once; the host answers the shadowed sums of the
 // entries' diffuse results in `diffuse` and of their specular results in `specular`.
 using IlluminateWithModel = S<void(HostSample* sample, Vector3Value* diffuse, Vector3Value* specular,
@@ -163,6 +167,9 @@ using ReadVector = S<void(Vector3Value* result, const ContainerObject* self, int
 using IndexOfId = S<int32_t(const ContainerObject* self, int32_t id), 108>;
 using IdAtIndex = S<int32_t(const ContainerObject* self, int32_t index), 112>;
 using CopyContents = S<void(const ContainerObject* source, ContainerObject* destination), 120>;
+// A value as wide as an address, which a 32-bit long cannot hold on this platform; 0 when missing.
+using WriteAddress = S<int32_t(ContainerObject* self, int32_t id, uintptr_t value), 124>;
+using ReadAddress = S<uintptr_t(const ContainerObject* self, int32_t id), 128>;
 }  // namespace container
 
 namespace string {
@@ -212,6 +219,8 @@ using EndSampling = S<void(ChannelObject* self), 20>;
 using Sample = S<void(Vector3Value* result, ChannelObject* self, const HostSample* sample,
                          const Vector3Value* uvw, const Vector3Value* footprint, const void* record, float context,
                          int32_t wrap, float paramA, float paramB), 24>;
+// The image a sampled channel shows; null for a channel without one or outside sampling.
+using Bitmap = S<BitmapObject*(const ChannelObject* self), 28>;
 using ReadData = S<ContainerObject*(const ChannelObject* self), 32>;
 using WriteData = S<void(ChannelObject* self, const ContainerObject* settings), 36>;
 using ReadFromFile = S<int32_t(ChannelObject* self, SerialFileObject* file), 40>;
@@ -337,6 +346,8 @@ using ReadData = S<ContainerObject*(const ElementObject* tag), 36>;
 namespace object {
 template <typename Signature, std::size_t ByteOffset>
 using S = FamilySlot<Family::kObject, Signature, ByteOffset>;
+// The placement of the object a sample lies on (HostShadedObject::hitObject).
+using ObjectMatrix = S<void(Matrix3x4* result, const void* object), 72>;
 using FirstTagOfType = S<ElementObject*(const ElementObject* object, int32_t type, int32_t index), 120>;
 }  // namespace object
 
