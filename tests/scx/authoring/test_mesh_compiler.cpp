@@ -177,7 +177,7 @@ TEST_F(MeshCompilerTest, FaceUpdatesBecomeStepsAndNoOpsAreDropped) {
     source.faces[0].positions[2] = 3;
     const std::vector<RecordSpec> records = {
         {0, {}}, {0, {}}, {1, {}},
-        {1, {{0, 2, 0, 2, 3, face_update_kind::kPosition}, {0, 0, 0, 0, 0, face_update_kind::kPosition}}}};
+        {1, {{0, 2, 0, face_update_kind::kPosition, 2, 3}, {0, 0, 0, face_update_kind::kPosition, 0, 0}}}};
     ASSERT_EQ(Compile(source, records), ResultOk);
     ExpectSameTriangles(source);
     const MeshUpdateList& list = *set_.updateLists[0];
@@ -233,7 +233,7 @@ TEST_F(MeshCompilerTest, CreaseAngleDecidesWhetherALowerCornerGetsItsOwnVertex) 
     source.faces[0].normals[2] = 3;
     source.faces[1].normals[2] = 3;
     const std::vector<RecordSpec> records = {
-        {0, {}}, {0, {}}, {1, {}}, {1, {{0, 2, 0, 2, 3, face_update_kind::kPosition}}}};
+        {0, {}}, {0, {}}, {1, {}}, {1, {{0, 2, 0, face_update_kind::kPosition, 2, 3}}}};
     const struct {
         float crease;
         uint32_t vertices;
