@@ -1,5 +1,6 @@
 #include "ZORPA_Main.h"
 
+#include "ZORPA_Dialog.h"
 #include "ZORPA_Settings.h"
 #include "ZORPA_Stored.h"
 
@@ -13,6 +14,7 @@ int32_t RegisterZorpaShader() {
     callbacks.CompareSettings = &CompareSettings;
     callbacks.ReadSettings = &ReadSettings;
     callbacks.WriteSettings = &WriteSettings;
+    callbacks.EditSettings = &EditSettings;
     callbacks.GetShaderFlags = &GetShaderFlags;
     callbacks.GetEditorColor = &GetEditorColor;
     return RegisterShader(ZORPA_SHADER_ID, "ZORPA", callbacks);

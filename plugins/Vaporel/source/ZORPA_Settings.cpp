@@ -2,6 +2,7 @@
 
 #include "shader_Matrix.h"
 #include "shader_Precompute.h"
+#include "shader_Utilities.h"
 
 namespace vaporel::zorpa {
 namespace {
@@ -77,6 +78,12 @@ void BuildQuorinPlacement(ZorpaSettings& s) {
     m.zAxis = Scaled(m.zAxis, s.quorinScale.z);
     m.offset = Scaled(s.quorinPosition, 0.01f);
     s.quorinPlacement = Matrix3x4Inverse(m);
+}
+
+void AskQuorinChannel(ZorpaSettings& s) {
+    s.quorinHasShader = hvx7::BaseChannel::HasContent(s.quorinChannel) ? 1 : 0;
+    if (s.quorinHasShader) NotifyChannelShader(s.quorinChannel);
+    else s.quorinSpare1 = s.quorinSpare2 = 0;
 }
 
 int32_t AllocSettings(ShaderInstanceData* block) {

@@ -137,6 +137,10 @@ void CopyQuorinOffsets(ZorpaSettings& settings);
 // offset by quorinPosition x 0.01; the identity when that cannot be inverted.
 void BuildQuorinPlacement(ZorpaSettings& settings);
 
+// quorinHasShader from the QUORIN channel: a shader there hears that it was loaded (message
+// 1009532); without one the two spares are cleared.
+void AskQuorinChannel(ZorpaSettings& settings);
+
 // Slot 1: a record with its defaults in word 0 of the block, its QUORIN channel and layer 1's
 // environment channel; 1 when all three exist. Without memory for the record word 0 becomes null;
 // without a channel the record stays for slot 2 to free.

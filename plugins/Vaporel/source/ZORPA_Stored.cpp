@@ -31,13 +31,8 @@ void NegateOldSigns(S& s, int32_t) {
     }
 }
 
-// Whether the QUORIN channel holds a shader is asked of the channel, not taken from the file; a
-// shader there hears that it was loaded.
-void AskQuorinChannel(S& s, int32_t) {
-    s.quorinHasShader = hvx7::BaseChannel::HasContent(s.quorinChannel) ? 1 : 0;
-    if (s.quorinHasShader) NotifyChannelShader(s.quorinChannel);
-    else s.quorinSpare1 = s.quorinSpare2 = 0;
-}
+// Whether the QUORIN channel holds a shader is asked of the channel, not taken from the file.
+void AskQuorinChannelAfterRead(S& s, int32_t) { AskQuorinChannel(s); }
 
 constexpr auto kHead = StoredSince(
     std::to_array<RecordField<S>>({
@@ -117,7 +112,7 @@ constexpr auto kTail = Concatenated(
         {.field = Char(&S::quorinWrapMode), .since = kWrapModeVersion, .compared = false},
         {.field = Bool(&S::maskSwitch), .since = kWrapModeVersion},
         {.field = Long(&S::dialogOption), .since = kShaderFlagVersion},
-        {.field = Long(&S::quorinHasShader), .since = kShaderFlagVersion, .afterRead = &AskQuorinChannel},
+        {.field = Long(&S::quorinHasShader), .since = kShaderFlagVersion, .afterRead = &AskQuorinChannelAfterRead},
         {.field = Real(&S::bumpStepScale1), .since = kStepScaleVersion, .whenAbsent = &NegateOldSigns},
         {.field = Real(&S::bumpStepScale2), .since = kStepScaleVersion},
     }),

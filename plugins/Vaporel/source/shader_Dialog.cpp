@@ -58,6 +58,7 @@ bool ShaderDialog::BuildLayout() {
 bool ShaderDialog::BeginFill() {
     if (!GuiModalDialog::FillValues()) return false;
     StartTimer(kTimerInterval);
+    const auto guard = preview_.GuardRecord();
     *record_.changed = 0;
     return true;
 }
@@ -68,9 +69,10 @@ void ShaderDialog::OnTimer(const hvx7::BaseContainer&) {
     const auto since = static_cast<int32_t>(static_cast<uint32_t>(hvx7::HostMilliseconds()) -
                                             static_cast<uint32_t>(*record_.changeTime));
     if (since <= kind_.restartDelay) return;
-    preview_.RestartRender();
+    // Written before the render starts copying the record.
     *record_.changed = 0;
     *record_.changeTime = hvx7::HostMilliseconds();
+    preview_.RestartRender();
 }
 
 int32_t ShaderDialog::OnMessage(const hvx7::BaseContainer& message, hvx7::BaseContainer& result) {
@@ -85,7 +87,7 @@ int32_t ShaderDialog::OnMessage(const hvx7::BaseContainer& message, hvx7::BaseCo
 }
 
 bool ShaderDialog::OnCommand(int32_t gadgetId, const hvx7::BaseContainer& message) {
-    bool keyHandled = false;
+    bool answered = false;
     if (gadgetId == kOk || gadgetId == kCancel) {
         preview_.StopRender();
         int32_t x = 0, y = 0;
@@ -100,10 +102,10 @@ bool ShaderDialog::OnCommand(int32_t gadgetId, const hvx7::BaseContainer& messag
     } else if (IsEnvironmentCommand(gadgetId)) {
         MarkChanged();
     } else {
-        keyHandled = HandleCommand(gadgetId, message) && gadgetId == kKeyCommand;
+        answered = HandleCommand(gadgetId, message);
     }
     if (*record_.changed) RefreshStates();
-    return message.ReadLong(halvex::field::kCommandDragging, 0) != 0 || keyHandled;
+    return message.ReadLong(halvex::field::kCommandDragging, 0) != 0 || answered;
 }
 
 bool ShaderDialog::CheckNumberGadget(int32_t gadgetId, float, float, float, bool negativeAllowed) {

@@ -38,7 +38,7 @@ public:
     int32_t OnMessage(const hvx7::BaseContainer& message, hvx7::BaseContainer& result) override;
     // OK, cancel, the preview's switches and the channel's gadgets, then the shader's own commands,
     // then, when the record changed, the dependent gadgets. True when the message's "medr" is set or
-    // the shader handled a key.
+    // the shader's command answers true.
     bool OnCommand(int32_t gadgetId, const hvx7::BaseContainer& message) final;
 
     // Whether the gadget's text reads as a number: digits and a point, after one percent sign, one
@@ -59,7 +59,7 @@ protected:
     // The first step of every shader's FillValues: the base fill, the 25 ms timer, the record
     // unchanged. False when the base fill failed.
     bool BeginFill();
-    // The shader's commands; true when it handled a key (kKeyCommand).
+    // The shader's commands; true when it handled a key (kKeyCommand) or its command answers true.
     virtual bool HandleCommand(int32_t gadgetId, const hvx7::BaseContainer& message) = 0;
     // The gadgets and derived values that depend on the record, after a command changed it.
     virtual void RefreshStates() = 0;

@@ -48,6 +48,15 @@ void HandMaterialValues(const Settings& s, v7::ElementObject* element, const Mat
     hvx7::BaseMaterial::ChannelOf(hvx7::BaseDocument::SetActiveElement(element), values);
 }
 
+// What a shader's edit does beyond the shared steps; none: nothing.
+template <typename Settings>
+struct EditSteps {
+    // The working copy, before the dialog opens, takes the element being edited.
+    void (*opened)(Settings& working, v7::ElementObject* element) = nullptr;
+    // Releases what the working copy holds besides the environment channel.
+    void (*release)(Settings& working) = nullptr;
+};
+
 // 1 after OK, 0 after cancel, when the dialog did not open, when the instance holds no record or
 // its preview scene cannot be loaded; -100 when no working copy can be made. The dialog (Dialog,
 // made on the working record and the scene) is destroyed, its preview ended, before the working
@@ -55,7 +64,8 @@ void HandMaterialValues(const Settings& s, v7::ElementObject* element, const Mat
 template <typename Dialog, ShaderSettingsHeader Settings>
 int32_t EditShaderSettings(ShaderInstanceData* block, v7::ElementObject* element, const ShaderDialogKind& kind,
                            Settings& (*construct)(void* memory),
-                           const MaterialValueOrder& order = kMaterialValueOrder) {
+                           const MaterialValueOrder& order = kMaterialValueOrder,
+                           const EditSteps<Settings>& steps = {}) {
     Settings* edited = SettingsOf<Settings>(block);
     if (!edited) return 0;
     v7::ElementObject* scene = LoadPreviewScene(kind, edited->previewShape);
@@ -76,6 +86,7 @@ int32_t EditShaderSettings(ShaderInstanceData* block, v7::ElementObject* element
     }
     working.previewActive = 1;
     working.sourceRecord = edited;
+    if (steps.opened) steps.opened(working, element);
 
     int32_t answer = 0;
     {
@@ -90,6 +101,7 @@ int32_t EditShaderSettings(ShaderInstanceData* block, v7::ElementObject* element
             }
         }
     }
+    if (steps.release) steps.release(working);
     hvx7::BaseChannel::ReleaseHandle(&EnvironmentChannelOf(working));
     hvx7::MemFree(memory);
     return answer;

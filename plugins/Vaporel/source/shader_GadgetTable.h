@@ -176,7 +176,10 @@ public:
 
     // Shows the page the record names, after the refresh of the dependent gadgets.
     void SelectPage() {
-        RefreshStates();
+        {
+            const auto guard = Preview().GuardRecord();
+            RefreshStates();
+        }
         const int32_t page = settings_.*tables_.pageField;
         const auto found = std::ranges::find(tables_.pages, page, &ComponentPage::pageId);
         if (found != tables_.pages.end())
@@ -301,15 +304,20 @@ private:
 
     // The edit cycle: a silent value is stored as it comes; a quiet one when it differs; any other,
     // when it differs, stops the preview and marks the record. A switch turning on shows its page.
+    // The render copies the record under the guard that every store takes.
     template <typename Target, typename Assign>
     void Store(Target& target, const GadgetRow<Target>& row, bool equal, Assign assign, bool nonZero) {
         if (!(row.flags & kSilent)) {
             if (equal) return;
             if (!(row.flags & kQuiet)) MarkChanged();
         }
-        assign();
-        if (row.derive) row.derive(target);
-        if (row.page != 0 && nonZero) settings_.*tables_.pageField = row.page;
+        {
+            // A silent or quiet value is written while the render may be copying the record.
+            const auto guard = Preview().GuardRecord();
+            assign();
+            if (row.derive) row.derive(target);
+            if (row.page != 0 && nonZero) settings_.*tables_.pageField = row.page;
+        }
         if ((row.flags & kSelectsPage) || (row.page != 0 && nonZero)) SelectPage();
     }
 

@@ -45,7 +45,10 @@ void PreviewRenderThread::Main() {
         hvx7::BaseDocument::ReadRenderData(hvx7::BaseDocument::ActiveRenderSettings(scene_));
     settings.WriteLong(kRenderWidth, width);
     settings.WriteLong(kRenderHeight, height);
-    settings.WriteLong(kRenderQuality, *record_.previewQuality != 0 ? 2 : 0);
+    {
+        const auto guard = area_.GuardRecord();
+        settings.WriteLong(kRenderQuality, *record_.previewQuality != 0 ? 2 : 0);
+    }
 
     v7::ElementObject* material = hvx7::BaseMaterial::Allocate(kPluginMaterial, kind_.pluginId);
     if (!material) return;
@@ -55,7 +58,10 @@ void PreviewRenderThread::Main() {
         return;
     }
     ShaderInstanceData working{record_.record, nullptr, 0, 0};
-    kind_.copySettings(&working, instance);
+    {
+        const auto guard = area_.GuardRecord();
+        kind_.copySettings(&working, instance);
+    }
     hvx7::BaseDocument::InsertMaterial(scene_, material, 0, 1);
     const v7::ElementObject* object = hvx7::BaseDocument::FindObject(scene_, hvx7::String("Object"));
     if (v7::ElementObject* tag = hvx7::BaseObject::FirstTagOfType(object, kTextureTag, 0)) {

@@ -4,6 +4,7 @@
 // dialog stays responsive.
 
 #include <cstdint>
+#include <mutex>
 
 #include "_api_v7/hvx_thread.h"
 #include "_api_v7/hvx_userarea.h"
@@ -13,7 +14,8 @@ namespace vaporel {
 
 class PreviewArea;
 
-// Renders the scene once per start; it reads the working record only while it copies it.
+// Renders the scene once per start; it reads the working record only while it copies it, under the
+// area's record guard.
 class PreviewRenderThread : public hvx7::HostThread {
 public:
     PreviewRenderThread(PreviewArea& area, const ShaderDialogKind& kind);
@@ -50,9 +52,13 @@ public:
     void SetScene(v7::ElementObject* scene, const WorkingRecord& record);
 
     v7::BitmapObject* Picture() const { return bitmap_; }
+    // Held by the render while it copies the working record, and by the dialog while it writes the
+    // record without stopping the render.
+    [[nodiscard]] std::unique_lock<std::mutex> GuardRecord() { return std::unique_lock(recordGuard_); }
 
 private:
     v7::BitmapObject* bitmap_;
+    std::mutex recordGuard_;
     PreviewRenderThread thread_;
 };
 

@@ -16,6 +16,7 @@
 #include "MERKA_Main.h"
 #include "SILPO_Main.h"
 #include "TOVRA_Main.h"
+#include "ZORPA_Main.h"
 #include "_api_v7/hvx_resource.h"
 #include "_api_v7/hvx_tables.h"
 #include "halvex/scene.h"
@@ -43,6 +44,7 @@ protected:
         ASSERT_NE(vaporel::silpo::RegisterSilpoShader(), 0);
         ASSERT_NE(vaporel::gruva::RegisterGruvaShader(), 0);
         ASSERT_NE(vaporel::fendo::RegisterFendoShader(), 0);
+        ASSERT_NE(vaporel::zorpa::RegisterZorpaShader(), 0);
     }
     void TearDown() override {
         vaporel::ResetLibraryForTests();
