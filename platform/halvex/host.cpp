@@ -2,10 +2,31 @@
 
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 #include "host_scene.h"
 #include "host_v7.h"
 
 namespace halvex {
+namespace {
+
+// Large blocks get a mapping of their own, which goes back to the system when the block is freed,
+// so that memory a finished stage gave back does not stay with the process; small blocks come
+// from the C heap. Either way a new block is zeroed.
+constexpr std::size_t kOwnMappingBytes = std::size_t(1) << 20;
+
+void* NewBlock(std::size_t size) {
+    if (size < kOwnMappingBytes) return std::calloc(1, size ? size : 1);
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void DeleteBlock(void* block, std::size_t size) {
+    if (size < kOwnMappingBytes) std::free(block);
+    else munmap(block, size);
+}
+
+}  // namespace
 
 Host& Host::Instance() {
     static Host host;
@@ -16,7 +37,7 @@ void Host::Reset() {
     v7::Edition7().Reset();
     for (BlockShard& shard : shards_) {
         std::lock_guard lock(shard.mutex);
-        for (auto& [block, size] : shard.blocks) std::free(block);
+        for (auto& [block, size] : shard.blocks) DeleteBlock(block, size);
         shard.blocks.clear();
     }
     std::unique_lock lock(mutex_);
@@ -90,7 +111,7 @@ Host::BlockShard& Host::ShardOf(const void* block) {
 
 void* Host::Allocate(std::size_t size) {
     if (++allocations_ == failAt_.load()) return nullptr;
-    void* block = std::calloc(1, size ? size : 1);
+    void* block = NewBlock(size);
     if (!block) return nullptr;
     BlockShard& shard = ShardOf(block);
     std::lock_guard lock(shard.mutex);
@@ -102,13 +123,16 @@ void Host::Free(void* block) {
     if (!block) return;
     BlockShard& shard = ShardOf(block);
     std::unique_lock lock(shard.mutex);
-    if (shard.blocks.erase(block) == 0) {
+    const auto given = shard.blocks.find(block);
+    if (given == shard.blocks.end()) {
         lock.unlock();
         RecordFault("free of a block the host did not give out");
         return;
     }
+    const std::size_t size = given->second;
+    shard.blocks.erase(given);
     lock.unlock();
-    std::free(block);
+    DeleteBlock(block, size);
 }
 
 void Host::FailNthAllocation(uint64_t n) { failAt_ = n ? allocations_.load() + n : 0; }

@@ -33,8 +33,15 @@ void UpdateRecord::Apply(AuthorMeshInterface* mesh, bool upward) const {
 }
 
 ResultCode CSCXAuthorUpdateRecordGroup::Allocate(uint32_t records, uint32_t faceUpdates) {
+    const ResultCode result = AllocateForCopy(records, faceUpdates);
+    if (Succeeded(result))
+        for (uint32_t i = 0; i < faceUpdates; ++i) faceUpdates_[i] = FaceUpdate();
+    return result;
+}
+
+ResultCode CSCXAuthorUpdateRecordGroup::AllocateForCopy(uint32_t records, uint32_t faceUpdates) {
     Deallocate();
-    if (records_.Allocate(records, UpdateRecord()) && faceUpdates_.Allocate(faceUpdates, FaceUpdate())) return ResultOk;
+    if (records_.Allocate(records, UpdateRecord()) && faceUpdates_.Allocate(faceUpdates)) return ResultOk;
     Deallocate();
     return ResultOutOfMemory;
 }

@@ -13,20 +13,23 @@ namespace scx {
 
 // Which index of a face corner a FaceUpdate changes.
 namespace face_update_kind {
-inline constexpr int32_t kNone = 0;
-inline constexpr int32_t kPosition = 1;
-inline constexpr int32_t kNormal = 2;
-inline constexpr int32_t kTexCoord = 3;
+inline constexpr int8_t kNone = 0;
+inline constexpr int8_t kPosition = 1;
+inline constexpr int8_t kNormal = 2;
+inline constexpr int8_t kTexCoord = 3;
 }  // namespace face_update_kind
 
+// The kind sits beside the corner, so that an update takes 16 bytes: a large model's history
+// holds millions of them.
 struct FaceUpdate {
     int32_t face = -1;
     uint8_t corner = 0;
     uint8_t texCoordLayer = 0;
+    int8_t kind = face_update_kind::kNone;
     int32_t indexBelow = -1;
     int32_t indexAbove = -1;
-    int32_t kind = face_update_kind::kNone;
 };
+static_assert(sizeof(FaceUpdate) == 16);
 
 struct UpdateRecord {
     int32_t reserved1 = -1;
@@ -64,6 +67,9 @@ class CSCXAuthorUpdateRecordGroup final
 public:
     // ResultOutOfMemory leaves the group empty.
     ResultCode Allocate(uint32_t records, uint32_t faceUpdates) override;
+    // Allocate for a caller that writes every face update of every run it assigns: the face
+    // updates are left unwritten, so their memory is touched only as it is filled.
+    ResultCode AllocateForCopy(uint32_t records, uint32_t faceUpdates);
     ResultCode Deallocate() override;
     uint32_t GetUpdateCount() const override { return records_.Size(); }
     UpdateRecord* GetUpdate(uint32_t index) override { return &records_[index]; }

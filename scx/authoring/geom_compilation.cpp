@@ -57,12 +57,14 @@ ResultCode GeometryCompilation::Contract(const PRMParams& callerParams) {
         params.lockedVertices = lockedVertices_.Data();
     }
     if (Failed(prmAuthor_->Generate(imesh_, &params, &prmResult_))) return ResultNotDefined;
+    const uint32_t inputVertices = imesh_->vertexCount;
+    IMESH::Free(imesh_, nullptr, 0, false);
+    imesh_ = nullptr;
     if (prmResult_->mesh->faceCount == 0) return kResultNoFaceKept;
     ResultCode result = IMESHToAuthorMesh(prmResult_->mesh, &converted_, false);
-    if (Succeeded(result)) result = PRMUpdatesToAuthorRecords(prmResult_->updateSet, &updates_);
+    if (Succeeded(result)) result = PRMResultToAuthorRecords(prmAuthor_, prmResult_, &updates_);
 
     AuthorVertexMap& multiresolution = maps_[1];
-    const uint32_t inputVertices = imesh_->vertexCount;
     if (Succeeded(result)) result = multiresolution.Allocate(1);
     if (Succeeded(result)) result = AuthorVertexMap::SizeMesh(&multiresolution.entries[0], inputVertices);
     for (uint32_t v = 0; v < inputVertices && Succeeded(result); ++v) {
@@ -71,8 +73,6 @@ ResultCode GeometryCompilation::Contract(const PRMParams& callerParams) {
     }
     prmAuthor_->FreeResult(prmResult_);
     prmResult_ = nullptr;
-    IMESH::Free(imesh_, nullptr, 0, false);
-    imesh_ = nullptr;
     return result;
 }
 

@@ -13,6 +13,9 @@
 
 namespace scx {
 
+class PRMAuthorInterface;
+struct PRMResult;
+
 // Texture index of a corner of a mesh without texture coordinates.
 inline constexpr uint32_t kIMESHNoTexCoord = 9999999;
 
@@ -97,5 +100,10 @@ ResultCode AuthorMeshToIMESH(AuthorMeshGroupInterface* group, IMESH** out);
 ResultCode IMESHToAuthorMesh(const IMESH* imesh, AuthorMeshGroupInterface** out, bool withWeights);
 // The multiresolution author's records as a new update-record group.
 ResultCode PRMUpdatesToAuthorRecords(const PRMUpdateSet* updates, AuthorUpdateRecordGroupInterface** out);
+// The same for a generation's result, giving the author back each run of face updates once it is
+// copied, so that the two forms of a large history are not held whole at once. The result's
+// records are left without readable face updates.
+ResultCode PRMResultToAuthorRecords(PRMAuthorInterface* author, PRMResult* result,
+                                    AuthorUpdateRecordGroupInterface** out);
 
 }  // namespace scx

@@ -1,5 +1,7 @@
 #include "scx/authoring/imesh.h"
 
+#include "scx/authoring/prm_author.h"
+
 
 namespace scx {
 namespace {
@@ -21,7 +23,7 @@ uint8_t CornerOfCode(int32_t code) {
     }
 }
 
-int32_t KindOfCode(int32_t code) {
+int8_t KindOfCode(int32_t code) {
     if (code >= 1 && code <= 3) return face_update_kind::kPosition;
     if (code >= 4 && code <= 6) return face_update_kind::kNormal;
     if (code >= 7 && code <= 12) return face_update_kind::kTexCoord;
@@ -108,34 +110,54 @@ ResultCode IMESHToAuthorMesh(const IMESH* imesh, AuthorMeshGroupInterface** out,
     return ResultOk;
 }
 
-ResultCode PRMUpdatesToAuthorRecords(const PRMUpdateSet* updates, AuthorUpdateRecordGroupInterface** out) {
+namespace {
+
+// The records copied in order; `copying` is told of each run of face updates before it is copied.
+template <typename Copying>
+ResultCode CopyUpdateRecords(const PRMUpdateSet* updates, AuthorUpdateRecordGroupInterface** out, Copying copying) {
     if (!updates || !out) return ResultInvalidPointer;
     *out = nullptr;
     if (updates->recordCount && !updates->records) return ResultInvalidPointer;
     ResultCode result = CreateNew<CSCXAuthorUpdateRecordGroup>(out);
     if (Failed(result)) return result;
+    auto* group = static_cast<CSCXAuthorUpdateRecordGroup*>(*out);
     uint64_t faceUpdates = 0;
     for (uint32_t i = 0; i < updates->recordCount; ++i) faceUpdates += updates->records[i].faceUpdateCount;
     if (faceUpdates > UINT32_MAX) return ResultOutOfMemory;
-    if (Failed(result = (*out)->Allocate(updates->recordCount, uint32_t(faceUpdates)))) return result;
+    if (Failed(result = group->AllocateForCopy(updates->recordCount, uint32_t(faceUpdates)))) return result;
 
     for (uint32_t i = 0; i < updates->recordCount; ++i) {
         const PRMUpdateRecord& source = updates->records[i];
-        UpdateRecord* record = (*out)->GetUpdate(i);
+        UpdateRecord* record = group->GetUpdate(i);
         record->faceUpdateCount = source.faceUpdateCount;
         record->facesAdded = source.facesAdded;
         record->normalsAdded = source.normalsAdded;
         record->texCoordsAdded = source.texCoordsAdded;
         if (source.faceUpdateCount == 0) continue;
         if (!source.faceUpdates) return ResultInvalidPointer;
-        if (Failed(result = (*out)->AssignFaceUpdates(i))) return result;
+        if (Failed(result = group->AssignFaceUpdates(i))) return result;
+        copying(source.faceUpdates);
         for (uint32_t k = 0; k < source.faceUpdateCount; ++k) {
             const PRMFaceUpdate& update = source.faceUpdates[k];
-            record->faceUpdates[k] = {update.face, CornerOfCode(update.code), 0, update.lowerValue, update.higherValue,
-                                      KindOfCode(update.code)};
+            record->faceUpdates[k] = {update.face, CornerOfCode(update.code), 0, KindOfCode(update.code),
+                                      update.lowerValue, update.higherValue};
         }
     }
     return ResultOk;
+}
+
+}  // namespace
+
+ResultCode PRMUpdatesToAuthorRecords(const PRMUpdateSet* updates, AuthorUpdateRecordGroupInterface** out) {
+    return CopyUpdateRecords(updates, out, [](const PRMFaceUpdate*) {});
+}
+
+ResultCode PRMResultToAuthorRecords(PRMAuthorInterface* author, PRMResult* result,
+                                    AuthorUpdateRecordGroupInterface** out) {
+    if (!author || !result) return ResultInvalidPointer;
+    return CopyUpdateRecords(result->updateSet, out, [&](const PRMFaceUpdate* updates) {
+        author->ReleaseFaceUpdatesBefore(result, updates);
+    });
 }
 
 }  // namespace scx

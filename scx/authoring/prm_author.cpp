@@ -87,16 +87,28 @@ ResultCode CSCXPRMAuthor::Generate(IMESH* mesh, PRMParams* params, PRMResult** r
     return ResultOk;
 }
 
+PRMMeshSlot* CSCXPRMAuthor::SlotOf(const PRMResult* result) const {
+    if (!result || result->slot < 0 || result->slot >= int32_t(kPRMSlotCount)) return nullptr;
+    return slots_[result->slot];
+}
+
 ResultCode CSCXPRMAuthor::FreeResult(PRMResult* result) {
     if (!result) return ResultNotDefined;
     if (result->slot == -1) {
         MemFree(result);
         return ResultNotDefined;
     }
-    if (result->slot < 0 || result->slot >= int32_t(kPRMSlotCount) || !slots_[result->slot]) return ResultNotDefined;
+    if (!SlotOf(result)) return ResultNotDefined;
     PRMMeshSlot::Destroy(slots_[result->slot]);
     slots_[result->slot] = nullptr;
     MemFree(result);
+    return ResultOk;
+}
+
+ResultCode CSCXPRMAuthor::ReleaseFaceUpdatesBefore(PRMResult* result, const PRMFaceUpdate* update) {
+    PRMMeshSlot* slot = SlotOf(result);
+    if (!slot) return ResultNotDefined;
+    slot->ReleaseFaceUpdatesBefore(update);
     return ResultOk;
 }
 

@@ -35,6 +35,10 @@ public:
     // 0, or 0x80000000 with *result (when given) holding a block for FreeResult.
     virtual ResultCode Generate(IMESH* mesh, PRMParams* params, PRMResult** result) = 0;
     virtual ResultCode FreeResult(PRMResult* result) = 0;
+    // For a caller that copies the result's records in order: gives back the memory of the face
+    // updates of the records before the one whose updates start at `update`, which are then no
+    // longer readable. 0x80000000 when the result names no slot.
+    virtual ResultCode ReleaseFaceUpdatesBefore(PRMResult* result, const PRMFaceUpdate* update) = 0;
 
 protected:
     ~PRMAuthorInterface() = default;
@@ -50,11 +54,14 @@ public:
     // failed Generate's block, which is released all the same) or a slot already released (the
     // block is then left alone).
     ResultCode FreeResult(PRMResult* result) override;
+    ResultCode ReleaseFaceUpdatesBefore(PRMResult* result, const PRMFaceUpdate* update) override;
 
 private:
     // The checks of Generate and the next slot with its copy of the mesh; the slot's index, or -1.
     int32_t Load(const IMESH* mesh, const PRMParams* params);
     ResultCode Run(int32_t slot, const PRMParams* params);
+    // The slot a handed-out result names; null when it names none.
+    PRMMeshSlot* SlotOf(const PRMResult* result) const;
 
     PRMMeshSlot* slots_[kPRMSlotCount] = {};
     int32_t lastSlot_ = -1;

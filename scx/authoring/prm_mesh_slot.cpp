@@ -67,4 +67,18 @@ PRMFaceUpdate* PRMMeshSlot::TakeFaceUpdates(uint32_t n) {
     return taken;
 }
 
+void PRMMeshSlot::ReleaseFaceUpdatesBefore(const PRMFaceUpdate* update) {
+    const auto address = reinterpret_cast<uintptr_t>(update);
+    PRMFaceUpdateChunk* holder = faceUpdateChunks;
+    while (holder && (address < reinterpret_cast<uintptr_t>(holder->updates) ||
+                      address >= reinterpret_cast<uintptr_t>(holder->updates + holder->used)))
+        holder = holder->next;
+    if (!holder) return;
+    while (faceUpdateChunks != holder) {
+        PRMFaceUpdateChunk* chunk = faceUpdateChunks;
+        faceUpdateChunks = chunk->next;
+        MemFree(chunk);
+    }
+}
+
 }  // namespace scx

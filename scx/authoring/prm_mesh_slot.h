@@ -31,6 +31,10 @@ struct PRMMeshSlot {
 
     // Room for n consecutive face updates that live as long as the slot; null when memory is short.
     PRMFaceUpdate* TakeFaceUpdates(uint32_t n);
+    // Frees the chunks taken after the one holding `update`. The finished records run in the
+    // reverse of the order they were written, so a caller reading them in order is done with
+    // these once it reaches `update`. Nothing is freed when no chunk holds it.
+    void ReleaseFaceUpdatesBefore(const PRMFaceUpdate* update);
 
     // A slot holding a copy of `mesh`, its maps and an update set with one zeroed record per
     // vertex; null when memory is short (nothing is left behind).

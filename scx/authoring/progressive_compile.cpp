@@ -177,7 +177,7 @@ ResultCode ProgressiveCompile::SizeOutputs() {
     RenderUpdateSet* set = set_;
     for (uint32_t mesh = 0; mesh < materials_; ++mesh) {
         MeshUpdateList* list = set->updateLists[mesh];
-        if (Failed(list->Allocate(stepCounts_[mesh], faceUpdateCounts_[mesh])) ||
+        if (Failed(list->AllocateForFill(stepCounts_[mesh], faceUpdateCounts_[mesh])) ||
             Failed(set->AllocateResolutionTable(mesh, stepCounts_[mesh])))
             return ResultOutOfMemory;
         list->stepCount = list->faceUpdateCount = 0;
@@ -271,9 +271,11 @@ ResultCode ProgressiveCompile::NumberSteps() {
             set_->resolutionTables[mesh][list->stepCount++] = r;
         }
     }
+    // Most updates counted turn out to change nothing; the room they were counted for goes.
     for (uint32_t mesh = 0; mesh < materials_; ++mesh) {
         group_->GetMesh(mesh)->SetVertexCount(vertexCounts_[mesh]);
         group_->GetMesh(mesh)->SetFaceCount(faceCounts_[mesh]);
+        if (const ResultCode result = set_->updateLists[mesh]->TrimFaceUpdates(); Failed(result)) return result;
     }
     return ResultOk;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "scx/foundation/memory.h"
 
@@ -18,6 +19,21 @@ inline uint32_t* CountWord(const void* array) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(const_cast<void*>(array)) - kHeaderBytes);
 }
 }  // namespace count_prefixed_detail
+
+// An array of `count` plain elements left unwritten, for a caller that writes each before it is
+// read (memory it never writes is never touched); null when memory is short or the array would
+// not fit in a 32-bit allocation.
+template <typename T>
+T* NewUnfilledCountPrefixedArray(uint32_t count) {
+    static_assert(alignof(T) <= count_prefixed_detail::kHeaderBytes, "elements live in plain host blocks");
+    static_assert(std::is_trivially_default_constructible_v<T>, "unfilled elements are plain values");
+    const uint64_t bytes = count_prefixed_detail::kHeaderBytes + uint64_t(count) * sizeof(T);
+    if (bytes > UINT32_MAX) return nullptr;
+    auto* block = static_cast<uint8_t*>(MemAlloc(uint32_t(bytes)));
+    if (!block) return nullptr;
+    *reinterpret_cast<uint32_t*>(block) = count;
+    return reinterpret_cast<T*>(block + count_prefixed_detail::kHeaderBytes);
+}
 
 // An array of `count` elements, element i made as make(i) in rising order; null when memory is
 // short or the array would not fit in a 32-bit allocation.

@@ -1,20 +1,39 @@
 #include "scx/scene/render_update_set.h"
 
+#include <algorithm>
+
 #include "scx/scene/count_prefixed_array.h"
 #include "scx/scene/mesh_group.h"
 
 namespace scx {
 
 ResultCode MeshUpdateList::Allocate(uint32_t stepCapacity, uint32_t faceUpdateCapacity) {
+    const ResultCode result = AllocateForFill(stepCapacity, faceUpdateCapacity);
+    if (Succeeded(result))
+        for (uint32_t i = 0; i < faceUpdateCapacity; ++i) faceUpdates[i] = FaceUpdateRecord();
+    return result;
+}
+
+ResultCode MeshUpdateList::AllocateForFill(uint32_t stepCapacity, uint32_t faceUpdateCapacity) {
     Free();
     steps = NewCountPrefixedArray<ResolutionUpdate>(stepCapacity);
-    faceUpdates = NewCountPrefixedArray<FaceUpdateRecord>(faceUpdateCapacity);
+    faceUpdates = NewUnfilledCountPrefixedArray<FaceUpdateRecord>(faceUpdateCapacity);
     if (!steps || !faceUpdates) {
         Free();
         return ResultOutOfMemory;
     }
     stepCount = stepCapacity;
     faceUpdateCount = faceUpdateCapacity;
+    return ResultOk;
+}
+
+ResultCode MeshUpdateList::TrimFaceUpdates() {
+    if (faceUpdateCount == CountPrefixedArrayCount(faceUpdates)) return ResultOk;
+    FaceUpdateRecord* trimmed = NewUnfilledCountPrefixedArray<FaceUpdateRecord>(faceUpdateCount);
+    if (!trimmed) return ResultOutOfMemory;
+    std::copy(faceUpdates, faceUpdates + faceUpdateCount, trimmed);
+    DeleteCountPrefixedArray(faceUpdates);
+    faceUpdates = trimmed;
     return ResultOk;
 }
 

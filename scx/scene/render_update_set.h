@@ -41,6 +41,12 @@ struct MeshUpdateList : HostAllocated {
     // Zeroed arrays of `stepCapacity` steps and `faceUpdateCapacity` face updates, with both counts
     // set to them (what the list held is freed). ResultOutOfMemory leaves the list empty.
     ResultCode Allocate(uint32_t stepCapacity, uint32_t faceUpdateCapacity);
+    // Allocate with the face updates left unwritten, for a caller that fills them in order and
+    // then trims the array: room it never fills is never touched.
+    ResultCode AllocateForFill(uint32_t stepCapacity, uint32_t faceUpdateCapacity);
+    // The face update array cut to the first faceUpdateCount updates. ResultOutOfMemory leaves the
+    // list as it was.
+    ResultCode TrimFaceUpdates();
     void Free();
 };
 

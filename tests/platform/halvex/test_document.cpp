@@ -1,6 +1,7 @@
 // The stand-in's documents as plug-ins reach them through the scene families.
 #include <gtest/gtest.h>
 
+#include <cstring>
 
 #include "document.h"
 #include "host_values.h"
@@ -183,6 +184,29 @@ TEST(DocumentHandles, HandlesTheHostNeverGaveOutAreFaults) {
     EXPECT_EQ(host.Block7950()->ListNode()->Get<halvex::listnode::Type>()(AsHandle(&stray)), 0);
     EXPECT_EQ(host.Faults(), 1u);
     host.Reset();  // the fault was the point
+}
+
+}  // namespace
+
+namespace {
+
+// Host memory, small blocks and those large enough for a mapping of their own alike: zeroed,
+// counted until freed, written to their last byte.
+TEST_F(Documents, HostBlocksOfEverySizeComeZeroedAndGoBack) {
+    const std::size_t blocks = host().LiveBlocks();
+    for (const std::size_t size : {std::size_t(0), std::size_t(100), std::size_t(1) << 20, (std::size_t(3) << 20) + 5}) {
+        auto* block = static_cast<uint8_t*>(host().Allocate(size));
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(host().LiveBlocks(), blocks + 1) << size;
+        for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(block[i], 0) << size << " " << i;
+        if (size) {
+            EXPECT_EQ(block[size - 1], 0) << size;
+            std::memset(block, 7, size);
+        }
+        host().Free(block);
+        EXPECT_EQ(host().LiveBlocks(), blocks) << size;
+    }
+    EXPECT_EQ(host().Faults(), 0u);
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ struct RecordFixture {
             EXPECT_EQ(updates->AssignFaceUpdates(r), ResultOk);
         }
         FaceUpdate* six = updates->GetUpdate(6)->faceUpdates;
-        six[0] = {0, 2, 0, 1, 2, face_update_kind::kPosition};
-        six[1] = {0, 1, 0, 0, 1, face_update_kind::kTexCoord};
-        updates->GetUpdate(8)->faceUpdates[0] = {0, 0, 0, 5, 0, face_update_kind::kNormal};
+        six[0] = {0, 2, 0, face_update_kind::kPosition, 1, 2};
+        six[1] = {0, 1, 0, face_update_kind::kTexCoord, 0, 1};
+        updates->GetUpdate(8)->faceUpdates[0] = {0, 0, 0, face_update_kind::kNormal, 5, 0};
     }
     ~RecordFixture() {
         updates->Release();

@@ -6,6 +6,7 @@
 
 #include "prm_fixture.h"
 #include "scx/authoring/mesh_compiler.h"
+#include "scx/scene/count_prefixed_array.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 
@@ -177,7 +178,7 @@ TEST_F(MeshCompilerTest, FaceUpdatesBecomeStepsAndNoOpsAreDropped) {
     source.faces[0].positions[2] = 3;
     const std::vector<RecordSpec> records = {
         {0, {}}, {0, {}}, {1, {}},
-        {1, {{0, 2, 0, 2, 3, face_update_kind::kPosition}, {0, 0, 0, 0, 0, face_update_kind::kPosition}}}};
+        {1, {{0, 2, 0, face_update_kind::kPosition, 2, 3}, {0, 0, 0, face_update_kind::kPosition, 0, 0}}}};
     ASSERT_EQ(Compile(source, records), ResultOk);
     ExpectSameTriangles(source);
     const MeshUpdateList& list = *set_.updateLists[0];
@@ -186,6 +187,7 @@ TEST_F(MeshCompilerTest, FaceUpdatesBecomeStepsAndNoOpsAreDropped) {
     EXPECT_EQ(list.steps[1].verticesAdded, 1u);
     EXPECT_EQ(list.steps[1].facesAdded, 1u);
     ASSERT_EQ(list.faceUpdateCount, 1u);
+    EXPECT_EQ(CountPrefixedArrayCount(list.faceUpdates), 1u);  // the dropped update's room is gone
     EXPECT_EQ(list.steps[1].faceUpdateCount, 1u);
     const FaceUpdateRecord& update = list.faceUpdates[0];
     EXPECT_EQ(update.face, 0u);
@@ -233,7 +235,7 @@ TEST_F(MeshCompilerTest, CreaseAngleDecidesWhetherALowerCornerGetsItsOwnVertex) 
     source.faces[0].normals[2] = 3;
     source.faces[1].normals[2] = 3;
     const std::vector<RecordSpec> records = {
-        {0, {}}, {0, {}}, {1, {}}, {1, {{0, 2, 0, 2, 3, face_update_kind::kPosition}}}};
+        {0, {}}, {0, {}}, {1, {}}, {1, {{0, 2, 0, face_update_kind::kPosition, 2, 3}}}};
     const struct {
         float crease;
         uint32_t vertices;
@@ -315,6 +317,47 @@ TEST_F(MeshCompilerTest, ProgressiveOutputMatchesItsPinnedChecksum) {
         IMESH::Free(input, nullptr, 0, false);
         Reset();
     }
+    author->Release();
+}
+
+// Copying a generation's records while giving its face updates back, as a whole compile does,
+// yields the records of a plain copy; the torus's history fills several blocks of face updates,
+// and those already copied are gone before the copy ends.
+TEST_F(MeshCompilerTest, RecordsCopiedWhileTheirUpdatesAreReleasedMatchAPlainCopy) {
+    PRMAuthorInterface* author = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author), ResultOk);
+    IMESH* input = MakeIMESH(Surface(scene_testing::Torus(120, 90), {2, true, false}));
+    PRMResult* result = nullptr;
+    ASSERT_EQ(author->Generate(input, nullptr, &result), ResultOk);
+    AuthorUpdateRecordGroupInterface* plain = nullptr;
+    const std::size_t blocksBeforePlain = host().LiveBlocks();
+    ASSERT_EQ(PRMUpdatesToAuthorRecords(result->updateSet, &plain), ResultOk);
+    const std::size_t plainBlocks = host().LiveBlocks() - blocksBeforePlain;
+    ASSERT_EQ(PRMResultToAuthorRecords(author, result, &updates_), ResultOk);
+    EXPECT_LT(host().LiveBlocks() - blocksBeforePlain - plainBlocks, plainBlocks);
+
+    ASSERT_EQ(updates_->GetUpdateCount(), plain->GetUpdateCount());
+    uint64_t faceUpdates = 0;
+    for (uint32_t r = 0; r < plain->GetUpdateCount(); ++r) {
+        const UpdateRecord& a = *plain->GetUpdate(r);
+        const UpdateRecord& b = *updates_->GetUpdate(r);
+        ASSERT_EQ(b.faceUpdateCount, a.faceUpdateCount) << r;
+        EXPECT_EQ(b.facesAdded, a.facesAdded) << r;
+        EXPECT_EQ(b.normalsAdded, a.normalsAdded) << r;
+        EXPECT_EQ(b.texCoordsAdded, a.texCoordsAdded) << r;
+        faceUpdates += a.faceUpdateCount;
+        for (uint32_t u = 0; u < a.faceUpdateCount; ++u) {
+            const FaceUpdate& x = a.faceUpdates[u];
+            const FaceUpdate& y = b.faceUpdates[u];
+            ASSERT_TRUE(x.face == y.face && x.corner == y.corner && x.texCoordLayer == y.texCoordLayer &&
+                        x.kind == y.kind && x.indexBelow == y.indexBelow && x.indexAbove == y.indexAbove)
+                << r << " " << u;
+        }
+    }
+    EXPECT_GT(faceUpdates, 3u * 65536u);
+    plain->Release();
+    author->FreeResult(result);
+    IMESH::Free(input, nullptr, 0, false);
     author->Release();
 }
 
