@@ -215,6 +215,7 @@ bool ZorpaDialog::FillValues() {
     }
     if (!BeginFill()) return false;
     ZorpaSettings& s = Working();
+    hvx7::BaseChannel::PutContentRequest(hvx7::BaseChannel::ContentObject(s.quorinChannel), kDialogRequest);
     PutGadgets();
     PutString(kMaskLabel, resource.Resource().LoadString(s.maskSwitch ? kMaskSwitchOn : kMaskSwitchOff), false);
     for (const PlacementGadgets& group : kPlacement) {
@@ -368,12 +369,16 @@ namespace {
 
 void ReleaseQuorinChannel(ZorpaSettings& working) { hvx7::BaseChannel::ReleaseHandle(&working.quorinChannel); }
 void KeepEditedDocument(ZorpaSettings& working, v7::ElementObject* document) { working.editedObject = document; }
+void MarkMaskEdited(ZorpaSettings& edited) {
+    hvx7::BaseChannel::PutContentRequest(hvx7::BaseChannel::ContentObject(edited.quorinChannel), kEditedRequest);
+}
 
 }  // namespace
 
 int32_t EditSettings(ShaderInstanceData* block, v7::ElementObject* element) {
     return EditShaderSettings<ZorpaDialog>(block, element, kZorpaDialogKind, &ConstructZorpaSettings,
-                                           kMaterialValueOrder, {&KeepEditedDocument, &ReleaseQuorinChannel});
+                                           kMaterialValueOrder,
+                                           {&KeepEditedDocument, &ReleaseQuorinChannel, &MarkMaskEdited});
 }
 
 }  // namespace vaporel::zorpa

@@ -12,6 +12,10 @@ namespace vaporel::zorpa {
 inline constexpr int32_t ZORPA_SHADER_ID = 1001222;
 // The settings version this build writes; older stored versions are converted on reading.
 inline constexpr int32_t kZorpaSettingsVersion = 123178;
+// The word of the mask channel's content element that the dialog writes: when it fills its gadgets
+// from the working copy, and into the material's own channel after OK.
+inline constexpr int32_t kDialogRequest = 6;
+inline constexpr int32_t kEditedRequest = -1;
 
 struct ZorpaLayer : fendo::FendoLayer {
     int32_t alphaOn = 0;       // the tenth section switch

@@ -55,6 +55,8 @@ struct EditSteps {
     void (*opened)(Settings& working, v7::ElementObject* element) = nullptr;
     // Releases what the working copy holds besides the environment channel.
     void (*release)(Settings& working) = nullptr;
+    // After OK, before the working copy goes back into the instance's record.
+    void (*accepted)(Settings& edited) = nullptr;
 };
 
 // 1 after OK, 0 after cancel, when the dialog did not open, when the instance holds no record or
@@ -95,6 +97,7 @@ int32_t EditShaderSettings(ShaderInstanceData* block, v7::ElementObject* element
         LoadDialogPosition(&left, &top);
         if (dialog.OpenModal(left, top)) {
             working.previewActive = 0;
+            if (steps.accepted) steps.accepted(*edited);
             if (kind.copySettings(&copy, block)) {
                 HandMaterialValues(working, element, order);
                 answer = 1;

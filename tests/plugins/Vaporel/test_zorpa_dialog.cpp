@@ -1,4 +1,6 @@
+#include <array>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "ZORPA_Dialog.h"
@@ -206,6 +208,48 @@ TEST_F(ZorpaDialogTest, OpeningAndClosing) {
                 EXPECT_EQ(Key(window, 'T', 2), 1) << "a letter with the qualifier";
                 EXPECT_EQ(s.editedLayer, 1);
             });
+}
+
+// Every channel holds a content element of three words from here on, until the end of the scope.
+class ChannelContents {
+public:
+    ChannelContents() : saved_(Table().Get<channel::ContentObject>()) {
+        Table().Set<channel::ContentObject>(&Of);
+    }
+    ~ChannelContents() {
+        Table().Set<channel::ContentObject>(saved_);
+        words_.clear();
+    }
+    static int32_t Word(const ChannelObject* channel) { return words_[channel][2]; }
+
+private:
+    static FamilyTable& Table() { return *Edition7().Block()->Table(Family::kChannel); }
+    static ElementObject* Of(const ChannelObject* channel) {
+        return reinterpret_cast<ElementObject*>(words_[channel].data());
+    }
+    static inline std::map<const ChannelObject*, std::array<int32_t, 3>> words_;
+    channel::ContentObject::Function saved_;
+};
+
+TEST_F(ZorpaDialogTest, TheMaskChannelsContentWordTellsTheDialogAndItsOk) {
+    const ChannelContents contents;
+    ShaderInstanceData& block = NewInstance();
+    const ChannelObject* own = SettingsOf(block).quorinChannel;
+    ASSERT_NE(own, nullptr);
+    const ChannelObject* working = nullptr;
+    const auto open = [&](int32_t button) {
+        return Edit(block, [&](DialogObject& window, ZorpaSettings& s) {
+            working = s.quorinChannel;
+            EXPECT_NE(working, own) << "the working copy holds a channel of its own";
+            EXPECT_EQ(ChannelContents::Word(working), 6) << "filled";
+            EXPECT_EQ(ChannelContents::Word(own), 0);
+            PressGadget(window, button);
+        });
+    };
+    EXPECT_EQ(open(2), 0);
+    EXPECT_EQ(ChannelContents::Word(own), 0) << "cancel leaves the material's channel alone";
+    EXPECT_EQ(open(1), 1);
+    EXPECT_EQ(ChannelContents::Word(own), -1) << "OK marks the material's own channel";
 }
 
 TEST_F(ZorpaDialogTest, TheLayoutNeedsBothChannelInterfaces) {
