@@ -39,11 +39,24 @@ uint8_t Unmultiplied(uint32_t channel, uint32_t alpha) {
     return alpha == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
 }
 
+// No buffer libtiff makes for a picture within the budget needs more than eight bytes a pixel (16-bit
+// RGBA); a header claiming more samples or wider ones than that would have it allocate gigabytes.
+constexpr tmsize_t kMostTiffBuffer = static_cast<tmsize_t>(8 * kMaxImagePixels);
+
+TIFF* OpenTiff(const std::string& path) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options) return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMostTiffBuffer);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), "r", options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
 }  // namespace
 
 bool ReadTiff(const std::string& path, Image& image) {
     Quiet();
-    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    TIFF* tiff = OpenTiff(path);
     if (!tiff) return false;
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image.h"
+#include "supervised_run.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -196,6 +197,53 @@ TEST_F(ImageFiles, BmpAndTgaAreReadAndTheirSizeCheckedFirst) {
     EXPECT_EQ(read.width, 256);
     ASSERT_EQ(halvex::LoadImageFile("/usr/share/assimp/models/LWO/LWO2/white.bmp", read), ImageFileStatus::kLoaded);
     EXPECT_EQ(read.rgb, (std::vector<uint8_t>{255, 255, 255}));
+}
+
+// A deflated TIFF of side x side grey pixels of `samples` 16-bit samples each (the rest extra),
+// in one strip holding an empty stream: a few hundred bytes.
+std::string ManySampleTiff(uint32_t side, uint16_t samples) {
+    constexpr uint32_t kEntries = 11, kShort = 3, kLong = 4;
+    const uint32_t widths = 8 + 2 + 12 * kEntries + 4, extras = widths + 2 * samples;
+    const uint32_t strip = extras + 2 * (samples - 1);
+    const std::string stream("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    std::string bytes("II*\0", 4);
+    Put(bytes, 8, 4);
+    Put(bytes, kEntries, 2);
+    const auto entry = [&bytes](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        Put(bytes, tag, 2);
+        Put(bytes, type, 2);
+        Put(bytes, count, 4);
+        Put(bytes, value, 4);
+    };
+    entry(256, kLong, 1, side);
+    entry(257, kLong, 1, side);
+    entry(258, kShort, samples, widths);
+    entry(259, kShort, 1, 8);  // deflate
+    entry(262, kShort, 1, 1);  // grey
+    entry(273, kLong, 1, strip);
+    entry(277, kShort, 1, samples);
+    entry(278, kLong, 1, side);
+    entry(279, kLong, 1, static_cast<uint32_t>(stream.size()));
+    entry(284, kShort, 1, 1);
+    entry(338, kShort, samples - 1u, extras);
+    Put(bytes, 0, 4);
+    for (uint16_t i = 0; i < samples; ++i) Put(bytes, 16, 2);
+    for (uint16_t i = 1; i < samples; ++i) Put(bytes, 0, 2);
+    return bytes + stream;
+}
+
+TEST_F(ImageFiles, ATiffClaimingWideSamplesIsRefusedBeforeItsBuffersAreMade) {
+    // 8192 x 8192 pixels of 32 samples would have the decoder fill a 4 GB strip.
+    folder_.Write("samples.tif", ManySampleTiff(8192, 32));
+    const std::string path = folder_.File("samples.tif");
+    const halvex::ChildOutcome outcome = halvex::RunSupervised(
+        [&path](std::string& reason) {
+            Image read;
+            reason = "read";
+            return halvex::LoadImageFile(path, read) == ImageFileStatus::kUnreadable;
+        },
+        {30, 512});
+    EXPECT_EQ(outcome.end, halvex::ChildEnd::kFinished) << outcome.detail;
 }
 
 TEST_F(ImageFiles, PicturesInMemoryAreReadLikeFiles) {
