@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -538,7 +539,9 @@ bool ReadsAsScene(const std::string& path, std::string& error) {
     return ReadFile(importer, path, error) != nullptr;
 }
 
-Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
+namespace {
+
+Element* ReadScene(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
     Assimp::Importer importer;
     const aiScene* scene = ReadFile(importer, path, error);
     if (!scene) return nullptr;
@@ -555,6 +558,17 @@ Element* ImportScene(const std::string& path, std::string& error, std::vector<st
         error = "out of memory while reading " + path;
         return nullptr;
     }
+    return document;
+}
+
+}  // namespace
+
+Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
+    Element* document = ReadScene(path, error, warnings);
+    // assimp's copy of a large file lived in millions of small blocks, which the C heap keeps after
+    // they are freed: they go back to the system, so that the work on the document does not run
+    // beside them.
+    malloc_trim(0);
     return document;
 }
 
