@@ -57,10 +57,6 @@ void PRMGenerator::ComputeVertexQuadric(uint32_t vertex) {
             record.quadric.AddPlane(plane, 3.0f);
         }
     }
-    record.homogeneous[0] = record.position.x;
-    record.homogeneous[1] = record.position.y;
-    record.homogeneous[2] = record.position.z;
-    record.homogeneous[3] = 1.0f;
 }
 
 uint32_t PRMGenerator::TexCoordAt(uint32_t face, uint32_t corner) const {
@@ -93,7 +89,7 @@ void PRMGenerator::BuildPairQuadric(uint32_t pair) {
     // Q(A) + Q(B): the same values as adding both to a zeroed matrix.
     const float* a = vertices_[pairs_[pair].a].quadric.m;
     const float* b = vertices_[pairs_[pair].b].quadric.m;
-    for (int i = 0; i < 16; ++i) pairQuadric_.m[i] = a[i] + b[i];
+    for (int i = 0; i < 10; ++i) pairQuadric_.m[i] = a[i] + b[i];
 }
 
 void PRMGenerator::Evaluate(uint32_t pair) {
@@ -105,8 +101,8 @@ void PRMGenerator::Evaluate(uint32_t pair) {
     PRMPair& record = pairs_[pair];
     const PRMVertex& a = vertices_[record.a];
     const PRMVertex& b = vertices_[record.b];
-    float costKeepA = pairQuadric_.Error(a.homogeneous);
-    float costKeepB = pairQuadric_.Error(b.homogeneous);
+    float costKeepA = pairQuadric_.Error(a.position);
+    float costKeepB = pairQuadric_.Error(b.position);
     if (switched_) return AttributeAwareCost(pair, costKeepA, costKeepB);
     if (a.Locked()) costKeepB = kLockedCost;
     if (b.Locked()) costKeepA = kLockedCost;

@@ -95,17 +95,17 @@ bool PRMGenerator::HasFaces(uint32_t vertex) const {
 
 uint32_t PRMGenerator::FindOrCreatePair(uint32_t a, uint32_t b) {
     const uint32_t bucket = a < b ? a : b;
-    for (uint32_t p = bucketHead_[bucket]; p != kPRMNone; p = pairs_[p].nextInBucket)
+    for (uint32_t p = bucketHead_[bucket]; p != kPRMNone; p = nextInBucket_[p])
         if ((pairs_[p].a == a && pairs_[p].b == b) || (pairs_[p].a == b && pairs_[p].b == a)) return p;
     const uint32_t p = pairs_.Add();
-    if (p == kPRMNone) return kPRMNone;
+    if (p == kPRMNone || !nextInBucket_.Push(kPRMNone)) return kPRMNone;
     pairs_[p].a = a;
     pairs_[p].b = b;
     if (!vertices_[a].pairs.Append(p) || !vertices_[b].pairs.Append(p)) return kPRMNone;
     if (bucketHead_[bucket] == kPRMNone)
         bucketHead_[bucket] = p;
     else
-        pairs_[bucketTail_[bucket]].nextInBucket = p;
+        nextInBucket_.Set(bucketTail_[bucket], p);
     bucketTail_[bucket] = p;
     return p;
 }
@@ -113,7 +113,7 @@ uint32_t PRMGenerator::FindOrCreatePair(uint32_t a, uint32_t b) {
 template <typename Visit>
 void PRMGenerator::ForEachPairInTableOrder(Visit visit) {
     for (uint32_t v = 0; v < vertices_.Size(); ++v)
-        for (uint32_t p = bucketHead_[v]; p != kPRMNone; p = pairs_[p].nextInBucket) visit(p);
+        for (uint32_t p = bucketHead_[v]; p != kPRMNone; p = nextInBucket_[p]) visit(p);
 }
 
 ResultCode PRMGenerator::CreateVertices() {
@@ -123,7 +123,6 @@ ResultCode PRMGenerator::CreateVertices() {
         return ResultOutOfMemory;
     for (uint32_t i = 0; i < count; ++i) {
         PRMVertex& vertex = vertices_[vertices_.Add()];
-        vertex.index = int32_t(i);
         vertex.position = {mesh_->positions[i].x, mesh_->positions[i].y, mesh_->positions[i].z};
     }
     for (uint32_t i = 0; i < settings_.lockedCount; ++i) {
@@ -187,7 +186,12 @@ ResultCode PRMGenerator::Initialize(const PRMSettings& settings) {
     if (Failed(failure_)) return failure_;
     if (mesh_->flags & imesh_flag::kFaceAttributes) ForEachPairInTableOrder([this](uint32_t pair) { ClassifySeam(pair); });
     if (settings_.switchStep >= 0 && Failed(result = PrepareMaterials())) return result;
-    return QueueEveryPair();
+    result = QueueEveryPair();
+    // The pair table is not looked up again: its buckets go before the contraction needs room.
+    bucketHead_.Free();
+    bucketTail_.Free();
+    nextInBucket_.Free();
+    return result;
 }
 
 }  // namespace scx

@@ -109,8 +109,11 @@ private:
     HostArray<PRMFace> faces_;
     HostArray<PRMFacePlane> planes_;  // per face, while the vertex quadrics are built
     uint32_t faceCount_ = 0;
-    HostArray<uint32_t> bucketHead_;  // per vertex: first pair whose smaller vertex it is
+    // The pair table, while the pairs are made and first queued: per vertex the first and last pair
+    // whose smaller vertex it is, per pair the next in its vertex's bucket.
+    HostArray<uint32_t> bucketHead_;
     HostArray<uint32_t> bucketTail_;
+    IndexList nextInBucket_;
     PRMCostQueue queue_;
     PRMRecorder recorder_;
 

@@ -48,7 +48,7 @@ ResultCode PRMRecorder::Record(uint32_t k, uint32_t r, const SmallSet<uint32_t, 
     if (scratch_.Size() < needed && !scratch_.Allocate(needed)) return ResultOutOfMemory;
     if (pairFaces.Size() > kRecordCountLimit) return ResultOutOfRange;
     current_ = &slot_->recordBase[nextRecord_--];
-    *current_ = {generator_->Vertex(r).index, generator_->Vertex(k).index, uint16_t(pairFaces.Size()), 0, 0, 0, nullptr};
+    *current_ = {int32_t(r), int32_t(k), uint16_t(pairFaces.Size()), 0, 0, 0, nullptr};
     scratchCount_ = 0;
     RecordPositions(k, r, otherFaces);
     if (HasAttributes() && mesh_->texCoordCount && mesh_->texCoords) RecordTexCoords(k, r, pairFaces, otherFaces);

@@ -16,26 +16,37 @@ namespace scx {
 
 inline constexpr uint32_t kPRMNone = UINT32_MAX;
 
-// A 4x4 row-major float matrix: the summed squared distances to a set of planes.
+// A symmetric 4x4 float matrix, the summed squared distances to a set of planes, kept as its upper
+// triangle row by row. Both halves of the full matrix would receive the same products (p[i] p[j] and
+// p[j] p[i] round alike), so every value is as the full matrix has it.
 struct Quadric {
-    float m[16];
+    float m[10];
 
+    // Position of row i, column j.
+    static constexpr int At(int i, int j) {
+        return i <= j ? kRowStart[i] + j : kRowStart[j] + i;
+    }
     void SetZero() { std::memset(m, 0, sizeof(m)); }
     void Add(const Quadric& other) {
-        for (int i = 0; i < 16; ++i) m[i] += other.m[i];
+        for (int i = 0; i < 10; ++i) m[i] += other.m[i];
     }
     // Adds the plane quadric p p^T with every element multiplied by `scale`.
     void AddPlane(const float p[4], float scale = 1.0f) {
         for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) m[4 * i + j] += p[i] * p[j] * scale;
+            for (int j = i; j < 4; ++j) m[At(i, j)] += p[i] * p[j] * scale;
     }
-    // |(h Q) . h| for the row vector h.
-    float Error(const float h[4]) const {
+    // |(h Q) . h| for the row vector h = (position, 1).
+    float Error(Vec3f position) const {
+        const float h[4] = {position.x, position.y, position.z, 1.0f};
         float row[4];
-        for (int j = 0; j < 4; ++j) row[j] = h[0] * m[j] + h[1] * m[4 + j] + h[2] * m[8 + j] + h[3] * m[12 + j];
+        for (int j = 0; j < 4; ++j)
+            row[j] = h[0] * m[At(0, j)] + h[1] * m[At(1, j)] + h[2] * m[At(2, j)] + h[3] * m[At(3, j)];
         const float error = row[0] * h[0] + row[1] * h[1] + row[2] * h[2] + row[3] * h[3];
         return error < 0.0f ? -error : error;
     }
+
+private:
+    static constexpr int kRowStart[4] = {0, 3, 5, 6};  // At(i, i) = kRowStart[i] + i
 };
 
 namespace prm_vertex_flag {
@@ -44,13 +55,12 @@ inline constexpr uint32_t kLocked = 0x2;
 inline constexpr uint32_t kTextureSeam = 0x4;
 }  // namespace prm_vertex_flag
 
+// A vertex's number is its index in the generator's array, the input vertex it stands for.
 struct PRMVertex {
     uint32_t flags = 0;
-    SmallSet<uint32_t, 9> pairs;
-    int32_t index = 66666666;
     Vec3f position{};
     Quadric quadric{};
-    float homogeneous[4] = {};
+    SmallSet<uint32_t, 9> pairs;
 
     bool Locked() const { return flags & prm_vertex_flag::kLocked; }
 };
@@ -61,7 +71,6 @@ struct PRMPair {
     float keep = 0.0f;  // 0 keeps A and removes B; anything else keeps B
     float cost = 0.0f;
     SmallSet<uint32_t, 2> faces;
-    uint32_t nextInBucket = kPRMNone;
 
     bool KeepsB() const { return keep != 0.0f; }
     uint32_t Kept() const { return KeepsB() ? b : a; }
@@ -137,6 +146,12 @@ public:
         return true;
     }
     void Clear() { size_ = 0; }
+    // Gives the room back.
+    void Free() {
+        data_.Free();
+        size_ = 0;
+    }
+    void Set(uint32_t i, uint32_t value) { data_[i] = value; }
     uint32_t Size() const { return size_; }
     uint32_t operator[](uint32_t i) const { return data_[i]; }
     uint32_t* Data() { return data_.Data(); }

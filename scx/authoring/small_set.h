@@ -16,7 +16,7 @@ public:
     SmallSet(const SmallSet&) = delete;
     SmallSet& operator=(const SmallSet&) = delete;
     ~SmallSet() {
-        if (heap_) MemFree(heap_);
+        if (capacity_) MemFree(heap_);
     }
 
     uint32_t Size() const { return size_; }
@@ -58,25 +58,28 @@ public:
     }
 
 private:
-    T* Data() { return heap_ ? heap_ : inline_; }
-    const T* Data() const { return heap_ ? heap_ : inline_; }
-    uint32_t Capacity() const { return heap_ ? heapCapacity_ : N; }
+    T* Data() { return capacity_ ? heap_ : inline_; }
+    const T* Data() const { return capacity_ ? heap_ : inline_; }
+    uint32_t Capacity() const { return capacity_ ? capacity_ : N; }
     bool Grow() {
-        const uint64_t capacity = heap_ ? 2 * uint64_t(heapCapacity_) : 2 * uint64_t(N);
+        const uint64_t capacity = capacity_ ? 2 * uint64_t(capacity_) : 2 * uint64_t(N);
         if (capacity * sizeof(T) > UINT32_MAX) return false;
         T* grown = static_cast<T*>(MemAlloc(uint32_t(capacity * sizeof(T))));
         if (!grown) return false;
         std::memcpy(grown, Data(), size_ * sizeof(T));
-        if (heap_) MemFree(heap_);
+        if (capacity_) MemFree(heap_);
         heap_ = grown;
-        heapCapacity_ = uint32_t(capacity);
+        capacity_ = uint32_t(capacity);
         return true;
     }
 
-    T inline_[N];
+    // The block takes the place of the inline elements once they are copied into it.
+    union {
+        T inline_[N];
+        T* heap_;
+    };
     uint32_t size_ = 0;
-    uint32_t heapCapacity_ = 0;
-    T* heap_ = nullptr;
+    uint32_t capacity_ = 0;  // of the host block; 0 while the elements are inline
 };
 
 }  // namespace scx
