@@ -56,8 +56,8 @@ ResultCode GeometryCompilation::Contract(const PRMParams& callerParams) {
         params.lockedCount = lockedVertices_.Size();
         params.lockedVertices = lockedVertices_.Data();
     }
-    if (Failed(prmAuthor_->Generate(imesh_, &params, &prmResult_))) return ResultNotDefined;
     const uint32_t inputVertices = imesh_->vertexCount;
+    if (Failed(prmAuthor_->GenerateReleasingInput(imesh_, &params, &prmResult_))) return ResultNotDefined;
     IMESH::Free(imesh_, nullptr, 0, false);
     imesh_ = nullptr;
     if (prmResult_->mesh->faceCount == 0) return kResultNoFaceKept;

@@ -71,12 +71,21 @@ ResultCode CSCXPRMAuthor::Run(int32_t slot, const PRMParams* params) {
 }
 
 ResultCode CSCXPRMAuthor::Generate(IMESH* mesh, PRMParams* params, PRMResult** result) {
+    return Generate(mesh, params, result, false);
+}
+
+ResultCode CSCXPRMAuthor::GenerateReleasingInput(IMESH* mesh, PRMParams* params, PRMResult** result) {
+    return Generate(mesh, params, result, true);
+}
+
+ResultCode CSCXPRMAuthor::Generate(IMESH* mesh, PRMParams* params, PRMResult** result, bool releaseInput) {
     if (!result) return ResultNotDefined;
     *result = static_cast<PRMResult*>(MemAlloc(sizeof(PRMResult)));
     if (!*result) return ResultNotDefined;
     **result = {-1, nullptr, nullptr, nullptr, nullptr, 0};
     const int32_t slot = Load(mesh, params);
     if (slot < 0) return ResultNotDefined;
+    if (releaseInput) IMESH::Free(mesh, nullptr, 0, true);
     if (Failed(Run(slot, params))) {
         PRMMeshSlot::Destroy(slots_[slot]);
         slots_[slot] = nullptr;

@@ -39,6 +39,10 @@ public:
     // updates of the records before the one whose updates start at `update`, which are then no
     // longer readable. 0x80000000 when the result names no slot.
     virtual ResultCode ReleaseFaceUpdatesBefore(PRMResult* result, const PRMFaceUpdate* update) = 0;
+    // Generate for a caller done with the mesh: its arrays are given back (the record stays the
+    // caller's, with zero counts) as soon as the author holds its copy, before the contraction runs.
+    // On failure the mesh may have been given back or not.
+    virtual ResultCode GenerateReleasingInput(IMESH* mesh, PRMParams* params, PRMResult** result) = 0;
 
 protected:
     ~PRMAuthorInterface() = default;
@@ -55,8 +59,10 @@ public:
     // block is then left alone).
     ResultCode FreeResult(PRMResult* result) override;
     ResultCode ReleaseFaceUpdatesBefore(PRMResult* result, const PRMFaceUpdate* update) override;
+    ResultCode GenerateReleasingInput(IMESH* mesh, PRMParams* params, PRMResult** result) override;
 
 private:
+    ResultCode Generate(IMESH* mesh, PRMParams* params, PRMResult** result, bool releaseInput);
     // The checks of Generate and the next slot with its copy of the mesh; the slot's index, or -1.
     int32_t Load(const IMESH* mesh, const PRMParams* params);
     ResultCode Run(int32_t slot, const PRMParams* params);

@@ -162,6 +162,28 @@ TEST_F(PRMAuthorTest, IdenticalInputGivesIdenticalOutput) {
     IMESH::Free(input, nullptr, 0, false);
 }
 
+// A caller done with its mesh gets the same output, and the mesh's arrays are gone after the call.
+TEST_F(PRMAuthorTest, GenerationReleasingItsInputGivesTheSameOutput) {
+    IMESH* input = MakeIMESH(Surface(scene_testing::Torus(12, 9), {2, true, false}));
+    PRMResult* kept = Generate(input);
+    ASSERT_NE(kept, nullptr);
+    IMESH* released = IMESH::Copy(input);
+    ASSERT_NE(released, nullptr);
+    PRMResult* result = nullptr;
+    ASSERT_EQ(author_->GenerateReleasingInput(released, nullptr, &result), ResultOk);
+    EXPECT_EQ(Serialise(*result, *input), Serialise(*kept, *input));
+    EXPECT_EQ(released->vertexCount, 0u);
+    EXPECT_EQ(released->faceCount, 0u);
+    EXPECT_EQ(released->positions, nullptr);
+    EXPECT_EQ(released->faces, nullptr);
+    EXPECT_EQ(released->faceAttributes, nullptr);
+    EXPECT_EQ(released->normals, nullptr);
+    author_->FreeResult(result);
+    author_->FreeResult(kept);
+    IMESH::Free(released, nullptr, 0, false);
+    IMESH::Free(input, nullptr, 0, false);
+}
+
 // Generations running at once on their own threads, each with its own author, give what each gives
 // alone: a generation shares nothing with another (equal costs are told apart per generation).
 TEST_F(PRMAuthorTest, GenerationsSideBySideGiveWhatEachGivesAlone) {
