@@ -1,5 +1,6 @@
 #include "scx/authoring/prm_mesh_slot.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -50,16 +51,25 @@ void PRMMeshSlot::Destroy(PRMMeshSlot* slot) {
     MemFree(slot);
 }
 
+// Bytes of a chunk of `updates`, its head included.
+constexpr uint64_t ChunkBytes(uint64_t updates) {
+    return offsetof(PRMFaceUpdateChunk, updates) + updates * sizeof(PRMFaceUpdate);
+}
+
 PRMFaceUpdate* PRMMeshSlot::TakeFaceUpdates(uint32_t n) {
-    constexpr uint32_t kChunkUpdates = 65536;
+    // Each chunk is twice the one before, from 1 MB up to 4 MB: a small history stays small, and a
+    // large one lies in blocks the system can back with huge pages, which fill with fewer faults.
+    constexpr uint64_t kFirstChunkBytes = uint64_t(1) << 20;
+    constexpr uint64_t kLargestChunkBytes = uint64_t(4) << 20;
     PRMFaceUpdateChunk* chunk = faceUpdateChunks;
     if (!chunk || chunk->capacity - chunk->used < n) {
-        const uint32_t capacity = n > kChunkUpdates ? n : kChunkUpdates;
-        const uint64_t bytes = offsetof(PRMFaceUpdateChunk, updates) + uint64_t(capacity) * sizeof(PRMFaceUpdate);
+        uint64_t bytes = chunk ? std::min(2 * ChunkBytes(chunk->capacity), kLargestChunkBytes) : kFirstChunkBytes;
+        bytes = std::max(bytes, ChunkBytes(n));
+        const uint64_t capacity = (bytes - ChunkBytes(0)) / sizeof(PRMFaceUpdate);
         if (bytes > UINT32_MAX) return nullptr;
         chunk = static_cast<PRMFaceUpdateChunk*>(MemAlloc(uint32_t(bytes)));
         if (!chunk) return nullptr;
-        *chunk = {faceUpdateChunks, capacity, 0, {}};
+        *chunk = {faceUpdateChunks, uint32_t(capacity), 0, {}};
         faceUpdateChunks = chunk;
     }
     PRMFaceUpdate* taken = chunk->updates + chunk->used;
