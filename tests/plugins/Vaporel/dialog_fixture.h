@@ -124,6 +124,14 @@ protected:
         });
     }
     static float Shown(DialogObject& window, int32_t gadget) { return halvex::v7::GadgetOf(window, gadget).realValue; }
+    // A real the channel's interface shows, then its action.
+    static void PressReal(DialogObject& window, int32_t gadget, float value) {
+        halvex::v7::Gadget& g = halvex::v7::GadgetOf(window, gadget);
+        g.hasValue = true;
+        g.format = halvex::FourCc("vflt");
+        g.realValue = value;
+        halvex::v7::PressGadget(window, gadget);
+    }
 };
 
 using ShaderDialogTest = ShaderDialogTestOn<TovraTest>;

@@ -17,18 +17,8 @@ using vaporel::fendo::FendoDialog;
 using vaporel::fendo::FendoLayer;
 using vaporel::fendo::FendoSettings;
 
-class FendoDialogTest : public testing_support::ShaderDialogDriveTest<testing_support::FendoTest, FendoDialog,
-                                                                      FendoSettings, &vaporel::fendo::EditSettings> {
-protected:
-    // A real the channel's interface shows, then its action.
-    static void PressReal(DialogObject& window, int32_t gadget, float value) {
-        Gadget& g = GadgetOf(window, gadget);
-        g.hasValue = true;
-        g.format = halvex::FourCc("vflt");
-        g.realValue = value;
-        PressGadget(window, gadget);
-    }
-};
+using FendoDialogTest = testing_support::ShaderDialogDriveTest<testing_support::FendoTest, FendoDialog, FendoSettings,
+                                                                &vaporel::fendo::EditSettings>;
 
 TEST_F(FendoDialogTest, TheFillShowsTheEditedLayerAndItsPage) {
     EditNew([](FendoSettings&) {},

@@ -28,14 +28,6 @@ protected:
     static ZorpaLayer& Edited(ZorpaSettings& s) { return s.editedLayer == 0 ? s.layer1 : s.layer2; }
     static ZorpaLayer& Other(ZorpaSettings& s) { return s.editedLayer == 0 ? s.layer2 : s.layer1; }
     static bool Enabled(DialogObject& window, int32_t gadget) { return GadgetOf(window, gadget).enabled; }
-    // A real the channel's interface shows, then its action.
-    static void PressReal(DialogObject& window, int32_t gadget, float value) {
-        Gadget& g = GadgetOf(window, gadget);
-        g.hasValue = true;
-        g.format = halvex::FourCc("vflt");
-        g.realValue = value;
-        PressGadget(window, gadget);
-    }
     std::u16string LastMessage() { return edition().Messages().empty() ? u"" : edition().Messages().back().text; }
 
     // A texture tag on an object of the edited document, made active, with its settings.
