@@ -18,9 +18,7 @@ constexpr std::size_t kOwnMappingBytes = std::size_t(1) << 20;
 void* NewBlock(std::size_t size) {
     if (size < kOwnMappingBytes) return std::calloc(1, size ? size : 1);
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
-    madvise(block, size, MADV_HUGEPAGE);
-    return block;
+    return block == MAP_FAILED ? nullptr : block;
 }
 
 void DeleteBlock(void* block, std::size_t size) {

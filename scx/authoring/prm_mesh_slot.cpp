@@ -1,6 +1,5 @@
 #include "scx/authoring/prm_mesh_slot.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -51,25 +50,16 @@ void PRMMeshSlot::Destroy(PRMMeshSlot* slot) {
     MemFree(slot);
 }
 
-// Bytes of a chunk of `updates`, its head included.
-constexpr uint64_t ChunkBytes(uint64_t updates) {
-    return offsetof(PRMFaceUpdateChunk, updates) + updates * sizeof(PRMFaceUpdate);
-}
-
 PRMFaceUpdate* PRMMeshSlot::TakeFaceUpdates(uint32_t n) {
-    // Each chunk is twice the one before, from 1 MB up to 4 MB: a small history stays small, and a
-    // large one lies in blocks the system can back with huge pages, which fill with fewer faults.
-    constexpr uint64_t kFirstChunkBytes = uint64_t(1) << 20;
-    constexpr uint64_t kLargestChunkBytes = uint64_t(4) << 20;
+    constexpr uint32_t kChunkUpdates = 65536;
     PRMFaceUpdateChunk* chunk = faceUpdateChunks;
     if (!chunk || chunk->capacity - chunk->used < n) {
-        uint64_t bytes = chunk ? std::min(2 * ChunkBytes(chunk->capacity), kLargestChunkBytes) : kFirstChunkBytes;
-        bytes = std::max(bytes, ChunkBytes(n));
-        const uint64_t capacity = (bytes - ChunkBytes(0)) / sizeof(PRMFaceUpdate);
+        const uint32_t capacity = n > kChunkUpdates ? n : kChunkUpdates;
+        const uint64_t bytes = offsetof(PRMFaceUpdateChunk, updates) + uint64_t(capacity) * sizeof(PRMFaceUpdate);
         if (bytes > UINT32_MAX) return nullptr;
         chunk = static_cast<PRMFaceUpdateChunk*>(MemAlloc(uint32_t(bytes)));
         if (!chunk) return nullptr;
-        *chunk = {faceUpdateChunks, uint32_t(capacity), 0, {}};
+        *chunk = {faceUpdateChunks, capacity, 0, {}};
         faceUpdateChunks = chunk;
     }
     PRMFaceUpdate* taken = chunk->updates + chunk->used;
