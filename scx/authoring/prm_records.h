@@ -20,33 +20,28 @@ inline constexpr uint32_t kPRMNone = UINT32_MAX;
 // triangle row by row. Both halves of the full matrix would receive the same products (p[i] p[j] and
 // p[j] p[i] round alike), so every value is as the full matrix has it.
 struct Quadric {
-    float m[10];
+    float m[10];  // 00 01 02 03, 11 12 13, 22 23, 33
 
-    // Position of row i, column j.
-    static constexpr int At(int i, int j) {
-        return i <= j ? kRowStart[i] + j : kRowStart[j] + i;
-    }
     void SetZero() { std::memset(m, 0, sizeof(m)); }
     void Add(const Quadric& other) {
         for (int i = 0; i < 10; ++i) m[i] += other.m[i];
     }
     // Adds the plane quadric p p^T with every element multiplied by `scale`.
     void AddPlane(const float p[4], float scale = 1.0f) {
+        int at = 0;
         for (int i = 0; i < 4; ++i)
-            for (int j = i; j < 4; ++j) m[At(i, j)] += p[i] * p[j] * scale;
+            for (int j = i; j < 4; ++j) m[at++] += p[i] * p[j] * scale;
     }
     // |(h Q) . h| for the row vector h = (position, 1).
     float Error(Vec3f position) const {
         const float h[4] = {position.x, position.y, position.z, 1.0f};
-        float row[4];
-        for (int j = 0; j < 4; ++j)
-            row[j] = h[0] * m[At(0, j)] + h[1] * m[At(1, j)] + h[2] * m[At(2, j)] + h[3] * m[At(3, j)];
+        const float row[4] = {h[0] * m[0] + h[1] * m[1] + h[2] * m[2] + h[3] * m[3],
+                              h[0] * m[1] + h[1] * m[4] + h[2] * m[5] + h[3] * m[6],
+                              h[0] * m[2] + h[1] * m[5] + h[2] * m[7] + h[3] * m[8],
+                              h[0] * m[3] + h[1] * m[6] + h[2] * m[8] + h[3] * m[9]};
         const float error = row[0] * h[0] + row[1] * h[1] + row[2] * h[2] + row[3] * h[3];
         return error < 0.0f ? -error : error;
     }
-
-private:
-    static constexpr int kRowStart[4] = {0, 3, 5, 6};  // At(i, i) = kRowStart[i] + i
 };
 
 namespace prm_vertex_flag {
