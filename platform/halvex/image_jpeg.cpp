@@ -31,13 +31,13 @@ void InstallErrorManager(jpeg_common_struct& info, ErrorManager& error) {
 
 namespace {
 
-// Reads the picture from the source `attach` gives the decoder; `image` changes only on success.
+// Decodes into `read`, which lives in the caller's frame: a jump back to the setjmp here restores
+// this frame's registers, so nothing that changes after it may be kept in this frame.
 template <class AttachSource>
-bool DecodeJpeg(AttachSource attach, Image& image) {
+[[gnu::noinline]] bool DecodeJpegInto(AttachSource& attach, Image& read) {
     jpeg_decompress_struct info;
     ErrorManager error;
     InstallErrorManager(reinterpret_cast<jpeg_common_struct&>(info), error);
-    Image read;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -47,18 +47,27 @@ bool DecodeJpeg(AttachSource attach, Image& image) {
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    const bool fits = AcceptableImageSize(info.output_width, info.output_height);
-    if (fits) {
-        read = Image::Blank(static_cast<int32_t>(info.output_width), static_cast<int32_t>(info.output_height), false);
-        while (info.output_scanline < info.output_height) {
-            JSAMPROW row = &read.rgb[static_cast<std::size_t>(info.output_scanline) * info.output_width * 3];
-            jpeg_read_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_decompress(&info);
+    if (!AcceptableImageSize(info.output_width, info.output_height)) {
+        jpeg_destroy_decompress(&info);
+        return false;
     }
+    read = Image::Blank(static_cast<int32_t>(info.output_width), static_cast<int32_t>(info.output_height), false);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &read.rgb[static_cast<std::size_t>(info.output_scanline) * info.output_width * 3];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    if (fits) image = std::move(read);
-    return fits;
+    return true;
+}
+
+// Reads the picture from the source `attach` gives the decoder; `image` changes only on success.
+template <class AttachSource>
+bool DecodeJpeg(AttachSource attach, Image& image) {
+    Image read;
+    if (!DecodeJpegInto(attach, read)) return false;
+    image = std::move(read);
+    return true;
 }
 
 }  // namespace

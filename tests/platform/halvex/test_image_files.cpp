@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -269,6 +270,28 @@ TEST_F(ImageFiles, JpegInMemoryIsDecodedAsTheFileIs) {
     // Only the start of the file: the header and no picture.
     EXPECT_FALSE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>(bytes.data()), 20, fromMemory));
     EXPECT_EQ(fromMemory.width, 16);
+}
+
+// libjpeg reads past the last scan line when the decode finishes: a second frame header there is
+// an error after the picture's buffer was made. The read fails, and the buffer is given back.
+TEST_F(ImageFiles, AJpegFailingAfterItsPictureFreesThePicture) {
+    ASSERT_TRUE(halvex::SaveImageFile(Gradient(512, 256), folder_.File("smooth.jpg")));
+    std::string bytes = testing_support::FileText(folder_.File("smooth.jpg"));
+    const std::size_t frame = bytes.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    const std::size_t frameLength = 2 + (uint8_t(bytes[frame + 2]) << 8 | uint8_t(bytes[frame + 3]));
+    bytes.insert(bytes.size() - 2, bytes.substr(frame, frameLength));
+    folder_.Write("twice.jpg", bytes);
+
+    const std::size_t heldBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
+    for (int round = 0; round < 8; ++round) {
+        Image read = Gradient(2, 2);
+        EXPECT_FALSE(halvex::ReadImageBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), read));
+        EXPECT_NE(halvex::LoadImageFile(folder_.File("twice.jpg"), read), ImageFileStatus::kLoaded);
+        EXPECT_EQ(read.width, 2);
+    }
+    const std::size_t heldAfter = mallinfo2().uordblks + mallinfo2().hblkhd;
+    EXPECT_LT(heldAfter, heldBefore + 512 * 256 * 3) << "the failed reads kept their pictures";
 }
 
 TEST_F(ImageFiles, SaveRefusesUnknownSuffixesAndEmptyPictures) {
