@@ -1,6 +1,7 @@
 #include "guarded_scene_import.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "scene_import.h"
 
@@ -44,8 +45,14 @@ ChildLimits SceneReaderLimits() {
 Element* ImportSceneGuarded(const std::string& path, std::string& error, std::vector<std::string>* warnings,
                             bool* readerFault) {
     const ChildLimits limits = SceneReaderLimits();
-    const ChildOutcome trial =
-        RunSupervised([&path](std::string& reason) { return ReadsAsScene(path, reason); }, limits);
+    ChildOutcome trial = RunSupervised(
+        [&path](std::string& answer) {
+            std::string bytes;
+            if (!ReadSceneBytes(path, bytes, answer)) return false;
+            answer = std::move(bytes);
+            return true;
+        },
+        limits);
     const bool fault = trial.end == ChildEnd::kCrashed || trial.end == ChildEnd::kTimeLimit ||
                        trial.end == ChildEnd::kMemoryLimit;
     if (readerFault) *readerFault = fault;
@@ -53,7 +60,7 @@ Element* ImportSceneGuarded(const std::string& path, std::string& error, std::ve
         error = Described(trial, path, limits);
         return nullptr;
     }
-    return ImportScene(path, error, warnings);
+    return ImportSceneBytes(path, std::move(trial.detail), error, warnings);
 }
 
 }  // namespace halvex

@@ -1,7 +1,7 @@
 #pragma once
-// Scene files read with a guard: assimp first reads the file in a supervised child process, and
-// only a file it reads there is imported here. A malformed file that crashes the reader, hangs it
-// or makes it grow without end fails with an error naming the file; the host goes on.
+// Scene files read with a guard: assimp reads the file in a supervised child process, which hands
+// the scene it read back to be imported here. A malformed file that crashes the reader, hangs it or
+// makes it grow without end fails with an error naming the file; the host goes on.
 
 #include <string>
 #include <vector>
@@ -15,8 +15,8 @@ namespace halvex {
 // variables HALVEX_SCENE_SECONDS and HALVEX_SCENE_MEGABYTES.
 ChildLimits SceneReaderLimits();
 
-// ImportScene after a trial read within the limits. `readerFault`, when given, tells whether the
-// reader crashed, ran out of time or passed the memory limit (rather than refusing the file).
+// ImportScene of the file as read in the child within the limits. `readerFault`, when given, tells
+// whether the reader crashed, ran out of time or passed the memory limit (rather than refusing it).
 Element* ImportSceneGuarded(const std::string& path, std::string& error, std::vector<std::string>* warnings = nullptr,
                             bool* readerFault = nullptr);
 

@@ -17,6 +17,7 @@
 #include "host_text.h"
 #include "image_codecs.h"
 #include "polygon_triangulation.h"
+#include "scene_bytes.h"
 #include "host_values.h"
 #include "scene_geometry.h"
 #include "scene_math.h"
@@ -530,21 +531,8 @@ const aiScene* ReadFile(Assimp::Importer& importer, const std::string& path, std
     return nullptr;
 }
 
-}  // namespace
-
-unsigned SceneImportSteps() { return kImportSteps; }
-
-bool ReadsAsScene(const std::string& path, std::string& error) {
-    Assimp::Importer importer;
-    return ReadFile(importer, path, error) != nullptr;
-}
-
-namespace {
-
-Element* ReadScene(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
-    Assimp::Importer importer;
-    const aiScene* scene = ReadFile(importer, path, error);
-    if (!scene) return nullptr;
+Element* DocumentOf(const aiScene& scene, const std::string& path, std::string& error,
+                    std::vector<std::string>* warnings) {
     Element* document = NewDocument();
     if (!document) {
         error = "out of memory for the document of " + path;
@@ -553,7 +541,7 @@ Element* ReadScene(const std::string& path, std::string& error, std::vector<std:
     WriteContainerFilePath(&document->settings, kDocumentPath, path);
     SetDocumentTiming(*document, kImportFrameRate, 0, 0);
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    if (!SceneReader(*scene, *document, folder, warnings, CameraFactsOf(path)).Read()) {
+    if (!SceneReader(scene, *document, folder, warnings, CameraFactsOf(path)).Read()) {
         FreeElement(document);
         error = "out of memory while reading " + path;
         return nullptr;
@@ -561,15 +549,58 @@ Element* ReadScene(const std::string& path, std::string& error, std::vector<std:
     return document;
 }
 
-}  // namespace
-
-Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
-    Element* document = ReadScene(path, error, warnings);
-    // assimp's copy of a large file lived in millions of small blocks, which the C heap keeps after
-    // they are freed: they go back to the system, so that the work on the document does not run
-    // beside them.
+// assimp's copy of a large scene lived in millions of small blocks, which the C heap keeps after
+// they are freed: they go back to the system, so that the work on the document does not run
+// beside them.
+Element* Trimmed(Element* document) {
     malloc_trim(0);
     return document;
+}
+
+}  // namespace
+
+unsigned SceneImportSteps() { return kImportSteps; }
+
+bool ReadSceneBytes(const std::string& path, std::string& bytes, std::string& error) {
+    std::string reason;
+    bool packed = false;
+    {
+        Assimp::Importer importer;
+        const aiScene* scene = ReadFile(importer, path, error);
+        if (!scene) return false;
+        packed = PackScene(*scene, bytes, reason);
+    }
+    Assimp::Importer check;
+    if (packed && UnpackScene(check, bytes, reason)) return true;
+    error = "cannot hand over the scene of " + path + ": " + reason;
+    return false;
+}
+
+Element* ImportSceneBytes(const std::string& path, std::string bytes, std::string& error,
+                          std::vector<std::string>* warnings) {
+    Element* document = nullptr;
+    {
+        Assimp::Importer importer;
+        const aiScene* scene = UnpackScene(importer, bytes, error);
+        std::string().swap(bytes);
+        if (!scene) {
+            error = "cannot take over the scene of " + path + ": " + error;
+            return nullptr;
+        }
+        document = DocumentOf(*scene, path, error, warnings);
+    }
+    return Trimmed(document);
+}
+
+Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
+    Element* document = nullptr;
+    {
+        Assimp::Importer importer;
+        const aiScene* scene = ReadFile(importer, path, error);
+        if (!scene) return nullptr;
+        document = DocumentOf(*scene, path, error, warnings);
+    }
+    return Trimmed(document);
 }
 
 }  // namespace halvex

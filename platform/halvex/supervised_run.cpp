@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace halvex {
 namespace {
@@ -21,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 // How often the child's memory is looked at while it works.
 constexpr int kWatchMilliseconds = 10;
 
-// The child's answer: one of these, then the reason of a failure.
+// The child's answer: one of these, then what the work hands back or the reason of its failure.
 constexpr char kAnswerFinished = 'F';
 constexpr char kAnswerFailed = 'E';
 
@@ -53,9 +54,10 @@ void WriteAll(int descriptor, const std::string& bytes) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) signal(fault, SIG_DFL);
-    std::string reason;
-    const bool finished = work(reason);
-    WriteAll(answer, finished ? std::string(1, kAnswerFinished) : kAnswerFailed + reason);
+    std::string said;
+    const bool finished = work(said);
+    said.insert(said.begin(), finished ? kAnswerFinished : kAnswerFailed);
+    WriteAll(answer, said);
     _exit(0);
 }
 
@@ -77,7 +79,7 @@ ChildEnd Watch(pid_t child, int pipe, int64_t baseline, const ChildLimits& limit
         pollfd watched{pipe, POLLIN, 0};
         const int ready = poll(&watched, 1, static_cast<int>(std::min<int64_t>(left, kWatchMilliseconds)));
         if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-        char bytes[4096];
+        char bytes[65536];
         const ssize_t read = ready < 0 ? -1 : ::read(pipe, bytes, sizeof bytes);
         if (read == 0) return ChildEnd::kFinished;
         if (read > 0) {
@@ -117,10 +119,12 @@ ChildOutcome RunSupervised(const std::function<bool(std::string&)>& work, const 
     }
     if (watched != ChildEnd::kFinished) {
         outcome.end = watched;
-    } else if (!answer.empty() && answer[0] == kAnswerFinished) {
-        outcome.end = ChildEnd::kFinished;
-    } else if (!answer.empty() && answer[0] == kAnswerFailed) {
-        outcome = {ChildEnd::kFailed, answer.substr(1)};
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !answer.empty() &&
+               (answer[0] == kAnswerFinished || answer[0] == kAnswerFailed)) {
+        // Only a child that ended of itself answered whole.
+        outcome.end = answer[0] == kAnswerFinished ? ChildEnd::kFinished : ChildEnd::kFailed;
+        answer.erase(0, 1);
+        outcome.detail = std::move(answer);
     } else {
         outcome = {ChildEnd::kCrashed, EndOf(status)};
     }

@@ -14,7 +14,7 @@ struct ChildLimits {
 };
 
 enum class ChildEnd {
-    kFinished,     // the work answered true
+    kFinished,     // the work answered true, with what it hands back
     kFailed,       // the work answered false, with its reason
     kCrashed,      // the child died before it answered
     kTimeLimit,    // stopped at the time limit
@@ -24,12 +24,14 @@ enum class ChildEnd {
 
 struct ChildOutcome {
     ChildEnd end = ChildEnd::kNotStarted;
-    std::string detail;  // the work's reason, the signal that ended the child, or why none started
+    // What a finished work hands back, a failed work's reason, the signal that ended the child, or
+    // why none started.
+    std::string detail;
 };
 
 // Runs `work` in a forked copy of this process and waits for its answer within the limits. The
-// work answers true, or false with its reason in the string; whatever else it changes stays in the
-// child.
+// work answers true with the bytes it hands back in the string, or false with its reason there;
+// whatever else it changes stays in the child.
 ChildOutcome RunSupervised(const std::function<bool(std::string& reason)>& work, const ChildLimits& limits);
 
 }  // namespace halvex

@@ -5,8 +5,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "guarded_scene_import.h"
+#include "host_text.h"
+#include "scene_import.h"
 #include "support/host_fixture.h"
 #include "support/malformed_scenes.h"
 #include "support/temp_folder.h"
@@ -94,6 +98,67 @@ TEST_F(GuardedSceneImport, ReadableAndRefusedFilesAreAsWithoutTheGuard) {
     EXPECT_EQ(halvex::ImportSceneGuarded(folder.File("junk.glb"), error, nullptr, &fault), nullptr);
     EXPECT_FALSE(fault);
     EXPECT_EQ(error.find("cannot read the scene file " + folder.File("junk.glb") + ": "), 0u) << error;
+}
+
+// What of a document the reader's hand-over could lose: each object's type, name, placement,
+// camera and light values and points, and each material's pictures, as text.
+std::string Described(const Element* first) {
+    std::string text;
+    const auto number = [&text](float value) { text += std::to_string(value) + ' '; };
+    for (const Element* object = first; object; object = object->next) {
+        text += std::to_string(object->type) + " \"" + halvex::Utf8FromUtf16(object->name) + "\" ";
+        for (const halvex::Vector3Value& v : {object->local.offset, object->local.xAxis, object->local.yAxis, object->local.zAxis})
+            for (const float value : {v.x, v.y, v.z}) number(value);
+        text += std::to_string(object->camera.projection) + ' ';
+        for (const float value : {object->camera.zoom, object->camera.focalLength,
+                                  halvex::ReadReal(object->settings, halvex::kLightConeAngle, -1),
+                                  halvex::ReadReal(object->settings, halvex::kLightBrightness, -1),
+                                  halvex::ReadReal(object->settings, halvex::kLightFalloffDistance, -1)})
+            number(value);
+        if (const Element* points = halvex::FindTag(*object, halvex::kTypePointTag))
+            for (const halvex::Vector3Value& p : points->points) number(p.x + 3 * p.y + 9 * p.z);
+        text += "{" + Described(object->firstChild) + "}\n";
+    }
+    return text;
+}
+
+std::string MaterialsDescribed(const Element& document) {
+    std::string text;
+    for (const Element* material = halvex::FirstMaterial(document); material; material = material->next) {
+        text += halvex::Utf8FromUtf16(material->name) + ":";
+        for (const auto& channel : material->channels) {
+            if (!channel || !channel->picture) continue;
+            const halvex::Image& picture = *channel->picture;
+            text += " " + std::to_string(picture.width) + "x" + std::to_string(picture.height) + "/" +
+                    std::to_string(std::hash<std::string_view>{}(std::string_view(
+                        reinterpret_cast<const char*>(picture.rgb.data()), picture.rgb.size())));
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+TEST_F(GuardedSceneImport, TheReaderHandsBackTheWholeScene) {
+    // Parts named after their meshes, embedded pictures found by their file names (FBX, Half-Life
+    // models, a zipped Collada file), lights and parallel cameras.
+    const std::string models = "/usr/share/assimp/models/";
+    if (!std::filesystem::exists(models)) GTEST_SKIP() << "no test models";
+    for (const char* file : {"FBX/embedded_ascii/box.FBX", "MDL/MDL (HL1)/man.mdl", "Collada/duck.zae",
+                             "Collada/lights.dae", "glTF2/cameras/Cameras.gltf", "BLEND/yxa_1.blend",
+                             "FBX/cubes_nonames.fbx"}) {
+        SCOPED_TRACE(file);
+        std::string error;
+        std::vector<std::string> warnings, guardedWarnings;
+        Element* direct = halvex::ImportScene(models + file, error, &warnings);
+        ASSERT_NE(direct, nullptr) << error;
+        Element* guarded = halvex::ImportSceneGuarded(models + file, error, &guardedWarnings);
+        ASSERT_NE(guarded, nullptr) << error;
+        EXPECT_EQ(guardedWarnings, warnings);
+        EXPECT_EQ(Described(halvex::FirstObject(*guarded)), Described(halvex::FirstObject(*direct)));
+        EXPECT_EQ(MaterialsDescribed(*guarded), MaterialsDescribed(*direct));
+        halvex::FreeElement(direct);
+        halvex::FreeElement(guarded);
+    }
 }
 
 }  // namespace

@@ -21,13 +21,17 @@ constexpr ChildLimits kLimits{2, 64};
 
 TEST(SupervisedRun, AnswersOfTheWorkComeBack) {
     int changed = 0;
+    std::string handed(3 << 20, '\0');  // more than a pipe holds, every byte value
+    for (std::size_t i = 0; i < handed.size(); ++i) handed[i] = static_cast<char>(i * 7 + i / 4096);
     const halvex::ChildOutcome finished = RunSupervised(
-        [&changed](std::string&) {
+        [&changed, &handed](std::string& out) {
             changed = 1;
+            out = handed;
             return true;
         },
         kLimits);
     EXPECT_EQ(finished.end, ChildEnd::kFinished);
+    EXPECT_TRUE(finished.detail == handed) << "what a finished work hands back comes back whole";
     EXPECT_EQ(changed, 0) << "what the work changes stays in the child";
 
     const std::string reason(10000, 'r');
