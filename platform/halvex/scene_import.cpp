@@ -549,10 +549,16 @@ Element* DocumentOf(const aiScene& scene, const std::string& path, std::string& 
     return document;
 }
 
-// assimp's copy of a large scene lived in millions of small blocks, which the C heap keeps after
-// they are freed: they go back to the system, so that the work on the document does not run
-// beside them.
-Element* Trimmed(Element* document) {
+// The document of the scene `read` leaves in the importer it is given. assimp's copy of a large
+// scene lived in millions of small blocks, which the C heap keeps after they are freed: they go
+// back to the system, so that the work on the document does not run beside them.
+template <typename Read>
+Element* ImportWith(const std::string& path, std::string& error, std::vector<std::string>* warnings, Read read) {
+    Element* document = nullptr;
+    {
+        Assimp::Importer importer;
+        if (const aiScene* scene = read(importer)) document = DocumentOf(*scene, path, error, warnings);
+    }
     malloc_trim(0);
     return document;
 }
@@ -578,29 +584,17 @@ bool ReadSceneBytes(const std::string& path, std::string& bytes, std::string& er
 
 Element* ImportSceneBytes(const std::string& path, std::string bytes, std::string& error,
                           std::vector<std::string>* warnings) {
-    Element* document = nullptr;
-    {
-        Assimp::Importer importer;
+    return ImportWith(path, error, warnings, [&](Assimp::Importer& importer) {
         const aiScene* scene = UnpackScene(importer, bytes, error);
         std::string().swap(bytes);
-        if (!scene) {
-            error = "cannot take over the scene of " + path + ": " + error;
-            return nullptr;
-        }
-        document = DocumentOf(*scene, path, error, warnings);
-    }
-    return Trimmed(document);
+        if (!scene) error = "cannot take over the scene of " + path + ": " + error;
+        return scene;
+    });
 }
 
 Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings) {
-    Element* document = nullptr;
-    {
-        Assimp::Importer importer;
-        const aiScene* scene = ReadFile(importer, path, error);
-        if (!scene) return nullptr;
-        document = DocumentOf(*scene, path, error, warnings);
-    }
-    return Trimmed(document);
+    return ImportWith(path, error, warnings,
+                      [&](Assimp::Importer& importer) { return ReadFile(importer, path, error); });
 }
 
 }  // namespace halvex
