@@ -20,10 +20,9 @@ inline constexpr int32_t kImportFrameRate = 30;
 // missing or unreadable is told in `warnings`, and its channel keeps its colour.
 Element* ImportScene(const std::string& path, std::string& error, std::vector<std::string>* warnings = nullptr);
 
-// The file as assimp reads it for ImportScene, in bytes that carry it to another process: assimp's
-// binary scene with the meshes' names beside it, which that format leaves out. The bytes are read
-// back once here, so a reader taking them takes bytes that have been read. False with the reason in
-// `error`.
+// The file as assimp reads it for ImportScene, in bytes that carry it to another process (see
+// scene_bytes.h). The bytes are read back once here, so a reader taking them takes bytes that have
+// been read. False with the reason in `error`.
 bool ReadSceneBytes(const std::string& path, std::string& bytes, std::string& error);
 
 // ImportScene of the scene ReadSceneBytes made of the file at `path`, without reading that file

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace halvex {
@@ -38,7 +39,7 @@ int64_t ResidentBytes(pid_t process) {
     return read == 2 ? int64_t{resident} * sysconf(_SC_PAGESIZE) : 0;
 }
 
-void WriteAll(int descriptor, const std::string& bytes) {
+void WriteAll(int descriptor, std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
@@ -55,8 +56,8 @@ void WriteAll(int descriptor, const std::string& bytes) {
     setrlimit(RLIMIT_CORE, &noCore);
     for (const int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) signal(fault, SIG_DFL);
     std::string said;
-    const bool finished = work(said);
-    said.insert(said.begin(), finished ? kAnswerFinished : kAnswerFailed);
+    const char end = work(said) ? kAnswerFinished : kAnswerFailed;
+    WriteAll(answer, std::string_view(&end, 1));
     WriteAll(answer, said);
     _exit(0);
 }

@@ -32,6 +32,6 @@ struct ChildOutcome {
 // Runs `work` in a forked copy of this process and waits for its answer within the limits. The
 // work answers true with the bytes it hands back in the string, or false with its reason there;
 // whatever else it changes stays in the child.
-ChildOutcome RunSupervised(const std::function<bool(std::string& reason)>& work, const ChildLimits& limits);
+ChildOutcome RunSupervised(const std::function<bool(std::string& answer)>& work, const ChildLimits& limits);
 
 }  // namespace halvex
