@@ -46,14 +46,14 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
         nTheta_ = 3;
     }
     const uint32_t bins = nPhi_ * nTheta_;
-    // The bins' points. Halving a box of more than a leaf's points leaves at
-    // least half a leaf in each part, so a tree of c points has at most 4c / kLeafPoints nodes, or
-    // one.
-    const uint64_t pointCount = count;
+    // The bins' points, then every point again for the tree of the whole table. Halving a box of
+    // more than a leaf's points leaves at least half a leaf in each part, so a tree of c points has
+    // at most 4c / kLeafPoints nodes, or one.
+    const uint64_t pointCount = 2 * uint64_t(count);
     HostArray<uint32_t> fill;
     HostArray<Point> table;
     if (!bins_.Allocate(bins, Bin{0, kNoTree}) || !points_.Allocate(pointCount) ||
-        !nodes_.Allocate(4 * pointCount / kLeafPoints + uint64_t(bins) + 1) || !fill.Allocate(bins) ||
+        !nodes_.Allocate(4 * pointCount / kLeafPoints + uint64_t(bins) + 2) || !fill.Allocate(bins) ||
         !table.Allocate(count))
         return ResultOutOfMemory;
     nodeCount_ = 0;
@@ -71,15 +71,19 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
         fill[b] = next;
         next += bins_[b].size;
     }
+    uint32_t wholeTable = count;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t bin = BinOf({table[i].theta, table[i].phi}, &iTheta, &iPhi);
-        if (!std::isnan(table[i].phi)) points_[fill[bin]++] = table[i];
+        if (std::isnan(table[i].phi)) continue;
+        points_[fill[bin]++] = table[i];
+        points_[wholeTable++] = table[i];
     }
     uint32_t first = 0;
     for (uint32_t b = 0; b < bins; ++b) {
         bins_[b].tree = BuildTree(first, fill[b] - first);
         first += bins_[b].size;
     }
+    wholeTableTree_ = BuildTree(count, wholeTable - count);
 
     // The search reads four points at a time, up to three past the last.
     if (!thetas_.Allocate(pointCount + 3, 0.0f) || !phis_.Allocate(pointCount + 3, 0.0f) ||
@@ -229,9 +233,8 @@ uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
             SearchTree(bin.tree, rank, angles, &best);
     }
     // Nothing around the direction: every normal, ties going to the lower index as in a scan of the
-    // whole table in index order (one rank for all bins).
-    for (uint32_t b = 0; !anyCandidate && b < nPhi_ * nTheta_; ++b)
-        if (bins_[b].tree != kNoTree) SearchTree(bins_[b].tree, 0, angles, &best);
+    // whole table in index order.
+    if (!anyCandidate && wholeTableTree_ != kNoTree) SearchTree(wholeTableTree_, 0, angles, &best);
     return best.found ? best.index : 0;
 }
 

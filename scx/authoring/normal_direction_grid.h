@@ -2,7 +2,8 @@
 // NormalDirectionGrid: finds the table normal nearest to a direction by (theta, phi) angles among
 // the normals of the nine bins around the direction's own, the whole table when those are empty.
 // The bins are fixed in angle, so a nearly flat surface puts most normals into a few of them; each
-// bin therefore keeps its normals in a small tree of boxes that adapts to how they are spread.
+// bin therefore keeps its normals in a small tree of boxes that adapts to how they are spread, and
+// one more such tree holds the whole table.
 
 #include <cstdint>
 
@@ -79,6 +80,7 @@ private:
     HostArray<uint32_t> indices_;
     HostArray<Node> nodes_;
     uint32_t nodeCount_ = 0;
+    uint32_t wholeTableTree_ = kNoTree;
 };
 
 }  // namespace scx

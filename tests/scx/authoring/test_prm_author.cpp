@@ -605,8 +605,6 @@ TEST_F(PRMPartsTest, NearestNormalMatchesTheBinScanOnCrowdedAndSpreadTables) {
         normals.push_back({n.x / length, n.y / length, n.z / length});
     }
     normals[7] = {NAN, 0.0f, 1.0f};
-    NormalDirectionGrid grid;
-    ASSERT_EQ(grid.Build(normals.data(), uint32_t(normals.size())), ResultOk);
     std::vector<Vector3> directions(normals.begin(), normals.begin() + 300);
     for (uint32_t i = 0; i < 300; ++i) {
         const Vector3& a = normals[(7 * i) % normals.size()];
@@ -618,9 +616,18 @@ TEST_F(PRMPartsTest, NearestNormalMatchesTheBinScanOnCrowdedAndSpreadTables) {
     directions.push_back({0.0f, 0.0f, 0.0f});
     directions.push_back({0.0f, 0.0f, -5.0f});
     directions.push_back({NAN, 1.0f, 0.0f});
-    for (const Vector3& v : directions)
-        ASSERT_EQ(grid.Nearest({v.x, v.y, v.z}), NearestByScan(normals, grid.PhiBins(), grid.ThetaBins(), v))
-            << v.x << ' ' << v.y << ' ' << v.z;
+    // The crowded normals alone leave the nine bins around most directions empty: the whole table
+    // is searched.
+    std::vector<Vector3> crowded;
+    for (const Vector3& n : normals)
+        if (n.y > 0.99f) crowded.push_back(n);
+    for (const std::vector<Vector3>* table : {&normals, &crowded}) {
+        NormalDirectionGrid grid;
+        ASSERT_EQ(grid.Build(table->data(), uint32_t(table->size())), ResultOk);
+        for (const Vector3& v : directions)
+            ASSERT_EQ(grid.Nearest({v.x, v.y, v.z}), NearestByScan(*table, grid.PhiBins(), grid.ThetaBins(), v))
+                << table->size() << " normals, direction " << v.x << ' ' << v.y << ' ' << v.z;
+    }
 }
 
 TEST_F(PRMPartsTest, CreaseCosineAndGridBins) {
