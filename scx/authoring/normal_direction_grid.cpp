@@ -12,7 +12,7 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kFar = 3.4028235e38f;  // farther than any two angle pairs
 constexpr float kTwoPi = 6.2831855f;
-constexpr uint32_t kLeafPoints = 16;
+constexpr uint32_t kLeafPoints = 64;
 
 float BinShare(float share) {
     if (!(share >= 0.0f)) return 0.0f;
@@ -180,28 +180,38 @@ void NormalDirectionGrid::SearchLeaf(const Node& node, uint32_t rank, Angles ang
 }
 
 void NormalDirectionGrid::SearchTree(uint32_t root, uint32_t rank, Angles angles, Best* best) const {
+    // Nearest box first, so that boxes beyond the nearest point are never opened. A box that finds
+    // the queue full is searched on its own.
     struct Pending {
-        uint32_t node;
         float distance;
+        uint32_t node;
+        bool operator<(const Pending& other) const { return distance > other.distance; }
     };
-    Pending stack[64];
-    uint32_t depth = 0;
-    stack[depth++] = {root, BoxDistance(nodes_[root], angles)};
-    while (depth > 0) {
-        const Pending pending = stack[--depth];
-        const Node& node = nodes_[pending.node];
+    constexpr uint32_t kQueued = 128;
+    Pending queue[kQueued];
+    uint32_t queued = 0;
+    queue[queued++] = {BoxDistance(nodes_[root], angles), root};
+    while (queued > 0) {
+        std::pop_heap(queue, queue + queued);
+        const Pending pending = queue[--queued];
         // No point of the box is nearer than the box, and none has a lower index than its lowest.
+        if (pending.distance > best->distance) break;
+        const Node& node = nodes_[pending.node];
         if (!best->Improves(pending.distance, rank, node.lowestIndex)) continue;
         if (node.count <= kLeafPoints) {
             SearchLeaf(node, rank, angles, best);
             continue;
         }
-        // The nearer child goes on top.
-        Pending near{pending.node + 1, BoxDistance(nodes_[pending.node + 1], angles)};
-        Pending far{node.second, BoxDistance(nodes_[node.second], angles)};
-        if (far.distance < near.distance) std::swap(near, far);
-        stack[depth++] = far;
-        stack[depth++] = near;
+        for (const uint32_t child : {pending.node + 1, node.second}) {
+            const float distance = BoxDistance(nodes_[child], angles);
+            if (!best->Improves(distance, rank, nodes_[child].lowestIndex)) continue;
+            if (queued == kQueued) {
+                SearchTree(child, rank, angles, best);
+                continue;
+            }
+            queue[queued++] = {distance, child};
+            std::push_heap(queue, queue + queued);
+        }
     }
 }
 

@@ -630,6 +630,24 @@ TEST_F(PRMPartsTest, NearestNormalMatchesTheBinScanOnCrowdedAndSpreadTables) {
     }
 }
 
+TEST_F(PRMPartsTest, NearestNormalOfARingAroundTheDirectionMatchesTheScan) {
+    // Normals on a ring of angles around the directions, none in their nine bins: nearly every box
+    // of the table is as near as the nearest normal, more than the search keeps waiting at once.
+    std::vector<Vector3> normals;
+    constexpr uint32_t kCount = 40000;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const float around = 6.2831855f * float(i) / float(kCount);
+        const float theta = 1.5707964f + 0.6f * std::cos(around), phi = 0.6f * std::sin(around);
+        normals.push_back({std::sin(theta) * std::sin(phi), std::sin(theta) * std::cos(phi), std::cos(theta)});
+    }
+    NormalDirectionGrid grid;
+    ASSERT_EQ(grid.Build(normals.data(), uint32_t(normals.size())), ResultOk);
+    const Vector3 directions[] = {{0.0f, 1.0f, 0.0f}, {0.01f, 1.0f, 0.0f}, {0.0f, 1.0f, -0.02f}, {0.05f, 1.0f, 0.03f}};
+    for (const Vector3& v : directions)
+        EXPECT_EQ(grid.Nearest({v.x, v.y, v.z}), NearestByScan(normals, grid.PhiBins(), grid.ThetaBins(), v))
+            << v.x << ' ' << v.y << ' ' << v.z;
+}
+
 TEST_F(PRMPartsTest, CreaseCosineAndGridBins) {
     const struct {
         float degrees;
