@@ -372,12 +372,14 @@ private:
 
     Element* MakePolygonObject(const aiMesh& mesh, std::u16string name) {
         std::vector<Vector3Value> points;
+        points.reserve(mesh.mNumVertices);
         for (unsigned i = 0; i < mesh.mNumVertices; ++i) points.push_back(ToVector(mesh.mVertices[i]));
+        // A face becomes one polygon or more; corner values only where the mesh has them.
         std::vector<PolygonRecord> polygons;
         std::vector<UvwPolygon> coordinates, normals;
-        const auto corner = [](const aiVector3D* values, unsigned index) {
-            return values ? ToVector(values[index]) : Vector3Value{};
-        };
+        polygons.reserve(mesh.mNumFaces);
+        if (mesh.mTextureCoords[0]) coordinates.reserve(mesh.mNumFaces);
+        if (mesh.mNormals) normals.reserve(mesh.mNumFaces);
         std::vector<Vector3Value> outline;
         for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
@@ -389,11 +391,11 @@ private:
                 polygons.push_back({static_cast<int32_t>(index[0]), static_cast<int32_t>(index[1]),
                                     static_cast<int32_t>(index[2]), static_cast<int32_t>(index[3])});
                 const auto corners = [&](const aiVector3D* values) {
-                    return UvwPolygon{corner(values, index[0]), corner(values, index[1]), corner(values, index[2]),
-                                      corner(values, index[3])};
+                    return UvwPolygon{ToVector(values[index[0]]), ToVector(values[index[1]]), ToVector(values[index[2]]),
+                                      ToVector(values[index[3]])};
                 };
-                coordinates.push_back(corners(mesh.mTextureCoords[0]));
-                normals.push_back(corners(mesh.mNormals));
+                if (mesh.mTextureCoords[0]) coordinates.push_back(corners(mesh.mTextureCoords[0]));
+                if (mesh.mNormals) normals.push_back(corners(mesh.mNormals));
             }
         }
         Element* object = NewMeshObject(std::move(name), std::move(points), std::move(polygons));
