@@ -14,11 +14,16 @@ namespace {
 // so that memory a finished stage gave back does not stay with the process; small blocks come
 // from the C heap. Either way a new block is zeroed.
 constexpr std::size_t kOwnMappingBytes = std::size_t(1) << 20;
+// Each fresh 4 KB page costs a fault, so blocks of a huge page and more ask for huge pages: the
+// kernel backs an aligned 2 MB range of the block with one page once it is touched, where it can.
+constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 
 void* NewBlock(std::size_t size) {
     if (size < kOwnMappingBytes) return std::calloc(1, size ? size : 1);
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    if (block == MAP_FAILED) return nullptr;
+    if (size >= kHugePageBytes) madvise(block, size, MADV_HUGEPAGE);  // advice only: the block serves either way
+    return block;
 }
 
 void DeleteBlock(void* block, std::size_t size) {
