@@ -25,6 +25,16 @@ float Outside(float value, float low, float high) {
     return value < low ? low - value : value > high ? value - high : 0.0f;
 }
 
+// Sums and differences of angles (below 8 in size) are rounded, each by up to half a unit in the
+// last place at 8 (2^-21), and so is the amount outside their range: a distance found from them is
+// taken that much nearer, and a little nearer again for the rounding of a point's own distance.
+constexpr float kSlantedSlack = 1.0f / (1 << 19);
+constexpr float kSlantedShare = 0.5f * (1.0f - 1.0f / (1 << 16));
+
+float SlantedOutside(float value, float low, float high) {
+    return std::max(Outside(value, low, high) - kSlantedSlack, 0.0f);
+}
+
 }  // namespace
 
 NormalDirectionGrid::Angles NormalDirectionGrid::AnglesOf(Vec3f v) {
@@ -84,6 +94,7 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
         first += bins_[b].size;
     }
     wholeTableTree_ = BuildTree(count, wholeTable - count);
+    if (wholeTableTree_ != kNoTree && Failed(BuildSlantedRanges())) return ResultOutOfMemory;
 
     // The search reads four points at a time, up to three past the last.
     if (!thetas_.Allocate(pointCount + 3, 0.0f) || !phis_.Allocate(pointCount + 3, 0.0f) ||
@@ -95,6 +106,31 @@ ResultCode NormalDirectionGrid::Build(const Vector3* normals, uint32_t count) {
         indices_[i] = points_[i].index;
     }
     points_.Free();
+    return ResultOk;
+}
+
+ResultCode NormalDirectionGrid::BuildSlantedRanges() {
+    if (!slanted_.Allocate(nodeCount_ - wholeTableTree_)) return ResultOutOfMemory;
+    // Children come after their parent: a leaf's ranges from its points, a parent's from its children.
+    for (uint32_t at = nodeCount_; at-- > wholeTableTree_;) {
+        const Node& node = nodes_[at];
+        Slanted range{kFar, -kFar, kFar, -kFar};
+        if (node.count <= kLeafPoints) {
+            for (uint32_t i = node.first; i < node.first + node.count; ++i) {
+                const Point& p = points_[i];
+                range = {std::min(range.sumLow, p.theta + p.phi), std::max(range.sumHigh, p.theta + p.phi),
+                         std::min(range.differenceLow, p.theta - p.phi), std::max(range.differenceHigh, p.theta - p.phi)};
+            }
+        } else {
+            for (const uint32_t child : {at + 1, node.second}) {
+                const Slanted& part = slanted_[child - wholeTableTree_];
+                range = {std::min(range.sumLow, part.sumLow), std::max(range.sumHigh, part.sumHigh),
+                         std::min(range.differenceLow, part.differenceLow),
+                         std::max(range.differenceHigh, part.differenceHigh)};
+            }
+        }
+        slanted_[at - wholeTableTree_] = range;
+    }
     return ResultOk;
 }
 
@@ -141,6 +177,15 @@ float NormalDirectionGrid::BoxDistance(const Node& node, Angles angles) {
     const float dt = Outside(angles.theta, node.thetaLow, node.thetaHigh);
     const float dp = Outside(angles.phi, node.phiLow, node.phiHigh);
     return dt * dt + dp * dp;
+}
+
+float NormalDirectionGrid::NodeDistance(uint32_t node, Angles angles) const {
+    const float box = BoxDistance(nodes_[node], angles);
+    if (wholeTableTree_ == kNoTree || node < wholeTableTree_) return box;
+    const Slanted& range = slanted_[node - wholeTableTree_];
+    const float ds = SlantedOutside(angles.theta + angles.phi, range.sumLow, range.sumHigh);
+    const float dd = SlantedOutside(angles.theta - angles.phi, range.differenceLow, range.differenceHigh);
+    return std::max(box, (ds * ds + dd * dd) * kSlantedShare);
 }
 
 bool NormalDirectionGrid::Best::Improves(float d, uint32_t pointRank, uint32_t pointIndex) const {
@@ -190,7 +235,7 @@ void NormalDirectionGrid::SearchTree(uint32_t root, uint32_t rank, Angles angles
     constexpr uint32_t kQueued = 128;
     Pending queue[kQueued];
     uint32_t queued = 0;
-    queue[queued++] = {BoxDistance(nodes_[root], angles), root};
+    queue[queued++] = {NodeDistance(root, angles), root};
     while (queued > 0) {
         std::pop_heap(queue, queue + queued);
         const Pending pending = queue[--queued];
@@ -203,7 +248,7 @@ void NormalDirectionGrid::SearchTree(uint32_t root, uint32_t rank, Angles angles
             continue;
         }
         for (const uint32_t child : {pending.node + 1, node.second}) {
-            const float distance = BoxDistance(nodes_[child], angles);
+            const float distance = NodeDistance(child, angles);
             if (!best->Improves(distance, rank, nodes_[child].lowestIndex)) continue;
             if (queued == kQueued) {
                 SearchTree(child, rank, angles, best);

@@ -61,8 +61,15 @@ private:
     // and builds a tree over them; kNoTree when none is left.
     uint32_t BuildTree(uint32_t first, uint32_t count);
     uint32_t BuildNode(uint32_t first, uint32_t count);
+    // The whole table's tree's ranges of theta + phi and theta - phi; ResultOutOfMemory.
+    ResultCode BuildSlantedRanges();
     // The distance of the nearest place of the node's box.
     static float BoxDistance(const Node& node, Angles angles);
+    // No more than the distance of the node's nearest point: the box's, or in the whole table's
+    // tree the farther of the box and the box turned by 45 degrees around the same points (their
+    // ranges of theta + phi and theta - phi). Without the turned box a direction far from every
+    // normal opens every box along the table's slanted edges.
+    float NodeDistance(uint32_t node, Angles angles) const;
     // Moves `best` to the tree's first point when one comes before it; `rank` is the tree's bin's.
     void SearchTree(uint32_t root, uint32_t rank, Angles angles, Best* best) const;
     void SearchLeaf(const Node& node, uint32_t rank, Angles angles, Best* best) const;
@@ -81,6 +88,10 @@ private:
     HostArray<Node> nodes_;
     uint32_t nodeCount_ = 0;
     uint32_t wholeTableTree_ = kNoTree;
+    struct Slanted {
+        float sumLow, sumHigh, differenceLow, differenceHigh;
+    };
+    HostArray<Slanted> slanted_;  // of the nodes from the whole table's root on
 };
 
 }  // namespace scx
