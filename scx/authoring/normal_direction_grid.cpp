@@ -117,17 +117,11 @@ ResultCode NormalDirectionGrid::BuildSlantedRanges() {
         Slanted range{kFar, -kFar, kFar, -kFar};
         if (node.count <= kLeafPoints) {
             for (uint32_t i = node.first; i < node.first + node.count; ++i) {
-                const Point& p = points_[i];
-                range = {std::min(range.sumLow, p.theta + p.phi), std::max(range.sumHigh, p.theta + p.phi),
-                         std::min(range.differenceLow, p.theta - p.phi), std::max(range.differenceHigh, p.theta - p.phi)};
+                const float sum = points_[i].theta + points_[i].phi, difference = points_[i].theta - points_[i].phi;
+                range.Join({sum, sum, difference, difference});
             }
         } else {
-            for (const uint32_t child : {at + 1, node.second}) {
-                const Slanted& part = slanted_[child - wholeTableTree_];
-                range = {std::min(range.sumLow, part.sumLow), std::max(range.sumHigh, part.sumHigh),
-                         std::min(range.differenceLow, part.differenceLow),
-                         std::max(range.differenceHigh, part.differenceHigh)};
-            }
+            for (const uint32_t child : {at + 1, node.second}) range.Join(slanted_[child - wholeTableTree_]);
         }
         slanted_[at - wholeTableTree_] = range;
     }
@@ -181,7 +175,7 @@ float NormalDirectionGrid::BoxDistance(const Node& node, Angles angles) {
 
 float NormalDirectionGrid::NodeDistance(uint32_t node, Angles angles) const {
     const float box = BoxDistance(nodes_[node], angles);
-    if (wholeTableTree_ == kNoTree || node < wholeTableTree_) return box;
+    if (node < wholeTableTree_) return box;  // a bin's tree, or no whole table's tree (kNoTree)
     const Slanted& range = slanted_[node - wholeTableTree_];
     const float ds = SlantedOutside(angles.theta + angles.phi, range.sumLow, range.sumHigh);
     const float dd = SlantedOutside(angles.theta - angles.phi, range.differenceLow, range.differenceHigh);

@@ -5,6 +5,7 @@
 // bin therefore keeps its normals in a small tree of boxes that adapts to how they are spread, and
 // one more such tree holds the whole table.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "scx/authoring/imesh.h"
@@ -90,6 +91,13 @@ private:
     uint32_t wholeTableTree_ = kNoTree;
     struct Slanted {
         float sumLow, sumHigh, differenceLow, differenceHigh;
+
+        void Join(const Slanted& other) {
+            sumLow = std::min(sumLow, other.sumLow);
+            sumHigh = std::max(sumHigh, other.sumHigh);
+            differenceLow = std::min(differenceLow, other.differenceLow);
+            differenceHigh = std::max(differenceHigh, other.differenceHigh);
+        }
     };
     HostArray<Slanted> slanted_;  // of the nodes from the whole table's root on
 };
