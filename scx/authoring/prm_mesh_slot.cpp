@@ -67,6 +67,16 @@ PRMFaceUpdate* PRMMeshSlot::TakeFaceUpdates(uint32_t n) {
     return taken;
 }
 
+ResultCode PRMMeshSlot::StoreFaceUpdates(PRMUpdateRecord& record, const PRMFaceUpdate* updates, uint32_t count) {
+    if (count > kPRMRecordCountLimit) return ResultOutOfRange;
+    record.faceUpdateCount = uint16_t(count);
+    if (count == 0) return ResultOk;
+    record.faceUpdates = TakeFaceUpdates(count);
+    if (!record.faceUpdates) return ResultOutOfMemory;
+    std::memcpy(record.faceUpdates, updates, count * sizeof(PRMFaceUpdate));
+    return ResultOk;
+}
+
 void PRMMeshSlot::ReleaseFaceUpdatesBefore(const PRMFaceUpdate* update) {
     const auto address = reinterpret_cast<uintptr_t>(update);
     PRMFaceUpdateChunk* holder = faceUpdateChunks;

@@ -31,6 +31,9 @@ struct PRMMeshSlot {
 
     // Room for n consecutive face updates that live as long as the slot; null when memory is short.
     PRMFaceUpdate* TakeFaceUpdates(uint32_t n);
+    // Gives the record a copy of its face updates. ResultOutOfRange beyond a record's 16-bit count;
+    // ResultOutOfMemory.
+    ResultCode StoreFaceUpdates(PRMUpdateRecord& record, const PRMFaceUpdate* updates, uint32_t count);
     // Frees the chunks taken after the one holding `update`. The finished records run in the
     // reverse of the order they were written, so a caller reading them in order is done with
     // these once it reaches `update`. Nothing is freed when no chunk holds it.

@@ -25,10 +25,10 @@ ResultCode NormalRegrouper::Setup(const IMESH* mesh, float creaseAngle) {
     return grid_.Build(mesh->normals, mesh->normalCount);
 }
 
-const NormalRegrouper::FaceNormal& NormalRegrouper::NormalOf(const IMESH* mesh, uint32_t face) {
+const NormalRegrouper::FaceNormal& NormalRegrouper::NormalOf(const IMESH* mesh, uint32_t face,
+                                                              const uint32_t corners[3]) {
     FaceNormal& cached = faceNormals_[face];
     if (cached.known) return cached;
-    const uint32_t* corners = &mesh->faces[3 * face];
     const Vec3f q0 = ToVec(mesh->positions[corners[0]]);
     const Vec3f e1 = ToVec(mesh->positions[corners[1]]) - q0;
     const Vec3f e2 = ToVec(mesh->positions[corners[2]]) - q0;
@@ -107,9 +107,10 @@ void NormalRegrouper::Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* face
     const uint32_t m = faceCount < kFanLimit ? faceCount : kFanLimit;
     if (m == 0) return;
     for (uint32_t i = 0; i < m; ++i) {
-        const FaceNormal& normal = NormalOf(mesh, faces[i]);
-        const uint32_t* corners = &mesh->faces[3 * faces[i]];
-        collected_[i] = {normal.usable ? int32_t(faces[i]) : -1, normal.normal, {corners[0], corners[1], corners[2]}};
+        const uint32_t face = faces[4 * i];
+        const uint32_t* corners = &faces[4 * i + 1];
+        const FaceNormal& normal = NormalOf(mesh, face, corners);
+        collected_[i] = {normal.usable ? int32_t(face) : -1, normal.normal, {corners[0], corners[1], corners[2]}};
     }
     OrderFan(m);
 

@@ -32,7 +32,8 @@ public:
     static constexpr uint32_t kFanLimit = 200;
 
     ResultCode Setup(const IMESH* mesh, float creaseAngle);
-    // Regroups the first 200 of the faces (input face numbers) around vertex v of the mesh.
+    // Regroups the first 200 of the faces around vertex v of the mesh. Four words per face: its input
+    // number and its three corners as they are now (the mesh's own corners may have moved on).
     void Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t faceCount, FaceUpdateSink& sink);
     // A corner of the input face now names another vertex: its normal is computed again.
     void FaceMoved(uint32_t face) { faceNormals_[face].known = 0; }
@@ -48,7 +49,7 @@ private:
         uint16_t known;
         uint16_t usable;
     };
-    const FaceNormal& NormalOf(const IMESH* mesh, uint32_t face);
+    const FaceNormal& NormalOf(const IMESH* mesh, uint32_t face, const uint32_t corners[3]);
     void OrderFan(uint32_t m);
     void CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m,
                     FaceUpdateSink& sink);

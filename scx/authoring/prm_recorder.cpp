@@ -8,9 +8,6 @@
 namespace scx {
 namespace {
 
-// The counts of a record are 16-bit.
-constexpr uint32_t kRecordCountLimit = 0xFFFF;
-
 Vec3f ToVec(const Vector3& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
@@ -26,11 +23,7 @@ ResultCode PRMRecorder::Setup(PRMGenerator* generator, PRMMeshSlot* slot, int32_
     for (uint32_t f = 0; f < mesh_->faceCount; ++f) slot->faceMap[f] = kPRMDropped;
     if (!scratch_.Allocate(kFirstScratch)) return ResultOutOfMemory;
     regroupNormals_ = attributeMode == 1 && HasAttributes() && mesh_->normalCount != 0;
-    return regroupNormals_ ? normals_.Setup(mesh_, creaseAngle) : ResultOk;
-}
-
-void PRMRecorder::Append(int32_t face, int32_t code, int32_t lower, int32_t higher) {
-    scratch_[scratchCount_++] = {face, code, lower, higher};
+    return regroupNormals_ ? worker_.Start(slot, creaseAngle) : ResultOk;
 }
 
 uint32_t PRMRecorder::CornerOf(uint32_t inputFace, uint32_t vertex) const {
@@ -46,7 +39,7 @@ ResultCode PRMRecorder::Record(uint32_t k, uint32_t r, const SmallSet<uint32_t, 
     for (uint32_t face : pairFaces) slot_->faceMap[generator_->Face(face).index] = facesCollapsed_++;
     const uint64_t needed = uint64_t(otherFaces.Size()) * 3 + 200;
     if (scratch_.Size() < needed && !scratch_.Allocate(needed)) return ResultOutOfMemory;
-    if (pairFaces.Size() > kRecordCountLimit) return ResultOutOfRange;
+    if (pairFaces.Size() > kPRMRecordCountLimit) return ResultOutOfRange;
     current_ = &slot_->recordBase[nextRecord_--];
     *current_ = {int32_t(r), int32_t(k), uint16_t(pairFaces.Size()), 0, 0, 0, nullptr};
     scratchCount_ = 0;
@@ -70,7 +63,6 @@ void PRMRecorder::RecordPositions(uint32_t k, uint32_t r, const IndexList& other
         const uint32_t corner = corners[2] == r ? 2 : corners[1] == r ? 1 : 0;
         Append(int32_t(input), int32_t(corner + 1), int32_t(k), int32_t(r));
         corners[corner] = k;
-        if (regroupNormals_) normals_.FaceMoved(input);
         if (!errorOutput_) continue;
         const Vec3f q0 = ToVec(mesh_->positions[corners[0]]);
         const Vec3f q1 = ToVec(mesh_->positions[corners[1]]);
@@ -108,16 +100,16 @@ void PRMRecorder::RecordTexCoords(uint32_t k, uint32_t r, const SmallSet<uint32_
     }
 }
 
-void PRMRecorder::RegroupNormals(uint32_t k, const IndexList& otherFaces) {
-    auto regroup = [this](uint32_t vertex) {
-        const uint32_t m = faces_.Size() < NormalRegrouper::kFanLimit ? faces_.Size() : NormalRegrouper::kFanLimit;
-        uint32_t inputFaces[NormalRegrouper::kFanLimit];
-        for (uint32_t i = 0; i < m; ++i) inputFaces[i] = uint32_t(generator_->Face(faces_[i]).index);
-        normals_.Regroup(mesh_, vertex, inputFaces, m, *this);
-    };
-    if (!generator_->CollectFaces(k, faces_)) return generator_->Fail(ResultOutOfMemory);
-    regroup(k);
+bool PRMRecorder::AddFan(uint32_t vertex) {
+    if (!generator_->CollectFaces(vertex, faces_)) return false;
+    const uint32_t m = faces_.Size() < NormalRegrouper::kFanLimit ? faces_.Size() : NormalRegrouper::kFanLimit;
+    uint32_t inputFaces[NormalRegrouper::kFanLimit];
+    for (uint32_t i = 0; i < m; ++i) inputFaces[i] = uint32_t(generator_->Face(faces_[i]).index);
+    return worker_.AddFan(vertex, faces_.Size(), inputFaces, m);
+}
 
+ResultCode PRMRecorder::DescribeFans(uint32_t k, const IndexList& otherFaces) {
+    if (!AddFan(k)) return ResultOutOfMemory;
     neighbours_.Clear();
     const uint32_t stamp = generator_->NextStamp();
     generator_->vertexMark_[k] = stamp;
@@ -127,25 +119,22 @@ void PRMRecorder::RegroupNormals(uint32_t k, const IndexList& otherFaces) {
             for (uint32_t w : {pair.a, pair.b}) {
                 if (generator_->vertexMark_[w] == stamp) continue;
                 generator_->vertexMark_[w] = stamp;
-                if (!neighbours_.Push(w)) return generator_->Fail(ResultOutOfMemory);
+                if (!neighbours_.Push(w)) return ResultOutOfMemory;
             }
         }
-    for (uint32_t w : neighbours_) {
-        if (!generator_->CollectFaces(w, faces_)) return generator_->Fail(ResultOutOfMemory);
-        if (uint64_t(scratchCount_) + faces_.Size() > scratch_.Size()) break;
-        regroup(w);
-    }
+    for (uint32_t w : neighbours_)
+        if (!AddFan(w)) return ResultOutOfMemory;
+    return ResultOk;
 }
 
 ResultCode PRMRecorder::FinishRecord(uint32_t k, const IndexList& otherFaces) {
-    if (regroupNormals_) RegroupNormals(k, otherFaces);
-    if (scratchCount_ > kRecordCountLimit) return ResultOutOfRange;
-    current_->faceUpdateCount = uint16_t(scratchCount_);
-    if (scratchCount_ == 0) return ResultOk;
-    current_->faceUpdates = slot_->TakeFaceUpdates(scratchCount_);
-    if (!current_->faceUpdates) return ResultOutOfMemory;
-    std::memcpy(current_->faceUpdates, scratch_.Data(), scratchCount_ * sizeof(PRMFaceUpdate));
-    return ResultOk;
+    if (!regroupNormals_) return slot_->StoreFaceUpdates(*current_, scratch_.Data(), scratchCount_);
+    const auto record = uint32_t(current_ - slot_->recordBase);
+    if (!worker_.Begin(record, scratch_.Size(), scratch_.Data(), scratchCount_)) return ResultOutOfMemory;
+    const ResultCode described = DescribeFans(k, otherFaces);
+    if (Failed(described)) return described;
+    worker_.End();
+    return worker_.Failure();
 }
 
 ResultCode PRMRecorder::RenumberGeometry(uint32_t records) {
@@ -234,7 +223,7 @@ ResultCode PRMRecorder::RenumberAttribute(uint32_t firstWord, int32_t firstCode,
             update.lowerValue = int32_t(lower);
             update.higherValue = int32_t(higher);
         }
-        if (counted > kRecordCountLimit) return ResultOutOfRange;
+        if (counted > kPRMRecordCountLimit) return ResultOutOfRange;
         record.*added = uint16_t(counted);
     }
     HostArray<uint8_t> elements;
@@ -250,7 +239,8 @@ ResultCode PRMRecorder::RenumberAttribute(uint32_t firstWord, int32_t firstCode,
 
 ResultCode PRMRecorder::Finish() {
     const uint32_t records = recordsWritten_;
-    ResultCode result = RenumberGeometry(records);
+    ResultCode result = regroupNormals_ ? worker_.Finish() : ResultOk;
+    if (Succeeded(result)) result = RenumberGeometry(records);
     if (Failed(result)) return result;
     PRMUpdateSet* set = slot_->updateSet;
     set->recordCount = records;

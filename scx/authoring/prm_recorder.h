@@ -8,13 +8,14 @@
 #include "scx/authoring/prm_mesh_slot.h"
 #include "scx/authoring/prm_normals.h"
 #include "scx/authoring/prm_records.h"
+#include "scx/authoring/prm_regroup_worker.h"
 #include "scx/scene/host_array.h"
 
 namespace scx {
 
 class PRMGenerator;
 
-class PRMRecorder final : public FaceUpdateSink {
+class PRMRecorder final {
 public:
     static constexpr uint32_t kFirstScratch = 5000;
 
@@ -24,19 +25,24 @@ public:
     // a part's final vertex: k = r and no faces.
     ResultCode Record(uint32_t k, uint32_t r, const SmallSet<uint32_t, 2>& pairFaces, const IndexList& otherFaces);
     ResultCode RecordFinal(uint32_t vertex);
-    // After the pairs were updated: the normal updates, then the record's face updates are stored.
+    // After the pairs were updated: the normal updates, then the record's face updates are stored
+    // (by the regroup worker when normals are regrouped). A failure of the worker is answered here.
     ResultCode FinishRecord(uint32_t k, const IndexList& otherFaces);
     // Renumbering, full resolution, normal mode.
     ResultCode Finish();
 
-    void Append(int32_t face, int32_t code, int32_t lower, int32_t higher) override;
+    void Append(int32_t face, int32_t code, int32_t lower, int32_t higher) {
+        scratch_[scratchCount_++] = {face, code, lower, higher};
+    }
 
 private:
     bool HasAttributes() const { return mesh_->flags & imesh_flag::kFaceAttributes; }
     uint32_t CornerOf(uint32_t inputFace, uint32_t vertex) const;
     void RecordPositions(uint32_t k, uint32_t r, const IndexList& otherFaces);
     void RecordTexCoords(uint32_t k, uint32_t r, const SmallSet<uint32_t, 2>& pairFaces, const IndexList& otherFaces);
-    void RegroupNormals(uint32_t k, const IndexList& otherFaces);
+    // Hands the worker the faces around k and around every vertex of r's other faces.
+    ResultCode DescribeFans(uint32_t k, const IndexList& otherFaces);
+    bool AddFan(uint32_t vertex);
 
     ResultCode RenumberGeometry(uint32_t records);
     ResultCode RenumberAttribute(uint32_t firstWord, int32_t firstCode, uint32_t count, uint32_t elementSize,
@@ -48,7 +54,7 @@ private:
     int32_t attributeMode_ = 1;
     float* errorOutput_ = nullptr;
     bool regroupNormals_ = false;
-    NormalRegrouper normals_;
+    RegroupWorker worker_;
 
     uint32_t recordsWritten_ = 0;
     uint32_t facesCollapsed_ = 0;

@@ -15,6 +15,9 @@ struct PRMFaceUpdate {
     int32_t higherValue;  // at the higher resolution
 };
 
+// The counts of a record are 16-bit.
+inline constexpr uint32_t kPRMRecordCountLimit = 0xFFFF;
+
 struct PRMUpdateRecord {
     int32_t vertexAdded;
     int32_t contractedInto;

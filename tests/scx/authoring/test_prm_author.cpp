@@ -235,6 +235,12 @@ TEST_F(PRMAuthorTest, OutputMatchesItsPinnedChecksum) {
          13051764510662244002ull},
         {"grid, face normals, attribute-aware costs", Surface(scene_testing::Grid(12), {3, true, true}),
          &attributeAware, 12347561733157194155ull},
+        {"small torus, vertex normals regrouped on the contraction's thread",
+         Surface(scene_testing::Torus(16, 12), {2, true, false}), &regrouped, 9018168073150392600ull},
+        // Regrouped beside the contraction in many batches, the worker waiting for records and the
+        // contraction for room.
+        {"large torus, vertex normals regrouped", Surface(scene_testing::Torus(160, 90), {2, true, false}), &regrouped,
+         2232934276851552507ull},
     };
     for (const auto& c : cases) {
         IMESH* input = MakeIMESH(c.mesh);

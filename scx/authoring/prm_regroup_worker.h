@@ -1,0 +1,86 @@
+#pragma once
+// RegroupWorker: regroups the normals around every contraction and stores each record's face
+// updates, on a thread of its own beside the contraction, record after record in contraction
+// order. The contraction never reads normals, so it goes on while the worker follows; the
+// recorder describes each record to it: the face updates so far and the faces around the kept
+// vertex and its neighbours as the contraction left them. The descriptions travel in batches; for
+// a small mesh, or when no thread can be had, each batch is worked through as it is handed over.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "scx/authoring/prm_mesh_slot.h"
+#include "scx/authoring/prm_normals.h"
+#include "scx/scene/host_array.h"
+
+namespace scx {
+
+class RegroupWorker final : private FaceUpdateSink {
+public:
+    RegroupWorker() = default;
+    RegroupWorker(const RegroupWorker&) = delete;
+    RegroupWorker& operator=(const RegroupWorker&) = delete;
+    ~RegroupWorker() { Stop(); }
+
+    // The worker sets up its normal regrouper for the slot's mesh and waits for records.
+    ResultCode Start(PRMMeshSlot* slot, float creaseAngle);
+
+    // One record: Begin with the record's number, the room its face updates have (the regrouping
+    // of a neighbour that would not fit is left out, with the neighbours after it) and its updates
+    // so far; then a fan per vertex to regroup, the kept vertex first, with the number of faces
+    // around it and the first of them (input numbers); then End. Begin and AddFan answer false
+    // when memory is short.
+    bool Begin(uint32_t record, uint32_t room, const PRMFaceUpdate* updates, uint32_t count);
+    bool AddFan(uint32_t vertex, uint32_t facesAround, const uint32_t* inputFaces, uint32_t count);
+    void End();
+
+    // The first failure of the worker so far, ResultOk while there is none.
+    ResultCode Failure() const { return failure_.load(std::memory_order_relaxed); }
+    // Waits until every record handed over is stored; the first failure.
+    ResultCode Finish();
+
+private:
+    static constexpr uint32_t kBatches = 4;
+    static constexpr uint32_t kBatchWords = 1u << 16;
+
+    struct Batch {
+        HostArray<uint32_t> words;
+        uint32_t used = 0;
+    };
+
+    // Producer side.
+    uint32_t* Room(uint32_t words);
+    void HandOver(bool waitForRoom);
+    void Stop();
+
+    // Worker side.
+    bool StartThread();
+    void Work();
+    void WorkThrough(const Batch& batch);
+    const uint32_t* StoreRecord(const uint32_t* at);
+    void Append(int32_t face, int32_t code, int32_t lower, int32_t higher) override;
+    void Fail(ResultCode result);
+
+    PRMMeshSlot* slot_ = nullptr;
+    IMESH* mesh_ = nullptr;
+    float creaseAngle_ = 0.0f;
+    NormalRegrouper normals_;
+    HostArray<PRMFaceUpdate> updates_;  // the record being stored
+    uint32_t updateCount_ = 0;
+    std::atomic<ResultCode> failure_{ResultOk};
+
+    Batch batches_[kBatches];
+    uint32_t header_ = 0;  // where the record being described starts in its batch
+    std::mutex mutex_;
+    std::condition_variable handed_;
+    std::condition_variable freed_;
+    uint32_t handedOver_ = 0;  // batches handed over; the next one fills batches_[handedOver_ % kBatches]
+    uint32_t workedThrough_ = 0;
+    bool closed_ = false;
+    std::thread thread_;
+};
+
+}  // namespace scx
