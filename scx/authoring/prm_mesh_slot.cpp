@@ -51,10 +51,16 @@ void PRMMeshSlot::Destroy(PRMMeshSlot* slot) {
 }
 
 PRMFaceUpdate* PRMMeshSlot::TakeFaceUpdates(uint32_t n) {
-    constexpr uint32_t kChunkUpdates = 65536;
+    // Chunks of 1 MB, each next one twice the last up to 4 MB: a small mesh touches little, and the
+    // host backs the large chunks of a large mesh with huge pages, a page fault per 2 MB.
+    constexpr uint32_t kFirstChunkUpdates = (1u << 20) / sizeof(PRMFaceUpdate) - 1;
+    constexpr uint32_t kLargestChunkUpdates = (4u << 20) / sizeof(PRMFaceUpdate) - 1;
+    static_assert(offsetof(PRMFaceUpdateChunk, updates) == sizeof(PRMFaceUpdate), "a chunk's head is one update");
     PRMFaceUpdateChunk* chunk = faceUpdateChunks;
     if (!chunk || chunk->capacity - chunk->used < n) {
-        const uint32_t capacity = n > kChunkUpdates ? n : kChunkUpdates;
+        uint32_t capacity = chunk ? 2 * chunk->capacity + 1 : kFirstChunkUpdates;
+        if (capacity > kLargestChunkUpdates) capacity = kLargestChunkUpdates;
+        if (n > capacity) capacity = n;
         const uint64_t bytes = offsetof(PRMFaceUpdateChunk, updates) + uint64_t(capacity) * sizeof(PRMFaceUpdate);
         if (bytes > UINT32_MAX) return nullptr;
         chunk = static_cast<PRMFaceUpdateChunk*>(MemAlloc(uint32_t(bytes)));
