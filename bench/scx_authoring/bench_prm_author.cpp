@@ -1,5 +1,6 @@
 // Complete contraction of a 100,000-triangle mesh by the multiresolution author, beside
-// meshoptimizer's simplifier taking the same mesh to 1% of its triangles.
+// meshoptimizer's simplifier taking the same mesh to 1% of its triangles. The contraction's CPU
+// column counts its normal regrouping's thread too, its time column the time waited.
 
 #include <benchmark/benchmark.h>
 
@@ -103,7 +104,7 @@ void BM_PRMCompleteContraction(benchmark::State& state) {
     state.counters["triangles"] = double(mesh->faceCount);
     IMESH::Free(mesh, nullptr, 0, false);
 }
-BENCHMARK(BM_PRMCompleteContraction)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_PRMCompleteContraction)->Unit(benchmark::kMillisecond)->MinTime(5.0)->MeasureProcessCPUTime();
 
 void BM_MeshoptimizerSimplifyToOnePercent(benchmark::State& state) {
     KeepHeap();
