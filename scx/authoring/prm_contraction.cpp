@@ -141,7 +141,8 @@ uint32_t PRMGenerator::Contract(uint32_t pair) {
     removed.pairs.Clear();
     MergeDuplicatePairs(k);
 
-    const ResultCode finished = recorder_.FinishRecord(k, otherFaces_);
+    // A record that could not begin is not finished: the run ends with this contraction.
+    const ResultCode finished = Failed(recorded) ? recorded : recorder_.FinishRecord(k, otherFaces_);
     if (Failed(finished)) Fail(finished);
     Absorb(k, r);
     return k;

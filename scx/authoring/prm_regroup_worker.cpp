@@ -14,7 +14,7 @@ constexpr uint32_t kWordsPerFace = 4;
 constexpr uint32_t kWordsPerUpdate = sizeof(PRMFaceUpdate) / sizeof(uint32_t);
 static_assert(sizeof(PRMFaceUpdate) == 16, "an update is four words");
 
-// A thread takes about 0.1 ms to start and join, the regrouping it takes over about 2 us a face:
+// A thread takes about 0.1 ms to start and join, the regrouping it takes over about 3 us a face:
 // smaller meshes are regrouped on the contraction's own thread.
 constexpr uint32_t kThreadFaces = 512;
 

@@ -475,6 +475,42 @@ TEST_F(PRMAuthorTest, AllocationFailuresFailCleanly) {
     IMESH::Free(input, nullptr, 0, false);
 }
 
+// A disc of 1,700 faces around one vertex, its rim locked: the centre goes first, with more faces
+// than a record's first room holds, so the room grows during the contraction. Vertex normals
+// (attribute mode 0): no regrouping, which would make this slow.
+TEST_F(PRMAuthorTest, AllocationFailuresFailCleanlyWhereARecordOutgrowsItsRoom) {
+    constexpr uint32_t kRim = 1700;
+    scene_testing::MeshData disc;
+    disc.positions.push_back({0.0f, 0.0f, 0.0f});
+    std::vector<int32_t> rim;
+    for (uint32_t i = 0; i < kRim; ++i) {
+        const float angle = 6.2831853f * float(i) / float(kRim);
+        disc.positions.push_back({std::cos(angle), std::sin(angle), 0.0f});
+        disc.faces.push_back({0, 1 + i, 1 + (i + 1) % kRim});
+        rim.push_back(int32_t(1 + i));
+    }
+    IMESH* input = MakeIMESH(Surface(disc, {1, true, false}));
+    PRMParams params = Params(prm_flag::kLockedVertices | prm_flag::kAttributeMode);
+    params.lockedCount = kRim;
+    params.lockedVertices = rim.data();
+    params.attributeMode = 0;
+    const uint64_t before = host().AllocationCount();
+    PRMResult* result = Generate(input, &params);
+    ASSERT_NE(result, nullptr);
+    const std::vector<uint32_t> whole = Serialise(*result, *input);
+    author_->FreeResult(result);
+    const uint64_t allocations = host().AllocationCount() - before;
+    for (uint64_t n = 1; n <= allocations; ++n) {
+        host().FailNthAllocation(n);
+        result = nullptr;
+        const ResultCode generated = author_->Generate(input, &params, &result);
+        host().FailNthAllocation(0);
+        if (generated == ResultOk) EXPECT_EQ(Serialise(*result, *input), whole) << n;
+        author_->FreeResult(result);
+    }
+    IMESH::Free(input, nullptr, 0, false);
+}
+
 TEST_F(PRMAuthorTest, MeshResolutionStopsAtTheRecordCountAndEmptiesAtZero) {
     IMESH* input = MakeIMESH(Surface(scene_testing::Grid(3)));
     PRMResult* result = Generate(input);
