@@ -80,38 +80,40 @@ void NormalRegrouper::OrderFan(uint32_t m) {
     }
 }
 
-void NormalRegrouper::CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m,
-                                 FaceUpdateSink& sink) {
-    if (members == 0) return;
+uint32_t NormalRegrouper::CloseGroup(uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m,
+                                     uint32_t* plan) {
+    if (members == 0) return 0;
     const float s = float(members);
     const uint32_t normal = grid_.Nearest({sum.x / s, sum.y / s, sum.z / s});
     uint32_t given = 0;
+    uint32_t planned = 0;
     for (uint32_t back = 1; back <= m && given < members; ++back) {
         const FanEntry& entry = Fan((end + m - back) % m);
         if (entry.face < 0) continue;
         ++given;
-        IMESHFaceAttributes& attributes = mesh->faceAttributes[entry.face];
         for (uint32_t c = 0; c < 3; ++c) {
             if (entry.corners[c] != vertex) continue;
-            if (attributes.normals[c] != normal) {
-                sink.Append(entry.face, int32_t(4 + c), int32_t(normal), int32_t(attributes.normals[c]));
-                attributes.normals[c] = normal;
-            }
+            uint32_t* corner = &plan[kWordsPerPlannedCorner * planned++];
+            corner[0] = uint32_t(entry.face);
+            corner[1] = c;
+            corner[2] = normal;
             break;
         }
     }
+    return planned;
 }
 
-void NormalRegrouper::Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t faceCount,
-                              FaceUpdateSink& sink) {
+uint32_t NormalRegrouper::Plan(const IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t faceCount,
+                               uint32_t* plan) {
     const uint32_t m = faceCount < kFanLimit ? faceCount : kFanLimit;
-    if (m == 0) return;
+    if (m == 0) return 0;
     for (uint32_t i = 0; i < m; ++i) {
         const uint32_t face = faces[4 * i];
         const uint32_t* corners = &faces[4 * i + 1];
         const FaceNormal& normal = NormalOf(mesh, face, corners);
         collected_[i] = {normal.usable ? int32_t(face) : -1, normal.normal, {corners[0], corners[1], corners[2]}};
     }
+    // The faces are all read: the plan may now overwrite them.
     OrderFan(m);
 
     bool starts[kFanLimit];
@@ -128,19 +130,32 @@ void NormalRegrouper::Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* face
     }
     Vec3f sum{0.0f, 0.0f, 0.0f};
     uint32_t members = 0;
+    uint32_t planned = 0;
     for (uint32_t t = 0; t < m; ++t) {
         const uint32_t at = (walkStart + t) % m;
         const FanEntry& entry = Fan(at);
         if (entry.face < 0) continue;
         if (starts[at] && t != 0) {
-            CloseGroup(mesh, vertex, at, sum, members, m, sink);
+            planned += CloseGroup(vertex, at, sum, members, m, plan + kWordsPerPlannedCorner * planned);
             sum = {0.0f, 0.0f, 0.0f};
             members = 0;
         }
         sum = sum + entry.normal;
         ++members;
     }
-    CloseGroup(mesh, vertex, walkStart, sum, members, m, sink);
+    return planned + CloseGroup(vertex, walkStart, sum, members, m, plan + kWordsPerPlannedCorner * planned);
+}
+
+void NormalRegrouper::Apply(IMESH* mesh, const uint32_t* plan, uint32_t count, FaceUpdateSink& sink) {
+    for (const uint32_t* corner = plan; corner != plan + kWordsPerPlannedCorner * count; corner += kWordsPerPlannedCorner) {
+        const uint32_t face = corner[0];
+        const uint32_t c = corner[1];
+        const uint32_t normal = corner[2];
+        uint32_t& now = mesh->faceAttributes[face].normals[c];
+        if (now == normal) continue;
+        sink.Append(int32_t(face), int32_t(4 + c), int32_t(normal), int32_t(now));
+        now = normal;
+    }
 }
 
 ResultCode ReplaceByVertexNormals(IMESH* mesh, PRMUpdateSet* set) {

@@ -32,9 +32,16 @@ public:
     static constexpr uint32_t kFanLimit = 200;
 
     ResultCode Setup(const IMESH* mesh, float creaseAngle);
-    // Regroups the first 200 of the faces around vertex v of the mesh. Four words per face: its input
-    // number and its three corners as they are now (the mesh's own corners may have moved on).
-    void Regroup(IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t faceCount, FaceUpdateSink& sink);
+    static constexpr uint32_t kWordsPerPlannedCorner = 3;
+
+    // Plans the regrouping of the first 200 of the faces around vertex v of the mesh. Four words
+    // per face: its input number and its three corners as they are now (the mesh's own corners may
+    // have moved on). Writes three words per corner at v of a face in a group: the face, the corner
+    // and the group's table normal, in the order they are given; answers their count. `plan` may
+    // be `faces` itself.
+    uint32_t Plan(const IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t faceCount, uint32_t* plan);
+    // Gives each planned corner its normal, with an update where it changes.
+    static void Apply(IMESH* mesh, const uint32_t* plan, uint32_t count, FaceUpdateSink& sink);
     // A corner of the input face now names another vertex: its normal is computed again.
     void FaceMoved(uint32_t face) { faceNormals_[face].known = 0; }
 
@@ -51,8 +58,8 @@ private:
     };
     const FaceNormal& NormalOf(const IMESH* mesh, uint32_t face, const uint32_t corners[3]);
     void OrderFan(uint32_t m);
-    void CloseGroup(IMESH* mesh, uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m,
-                    FaceUpdateSink& sink);
+    // Plans the group ending before fan place `end`; answers its planned corners.
+    uint32_t CloseGroup(uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m, uint32_t* plan);
 
     NormalDirectionGrid grid_;
     float creaseCosine_ = 0.0f;

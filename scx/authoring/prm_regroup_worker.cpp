@@ -7,15 +7,16 @@ namespace scx {
 namespace {
 
 // A record's description: its number, room, update count and fan count, then four words per
-// update, then per fan its vertex, faces around, face count and four words per face.
+// update, then per fan its vertex, faces around, face count and planned corners, and four words
+// per face, which the plan overwrites with three words per planned corner.
 constexpr uint32_t kRecordHeader = 4;
-constexpr uint32_t kFanHeader = 3;
+constexpr uint32_t kFanHeader = 4;
 constexpr uint32_t kWordsPerFace = 4;
 constexpr uint32_t kWordsPerUpdate = sizeof(PRMFaceUpdate) / sizeof(uint32_t);
 static_assert(sizeof(PRMFaceUpdate) == 16, "an update is four words");
 
-// A thread takes about 0.1 ms to start and join, the regrouping it takes over about 3 us a face:
-// smaller meshes are regrouped on the contraction's own thread.
+// The two threads take about 0.2 ms to start and join, the regrouping they take over about 3 us a
+// face: smaller meshes are regrouped on the contraction's own thread.
 constexpr uint32_t kThreadFaces = 512;
 
 }  // namespace
@@ -24,16 +25,23 @@ ResultCode RegroupWorker::Start(PRMMeshSlot* slot, float creaseAngle) {
     slot_ = slot;
     mesh_ = slot->mesh;
     creaseAngle_ = creaseAngle;
-    if (mesh_->faceCount >= kThreadFaces && StartThread()) return ResultOk;
-    // Without a thread the batches are worked through as they are handed over.
+    if (mesh_->faceCount >= kThreadFaces && StartThreads()) return ResultOk;
+    // Without threads the batches are worked through as they are handed over.
     return normals_.Setup(mesh_, creaseAngle_);
 }
 
-bool RegroupWorker::StartThread() {
+bool RegroupWorker::StartThreads() {
     try {
-        thread_ = std::thread([this] { Work(); });
+        planner_ = std::thread([this] {
+            const ResultCode setup = normals_.Setup(mesh_, creaseAngle_);
+            if (Failed(setup)) Fail(setup);
+            RunStage(planned_, handedOver_, &RegroupWorker::PlanBatch);
+        });
+        storer_ = std::thread([this] { RunStage(stored_, planned_, &RegroupWorker::StoreBatch); });
         return true;
     } catch (const std::system_error&) {
+        Stop();
+        closed_ = false;
         return false;
     }
 }
@@ -69,6 +77,7 @@ bool RegroupWorker::AddFan(uint32_t vertex, uint32_t facesAround, const uint32_t
     words[0] = vertex;
     words[1] = facesAround;
     words[2] = count;
+    words[3] = 0;
     uint32_t* face = words + kFanHeader;
     for (uint32_t i = 0; i < count; ++i, face += kWordsPerFace) {
         const uint32_t* corners = &mesh_->faces[3 * inputFaces[i]];
@@ -86,17 +95,18 @@ void RegroupWorker::End() {
 }
 
 void RegroupWorker::HandOver(bool waitForRoom) {
-    if (!thread_.joinable()) {
+    if (!planner_.joinable()) {
         Batch& batch = batches_[handedOver_ % kBatches];
-        WorkThrough(batch);
+        PlanBatch(batch);
+        StoreBatch(batch);
         batch.used = 0;
         return;
     }
     std::unique_lock lock(mutex_);
     ++handedOver_;
-    handed_.notify_one();
+    changed_.notify_all();
     if (!waitForRoom) return;
-    freed_.wait(lock, [this] { return handedOver_ - workedThrough_ < kBatches; });
+    changed_.wait(lock, [this] { return handedOver_ - stored_ < kBatches; });
     batches_[handedOver_ % kBatches].used = 0;
 }
 
@@ -107,34 +117,53 @@ ResultCode RegroupWorker::Finish() {
 }
 
 void RegroupWorker::Stop() {
-    if (!thread_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
     }
-    handed_.notify_one();
-    thread_.join();
+    changed_.notify_all();
+    if (planner_.joinable()) planner_.join();
+    if (storer_.joinable()) storer_.join();
 }
 
-void RegroupWorker::Work() {
-    const ResultCode setup = normals_.Setup(mesh_, creaseAngle_);
-    if (Failed(setup)) Fail(setup);
+void RegroupWorker::RunStage(uint32_t& done, const uint32_t& ready, void (RegroupWorker::*work)(Batch&)) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        handed_.wait(lock, [this] { return workedThrough_ != handedOver_ || closed_; });
-        if (workedThrough_ == handedOver_) return;
-        const Batch& batch = batches_[workedThrough_ % kBatches];
+        // Once closed, a stage ends when it has done every batch handed over.
+        changed_.wait(lock, [&] { return done != ready || (closed_ && done == handedOver_); });
+        if (done == ready) return;
+        Batch& batch = batches_[done % kBatches];
         lock.unlock();
-        WorkThrough(batch);
+        if (Succeeded(Failure())) (this->*work)(batch);
         lock.lock();
-        ++workedThrough_;
-        freed_.notify_one();
+        ++done;
+        changed_.notify_all();
     }
 }
 
-void RegroupWorker::WorkThrough(const Batch& batch) {
+void RegroupWorker::PlanBatch(Batch& batch) {
+    uint32_t* at = batch.words.Data();
+    uint32_t* const end = at + batch.used;
+    while (at < end) {
+        const uint32_t count = at[2];
+        const uint32_t fans = at[3];
+        at += kRecordHeader;
+        // Updates 1 to 3 moved a corner of their face: its normal is computed again.
+        for (uint32_t u = 0; u < count; ++u, at += kWordsPerUpdate) {
+            const uint32_t code = at[1];
+            if (code >= 1 && code <= 3) normals_.FaceMoved(at[0]);
+        }
+        for (uint32_t f = 0; f < fans; ++f) {
+            uint32_t* faces = at + kFanHeader;
+            at[3] = normals_.Plan(mesh_, at[0], faces, at[2], faces);
+            at = faces + at[2] * kWordsPerFace;
+        }
+    }
+}
+
+void RegroupWorker::StoreBatch(Batch& batch) {
     const uint32_t* at = batch.words.Data();
-    const uint32_t* end = at + batch.used;
+    const uint32_t* const end = at + batch.used;
     while (at < end && Succeeded(Failure())) at = StoreRecord(at);
 }
 
@@ -150,20 +179,16 @@ const uint32_t* RegroupWorker::StoreRecord(const uint32_t* at) {
     }
     std::memcpy(updates_.Data(), at, count * sizeof(PRMFaceUpdate));
     updateCount_ = count;
-    // Updates 1 to 3 moved a corner of their face.
-    for (uint32_t u = 0; u < count; ++u)
-        if (updates_[u].code >= 1 && updates_[u].code <= 3) normals_.FaceMoved(uint32_t(updates_[u].face));
     at += count * kWordsPerUpdate;
 
     bool full = false;
     for (uint32_t f = 0; f < fans; ++f) {
-        const uint32_t vertex = at[0];
         const uint32_t around = at[1];
-        const uint32_t faceCount = at[2];
-        const uint32_t* faces = at + kFanHeader;
-        at = faces + faceCount * kWordsPerFace;
+        const uint32_t planned = at[3];
+        const uint32_t* plan = at + kFanHeader;
+        at = plan + at[2] * kWordsPerFace;
         full = full || (f > 0 && uint64_t(updateCount_) + around > room);
-        if (!full) normals_.Regroup(mesh_, vertex, faces, faceCount, *this);
+        if (!full) NormalRegrouper::Apply(mesh_, plan, planned, *this);
     }
     const ResultCode stored = slot_->StoreFaceUpdates(record, updates_.Data(), updateCount_);
     if (Failed(stored)) Fail(stored);

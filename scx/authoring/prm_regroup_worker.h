@@ -1,6 +1,6 @@
 #pragma once
 // RegroupWorker: regroups the normals around every contraction and stores each record's face
-// updates, on a thread of its own beside the contraction, record after record in contraction
+// updates, on threads of their own beside the contraction, record after record in contraction
 // order. The contraction never reads normals, so it goes on while the worker follows; the
 // recorder describes each record to it: the face updates so far and the faces around the kept
 // vertex and its neighbours as the contraction left them. The descriptions travel in batches; for
@@ -51,15 +51,18 @@ private:
         uint32_t used = 0;
     };
 
-    // Producer side.
+    // The contraction's side.
     uint32_t* Room(uint32_t words);
     void HandOver(bool waitForRoom);
     void Stop();
 
-    // Worker side.
-    bool StartThread();
-    void Work();
-    void WorkThrough(const Batch& batch);
+    // The stages: each batch is planned (the groups of every fan and their normals), then stored
+    // (the plans applied in record order and each record's updates stored), each stage on a thread
+    // of its own.
+    bool StartThreads();
+    void RunStage(uint32_t& done, const uint32_t& ready, void (RegroupWorker::*work)(Batch&));
+    void PlanBatch(Batch& batch);
+    void StoreBatch(Batch& batch);
     const uint32_t* StoreRecord(const uint32_t* at);
     void Append(int32_t face, int32_t code, int32_t lower, int32_t higher) override;
     void Fail(ResultCode result);
@@ -67,20 +70,21 @@ private:
     PRMMeshSlot* slot_ = nullptr;
     IMESH* mesh_ = nullptr;
     float creaseAngle_ = 0.0f;
-    NormalRegrouper normals_;
-    HostArray<PRMFaceUpdate> updates_;  // the record being stored
+    NormalRegrouper normals_;           // the planning stage's
+    HostArray<PRMFaceUpdate> updates_;  // the storing stage's: the record being stored
     uint32_t updateCount_ = 0;
     std::atomic<ResultCode> failure_{ResultOk};
 
     Batch batches_[kBatches];
     uint32_t header_ = 0;  // where the record being described starts in its batch
     std::mutex mutex_;
-    std::condition_variable handed_;
-    std::condition_variable freed_;
+    std::condition_variable changed_;
     uint32_t handedOver_ = 0;  // batches handed over; the next one fills batches_[handedOver_ % kBatches]
-    uint32_t workedThrough_ = 0;
+    uint32_t planned_ = 0;
+    uint32_t stored_ = 0;
     bool closed_ = false;
-    std::thread thread_;
+    std::thread planner_;
+    std::thread storer_;
 };
 
 }  // namespace scx

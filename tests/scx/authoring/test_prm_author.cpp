@@ -505,7 +505,9 @@ TEST_F(PRMAuthorTest, AllocationFailuresFailCleanlyWhereARecordOutgrowsItsRoom) 
         result = nullptr;
         const ResultCode generated = author_->Generate(input, &params, &result);
         host().FailNthAllocation(0);
-        if (generated == ResultOk) EXPECT_EQ(Serialise(*result, *input), whole) << n;
+        if (generated == ResultOk) {
+            EXPECT_EQ(Serialise(*result, *input), whole) << n;
+        }
         author_->FreeResult(result);
     }
     IMESH::Free(input, nullptr, 0, false);
