@@ -31,11 +31,10 @@ public:
     // Renumbering, full resolution, normal mode.
     ResultCode Finish();
 
+private:
     void Append(int32_t face, int32_t code, int32_t lower, int32_t higher) {
         scratch_[scratchCount_++] = {face, code, lower, higher};
     }
-
-private:
     bool HasAttributes() const { return mesh_->flags & imesh_flag::kFaceAttributes; }
     uint32_t CornerOf(uint32_t inputFace, uint32_t vertex) const;
     void RecordPositions(uint32_t k, uint32_t r, const IndexList& otherFaces);

@@ -1,5 +1,6 @@
 #include "scx/authoring/prm_regroup_worker.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -50,9 +51,8 @@ uint32_t* RegroupWorker::Room(uint32_t words) {
     Batch& batch = batches_[handedOver_ % kBatches];
     const uint64_t needed = uint64_t(batch.used) + words;
     if (needed > batch.words.Size()) {
-        const uint64_t doubled = 2 * uint64_t(batch.words.Size());
         const uint64_t least = kBatchWords + kBatchWords / 4;
-        if (!batch.words.Grow(needed > doubled ? (needed > least ? needed : least) : doubled)) return nullptr;
+        if (!batch.words.Grow(std::max({needed, 2 * uint64_t(batch.words.Size()), least}))) return nullptr;
     }
     uint32_t* room = &batch.words[batch.used];
     batch.used = uint32_t(needed);
