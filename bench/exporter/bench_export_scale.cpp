@@ -92,6 +92,7 @@ void BM_Export(benchmark::State& state, const Scene& scene) {
     ExportOptions options;
     options.SetDefaults();
     options.reportBits = 0;
+    options.preview = 0;  // the preview dialog would write the file only when closed
     const std::string target = bench_scenes::WorkFolder() + "/export.w3d";
     for (auto _ : state)
         if (scx::Failed(ExportToFile(halvex::AsHandle(document), hvx::String(target.c_str()), options)))
