@@ -190,6 +190,36 @@ TEST_F(BitStreamTest, HistogramHalvesAtItsLimitAndKeepsTheEscape) {
     delete histogram;
 }
 
+// Symbols spread over many blocks of the sums, with halvings on the way: every cumulative count
+// and every symbol found agree with counts kept aside.
+TEST_F(BitStreamTest, HistogramSumsAgreeWithItsCountsAcrossBlocks) {
+    FrequencyHistogram* histogram = FrequencyHistogram::Create(kDefaultFrequencyLimit);
+    ASSERT_NE(histogram, nullptr);
+    std::vector<uint32_t> counts(0x10000, 0);
+    counts[0] = 1;
+    std::mt19937 random(7);
+    const uint32_t edges[] = {1, 3, 4, 255, 256, 257, 1023, 1024, 5000, 0xFFFF};
+    for (int i = 0; i < 30000; ++i) {
+        const uint32_t symbol = i % 3 == 0 ? edges[random() % std::size(edges)] : random() % 0x10000;
+        if (histogram->Total() >= kDefaultFrequencyLimit) {
+            for (uint32_t& count : counts) count /= 2;
+            counts[0] += 1;
+        }
+        ASSERT_EQ(histogram->AddSymbol(symbol), ResultOk);
+        ++counts[symbol];
+    }
+    uint32_t below = 0;
+    for (uint32_t symbol = 0; symbol < 0x10000; ++symbol) {
+        ASSERT_EQ(histogram->Count(symbol), counts[symbol]) << symbol;
+        ASSERT_EQ(histogram->CumulativeCount(symbol), below) << symbol;
+        for (uint32_t target : {below, below + counts[symbol] - 1})
+            if (counts[symbol] > 0) ASSERT_EQ(histogram->FindSymbol(target), symbol) << target;
+        below += counts[symbol];
+    }
+    EXPECT_EQ(histogram->Total(), below);
+    delete histogram;
+}
+
 TEST_F(BitStreamTest, FrequencyLimitAboveTheCodersRangeIsRefused) {
     Held<BitStreamInterface> stream = NewStream();
     EXPECT_EQ(stream->SetFrequencyLimit(kMaxFrequencyLimit + 1), ResultBadArgument);
