@@ -41,10 +41,12 @@ ResultCode ProgressiveCompile::ReadCorner(uint32_t face, uint32_t corner, Corner
         if (normal >= layout_.normalCount) return ResultOutOfRange;
         out->normal = *mesh_->GetNormal(normal);
     }
-    out->texCoord = 0;
+    out->texCoord = {0, 0.0f, 0.0f};
     if (hasTexCoords_) {
-        out->texCoord = record.TexCoord(0, corner);
-        if (out->texCoord >= layout_.texCoordCounts[0]) return ResultOutOfRange;
+        const uint32_t index = record.TexCoord(0, corner);
+        if (index >= layout_.texCoordCounts[0]) return ResultOutOfRange;
+        const float* value = mesh_->GetTexCoord(index, 0);
+        out->texCoord = {index, value[0], value[1]};
     }
     return ResultOk;
 }
@@ -52,13 +54,6 @@ ResultCode ProgressiveCompile::ReadCorner(uint32_t face, uint32_t corner, Corner
 // Without normals every corner agrees.
 float ProgressiveCompile::Dot(const Vector3& a, const Vector3& b) const {
     return hasNormals_ ? a.x * b.x + a.y * b.y + a.z * b.z : 1.0f;
-}
-
-bool ProgressiveCompile::SameTexCoord(uint32_t a, uint32_t b) const {
-    if (a == b) return true;
-    const float* first = mesh_->GetTexCoord(a, 0);
-    const float* second = mesh_->GetTexCoord(b, 0);
-    return first[0] == second[0] && first[1] == second[1];
 }
 
 ResultCode ProgressiveCompile::NewCandidate(const Corner& corner, uint32_t* candidate) {
@@ -294,9 +289,10 @@ void ProgressiveCompile::WriteVertices() const {
             const uint32_t layers = mesh_attribute::LayerCount(vertices.attributes);
             for (uint32_t layer = 0; layer < layers; ++layer) {
                 float* target = reinterpret_cast<float*>(vertex + vertices.layout.texCoordOffset + 8 * layer);
-                const bool present = known.texCoord < layout_.texCoordCounts[layer];
-                target[0] = present ? mesh_->GetTexCoord(known.texCoord, layer)[0] : 0.0f;
-                target[1] = present ? mesh_->GetTexCoord(known.texCoord, layer)[1] : 0.0f;
+                const uint32_t index = known.texCoord.index;
+                const bool present = index < layout_.texCoordCounts[layer];
+                target[0] = present ? mesh_->GetTexCoord(index, layer)[0] : 0.0f;
+                target[1] = present ? mesh_->GetTexCoord(index, layer)[1] : 0.0f;
             }
         }
     }

@@ -21,11 +21,16 @@ public:
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
 
+    // A texture coordinate of the first layer: its index and the value there.
+    struct TexCoord {
+        uint32_t index;
+        float u, v;
+    };
     // One render vertex in the making: the attributes a corner brings along.
     struct Candidate {
         uint32_t mesh;
         Vector3 normal;
-        uint32_t texCoord;
+        TexCoord texCoord;
         uint32_t number;  // kNone until numbered
         uint32_t next;    // next candidate of the same position
     };
@@ -34,7 +39,7 @@ private:
         uint32_t position;
         uint32_t mesh;
         Vector3 normal;
-        uint32_t texCoord;
+        TexCoord texCoord;
     };
     struct Search {
         uint32_t candidate;
@@ -44,7 +49,9 @@ private:
     ResultCode ReadCorner(uint32_t face, uint32_t corner, Corner* out);
     float Dot(const Vector3& a, const Vector3& b) const;
     // Texture coordinates agree when their values are equal, whichever indices name them.
-    bool SameTexCoord(uint32_t a, uint32_t b) const;
+    static bool SameTexCoord(const TexCoord& a, const TexCoord& b) {
+        return a.index == b.index || (a.u == b.u && a.v == b.v);
+    }
     // The first candidate of the corner that matches within 0.999, or a new one.
     ResultCode FirstMatch(const Corner& corner, uint32_t* candidate);
     // The candidate of the corner with the largest dot product (none: kNone).

@@ -58,7 +58,6 @@ inline constexpr uint32_t kNeighbourBelowCursor = 4;
 inline constexpr uint32_t kNeighbourAboveCursor = 5;
 inline constexpr uint32_t kNeighbourAfterEntry = 6;  // + the entry's index
 inline constexpr uint32_t kLargestKind = 255;
-inline constexpr uint32_t kWalkLength = 5;
 
 constexpr float kNoPosition[3] = {0.0f, 0.0f, 0.0f};
 constexpr float kNoNormal[3] = {0.0f, 0.0f, 1.0f};
@@ -96,6 +95,7 @@ ResultCode UpdateBlockCoder::EncodeUpdate(SCXMeshGroup& group, uint32_t meshInde
     mesh_ = meshIndex;
     mesh->GetVertexDescriptor(&vertices_);
     mesh->GetFaceIterator(&faces_);
+    if (adjacency_ && update.facesAdded && Failed(result = MakeWalks())) return result;
     const uint32_t base = cursor.vertex;
     for (uint32_t v = 0; v < update.verticesAdded && out_.Ok(); ++v) EncodeVertex(cursor.vertex++);
     for (uint32_t u = 0; u < update.faceUpdateCount && out_.Ok(); ++u)
@@ -329,6 +329,26 @@ void UpdateBlockCoder::EncodeNewFace(uint32_t faceIndex, uint32_t base) {
     }
 }
 
+ResultCode UpdateBlockCoder::MakeWalks() {
+    if (walks_.Size() < 3 * faceListLength_ && !walks_.Allocate(3 * faceListLength_)) return ResultOutOfMemory;
+    for (uint32_t i = 0; i < faceListLength_; ++i) {
+        for (uint32_t k = 0; k < 3; ++k) {
+            Walk& walk = walks_[3 * i + k];
+            uint32_t mesh = mesh_, face = faceList_[i], corner = k;
+            for (walk.length = 0; walk.length < kWalkLength;) {
+                walk.mesh[walk.length] = mesh;
+                walk.face[walk.length++] = face;
+                const AdjacencyRecord* record = adjacency_->Record(mesh, face);
+                if (!record) break;
+                mesh = record->neighbourMesh[corner];
+                face = record->neighbourFace[corner];
+                corner = record->cornerFlags[corner] & corner_flag::kCornerMask;
+            }
+        }
+    }
+    return ResultOk;
+}
+
 ResultCode UpdateBlockCoder::EncodeNeighbours(uint32_t face, uint32_t faceCursor) {
     const AdjacencyRecord* record = adjacency_->Record(mesh_, face);
     if (!record) return ResultNotDefined;
@@ -357,20 +377,16 @@ ResultCode UpdateBlockCoder::EncodeNeighbours(uint32_t face, uint32_t faceCursor
 // only entries whose kind fits in it are referred to.
 uint32_t UpdateBlockCoder::NeighbourKind(uint32_t targetMesh, uint32_t targetFace, uint32_t faceCursor,
                                          uint32_t* index, uint32_t* steps) const {
+    // The shortest walk that reaches the target; the first of the face list's order wins ties.
     uint32_t bestKind = kNeighbourBelowCursor, bestSteps = kWalkLength;
     for (uint32_t i = 0; i < faceListLength_; ++i) {
         for (uint32_t k = 0; k < 3; ++k) {
-            uint32_t mesh = mesh_, face = faceList_[i], corner = k;
-            for (uint32_t l = 0; l < bestSteps; ++l) {
-                if (mesh == targetMesh && face == targetFace) {
+            const Walk& walk = walks_[3 * i + k];
+            for (uint32_t l = 0; l < std::min(walk.length, bestSteps); ++l) {
+                if (walk.mesh[l] == targetMesh && walk.face[l] == targetFace) {
                     bestKind = k, *index = i, bestSteps = l;
                     break;
                 }
-                const AdjacencyRecord* record = adjacency_->Record(mesh, face);
-                if (!record) break;
-                mesh = record->neighbourMesh[corner];
-                face = record->neighbourFace[corner];
-                corner = record->cornerFlags[corner] & corner_flag::kCornerMask;
             }
         }
     }

@@ -33,6 +33,14 @@ private:
         const float* value;  // the corner vertex's attribute, or null for none
     };
     static constexpr uint32_t kNoPredictor = 4;
+    static constexpr uint32_t kWalkLength = 5;
+    // The faces a walk over the neighbours passes, from a corner of a face-list entry: the entry,
+    // then the neighbour across the corner, and on, while the faces have neighbour records.
+    struct Walk {
+        uint32_t length;
+        uint32_t mesh[kWalkLength];
+        uint32_t face[kWalkLength];
+    };
 
     ResultCode MakeFaceList(const MeshEncodingCursor& cursor, uint32_t faceUpdates);
     uint32_t FaceListIndex(uint32_t face) const;
@@ -49,6 +57,8 @@ private:
     void EncodeWeights(uint32_t vertex);
     void EncodeFaceUpdate(const FaceUpdateRecord& update, uint32_t base);
     void EncodeNewFace(uint32_t face, uint32_t base);
+    // The walks from every corner of the face list, walk 3i + k from corner k of entry i.
+    ResultCode MakeWalks();
     ResultCode EncodeNeighbours(uint32_t face, uint32_t faceCursor);
     uint32_t NeighbourKind(uint32_t targetMesh, uint32_t targetFace, uint32_t faceCursor, uint32_t* index,
                            uint32_t* steps) const;
@@ -67,6 +77,7 @@ private:
     MeshAttributeIterator faces_;
     HostArray<uint32_t> faceList_;  // ascending faces of the update's face updates
     uint32_t faceListLength_ = 0;
+    HostArray<Walk> walks_;  // of the face list, while the update's new faces are coded
 };
 
 }  // namespace scx
