@@ -2,6 +2,7 @@
 // The component model: every interface begins with AddRef, Release and QueryInterface; objects are
 // reference-counted, live in host memory and hand out their interfaces by identifier.
 
+#include <atomic>
 #include <cstdint>
 
 #include "scx/foundation/component_guid.h"
@@ -29,10 +30,14 @@ protected:
 template <typename Derived, typename Main, typename... Others>
 class Component : public HostAllocated, public Main, public Others... {
 public:
-    uint32_t AddRef() override { return static_cast<uint32_t>(++referenceCount_); }
+    // The count is atomic: models are compiled and written on several threads, which share the
+    // scene's palettes.
+    uint32_t AddRef() override {
+        return static_cast<uint32_t>(referenceCount_.fetch_add(1, std::memory_order_relaxed) + 1);
+    }
 
     uint32_t Release() override {
-        const int32_t count = --referenceCount_;
+        const int32_t count = referenceCount_.fetch_sub(1, std::memory_order_acq_rel) - 1;
         if (count == 0) {
             delete static_cast<Derived*>(this);
             return 0;
@@ -67,7 +72,7 @@ private:
         return face ? face : static_cast<Derived*>(this)->ExtraFace(id);
     }
 
-    int32_t referenceCount_ = 0;
+    std::atomic<int32_t> referenceCount_{0};
 };
 
 // Releases *pointer when it is set and clears it.

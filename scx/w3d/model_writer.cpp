@@ -1,7 +1,14 @@
 #include "scx/w3d/model_writer.h"
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/scene/model_resource.h"
 
 namespace scx {
 
@@ -26,9 +33,41 @@ ResultCode CSCXWriterModel::AddEntry(ComponentBase* resource, const TextString* 
     if (Failed(result)) return result;
     ModifierEncoderInterface* encoder = nullptr;
     result = MakeEncoder(chain, name, &encoder);
+    const bool alone = Succeeded(result) && StandsAlone(chain);
     chain->Release();
     if (Succeeded(result)) result = Append(encoder);
+    // Without room in the list the model is encoded at its turn.
+    if (Succeeded(result) && alone && (aloneCount_ < alone_.Size() || alone_.Grow(uint64_t(aloneCount_) + kGrowth)))
+        alone_[aloneCount_++] = encoder;
     return result;
+}
+
+bool CSCXWriterModel::StandsAlone(ModifierInterface* chain) {
+    ModelResourceInterface* resource = nullptr;
+    if (Failed(chain->QueryInterface(&ModelResourceInterface::kIid, reinterpret_cast<void**>(&resource)))) return false;
+    resource->Release();
+    ModifierInterface* next = chain->GetNextModifier();
+    if (!next) return true;
+    next->Release();
+    return false;
+}
+
+void CSCXWriterModel::EncodeSideBySide() {
+    const uint32_t count = std::exchange(aloneCount_, 0);
+    if (count < 2) return;  // one model is encoded at its turn
+    std::atomic<uint32_t> next{0};
+    auto work = [&] {
+        for (uint32_t i; (i = next.fetch_add(1)) < count;) alone_[i]->EncodeAll();
+    };
+    std::vector<std::thread> threads;
+    try {
+        const uint32_t wanted = std::min(std::max(std::thread::hardware_concurrency(), 1u), count) - 1;
+        for (uint32_t t = 0; t < wanted; ++t) threads.emplace_back(work);
+    } catch (const std::exception&) {
+        // Fewer threads encode; this one always does.
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
 }
 
 ResultCode CSCXWriterModel::MakeEncoder(ModifierInterface* chain, const TextString* name,
@@ -76,6 +115,7 @@ ResultCode CSCXWriterModel::GetNextBlock(DataBlockInterface** out) {
     if (!out) return ResultInvalidPointer;
     *out = nullptr;
     if (!coreServices_) return ResultNotInitialized;
+    EncodeSideBySide();
     const ResultCode swept = Sweep();
     if (cursor_ >= count_) cursor_ = 0;
     if (count_ == 0) return ResultWriterDone;

@@ -1,5 +1,7 @@
 #include "scx/w3d/modifier_encoder.h"
 
+#include <utility>
+
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/scene/generator_interfaces.h"
@@ -70,6 +72,7 @@ ResultCode CSCXModifierEncoder::SetModifierChain(ModifierInterface* modifier, co
     chain_ = modifier;
     finished_ = 0;
     encoded_ = 0;
+    unanswered_ = ResultOk;
     queue_->Clear();
     return Failed(name_.AssignCopy(*name)) ? ResultOutOfMemory : ResultOk;
 }
@@ -87,9 +90,12 @@ ResultCode CSCXModifierEncoder::GetNextBlock(DataBlockInterface** out) {
     if (!out) return ResultInvalidPointer;
     *out = nullptr;
     if (!encoded_) {
-        const ResultCode result = EncodeAll();
-        if (Failed(result)) return result;
+        const ResultCode encoded = EncodeAll();
+        unanswered_ = ResultOk;
+        if (Failed(encoded)) return encoded;
     }
+    // Encoded beforehand (the model writer encodes its models side by side): answered now.
+    if (Failed(unanswered_)) return std::exchange(unanswered_, ResultOk);
     if (!queue_) return ResultQueueEmpty;
     const ResultCode result = queue_->GetNextBlock(out);
     if (result == ResultLastBlock) finished_ = 1;
@@ -109,7 +115,8 @@ ResultCode CSCXModifierEncoder::EncodeAll() {
         if (Succeeded(result)) modifier = modifier->GetNextModifier();
     }
     encoded_ = 1;
-    return Failed(result) ? result : ResultOk;
+    unanswered_ = Failed(result) ? result : ResultOk;
+    return unanswered_;
 }
 
 // A modifier the encoder cannot write fails the chain: leaving it out would lose it from the file

@@ -27,7 +27,8 @@ public:
     // Writes every block of the chain into the queue; blocks queued before a failure stay.
     virtual ResultCode EncodeAll() = 0;
     // The next queued block (encoding first when that has not happened): ResultLastBlock with the
-    // last one, ResultQueueEmpty when the chain gave none.
+    // last one, ResultQueueEmpty when the chain gave none. A failure of the encoding is answered
+    // once, by the first call after it.
     virtual ResultCode GetNextBlock(DataBlockInterface** out) = 0;
     // 1 once no block is left to hand out.
     virtual ResultCode IsFinished(uint32_t* out) = 0;
@@ -95,6 +96,7 @@ private:
 
     uint32_t finished_ = 1;
     uint32_t encoded_ = 0;
+    ResultCode unanswered_ = ResultOk;  // a failure of EncodeAll no GetNextBlock has answered yet
     ModifierInterface* chain_ = nullptr;
     DataBlockQueueInterface* queue_ = nullptr;
     TextString name_;

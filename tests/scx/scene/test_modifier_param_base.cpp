@@ -36,6 +36,7 @@ TEST_F(ModifierParamBaseTest, AppendedBlocksFormOneChainThatInitializesAndFreesT
     EXPECT_EQ(stamped, 0u);
 
     TestModifier* modifier = new TestModifier();
+    ASSERT_NE(modifier, nullptr);
     modifier->AddRef();
     blocks[1]->SetModifier(modifier);
     blocks[1]->SetModifier(modifier);

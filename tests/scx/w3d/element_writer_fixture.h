@@ -46,7 +46,7 @@ private:
 template <typename T, typename... Arguments>
 Held<T> New(Arguments... arguments) {
     T* made = new T(arguments...);
-    made->AddRef();
+    if (made) made->AddRef();
     return Held<T>(made);
 }
 

@@ -212,8 +212,11 @@ TEST_F(BitStreamTest, HistogramSumsAgreeWithItsCountsAcrossBlocks) {
     for (uint32_t symbol = 0; symbol < 0x10000; ++symbol) {
         ASSERT_EQ(histogram->Count(symbol), counts[symbol]) << symbol;
         ASSERT_EQ(histogram->CumulativeCount(symbol), below) << symbol;
-        for (uint32_t target : {below, below + counts[symbol] - 1})
-            if (counts[symbol] > 0) ASSERT_EQ(histogram->FindSymbol(target), symbol) << target;
+        for (uint32_t target : {below, below + counts[symbol] - 1}) {
+            if (counts[symbol] > 0) {
+                ASSERT_EQ(histogram->FindSymbol(target), symbol) << target;
+            }
+        }
         below += counts[symbol];
     }
     EXPECT_EQ(histogram->Total(), below);

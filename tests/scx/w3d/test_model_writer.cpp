@@ -2,6 +2,7 @@
 // a modifier chain.
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,83 @@ TEST_F(ModelWriterTest, AChainWithAModifierItCannotWriteFails) {
     Held<DataBlockInterface> block;
     EXPECT_EQ(writer_->GetNextBlock(block.Out()), ResultUnsupported);
     EXPECT_FALSE(block);
+}
+
+// An encoder that encoded before its first GetNextBlock (as the model writer has models encoded
+// side by side) answers the encoding's failure at that call, then hands out what was queued.
+TEST_F(ModelWriterTest, AFailureOfAnEarlierEncodingIsAnsweredByTheFirstBlockAskedFor) {
+    Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), 0x13));
+    auto* plain = new PlainModifier();
+    plain->AddRef();
+    ASSERT_EQ(resource->AppendModifier(plain), ResultOk);
+    plain->Release();
+    Held<ModifierEncoderInterface> encoder = Create<ModifierEncoderInterface>(clsid::CSCXModifierEncoder);
+    const TextString name("early");
+    ASSERT_EQ(encoder->SetModifierChain(resource.get(), &name), ResultOk);
+    EXPECT_EQ(encoder->EncodeAll(), ResultUnsupported);
+    Held<DataBlockInterface> block;
+    EXPECT_EQ(encoder->GetNextBlock(block.Out()), ResultUnsupported);
+    EXPECT_FALSE(block);
+    ASSERT_EQ(encoder->GetNextBlock(block.Out()), ResultOk);
+    EXPECT_EQ(Head(block.get()).second, block_type::ModelResourceBlock);
+}
+
+// Models of a model resource alone are encoded side by side: each model's blocks are those it
+// gives written alone, and the models after and between them (one with a further modifier,
+// encoded at its turn) are untouched by it.
+TEST_F(ModelWriterTest, ModelsEncodedSideBySideGiveTheBlocksEachGivesAlone) {
+    using scene_testing::Grid;
+    const std::vector<std::pair<std::string, ModelRecipe>> recipes = {
+        {"grid", {Grid(9), 1, true, 0.0, 3}},       {"torus", {scene_testing::Torus(12, 8), 1, true, 0.0, 5}},
+        {"two", {Grid(6), 2, true, 0.0, 4}},         {"plain", {Grid(7), 1, false, 0.0, 2}},
+        {"physics", {Grid(5), 1, true, 0.0, 6}},     {"far", {Grid(8), 1, false, 0.3, 7}},
+    };
+    auto make = [&](const std::pair<std::string, ModelRecipe>& recipe) {
+        Held<ModelResourceInterface> resource(MakeModelResource(scene_.get(), recipe.second));
+        AddStyle(scene_.get(), resource.get());  // its shader names come from the scene's palette
+        if (recipe.first == "physics") {
+            auto* physics = new PhysicsModifier();
+            physics->AddRef();
+            EXPECT_EQ(resource->AppendModifier(physics), ResultOk);
+            physics->Release();
+        }
+        return resource;
+    };
+    using Blocks = std::map<std::string, std::vector<std::vector<uint8_t>>>;
+    size_t written = 0;  // the recipe of a model written alone
+    auto write = [&](const std::vector<Held<ModelResourceInterface>>& resources) {
+        Held<SceneWriterInterface> writer = Create<SceneWriterInterface>(clsid::CSCXWriterModel);
+        EXPECT_EQ(writer->Initialize(core_.get()), ResultOk);
+        for (size_t i = 0; i < resources.size(); ++i) {
+            const TextString text(recipes[resources.size() == 1 ? written : i].first.c_str());
+            EXPECT_EQ(writer->AddEntry(resources[i].get(), &text), ResultOk);
+        }
+        Blocks blocks;
+        for (;;) {
+            Held<DataBlockInterface> block;
+            const ResultCode result = writer->GetNextBlock(block.Out());
+            EXPECT_TRUE(Succeeded(result)) << result;
+            if (!block) break;
+            blocks[Head(block.get()).first].push_back(BytesOf(block.get()));
+        }
+        return blocks;
+    };
+
+    Blocks alone;
+    for (written = 0; written < recipes.size(); ++written) {
+        std::vector<Held<ModelResourceInterface>> one;
+        one.push_back(make(recipes[written]));
+        alone.merge(write(one));
+    }
+    std::vector<Held<ModelResourceInterface>> resources;
+    for (const auto& recipe : recipes) resources.push_back(make(recipe));
+    const Blocks together = write(resources);
+    ASSERT_EQ(together.size(), recipes.size());
+    for (const auto& [name, blocks] : alone) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(blocks.size(), 3u);
+        EXPECT_EQ(together.at(name), blocks);
+    }
 }
 
 }  // namespace

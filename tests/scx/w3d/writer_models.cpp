@@ -164,7 +164,7 @@ void AddStyle(scx::SceneGraphInterface* sceneGraph, scx::ModelResourceInterface*
     PaletteInterface* shaders = nullptr;
     ASSERT_EQ(sceneGraph->GetPalette(kShaderPalette, &shaders), ResultOk);
     uint32_t gloss = 0;
-    ASSERT_EQ(shaders->Add("Gloss", &gloss), ResultOk);
+    ASSERT_TRUE(Succeeded(shaders->Add("Gloss", &gloss)));  // or its index, once there
     shaders->Release();
     StyleInterface* style = nullptr;
     ASSERT_EQ(CreateComponent(clsid::CSCXStyle, &style), ResultOk);
