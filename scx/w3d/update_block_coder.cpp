@@ -377,6 +377,8 @@ ResultCode UpdateBlockCoder::EncodeNeighbours(uint32_t face, uint32_t faceCursor
 // only entries whose kind fits in it are referred to.
 uint32_t UpdateBlockCoder::NeighbourKind(uint32_t targetMesh, uint32_t targetFace, uint32_t faceCursor,
                                          uint32_t* index, uint32_t* steps) const {
+    // A face not sent yet is named by its distance above the cursor.
+    if (targetFace >= faceCursor) return kNeighbourAboveCursor;
     // The shortest walk that reaches the target; the first of the face list's order wins ties.
     uint32_t bestKind = kNeighbourBelowCursor, bestSteps = kWalkLength;
     for (uint32_t i = 0; i < faceListLength_; ++i) {
@@ -391,7 +393,6 @@ uint32_t UpdateBlockCoder::NeighbourKind(uint32_t targetMesh, uint32_t targetFac
         }
     }
     *steps = bestSteps;
-    if (targetFace >= faceCursor) return kNeighbourAboveCursor;
     if (bestKind < kNeighbourBelowCursor) return bestKind;
     uint32_t bestDistance = UINT32_MAX;
     const uint32_t entries = std::min(faceListLength_, kLargestKind - kNeighbourAfterEntry + 1);
