@@ -69,6 +69,22 @@ void EncodeAdaptive(benchmark::State& state) {
 }
 BENCHMARK(EncodeAdaptive)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+// Values spread evenly below a bound, as vertex and face numbers are: counting a symbol should cost
+// about the same whatever its size.
+void EncodeSpread(benchmark::State& state) {
+    w3d_bench::UseStandInHost();
+    std::mt19937 random(7);
+    std::vector<uint32_t> values(1 << 20);
+    for (uint32_t& value : values) value = random() % uint32_t(state.range(0));
+    for (auto _ : state) {
+        auto* stream = Make<BitStreamInterface>(&CreateBitStream);
+        for (uint32_t value : values) stream->WriteCompressedU32(1, value);
+        stream->Release();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+BENCHMARK(EncodeSpread)->Arg(100)->Arg(4000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
 void DecodeAdaptive(benchmark::State& state) {
     w3d_bench::UseStandInHost();
     const std::vector<uint32_t> values = SkewedValues(size_t(state.range(0)));
