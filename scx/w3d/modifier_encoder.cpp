@@ -89,12 +89,8 @@ ResultCode CSCXModifierEncoder::IsFinished(uint32_t* out) { return CopyOut(out, 
 ResultCode CSCXModifierEncoder::GetNextBlock(DataBlockInterface** out) {
     if (!out) return ResultInvalidPointer;
     *out = nullptr;
-    if (!encoded_) {
-        const ResultCode encoded = EncodeAll();
-        unanswered_ = ResultOk;
-        if (Failed(encoded)) return encoded;
-    }
-    // Encoded beforehand (the model writer encodes its models side by side): answered now.
+    if (!encoded_) EncodeAll();
+    // The encoding's failure, here or beforehand (the model writer encodes models side by side).
     if (Failed(unanswered_)) return std::exchange(unanswered_, ResultOk);
     if (!queue_) return ResultQueueEmpty;
     const ResultCode result = queue_->GetNextBlock(out);
@@ -104,7 +100,7 @@ ResultCode CSCXModifierEncoder::GetNextBlock(DataBlockInterface** out) {
 
 // Walks the chain; the chain keeps its modifiers alive, so each is released as its turn starts.
 ResultCode CSCXModifierEncoder::EncodeAll() {
-    if (!chain_) return ResultInvalidPointer;
+    if (!chain_) return unanswered_ = ResultInvalidPointer;
     ResultCode result = ResultOk;
     chain_->AddRef();
     ModifierInterface* modifier = chain_;

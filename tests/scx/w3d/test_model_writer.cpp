@@ -40,6 +40,16 @@ float TexCoordStep(DataBlockInterface* block) {
     return step;
 }
 
+// Appends a new modifier of kind T to the resource's chain, which keeps it.
+template <typename T>
+void AppendNew(ModelResourceInterface* resource) {
+    auto* modifier = new T();
+    ASSERT_NE(modifier, nullptr);
+    modifier->AddRef();
+    EXPECT_EQ(resource->AppendModifier(modifier), ResultOk);
+    modifier->Release();
+}
+
 class ModelWriterTest : public SceneWriteTest {
 protected:
     void SetUp() override {
@@ -155,10 +165,7 @@ TEST_F(ModelWriterTest, EncoderWalksTheChainGivingEachModifierItsIndex) {
 // lacks it silently.
 TEST_F(ModelWriterTest, AChainWithAModifierItCannotWriteFails) {
     Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), 0x13));
-    auto* plain = new PlainModifier();
-    plain->AddRef();
-    ASSERT_EQ(resource->AppendModifier(plain), ResultOk);
-    plain->Release();
+    AppendNew<PlainModifier>(resource.get());
     ASSERT_EQ(writer_->Initialize(core_.get()), ResultOk);
     Add(resource.get(), "unknown");
     Held<DataBlockInterface> block;
@@ -170,10 +177,7 @@ TEST_F(ModelWriterTest, AChainWithAModifierItCannotWriteFails) {
 // side by side) answers the encoding's failure at that call, then hands out what was queued.
 TEST_F(ModelWriterTest, AFailureOfAnEarlierEncodingIsAnsweredByTheFirstBlockAskedFor) {
     Held<ModelResourceInterface> resource(MakeHandModel(scene_.get(), 0x13));
-    auto* plain = new PlainModifier();
-    plain->AddRef();
-    ASSERT_EQ(resource->AppendModifier(plain), ResultOk);
-    plain->Release();
+    AppendNew<PlainModifier>(resource.get());
     Held<ModifierEncoderInterface> encoder = Create<ModifierEncoderInterface>(clsid::CSCXModifierEncoder);
     const TextString name("early");
     ASSERT_EQ(encoder->SetModifierChain(resource.get(), &name), ResultOk);
@@ -198,12 +202,7 @@ TEST_F(ModelWriterTest, ModelsEncodedSideBySideGiveTheBlocksEachGivesAlone) {
     auto make = [&](const std::pair<std::string, ModelRecipe>& recipe) {
         Held<ModelResourceInterface> resource(MakeModelResource(scene_.get(), recipe.second));
         AddStyle(scene_.get(), resource.get());  // its shader names come from the scene's palette
-        if (recipe.first == "physics") {
-            auto* physics = new PhysicsModifier();
-            physics->AddRef();
-            EXPECT_EQ(resource->AppendModifier(physics), ResultOk);
-            physics->Release();
-        }
+        if (recipe.first == "physics") AppendNew<PhysicsModifier>(resource.get());
         return resource;
     };
     using Blocks = std::map<std::string, std::vector<std::vector<uint8_t>>>;
