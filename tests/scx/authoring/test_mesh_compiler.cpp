@@ -288,8 +288,9 @@ std::vector<uint32_t> CompiledWords(const SCXMeshGroup& group, const RenderUpdat
     return words;
 }
 
-// The complete output of two progressive compiles of contracted meshes, as computed when the
-// compiler was first built: any change to what it computes shows here.
+// The complete output of progressive compiles of contracted meshes, as computed when the compiler
+// was first built (the large meshes: before their corners were read on a thread of their own): any
+// change to what it computes shows here.
 TEST_F(MeshCompilerTest, ProgressiveOutputMatchesItsPinnedChecksum) {
     PRMAuthorInterface* author = nullptr;
     ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author), ResultOk);
@@ -301,6 +302,8 @@ TEST_F(MeshCompilerTest, ProgressiveOutputMatchesItsPinnedChecksum) {
     } const cases[] = {
         {"torus, vertex normals", Surface(scene_testing::Torus(40, 30), {2, true, false}), 135.0f, 5227638102249201925ull},
         {"creased ripple, face normals", Surface(CreasedRipple(40), {2, true, true}), 60.0f, 5682227339546172053ull},
+        {"large torus, vertex normals", Surface(scene_testing::Torus(120, 90), {2, true, false}), 135.0f, 13697999210395315949ull},
+        {"large creased ripple, face normals", Surface(CreasedRipple(110), {3, true, true}), 60.0f, 2491241193785745015ull},
     };
     for (const auto& c : cases) {
         IMESH* input = MakeIMESH(c.mesh);
