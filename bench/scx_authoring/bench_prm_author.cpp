@@ -1,6 +1,8 @@
 // Complete contraction of a 100,000-triangle mesh by the multiresolution author, beside
-// meshoptimizer's simplifier taking the same mesh to 1% of its triangles. The contraction's CPU
-// column counts its normal regrouping's thread too, its time column the time waited.
+// meshoptimizer's simplifier taking the same mesh to 1% of its triangles, and the progressive
+// compile of the contracted mesh into render meshes and their steps. The CPU columns count the
+// helper threads too (the normal regrouping's, the corner reading's), the time columns the time
+// waited.
 
 #include <benchmark/benchmark.h>
 
@@ -13,14 +15,18 @@
 
 #include "host.h"
 #include "hvx_tables.h"
+#include "scx/authoring/imesh.h"
+#include "scx/authoring/mesh_compiler.h"
 #include "scx/authoring/prm_author.h"
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
 
 namespace {
 
 using namespace scx;
 
-constexpr uint32_t kRings = 250;
-constexpr uint32_t kSegments = 200;  // 2 x 250 x 200 = 100,000 triangles
+constexpr uint32_t kRings = 500;
+constexpr uint32_t kSegments = 250;
 
 struct Surface {
     std::vector<float> positions;  // x, y, z per vertex
@@ -105,6 +111,44 @@ void BM_PRMCompleteContraction(benchmark::State& state) {
     IMESH::Free(mesh, nullptr, 0, false);
 }
 BENCHMARK(BM_PRMCompleteContraction)->Unit(benchmark::kMillisecond)->MinTime(5.0)->MeasureProcessCPUTime();
+
+void BM_ProgressiveCompile(benchmark::State& state) {
+    KeepHeap();
+    hvx::StoreHostTables(halvex::Host::Instance().Block7950());
+    IMESH* mesh = TorusIMESH();
+    PRMAuthorInterface* author = nullptr;
+    CreatePRMAuthor(&PRMAuthorInterface::kIid, reinterpret_cast<void**>(&author));
+    PRMResult* result = nullptr;
+    AuthorMeshGroupInterface* contracted = nullptr;
+    AuthorUpdateRecordGroupInterface* records = nullptr;
+    MeshCompilerInterface* compiler = nullptr;
+    if (author->Generate(mesh, nullptr, &result) != ResultOk ||
+        IMESHToAuthorMesh(result->mesh, &contracted, false) != ResultOk ||
+        PRMUpdatesToAuthorRecords(result->updateSet, &records) != ResultOk ||
+        CreateComponent(clsid::CSCXMeshCompiler, &compiler) != ResultOk)
+        state.SkipWithError("no contracted mesh to compile");
+    MeshFactory factory;
+    for (auto _ : state) {
+        SCXMeshGroup* group = nullptr;
+        RenderUpdateSet set;
+        VertexIndexMap* map = nullptr;
+        if (compiler->CompileProgressive(135.0f, 0, contracted, records, &factory, &group, &set, &map) != ResultOk)
+            state.SkipWithError("the compile failed");
+        state.PauseTiming();
+        delete group;
+        DeleteVertexIndexMap(map);
+        set.Free();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(mesh->faceCount);
+    ReleaseAndClear(compiler);
+    ReleaseAndClear(records);
+    ReleaseAndClear(contracted);
+    author->FreeResult(result);
+    author->Release();
+    IMESH::Free(mesh, nullptr, 0, false);
+}
+BENCHMARK(BM_ProgressiveCompile)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime();
 
 void BM_MeshoptimizerSimplifyToOnePercent(benchmark::State& state) {
     KeepHeap();

@@ -7,6 +7,9 @@ namespace scx {
 namespace {
 
 constexpr float kSameNormal = 0.999f;
+// Below about 130,000 faces the corners a walk reads stay in the caches and reading them ahead on
+// a thread of their own gains nothing.
+constexpr uint32_t kWalkAheadRecords = 1u << 16;
 constexpr double kDegreesToRadians = 0.017453292519444445;
 
 float CreaseThreshold(float angle) {
@@ -25,30 +28,6 @@ ProgressiveCompile::ProgressiveCompile(AuthorMeshInterface* mesh, AuthorMeshGrou
     : mesh_(mesh), meshes_(meshes), updates_(updates), creaseThreshold_(CreaseThreshold(creaseAngle)) {
     mesh_->GetLayout(&layout_);
     hasNormals_ = layout_.normalCount != 0;
-    hasTexCoords_ = layout_.texCoordLayerCount != 0;
-}
-
-ResultCode ProgressiveCompile::ReadCorner(uint32_t face, uint32_t corner, Corner* out) {
-    AuthorFace record;
-    if (const ResultCode result = mesh_->GetFace(face, &record); Failed(result)) return result;
-    out->mesh = record.Material();
-    if (out->mesh >= materials_) return ResultMaterialOutOfRange;
-    out->position = record.Position(corner);
-    if (out->position >= layout_.positionCount) return ResultOutOfRange;
-    out->normal = Vector3();
-    if (hasNormals_) {
-        const uint32_t normal = record.Normal(corner);
-        if (normal >= layout_.normalCount) return ResultOutOfRange;
-        out->normal = *mesh_->GetNormal(normal);
-    }
-    out->texCoord = {0, 0.0f, 0.0f};
-    if (hasTexCoords_) {
-        const uint32_t index = record.TexCoord(0, corner);
-        if (index >= layout_.texCoordCounts[0]) return ResultOutOfRange;
-        const float* value = mesh_->GetTexCoord(index, 0);
-        out->texCoord = {index, value[0], value[1]};
-    }
-    return ResultOk;
 }
 
 // Without normals every corner agrees.
@@ -56,7 +35,7 @@ float ProgressiveCompile::Dot(const Vector3& a, const Vector3& b) const {
     return hasNormals_ ? a.x * b.x + a.y * b.y + a.z * b.z : 1.0f;
 }
 
-ResultCode ProgressiveCompile::NewCandidate(const Corner& corner, uint32_t* candidate) {
+ResultCode ProgressiveCompile::NewCandidate(const AuthorCorner& corner, uint32_t* candidate) {
     if (candidateCount_ == candidates_.Size() && !candidates_.Grow(2 * uint64_t(candidates_.Size()) + 64))
         return ResultOutOfMemory;
     candidates_[candidateCount_] = {corner.mesh, corner.normal, corner.texCoord, kNone, firstCandidate_[corner.position]};
@@ -65,7 +44,7 @@ ResultCode ProgressiveCompile::NewCandidate(const Corner& corner, uint32_t* cand
     return ResultOk;
 }
 
-ResultCode ProgressiveCompile::FirstMatch(const Corner& corner, uint32_t* candidate) {
+ResultCode ProgressiveCompile::FirstMatch(const AuthorCorner& corner, uint32_t* candidate) {
     for (uint32_t c = firstCandidate_[corner.position]; c != kNone; c = candidates_[c].next) {
         const Candidate& known = candidates_[c];
         if (known.mesh == corner.mesh && SameTexCoord(known.texCoord, corner.texCoord) && Dot(known.normal, corner.normal) >= kSameNormal) {
@@ -76,7 +55,7 @@ ResultCode ProgressiveCompile::FirstMatch(const Corner& corner, uint32_t* candid
     return NewCandidate(corner, candidate);
 }
 
-ProgressiveCompile::Search ProgressiveCompile::BestMatch(const Corner& corner) const {
+ProgressiveCompile::Search ProgressiveCompile::BestMatch(const AuthorCorner& corner) const {
     Search best{kNone, -1.5f};
     for (uint32_t c = firstCandidate_[corner.position]; c != kNone && best.dot < kSameNormal; c = candidates_[c].next) {
         const Candidate& known = candidates_[c];
@@ -87,15 +66,14 @@ ProgressiveCompile::Search ProgressiveCompile::BestMatch(const Corner& corner) c
     return best;
 }
 
-ResultCode ProgressiveCompile::CandidateBelow(uint32_t face, uint32_t corner, uint32_t* candidate) {
-    Corner read;
-    if (const ResultCode result = ReadCorner(face, corner, &read); Failed(result)) return result;
-    const Search best = BestMatch(read);
+ResultCode ProgressiveCompile::CandidateBelow(const CornerWalk::Read& read, uint32_t* candidate) {
+    if (Failed(read.result)) return read.result;
+    const Search best = BestMatch(read.corner);
     if (best.candidate != kNone && best.dot >= creaseThreshold_) {
         *candidate = best.candidate;
         return ResultOk;
     }
-    return NewCandidate(read, candidate);
+    return NewCandidate(read.corner, candidate);
 }
 
 ResultCode ProgressiveCompile::Prepare(MeshFactory* factory) {
@@ -130,11 +108,11 @@ bool ProgressiveCompile::RecordsFitTheMesh() const {
     return true;
 }
 
-ResultCode ProgressiveCompile::FirstPass() {
+ResultCode ProgressiveCompile::FirstPass(const CornerSource& source) {
     for (uint32_t face = 0; face < mesh_->GetFaceCount(); ++face) {
-        Corner read;
+        AuthorCorner read;
         for (uint32_t corner = 0; corner < 3; ++corner) {
-            if (const ResultCode result = ReadCorner(face, corner, &read); Failed(result)) return result;
+            if (const ResultCode result = source.Read(face, corner, &read); Failed(result)) return result;
             if (const ResultCode result = FirstMatch(read, &cornerCandidate_[3 * face + corner]); Failed(result))
                 return result;
         }
@@ -144,24 +122,27 @@ ResultCode ProgressiveCompile::FirstPass() {
     return ResultOk;
 }
 
-ResultCode ProgressiveCompile::CountSteps() {
+ResultCode ProgressiveCompile::CountSteps(const CornerSource& source) {
+    // Corners are read one record down; which faces an update names is decided above it.
+    CornerWalk walk(source, meshes_, updates_, positions_, CornerWalk::Direction::kDownward,
+                    positions_ >= kWalkAheadRecords);
     for (uint32_t r = positions_; r-- > 0;) {
         const UpdateRecord& record = *updates_->GetUpdate(r);
-        const uint32_t faces = mesh_->GetFaceCount();
+        CornerWalk::Step step;
+        if (const ResultCode result = walk.Next(&step); Failed(result)) return result;
         std::memset(changed_.Data(), 0, materials_);
-        // Corners are read one record down; which faces an update names is decided above it.
-        SetResolution(r);
+        const CornerWalk::Read* read = step.reads;
         for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
             const FaceUpdate& update = record.faceUpdates[u];
-            if (!NamesVisibleCorner(update, faces)) continue;
+            if (!NamesVisibleCorner(update, step.faces)) continue;
             const uint32_t face = uint32_t(update.face);
             ++faceUpdateCounts_[faceMesh_[face]];
             changed_[faceMesh_[face]] = 1;
-            if (const ResultCode result = CandidateBelow(face, update.corner, &cornerCandidate_[3 * face + update.corner]);
+            if (const ResultCode result = CandidateBelow(*read++, &cornerCandidate_[3 * face + update.corner]);
                 Failed(result))
                 return result;
         }
-        for (uint32_t face = faces - record.facesAdded; face < faces; ++face) changed_[faceMesh_[face]] = 1;
+        for (uint32_t face = step.faces - record.facesAdded; face < step.faces; ++face) changed_[faceMesh_[face]] = 1;
         for (uint32_t mesh = 0; mesh < materials_; ++mesh) stepCounts_[mesh] += changed_[mesh];
     }
     return ResultOk;
@@ -221,10 +202,10 @@ ResultCode ProgressiveCompile::AddFace(uint32_t face) {
     return ResultOk;
 }
 
-ResultCode ProgressiveCompile::AddFaceUpdate(const FaceUpdate& update) {
+ResultCode ProgressiveCompile::AddFaceUpdate(const FaceUpdate& update, const CornerWalk::Read& corner) {
+    if (Failed(corner.result)) return corner.result;
     const uint32_t face = uint32_t(update.face);
-    Corner read;
-    if (const ResultCode result = ReadCorner(face, update.corner, &read); Failed(result)) return result;
+    const AuthorCorner& read = corner.corner;
     changed_[read.mesh] = 1;
     MeshUpdateList* list = set_->updateLists[read.mesh];
     ResolutionUpdate* step = CurrentStep(read.mesh);
@@ -246,19 +227,23 @@ ResultCode ProgressiveCompile::AddFaceUpdate(const FaceUpdate& update) {
     return ResultOk;
 }
 
-ResultCode ProgressiveCompile::NumberSteps() {
+ResultCode ProgressiveCompile::NumberSteps(const CornerSource& source) {
     std::memset(vertexCounts_.Data(), 0, sizeof(uint32_t) * materials_);
     std::memset(faceCounts_.Data(), 0, sizeof(uint32_t) * materials_);
+    CornerWalk walk(source, meshes_, updates_, positions_, CornerWalk::Direction::kUpward,
+                    positions_ >= kWalkAheadRecords);
     for (uint32_t r = 0; r < positions_; ++r) {
-        SetResolution(r + 1);
         const UpdateRecord& record = *updates_->GetUpdate(r);
+        CornerWalk::Step step;
+        if (const ResultCode result = walk.Next(&step); Failed(result)) return result;
         std::memset(changed_.Data(), 0, materials_);
-        for (uint32_t face = mesh_->GetFaceCount() - record.facesAdded; face < mesh_->GetFaceCount(); ++face)
+        for (uint32_t face = step.faces - record.facesAdded; face < step.faces; ++face)
             if (const ResultCode result = AddFace(face); Failed(result)) return result;
+        const CornerWalk::Read* read = step.reads;
         for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
             const FaceUpdate& update = record.faceUpdates[u];
-            if (!NamesVisibleCorner(update, mesh_->GetFaceCount())) continue;
-            if (const ResultCode result = AddFaceUpdate(update); Failed(result)) return result;
+            if (!NamesVisibleCorner(update, step.faces)) continue;
+            if (const ResultCode result = AddFaceUpdate(update, *read++); Failed(result)) return result;
         }
         for (uint32_t mesh = 0; mesh < materials_; ++mesh) {
             if (!changed_[mesh]) continue;
@@ -322,13 +307,14 @@ ResultCode ProgressiveCompile::Run(MeshFactory* factory, SCXMeshGroup* group, Re
     set->maxResolution = set->finalResolution = positions_;
     if (positions_ != updates_->GetUpdateCount() || materials_ == 0) return ResultNotDefined;
     ResultCode result = Prepare(factory);
+    const CornerSource source(mesh_, layout_, materials_);
     if (Succeeded(result)) {
         SetResolution(positions_);
-        result = RecordsFitTheMesh() ? FirstPass() : ResultOutOfRange;
+        result = RecordsFitTheMesh() ? FirstPass(source) : ResultOutOfRange;
     }
-    if (Succeeded(result)) result = CountSteps();
+    if (Succeeded(result)) result = CountSteps(source);
     if (Succeeded(result)) result = SizeOutputs();
-    if (Succeeded(result)) result = NumberSteps();
+    if (Succeeded(result)) result = NumberSteps(source);
     if (Succeeded(result)) WriteVertices();
     if (Succeeded(result) && map) result = BuildMap(map);
     SetResolution(positions_);

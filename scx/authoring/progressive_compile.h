@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "scx/authoring/corner_walk.h"
 #include "scx/authoring/mesh_compiler.h"
 #include "scx/foundation/vector.h"
 #include "scx/scene/host_array.h"
@@ -21,61 +22,44 @@ public:
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
 
-    // A texture coordinate of the first layer: its index and the value there.
-    struct TexCoord {
-        uint32_t index;
-        float u, v;
-    };
     // One render vertex in the making: the attributes a corner brings along.
     struct Candidate {
         uint32_t mesh;
         Vector3 normal;
-        TexCoord texCoord;
+        CornerTexCoord texCoord;
         uint32_t number;  // kNone until numbered
         uint32_t next;    // next candidate of the same position
-    };
-    // What one face corner names at the mesh's current resolution.
-    struct Corner {
-        uint32_t position;
-        uint32_t mesh;
-        Vector3 normal;
-        TexCoord texCoord;
     };
     struct Search {
         uint32_t candidate;
         float dot;
     };
 
-    ResultCode ReadCorner(uint32_t face, uint32_t corner, Corner* out);
     float Dot(const Vector3& a, const Vector3& b) const;
     // Texture coordinates agree when their values are equal, whichever indices name them.
-    static bool SameTexCoord(const TexCoord& a, const TexCoord& b) {
+    static bool SameTexCoord(const CornerTexCoord& a, const CornerTexCoord& b) {
         return a.index == b.index || (a.u == b.u && a.v == b.v);
     }
     // The first candidate of the corner that matches within 0.999, or a new one.
-    ResultCode FirstMatch(const Corner& corner, uint32_t* candidate);
+    ResultCode FirstMatch(const AuthorCorner& corner, uint32_t* candidate);
     // The candidate of the corner with the largest dot product (none: kNone).
-    Search BestMatch(const Corner& corner) const;
-    ResultCode NewCandidate(const Corner& corner, uint32_t* candidate);
+    Search BestMatch(const AuthorCorner& corner) const;
+    ResultCode NewCandidate(const AuthorCorner& corner, uint32_t* candidate);
     // The candidate of a corner at the resolution below, made when none is within the crease.
-    ResultCode CandidateBelow(uint32_t face, uint32_t corner, uint32_t* candidate);
+    ResultCode CandidateBelow(const CornerWalk::Read& read, uint32_t* candidate);
     void SetResolution(uint32_t positions) { updates_->SetResolution(meshes_, positions); }
-    // The update names a corner of one of the first `faces` faces.
-    static bool NamesVisibleCorner(const FaceUpdate& update, uint32_t faces) {
-        return update.face >= 0 && uint32_t(update.face) < faces && update.corner < 3;
-    }
 
     // Pass 1 at full resolution, pass 2 downward (counting steps), pass 3 upward (numbering).
     ResultCode Prepare(MeshFactory* factory);
     // The faces at full resolution fit the mesh's allocation and the records never take away
     // more faces than are left.
     bool RecordsFitTheMesh() const;
-    ResultCode FirstPass();
-    ResultCode CountSteps();
+    ResultCode FirstPass(const CornerSource& source);
+    ResultCode CountSteps(const CornerSource& source);
     ResultCode SizeOutputs();
-    ResultCode NumberSteps();
+    ResultCode NumberSteps(const CornerSource& source);
     ResultCode AddFace(uint32_t face);
-    ResultCode AddFaceUpdate(const FaceUpdate& update);
+    ResultCode AddFaceUpdate(const FaceUpdate& update, const CornerWalk::Read& read);
     // The open step of a render mesh; null when the steps counted are used up.
     ResolutionUpdate* CurrentStep(uint32_t mesh) const;
     // The candidate's render vertex, numbered now (counting one vertex for the step) if needed.
@@ -93,7 +77,6 @@ private:
     uint32_t materials_ = 0;
     uint32_t positions_ = 0;
     bool hasNormals_ = false;
-    bool hasTexCoords_ = false;
 
     HostArray<Candidate> candidates_;
     uint32_t candidateCount_ = 0;

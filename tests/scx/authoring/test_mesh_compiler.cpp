@@ -323,6 +323,40 @@ TEST_F(MeshCompilerTest, ProgressiveOutputMatchesItsPinnedChecksum) {
     author->Release();
 }
 
+// A normal index beyond the mesh, met halfway through a large mesh's records going down or going
+// up, ends the compile with ResultOutOfRange wherever the corner reads had come to, and leaves the
+// author mesh at full resolution.
+TEST_F(MeshCompilerTest, ABadIndexDeepInALargeHistoryEndsTheCompile) {
+    PRMAuthorInterface* author = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author), ResultOk);
+    IMESH* input = MakeIMESH(Surface(scene_testing::Torus(120, 90), {2, true, false}));
+    PRMResult* result = nullptr;
+    ASSERT_EQ(author->Generate(input, nullptr, &result), ResultOk);
+    for (const bool below : {true, false}) {
+        SCOPED_TRACE(below ? "going down" : "going up");
+        ASSERT_EQ(IMESHToAuthorMesh(result->mesh, &authors_, false), ResultOk);
+        ASSERT_EQ(PRMUpdatesToAuthorRecords(result->updateSet, &updates_), ResultOk);
+        const uint32_t positions = updates_->GetUpdateCount();
+        FaceUpdate* bad = nullptr;
+        for (uint32_t r = positions / 2; r < positions && !bad; ++r) {
+            UpdateRecord& record = *updates_->GetUpdate(r);
+            for (uint32_t u = 0; u < record.faceUpdateCount && !bad; ++u)
+                if (record.faceUpdates[u].kind == face_update_kind::kNormal) bad = &record.faceUpdates[u];
+        }
+        ASSERT_NE(bad, nullptr);
+        (below ? bad->indexBelow : bad->indexAbove) = 1 << 30;
+        EXPECT_EQ(compiler_->CompileProgressive(135.0f, 0, authors_, updates_, &factory_, &group_, &set_, &map_),
+                  ResultOutOfRange);
+        EXPECT_EQ(map_, nullptr);
+        HeldAuthorMesh mesh(authors_, 0);
+        EXPECT_EQ(mesh->GetPositionCount(), positions);
+        Reset();
+    }
+    author->FreeResult(result);
+    IMESH::Free(input, nullptr, 0, false);
+    author->Release();
+}
+
 // Copying a generation's records while giving its face updates back, as a whole compile does,
 // yields the records of a plain copy; the torus's history fills several blocks of face updates,
 // and those already copied are gone before the copy ends.

@@ -1,0 +1,129 @@
+#pragma once
+// The corners a progressive compile reads: what a face corner names at the author mesh's current
+// resolution, and a walk that takes the mesh through its records one after another, reading at
+// each the corners its updates name. The reads are scattered over the mesh; a walk that goes ahead
+// on a thread of its own overlaps their cache misses with the work done with what was read.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "scx/authoring/author_mesh.h"
+#include "scx/authoring/author_mesh_group.h"
+#include "scx/authoring/author_update_records.h"
+#include "scx/foundation/result_code.h"
+#include "scx/foundation/vector.h"
+#include "scx/scene/host_array.h"
+
+namespace scx {
+
+// A texture coordinate of the first layer: its index and the value there.
+struct CornerTexCoord {
+    uint32_t index;
+    float u, v;
+};
+
+// What one face corner names at the mesh's current resolution.
+struct AuthorCorner {
+    uint32_t position;
+    uint32_t mesh;
+    Vector3 normal;
+    CornerTexCoord texCoord;
+};
+
+// Reads corners of an author mesh, each index checked against the mesh's full layout.
+class CornerSource {
+public:
+    CornerSource(AuthorMeshInterface* mesh, const AuthorMeshLayout& layout, uint32_t materials);
+
+    // ResultMaterialOutOfRange or ResultOutOfRange for an index beyond the layout.
+    ResultCode Read(uint32_t face, uint32_t corner, AuthorCorner* out) const;
+    uint32_t FaceCount() const { return mesh_->GetFaceCount(); }
+
+private:
+    AuthorMeshInterface* mesh_;
+    const AuthorMeshLayout& layout_;
+    uint32_t materials_;
+};
+
+// The update names a corner of one of the first `faces` faces.
+inline bool NamesVisibleCorner(const FaceUpdate& update, uint32_t faces) {
+    return update.face >= 0 && uint32_t(update.face) < faces && update.corner < 3;
+}
+
+class CornerWalk {
+public:
+    enum class Direction {
+        // Records from the last down to 0, each corner read with the record taken away.
+        kDownward,
+        // Records from 0 up, each corner read with the record applied.
+        kUpward,
+    };
+    struct Read {
+        AuthorCorner corner;
+        ResultCode result;
+    };
+    // One record: the face count with the record applied, and a read per update naming a corner
+    // of those faces, in the record's order.
+    struct Step {
+        uint32_t faces;
+        const Read* reads;
+    };
+
+    // A downward walk begins with the mesh at resolution `records`. Until the walk ends only the
+    // walk changes the mesh's resolution or reads it. `ahead`: the walk goes ahead on a thread of
+    // its own (where one can be started); otherwise each batch of records is read when asked for.
+    CornerWalk(const CornerSource& source, AuthorMeshGroupInterface* meshes, AuthorUpdateRecordGroupInterface* updates,
+               uint32_t records, Direction direction, bool ahead);
+    ~CornerWalk();
+    CornerWalk(const CornerWalk&) = delete;
+    CornerWalk& operator=(const CornerWalk&) = delete;
+
+    // The next record's step, valid until the next call. ResultOutOfMemory when the reads found
+    // no room; ResultOutOfRange past the last record.
+    ResultCode Next(Step* step);
+
+private:
+    // Batches small enough to stay in the caches, each allocated once: a batch ends at the record
+    // that would take its reads past kBatchReads (one record alone may take more).
+    static constexpr uint32_t kBatches = 3;
+    static constexpr uint32_t kBatchRecords = 1024;
+    static constexpr uint32_t kBatchReads = 4096;
+    struct Walked {
+        uint32_t faces;
+        uint32_t firstRead;
+    };
+    struct Batch {
+        HostArray<Walked> steps;
+        HostArray<Read> reads;
+        uint32_t stepCount = 0;
+        ResultCode result = ResultOk;  // the failure that ended the walk after these steps
+    };
+
+    void StartThread();
+    void Run();
+    // Walks the next records into the batch; false when the walk is over.
+    bool Fill(Batch& batch);
+    void Stop();
+
+    const CornerSource& source_;
+    AuthorMeshGroupInterface* meshes_;
+    AuthorUpdateRecordGroupInterface* updates_;
+    const uint32_t records_;
+    const Direction direction_;
+    uint32_t walked_ = 0;  // records read so far
+    uint32_t handedOut_ = 0;  // steps given to the caller
+
+    Batch batches_[kBatches];
+    uint32_t filled_ = 0;    // batches filled, counted from the first
+    uint32_t released_ = 0;  // batches the caller is done with
+    bool holding_ = false;   // the caller reads batch `released_`
+    uint32_t nextStep_ = 0;  // of the batch held
+    bool stopping_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread reader_;
+};
+
+}  // namespace scx

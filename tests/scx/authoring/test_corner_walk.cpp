@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "prm_fixture.h"
+#include "scx/authoring/corner_walk.h"
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
+
+namespace {
+
+using namespace scx;
+using namespace authoring_test;
+
+uint32_t VisibleUpdates(const UpdateRecord& record, uint32_t faces) {
+    uint32_t visible = 0;
+    for (uint32_t u = 0; u < record.faceUpdateCount; ++u) visible += NamesVisibleCorner(record.faceUpdates[u], faces);
+    return visible;
+}
+
+bool SameRead(const CornerWalk::Read& a, const CornerWalk::Read& b) {
+    return a.result == b.result && (Failed(a.result) || std::memcmp(&a.corner, &b.corner, sizeof(AuthorCorner)) == 0);
+}
+
+// A contracted textured torus of two materials as an author mesh and its records.
+class CornerWalkTest : public AuthoringTest {
+protected:
+    void SetUp() override {
+        AuthoringTest::SetUp();
+        PRMAuthorInterface* author = nullptr;
+        ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author), ResultOk);
+        IMESH* input = MakeIMESH(Surface(scene_testing::Torus(60, 40), {2, true, false}));
+        PRMResult* result = nullptr;
+        ASSERT_EQ(author->Generate(input, nullptr, &result), ResultOk);
+        ASSERT_EQ(IMESHToAuthorMesh(result->mesh, &meshes_, false), ResultOk);
+        ASSERT_EQ(PRMUpdatesToAuthorRecords(result->updateSet, &updates_), ResultOk);
+        author->FreeResult(result);
+        author->Release();
+        IMESH::Free(input, nullptr, 0, false);
+        mesh_ = meshes_->GetMesh(0);
+        mesh_->GetLayout(&layout_);
+        records_ = updates_->GetUpdateCount();
+    }
+    void TearDown() override {
+        ReleaseAndClear(mesh_);
+        ReleaseAndClear(updates_);
+        ReleaseAndClear(meshes_);
+        AuthoringTest::TearDown();
+    }
+
+    struct Walked {
+        uint32_t faces;
+        std::vector<CornerWalk::Read> reads;
+    };
+    // Every step of a whole walk, the reads of each copied; the mesh starts at full resolution.
+    std::vector<Walked> WalkAll(CornerWalk::Direction direction, bool ahead) {
+        updates_->SetResolution(meshes_, records_);
+        const CornerSource source(mesh_, layout_, 2);
+        CornerWalk walk(source, meshes_, updates_, records_, direction, ahead);
+        std::vector<Walked> steps;
+        for (uint32_t i = 0; i < records_; ++i) {
+            const uint32_t r = direction == CornerWalk::Direction::kDownward ? records_ - 1 - i : i;
+            CornerWalk::Step step;
+            EXPECT_EQ(walk.Next(&step), ResultOk);
+            steps.push_back({step.faces, {step.reads, step.reads + VisibleUpdates(*updates_->GetUpdate(r), step.faces)}});
+        }
+        CornerWalk::Step past;
+        EXPECT_EQ(walk.Next(&past), ResultOutOfRange);
+        return steps;
+    }
+
+    AuthorMeshGroupInterface* meshes_ = nullptr;
+    AuthorUpdateRecordGroupInterface* updates_ = nullptr;
+    AuthorMeshInterface* mesh_ = nullptr;
+    AuthorMeshLayout layout_;
+    uint32_t records_ = 0;
+};
+
+// Walked ahead on a thread, both ways, the steps are those of a walk read batch by batch when
+// asked for, and their reads are the corners the mesh names at the step's resolution.
+TEST_F(CornerWalkTest, WalkingAheadGivesTheStepsOfAWalkReadWhenAskedFor) {
+    for (const auto direction : {CornerWalk::Direction::kDownward, CornerWalk::Direction::kUpward}) {
+        const bool downward = direction == CornerWalk::Direction::kDownward;
+        SCOPED_TRACE(downward ? "downward" : "upward");
+        const std::vector<Walked> asked = WalkAll(direction, false);
+        const std::vector<Walked> ahead = WalkAll(direction, true);
+        ASSERT_EQ(ahead.size(), asked.size());
+        uint64_t reads = 0;
+        for (uint32_t i = 0; i < asked.size(); ++i) {
+            ASSERT_EQ(ahead[i].faces, asked[i].faces) << i;
+            ASSERT_EQ(ahead[i].reads.size(), asked[i].reads.size()) << i;
+            for (uint32_t k = 0; k < asked[i].reads.size(); ++k) ASSERT_TRUE(SameRead(ahead[i].reads[k], asked[i].reads[k])) << i;
+            reads += asked[i].reads.size();
+        }
+        EXPECT_GT(reads, 3u * records_);  // more than one batch holds
+
+        // Spot checks against the mesh itself, set to a step's resolution.
+        const CornerSource source(mesh_, layout_, 2);
+        for (const uint32_t i : {0u, records_ / 3, records_ - 1}) {
+            const uint32_t r = downward ? records_ - 1 - i : i;
+            updates_->SetResolution(meshes_, r + 1);
+            EXPECT_EQ(asked[i].faces, mesh_->GetFaceCount());
+            updates_->SetResolution(meshes_, downward ? r : r + 1);
+            const UpdateRecord& record = *updates_->GetUpdate(r);
+            uint32_t k = 0;
+            for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
+                const FaceUpdate& update = record.faceUpdates[u];
+                if (!NamesVisibleCorner(update, asked[i].faces)) continue;
+                CornerWalk::Read direct{};
+                direct.result = source.Read(uint32_t(update.face), update.corner, &direct.corner);
+                EXPECT_TRUE(SameRead(asked[i].reads[k++], direct)) << i << " " << u;
+            }
+        }
+    }
+}
+
+// A read that fails comes with its step; a walk left halfway ends with its owner.
+TEST_F(CornerWalkTest, AFailedReadComesWithItsStepAndAnAbandonedWalkEnds) {
+    const uint32_t r = records_ / 2;
+    UpdateRecord& record = *updates_->GetUpdate(r);
+    FaceUpdate* bad = nullptr;
+    for (uint32_t u = 0; u < record.faceUpdateCount && !bad; ++u)
+        if (record.faceUpdates[u].kind == face_update_kind::kNormal) bad = &record.faceUpdates[u];
+    ASSERT_NE(bad, nullptr);
+    bad->indexBelow = 1 << 30;
+    for (const bool ahead : {false, true}) {
+        updates_->SetResolution(meshes_, records_);
+        const CornerSource source(mesh_, layout_, 2);
+        CornerWalk walk(source, meshes_, updates_, records_, CornerWalk::Direction::kDownward, ahead);
+        CornerWalk::Step step;
+        for (uint32_t i = records_; i-- > r;) ASSERT_EQ(walk.Next(&step), ResultOk);
+        bool failed = false;
+        for (uint32_t k = 0; k < VisibleUpdates(record, step.faces); ++k)
+            failed |= step.reads[k].result == ResultOutOfRange;
+        EXPECT_TRUE(failed) << ahead;
+    }
+}
+
+}  // namespace
