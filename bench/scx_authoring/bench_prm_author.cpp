@@ -25,8 +25,8 @@ namespace {
 
 using namespace scx;
 
-constexpr uint32_t kRings = 500;
-constexpr uint32_t kSegments = 250;
+constexpr uint32_t kRings = 250;
+constexpr uint32_t kSegments = 200;  // 2 x 250 x 200 = 100,000 triangles
 
 struct Surface {
     std::vector<float> positions;  // x, y, z per vertex
