@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "scx/authoring/prm_resolution.h"
+#include "scx/foundation/class_ids.h"
+#include "scx/foundation/component_registry.h"
 
 namespace authoring_test {
 
@@ -186,6 +188,19 @@ uint64_t Checksum(const std::vector<uint32_t>& words) {
     for (uint32_t word : words)
         for (uint32_t shift = 0; shift < 32; shift += 8) hash = (hash ^ ((word >> shift) & 0xFF)) * 1099511628211ull;
     return hash;
+}
+
+Contracted::Contracted(const TestMesh& mesh) : input_(MakeIMESH(mesh)) {
+    EXPECT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author_), ResultOk);
+    if (author_) {
+        EXPECT_EQ(author_->Generate(input_, nullptr, &result_), ResultOk);
+    }
+}
+
+Contracted::~Contracted() {
+    if (author_) author_->FreeResult(result_);
+    ReleaseAndClear(author_);
+    IMESH::Free(input_, nullptr, 0, false);
 }
 
 }  // namespace authoring_test

@@ -23,6 +23,24 @@ TestMesh Surface(const scene_testing::MeshData& data, const SurfaceOptions& opti
 // A new IMESH holding the test mesh (freed by the caller with IMESH::Free).
 scx::IMESH* MakeIMESH(const TestMesh& mesh);
 
+// A test mesh contracted by an author of its own; the input, the result and the author go with
+// it. The result is null (and the test has failed) when the contraction did not succeed.
+class Contracted {
+public:
+    explicit Contracted(const TestMesh& mesh);
+    ~Contracted();
+    Contracted(const Contracted&) = delete;
+    Contracted& operator=(const Contracted&) = delete;
+
+    scx::PRMAuthorInterface* Author() const { return author_; }
+    scx::PRMResult* Result() const { return result_; }
+
+private:
+    scx::PRMAuthorInterface* author_ = nullptr;
+    scx::IMESH* input_ = nullptr;
+    scx::PRMResult* result_ = nullptr;
+};
+
 // Every kept input face comes back at full resolution through the maps with its corners' positions,
 // normals, texture coordinates and material; `droppedFaces` input faces are dropped and every
 // vertex used by a kept face is kept.

@@ -5,8 +5,6 @@
 
 #include "prm_fixture.h"
 #include "scx/authoring/corner_walk.h"
-#include "scx/foundation/class_ids.h"
-#include "scx/foundation/component_registry.h"
 
 namespace {
 
@@ -28,16 +26,11 @@ class CornerWalkTest : public AuthoringTest {
 protected:
     void SetUp() override {
         AuthoringTest::SetUp();
-        PRMAuthorInterface* author = nullptr;
-        ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author), ResultOk);
-        IMESH* input = MakeIMESH(Surface(scene_testing::Torus(60, 40), {2, true, false}));
-        PRMResult* result = nullptr;
-        ASSERT_EQ(author->Generate(input, nullptr, &result), ResultOk);
+        const Contracted contracted(Surface(scene_testing::Torus(60, 40), {2, true, false}));
+        const PRMResult* result = contracted.Result();
+        ASSERT_NE(result, nullptr);
         ASSERT_EQ(IMESHToAuthorMesh(result->mesh, &meshes_, false), ResultOk);
         ASSERT_EQ(PRMUpdatesToAuthorRecords(result->updateSet, &updates_), ResultOk);
-        author->FreeResult(result);
-        author->Release();
-        IMESH::Free(input, nullptr, 0, false);
         mesh_ = meshes_->GetMesh(0);
         mesh_->GetLayout(&layout_);
         records_ = updates_->GetUpdateCount();

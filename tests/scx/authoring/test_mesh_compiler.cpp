@@ -292,8 +292,6 @@ std::vector<uint32_t> CompiledWords(const SCXMeshGroup& group, const RenderUpdat
 // was first built (the large meshes: before their corners were read on a thread of their own): any
 // change to what it computes shows here.
 TEST_F(MeshCompilerTest, ProgressiveOutputMatchesItsPinnedChecksum) {
-    PRMAuthorInterface* author = nullptr;
-    ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author), ResultOk);
     struct {
         const char* name;
         TestMesh mesh;
@@ -306,9 +304,9 @@ TEST_F(MeshCompilerTest, ProgressiveOutputMatchesItsPinnedChecksum) {
         {"large creased ripple, face normals", Surface(CreasedRipple(110), {3, true, true}), 60.0f, 2491241193785745015ull},
     };
     for (const auto& c : cases) {
-        IMESH* input = MakeIMESH(c.mesh);
-        PRMResult* result = nullptr;
-        ASSERT_EQ(author->Generate(input, nullptr, &result), ResultOk) << c.name;
+        const Contracted contracted(c.mesh);
+        const PRMResult* result = contracted.Result();
+        ASSERT_NE(result, nullptr) << c.name;
         ASSERT_EQ(IMESHToAuthorMesh(result->mesh, &authors_, false), ResultOk);
         ASSERT_EQ(PRMUpdatesToAuthorRecords(result->updateSet, &updates_), ResultOk);
         ASSERT_EQ(compiler_->CompileProgressive(c.crease, 0, authors_, updates_, &factory_, &group_, &set_, &map_),
@@ -316,22 +314,17 @@ TEST_F(MeshCompilerTest, ProgressiveOutputMatchesItsPinnedChecksum) {
             << c.name;
         EXPECT_TRUE(set_.FitsMeshes(*group_)) << c.name;
         EXPECT_EQ(Checksum(CompiledWords(*group_, set_, *map_)), c.checksum) << c.name;
-        author->FreeResult(result);
-        IMESH::Free(input, nullptr, 0, false);
         Reset();
     }
-    author->Release();
 }
 
 // A normal index beyond the mesh, met halfway through a large mesh's records going down or going
 // up, ends the compile with ResultOutOfRange wherever the corner reads had come to, and leaves the
 // author mesh at full resolution.
 TEST_F(MeshCompilerTest, ABadIndexDeepInALargeHistoryEndsTheCompile) {
-    PRMAuthorInterface* author = nullptr;
-    ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author), ResultOk);
-    IMESH* input = MakeIMESH(Surface(scene_testing::Torus(120, 90), {2, true, false}));
-    PRMResult* result = nullptr;
-    ASSERT_EQ(author->Generate(input, nullptr, &result), ResultOk);
+    const Contracted contracted(Surface(scene_testing::Torus(120, 90), {2, true, false}));
+    const PRMResult* result = contracted.Result();
+    ASSERT_NE(result, nullptr);
     for (const bool below : {true, false}) {
         SCOPED_TRACE(below ? "going down" : "going up");
         ASSERT_EQ(IMESHToAuthorMesh(result->mesh, &authors_, false), ResultOk);
@@ -352,25 +345,20 @@ TEST_F(MeshCompilerTest, ABadIndexDeepInALargeHistoryEndsTheCompile) {
         EXPECT_EQ(mesh->GetPositionCount(), positions);
         Reset();
     }
-    author->FreeResult(result);
-    IMESH::Free(input, nullptr, 0, false);
-    author->Release();
 }
 
 // Copying a generation's records while giving its face updates back, as a whole compile does,
 // yields the records of a plain copy; the torus's history fills several blocks of face updates,
 // and those already copied are gone before the copy ends.
 TEST_F(MeshCompilerTest, RecordsCopiedWhileTheirUpdatesAreReleasedMatchAPlainCopy) {
-    PRMAuthorInterface* author = nullptr;
-    ASSERT_EQ(CreateComponent(clsid::CSCXPRMAuthor, &author), ResultOk);
-    IMESH* input = MakeIMESH(Surface(scene_testing::Torus(120, 90), {2, true, false}));
-    PRMResult* result = nullptr;
-    ASSERT_EQ(author->Generate(input, nullptr, &result), ResultOk);
+    const Contracted contracted(Surface(scene_testing::Torus(120, 90), {2, true, false}));
+    PRMResult* result = contracted.Result();
+    ASSERT_NE(result, nullptr);
     AuthorUpdateRecordGroupInterface* plain = nullptr;
     const std::size_t blocksBeforePlain = host().LiveBlocks();
     ASSERT_EQ(PRMUpdatesToAuthorRecords(result->updateSet, &plain), ResultOk);
     const std::size_t plainBlocks = host().LiveBlocks() - blocksBeforePlain;
-    ASSERT_EQ(PRMResultToAuthorRecords(author, result, &updates_), ResultOk);
+    ASSERT_EQ(PRMResultToAuthorRecords(contracted.Author(), result, &updates_), ResultOk);
     EXPECT_LT(host().LiveBlocks() - blocksBeforePlain - plainBlocks, plainBlocks);
 
     ASSERT_EQ(updates_->GetUpdateCount(), plain->GetUpdateCount());
@@ -393,9 +381,6 @@ TEST_F(MeshCompilerTest, RecordsCopiedWhileTheirUpdatesAreReleasedMatchAPlainCop
     }
     EXPECT_GT(faceUpdates, 3u * 65536u);
     plain->Release();
-    author->FreeResult(result);
-    IMESH::Free(input, nullptr, 0, false);
-    author->Release();
 }
 
 }  // namespace
