@@ -23,6 +23,39 @@ void PRMGenerator::RecordFinalVertex(uint32_t vertex) {
     if (Failed(recorded)) Fail(recorded);
 }
 
+// Inlined into the loop, so that each call keeps only its own part.
+[[gnu::always_inline]] inline void PRMGenerator::Prefetch(uint32_t pair, Ahead part) const {
+    if (pair == kPRMNone) return;
+    const PRMPair& record = pairs_[pair];
+    if (part == Ahead::kPair) return __builtin_prefetch(&record);
+    for (uint32_t v : {record.a, record.b}) {
+        const PRMVertex& vertex = vertices_[v];
+        if (part == Ahead::kVertices) {
+            __builtin_prefetch(&vertex);
+            __builtin_prefetch(&vertex.pairs);
+            continue;
+        }
+        for (uint32_t other : vertex.pairs) {
+            if (part == Ahead::kVertexPairs) {
+                __builtin_prefetch(&pairs_[other]);
+                queue_.PrefetchPlace(other);
+                continue;
+            }
+            if (part == Ahead::kFaces) queue_.PrefetchEntry(other);
+            for (uint32_t face : pairs_[other].faces) {
+                if (part == Ahead::kFaces) {
+                    __builtin_prefetch(&faces_[face]);
+                    __builtin_prefetch(&faceMark_[face]);
+                    continue;
+                }
+                const uint32_t input = uint32_t(faces_[face].index);
+                __builtin_prefetch(&mesh_->faces[3 * input]);
+                if (mesh_->faceAttributes) __builtin_prefetch(&mesh_->faceAttributes[input]);
+            }
+        }
+    }
+}
+
 bool PRMGenerator::Step() {
     if (queue_.Empty()) {
         if (lastSurvivor_ != kPRMNone) RecordFinalVertex(lastSurvivor_);
@@ -30,6 +63,10 @@ bool PRMGenerator::Step() {
         return false;
     }
     const uint32_t pair = queue_.Pop();
+    // Most often the pair was first in the queue a step ago, and its records up to its faces are in.
+    Prefetch(pair, Ahead::kMeshCorners);
+    const uint32_t next = queue_.Empty() ? kPRMNone : queue_.Top();
+    Prefetch(next, Ahead::kPair);
     if (!TestPair(pair) && retries_ < queue_.Size()) {
         queue_.Insert(pair, pairs_[pair].cost);
         ++retries_;
@@ -43,7 +80,9 @@ bool PRMGenerator::Step() {
         for (uint32_t other : vertices_[pairs_[pair].b].pairs) queue_.Remove(other);
     }
 
+    Prefetch(next, Ahead::kVertices);
     const uint32_t k = Contract(pair);
+    Prefetch(next, Ahead::kVertexPairs);
     lastSurvivor_ = k;
     ++contractions_;
     if (vertices_[k].pairs.Empty()) {
@@ -63,6 +102,7 @@ bool PRMGenerator::Step() {
         }
         queue_.Update(other, record.cost);
     }
+    if (!queue_.Empty() && queue_.Top() == next) Prefetch(next, Ahead::kFaces);
     if (settings_.progressCallback && progress_ % settings_.progressInterval == 0) {
         settings_.progressCallback(int32_t(queue_.Size()));
         progress_ = 0;

@@ -26,6 +26,14 @@ public:
     // Gives a queued pair a new cost, ordered as though it were taken out and inserted again; a pair
     // not queued is inserted.
     void Update(uint32_t pair, float cost);
+    // The first pair, left in the queue; the queue must not be empty.
+    uint32_t Top() const { return heap_[0].pair; }
+    // Loads ahead, without waiting, where the pair's heap place is kept; then, once that is in, the
+    // pair's heap entry.
+    void PrefetchPlace(uint32_t pair) const { __builtin_prefetch(&place_[pair]); }
+    void PrefetchEntry(uint32_t pair) const {
+        if (place_[pair] != kNotQueued) __builtin_prefetch(&heap_[place_[pair]]);
+    }
     bool Contains(uint32_t pair) const { return place_[pair] != kNotQueued; }
     uint32_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }

@@ -85,6 +85,14 @@ private:
 
     // Contraction loop.
     bool Step();
+    // What the contraction of a pair reads, in the order each part's place becomes known: the
+    // pair, its vertices, their pairs (and queue places), those pairs' faces (and marks and queue
+    // entries), the faces' corners and attributes in the mesh.
+    enum class Ahead { kPair, kVertices, kVertexPairs, kFaces, kMeshCorners };
+    // Loads one part ahead without waiting for it, reading the parts before it, which an earlier
+    // call brought in. The records around a pair lie far from those around the one before, so the
+    // loads of the next pair's run while this one contracts.
+    void Prefetch(uint32_t pair, Ahead part) const;
     bool TestPair(uint32_t pair);
     // The fold test's normal of the face as its corners now are; computed once per corner move.
     Vec3f FoldNormalOf(uint32_t face);

@@ -536,7 +536,11 @@ TEST_F(PRMPartsTest, EqualCostsLeaveTheQueueInInsertionOrder) {
     queue.Remove(3);
     queue.Insert(3, 1.0f);  // now behind pair 5
     std::vector<uint32_t> order;
-    while (!queue.Empty()) order.push_back(queue.Pop());
+    while (!queue.Empty()) {
+        const uint32_t top = queue.Top();
+        order.push_back(queue.Pop());
+        EXPECT_EQ(top, order.back());
+    }
     EXPECT_EQ(order, (std::vector<uint32_t>{4, 1, 5, 3, 0, 2}));
 }
 
