@@ -93,13 +93,15 @@ bool CornerWalk::Fill(Batch& batch) {
         if (!downward) updates_->SetResolution(meshes_, r + 1);
         const uint32_t faces = source_.FaceCount();
         if (downward) updates_->SetResolution(meshes_, r);
-        batch.steps[batch.stepCount++] = {faces, readCount};
+        const uint32_t firstRead = readCount;
         for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
             const FaceUpdate& update = record.faceUpdates[u];
             if (!NamesVisibleCorner(update, faces)) continue;
             Read& read = batch.reads[readCount++];
+            read.update = &update;
             read.result = source_.Read(uint32_t(update.face), update.corner, &read.corner);
         }
+        batch.steps[batch.stepCount++] = {faces, firstRead, readCount - firstRead};
     }
     return walked_ < records_;
 }
@@ -111,7 +113,7 @@ ResultCode CornerWalk::Next(Step* step) {
             Batch& batch = batches_[released_ % kBatches];
             if (nextStep_ < batch.stepCount) {
                 const Walked& walked = batch.steps[nextStep_++];
-                *step = {walked.faces, batch.reads.Data() + walked.firstRead};
+                *step = {walked.faces, batch.reads.Data() + walked.firstRead, walked.readCount};
                 ++handedOut_;
                 return ResultOk;
             }

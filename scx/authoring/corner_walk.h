@@ -61,6 +61,7 @@ public:
         kUpward,
     };
     struct Read {
+        const FaceUpdate* update;  // the record's update naming the corner
         AuthorCorner corner;
         ResultCode result;
     };
@@ -69,6 +70,7 @@ public:
     struct Step {
         uint32_t faces;
         const Read* reads;
+        uint32_t readCount;
     };
 
     // A downward walk begins with the mesh at resolution `records`. Until the walk ends only the
@@ -93,6 +95,7 @@ private:
     struct Walked {
         uint32_t faces;
         uint32_t firstRead;
+        uint32_t readCount;
     };
     struct Batch {
         HostArray<Walked> steps;

@@ -131,14 +131,11 @@ ResultCode ProgressiveCompile::CountSteps(const CornerSource& source) {
         CornerWalk::Step step;
         if (const ResultCode result = walk.Next(&step); Failed(result)) return result;
         std::memset(changed_.Data(), 0, materials_);
-        const CornerWalk::Read* read = step.reads;
-        for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
-            const FaceUpdate& update = record.faceUpdates[u];
-            if (!NamesVisibleCorner(update, step.faces)) continue;
-            const uint32_t face = uint32_t(update.face);
+        for (const CornerWalk::Read* read = step.reads; read < step.reads + step.readCount; ++read) {
+            const uint32_t face = uint32_t(read->update->face);
             ++faceUpdateCounts_[faceMesh_[face]];
             changed_[faceMesh_[face]] = 1;
-            if (const ResultCode result = CandidateBelow(*read++, &cornerCandidate_[3 * face + update.corner]);
+            if (const ResultCode result = CandidateBelow(*read, &cornerCandidate_[3 * face + read->update->corner]);
                 Failed(result))
                 return result;
         }
@@ -202,8 +199,9 @@ ResultCode ProgressiveCompile::AddFace(uint32_t face) {
     return ResultOk;
 }
 
-ResultCode ProgressiveCompile::AddFaceUpdate(const FaceUpdate& update, const CornerWalk::Read& corner) {
+ResultCode ProgressiveCompile::AddFaceUpdate(const CornerWalk::Read& corner) {
     if (Failed(corner.result)) return corner.result;
+    const FaceUpdate& update = *corner.update;
     const uint32_t face = uint32_t(update.face);
     const AuthorCorner& read = corner.corner;
     changed_[read.mesh] = 1;
@@ -239,12 +237,8 @@ ResultCode ProgressiveCompile::NumberSteps(const CornerSource& source) {
         std::memset(changed_.Data(), 0, materials_);
         for (uint32_t face = step.faces - record.facesAdded; face < step.faces; ++face)
             if (const ResultCode result = AddFace(face); Failed(result)) return result;
-        const CornerWalk::Read* read = step.reads;
-        for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
-            const FaceUpdate& update = record.faceUpdates[u];
-            if (!NamesVisibleCorner(update, step.faces)) continue;
-            if (const ResultCode result = AddFaceUpdate(update, *read++); Failed(result)) return result;
-        }
+        for (const CornerWalk::Read* read = step.reads; read < step.reads + step.readCount; ++read)
+            if (const ResultCode result = AddFaceUpdate(*read); Failed(result)) return result;
         for (uint32_t mesh = 0; mesh < materials_; ++mesh) {
             if (!changed_[mesh]) continue;
             MeshUpdateList* list = set_->updateLists[mesh];

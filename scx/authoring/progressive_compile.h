@@ -59,7 +59,7 @@ private:
     ResultCode SizeOutputs();
     ResultCode NumberSteps(const CornerSource& source);
     ResultCode AddFace(uint32_t face);
-    ResultCode AddFaceUpdate(const FaceUpdate& update, const CornerWalk::Read& read);
+    ResultCode AddFaceUpdate(const CornerWalk::Read& read);
     // The open step of a render mesh; null when the steps counted are used up.
     ResolutionUpdate* CurrentStep(uint32_t mesh) const;
     // The candidate's render vertex, numbered now (counting one vertex for the step) if needed.

@@ -11,12 +11,6 @@ namespace {
 using namespace scx;
 using namespace authoring_test;
 
-uint32_t VisibleUpdates(const UpdateRecord& record, uint32_t faces) {
-    uint32_t visible = 0;
-    for (uint32_t u = 0; u < record.faceUpdateCount; ++u) visible += NamesVisibleCorner(record.faceUpdates[u], faces);
-    return visible;
-}
-
 bool SameRead(const CornerWalk::Read& a, const CornerWalk::Read& b) {
     return a.result == b.result && (Failed(a.result) || std::memcmp(&a.corner, &b.corner, sizeof(AuthorCorner)) == 0);
 }
@@ -53,10 +47,9 @@ protected:
         CornerWalk walk(source, meshes_, updates_, records_, direction, ahead);
         std::vector<Walked> steps;
         for (uint32_t i = 0; i < records_; ++i) {
-            const uint32_t r = direction == CornerWalk::Direction::kDownward ? records_ - 1 - i : i;
             CornerWalk::Step step;
             EXPECT_EQ(walk.Next(&step), ResultOk);
-            steps.push_back({step.faces, {step.reads, step.reads + VisibleUpdates(*updates_->GetUpdate(r), step.faces)}});
+            steps.push_back({step.faces, {step.reads, step.reads + step.readCount}});
         }
         CornerWalk::Step past;
         EXPECT_EQ(walk.Next(&past), ResultOutOfRange);
@@ -100,10 +93,13 @@ TEST_F(CornerWalkTest, WalkingAheadGivesTheStepsOfAWalkReadWhenAskedFor) {
             for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
                 const FaceUpdate& update = record.faceUpdates[u];
                 if (!NamesVisibleCorner(update, asked[i].faces)) continue;
+                ASSERT_LT(k, asked[i].reads.size()) << i;
+                EXPECT_EQ(asked[i].reads[k].update, &update) << i << " " << u;
                 CornerWalk::Read direct{};
                 direct.result = source.Read(uint32_t(update.face), update.corner, &direct.corner);
                 EXPECT_TRUE(SameRead(asked[i].reads[k++], direct)) << i << " " << u;
             }
+            EXPECT_EQ(k, asked[i].reads.size()) << i;
         }
     }
 }
@@ -124,8 +120,7 @@ TEST_F(CornerWalkTest, AFailedReadComesWithItsStepAndAnAbandonedWalkEnds) {
         CornerWalk::Step step;
         for (uint32_t i = records_; i-- > r;) ASSERT_EQ(walk.Next(&step), ResultOk);
         bool failed = false;
-        for (uint32_t k = 0; k < VisibleUpdates(record, step.faces); ++k)
-            failed |= step.reads[k].result == ResultOutOfRange;
+        for (uint32_t k = 0; k < step.readCount; ++k) failed |= step.reads[k].result == ResultOutOfRange;
         EXPECT_TRUE(failed) << ahead;
     }
 }
