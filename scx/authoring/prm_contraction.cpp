@@ -1,4 +1,5 @@
 #include "scx/authoring/prm_generator.h"
+#include "scx/foundation/prefetch.h"
 
 namespace scx {
 namespace {
@@ -27,30 +28,30 @@ void PRMGenerator::RecordFinalVertex(uint32_t vertex) {
 [[gnu::always_inline]] inline void PRMGenerator::Prefetch(uint32_t pair, Ahead part) const {
     if (pair == kPRMNone) return;
     const PRMPair& record = pairs_[pair];
-    if (part == Ahead::kPair) return __builtin_prefetch(&record);
+    if (part == Ahead::kPair) return PrefetchLine(&record);
     for (uint32_t v : {record.a, record.b}) {
         const PRMVertex& vertex = vertices_[v];
         if (part == Ahead::kVertices) {
-            __builtin_prefetch(&vertex);
-            __builtin_prefetch(&vertex.pairs);
+            PrefetchLine(&vertex);
+            PrefetchLine(&vertex.pairs);
             continue;
         }
         for (uint32_t other : vertex.pairs) {
             if (part == Ahead::kVertexPairs) {
-                __builtin_prefetch(&pairs_[other]);
+                PrefetchLine(&pairs_[other]);
                 queue_.PrefetchPlace(other);
                 continue;
             }
             if (part == Ahead::kFaces) queue_.PrefetchEntry(other);
             for (uint32_t face : pairs_[other].faces) {
                 if (part == Ahead::kFaces) {
-                    __builtin_prefetch(&faces_[face]);
-                    __builtin_prefetch(&faceMark_[face]);
+                    PrefetchLine(&faces_[face]);
+                    PrefetchLine(&faceMark_[face]);
                     continue;
                 }
                 const uint32_t input = uint32_t(faces_[face].index);
-                __builtin_prefetch(&mesh_->faces[3 * input]);
-                if (mesh_->faceAttributes) __builtin_prefetch(&mesh_->faceAttributes[input]);
+                PrefetchLine(&mesh_->faces[3 * input]);
+                if (mesh_->faceAttributes) PrefetchLine(&mesh_->faceAttributes[input]);
             }
         }
     }

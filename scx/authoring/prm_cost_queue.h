@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "scx/foundation/prefetch.h"
 #include "scx/foundation/result_code.h"
 #include "scx/scene/host_array.h"
 
@@ -30,9 +31,9 @@ public:
     uint32_t Top() const { return heap_[0].pair; }
     // Loads ahead, without waiting, where the pair's heap place is kept; then, once that is in, the
     // pair's heap entry.
-    void PrefetchPlace(uint32_t pair) const { __builtin_prefetch(&place_[pair]); }
+    void PrefetchPlace(uint32_t pair) const { PrefetchLine(&place_[pair]); }
     void PrefetchEntry(uint32_t pair) const {
-        if (place_[pair] != kNotQueued) __builtin_prefetch(&heap_[place_[pair]]);
+        if (place_[pair] != kNotQueued) PrefetchLine(&heap_[place_[pair]]);
     }
     bool Contains(uint32_t pair) const { return place_[pair] != kNotQueued; }
     uint32_t Size() const { return size_; }

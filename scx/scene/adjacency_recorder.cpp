@@ -57,6 +57,7 @@ ResultCode AdjacencyRecorder::RecordResolution(uint32_t resolution) {
             state.upperBound = 0;
             continue;
         }
+        LoadAhead(j);
         const uint32_t added = owner_.Step(j, state.stepsApplied - 1).facesAdded;
         state.upperBound = state.facesInUse;
         state.facesInUse = added < state.facesInUse ? state.facesInUse - added : 0;
@@ -157,6 +158,67 @@ ResultCode AdjacencyRecorder::UpdateEdgeOwners() {
         }
     }
     return ResultOk;
+}
+
+void AdjacencyRecorder::LoadAhead(uint32_t mesh) const {
+    const MeshState& state = owner_.states_[mesh];
+    const MeshUpdateList& list = *owner_.set_->updateLists[mesh];
+    // The updates and faces of the steps still applied end here.
+    uint32_t updatesEnd = state.faceUpdatesApplied;
+    uint32_t facesEnd = state.facesInUse;
+    for (uint32_t ahead = 0; ahead <= kLoadFaces && ahead < state.stepsApplied; ++ahead) {
+        const ResolutionUpdate& step = owner_.Step(mesh, state.stepsApplied - 1 - ahead);
+        const uint32_t updates = std::min(step.faceUpdateCount, updatesEnd);
+        const uint32_t added = std::min(step.facesAdded, facesEnd);
+        updatesEnd -= updates;
+        facesEnd -= added;
+        if (ahead > 0) LoadStepAhead(mesh, LoadStage(ahead), {list.faceUpdates + updatesEnd, updates}, facesEnd, facesEnd + added);
+    }
+}
+
+void AdjacencyRecorder::LoadStepAhead(uint32_t mesh, LoadStage stage, const UndoneUpdates& updates, uint32_t firstRemoved,
+                                      uint32_t endRemoved) const {
+    SCXMesh* target = group_.GetMesh(mesh);
+    if (!target) return;
+    if (stage == kLoadOwnerSlots) {
+        uint32_t e, d, id[3];
+        for (const FaceUpdateRecord* update = updates.first; update < updates.first + updates.count; ++update) {
+            if (!ids_.Find(mesh, update->indexUp, &e) || !ids_.Find(mesh, update->indexDown, &d) || e == d ||
+                !CornerIds(mesh, update->face, id))
+                continue;
+            for (const uint32_t x : {id[NextCorner(update->corner)], id[PreviousCorner(update->corner)]}) {
+                owners_.Prefetch(x, d);
+                owners_.Prefetch(x, e);
+            }
+        }
+        for (uint32_t face = firstRemoved; face < endRemoved; ++face)
+            if (CornerIds(mesh, face, id))
+                for (uint32_t q = 0; q < 3; ++q) owners_.Prefetch(id[NextCorner(q)], id[PreviousCorner(q)]);
+        return;
+    }
+    MeshAttributeIterator faces;
+    target->GetFaceIterator(&faces);
+    const uint32_t faceCount = target->GetMaxFaceCount();
+    const auto loadFace = [&](uint32_t face) {
+        if (face >= faceCount) return;
+        const MeshFace* corners = faces.At<MeshFace>(face);
+        if (stage == kLoadFaces) {
+            PrefetchLine(corners);
+            LoadRecord(mesh, face);
+            return;
+        }
+        for (const uint32_t vertex : corners->vertex) ids_.Prefetch(mesh, vertex);
+        if (const AdjacencyRecord* record = rings_.Record(mesh, face))
+            for (uint32_t c = 0; c < 3; ++c) LoadRecord(record->neighbourMesh[c], record->neighbourFace[c]);
+    };
+    for (const FaceUpdateRecord* update = updates.first; update < updates.first + updates.count; ++update) {
+        loadFace(update->face);
+        if (stage == kLoadFaces) {
+            ids_.Prefetch(mesh, update->indexUp);
+            ids_.Prefetch(mesh, update->indexDown);
+        }
+    }
+    for (uint32_t face = firstRemoved; face < endRemoved; ++face) loadFace(face);
 }
 
 void AdjacencyRecorder::MarkDuplicates(const RingPosition& edge, const RingPosition& nextEdge) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "scx/foundation/prefetch.h"
 #include "scx/foundation/result_code.h"
 #include "scx/scene/adjacency_resolution_controller.h"
 #include "scx/scene/edge_owner_table.h"
@@ -37,6 +38,25 @@ private:
     ResultCode RecordSplices(uint32_t resolution);
     void ChooseAttachmentCorners();
     ResultCode UpdateEdgeOwners();
+    // What undoing a step reads lies scattered over memory; it is loaded ahead, one stage a step,
+    // each stage reading what the one before brought in. A stage is named by how many steps
+    // ahead of the step being undone it works.
+    enum LoadStage : uint32_t {
+        kLoadOwnerSlots = 1,  // the owner slots of the edges the step changes or removes
+        kLoadCornerIds = 2,   // the ids of the faces' corners and their neighbours' records
+        kLoadFaces = 3,       // the faces the step changes or removes, and their records
+    };
+    void LoadAhead(uint32_t mesh) const;
+    void LoadStepAhead(uint32_t mesh, LoadStage stage, const UndoneUpdates& updates, uint32_t firstRemoved,
+                       uint32_t endRemoved) const;
+    // Both ends of a face's adjacency record, which may straddle two cache lines.
+    void LoadRecord(uint32_t mesh, uint32_t face) const {
+        if (mesh >= rings_.MeshCount()) return;
+        if (const AdjacencyRecord* record = rings_.Record(mesh, face)) {
+            PrefetchLine(record);
+            PrefetchLine(reinterpret_cast<const char*>(record + 1) - 1);
+        }
+    }
 
     // Faces sharing two edges with the face are marked duplicate (edges opposite q and next(q)).
     void MarkDuplicates(const RingPosition& edge, const RingPosition& nextEdge);

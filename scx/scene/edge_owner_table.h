@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "scx/foundation/prefetch.h"
 #include "scx/foundation/result_code.h"
 #include "scx/scene/face_adjacency.h"
 #include "scx/scene/host_array.h"
@@ -22,6 +23,10 @@ public:
     ResultCode Set(uint32_t a, uint32_t b, const RingPosition& owner, bool keepPresent = false);
     void Remove(uint32_t a, uint32_t b);
     void Free();
+    // A cache hint for a later look-up of edge (a, b).
+    void Prefetch(uint32_t a, uint32_t b) const {
+        if (mask_) PrefetchLine(&slots_[Home(KeyOf(a, b))]);
+    }
 
 private:
     struct Slot {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "scx/foundation/prefetch.h"
 #include "scx/foundation/result_code.h"
 #include "scx/scene/host_array.h"
 #include "scx/scene/mesh_group.h"
@@ -32,6 +33,11 @@ public:
         if (mesh >= meshCount_ || vertex >= firstVertex_[mesh + 1] - firstVertex_[mesh]) return false;
         *id = ids_[firstVertex_[mesh] + vertex];
         return true;
+    }
+    // A cache hint for a later Find of the vertex.
+    void Prefetch(uint32_t mesh, uint32_t vertex) const {
+        if (mesh < meshCount_ && vertex < firstVertex_[mesh + 1] - firstVertex_[mesh])
+            PrefetchLine(&ids_[firstVertex_[mesh] + vertex]);
     }
 
 private:
