@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "scx/authoring/mesh_compiler.h"
+#include "scx/foundation/prefetch.h"
 
 namespace scx {
 
@@ -30,6 +31,25 @@ ResultCode CornerSource::Read(uint32_t face, uint32_t corner, AuthorCorner* out)
         out->texCoord = {index, value[0], value[1]};
     }
     return ResultOk;
+}
+
+void CornerSource::LoadFace(uint32_t face) const {
+    AuthorFace record;
+    if (Succeeded(mesh_->GetFace(face, &record))) PrefetchLine(record.record);
+}
+
+void CornerSource::LoadValues(const FaceUpdate& update, uint32_t value) const {
+    AuthorFace record;
+    if (Failed(mesh_->GetFace(uint32_t(update.face), &record))) return;
+    if (layout_.normalCount != 0) {
+        const uint32_t normal = update.kind == face_update_kind::kNormal ? value : record.Normal(update.corner);
+        if (normal < layout_.normalCount) PrefetchLine(mesh_->GetNormal(normal));
+    }
+    if (layout_.texCoordLayerCount != 0) {
+        const bool set = update.kind == face_update_kind::kTexCoord && update.texCoordLayer == 0;
+        const uint32_t index = set ? value : record.TexCoord(0, update.corner);
+        if (index < layout_.texCoordCounts[0]) PrefetchLine(mesh_->GetTexCoord(index, 0));
+    }
 }
 
 CornerWalk::CornerWalk(const CornerSource& source, AuthorMeshGroupInterface* meshes,
@@ -90,6 +110,7 @@ bool CornerWalk::Fill(Batch& batch) {
             batch.result = ResultOutOfMemory;
             return false;
         }
+        LoadAhead();
         if (!downward) updates_->SetResolution(meshes_, r + 1);
         const uint32_t faces = source_.FaceCount();
         if (downward) updates_->SetResolution(meshes_, r);
@@ -106,14 +127,38 @@ bool CornerWalk::Fill(Batch& batch) {
     return walked_ < records_;
 }
 
+const UpdateRecord* CornerWalk::RecordAt(uint32_t walked) const {
+    if (walked >= records_) return nullptr;
+    return updates_->GetUpdate(direction_ == Direction::kDownward ? records_ - 1 - walked : walked);
+}
+
+void CornerWalk::LoadAhead() const {
+    const uint32_t faces = source_.FaceCount();
+    if (const UpdateRecord* next = RecordAt(walked_ + 1))
+        for (const FaceUpdate* update = next->faceUpdates; update < next->faceUpdates + next->faceUpdateCount; ++update)
+            if (NamesVisibleCorner(*update, faces))
+                source_.LoadValues(*update, uint32_t(direction_ == Direction::kDownward ? update->indexBelow : update->indexAbove));
+    if (const UpdateRecord* after = RecordAt(walked_ + 2))
+        for (const FaceUpdate* update = after->faceUpdates; update < after->faceUpdates + after->faceUpdateCount; ++update)
+            if (update->face >= 0) source_.LoadFace(uint32_t(update->face));
+}
+
+bool CornerWalk::Peek(uint32_t ahead, Step* step) const {
+    if (!holding_ || ahead == 0) return false;
+    const Batch& batch = batches_[released_ % kBatches];
+    const uint32_t index = nextStep_ - 1 + ahead;
+    if (nextStep_ == 0 || index >= batch.stepCount) return false;
+    *step = StepAt(batch, index);
+    return true;
+}
+
 ResultCode CornerWalk::Next(Step* step) {
     if (handedOut_ == records_) return ResultOutOfRange;
     for (;;) {
         if (holding_) {
             Batch& batch = batches_[released_ % kBatches];
             if (nextStep_ < batch.stepCount) {
-                const Walked& walked = batch.steps[nextStep_++];
-                *step = {walked.faces, batch.reads.Data() + walked.firstRead, walked.readCount};
+                *step = StepAt(batch, nextStep_++);
                 ++handedOut_;
                 return ResultOk;
             }

@@ -41,6 +41,11 @@ public:
     ResultCode Read(uint32_t face, uint32_t corner, AuthorCorner* out) const;
     uint32_t FaceCount() const { return mesh_->GetFaceCount(); }
 
+    // Cache hints for a later Read: the face's record, and then the values its corner will name
+    // once the update that names it (with the value it sets) is applied.
+    void LoadFace(uint32_t face) const;
+    void LoadValues(const FaceUpdate& update, uint32_t value) const;
+
 private:
     AuthorMeshInterface* mesh_;
     const AuthorMeshLayout& layout_;
@@ -85,6 +90,9 @@ public:
     // The next record's step, valid until the next call. ResultOutOfMemory when the reads found
     // no room; ResultOutOfRange past the last record.
     ResultCode Next(Step* step);
+    // The step `ahead` records past the one Next gave last, when it is already read; valid until
+    // the next call of Next.
+    bool Peek(uint32_t ahead, Step* step) const;
 
 private:
     // Batches small enough to stay in the caches, each allocated once: a batch ends at the record
@@ -104,10 +112,19 @@ private:
         ResultCode result = ResultOk;  // the failure that ended the walk after these steps
     };
 
+    static Step StepAt(const Batch& batch, uint32_t index) {
+        const Walked& walked = batch.steps[index];
+        return {walked.faces, batch.reads.Data() + walked.firstRead, walked.readCount};
+    }
     void StartThread();
     void Run();
     // Walks the next records into the batch; false when the walk is over.
     bool Fill(Batch& batch);
+    // The record `walked` records into the walk; null past its end.
+    const UpdateRecord* RecordAt(uint32_t walked) const;
+    // Loads ahead what the next records' reads will look at: the values the corners of the next
+    // one name, and the faces of the one after.
+    void LoadAhead() const;
     void Stop();
 
     const CornerSource& source_;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "scx/foundation/prefetch.h"
+
 namespace scx {
 namespace {
 
@@ -130,6 +132,7 @@ ResultCode ProgressiveCompile::CountSteps(const CornerSource& source) {
         const UpdateRecord& record = *updates_->GetUpdate(r);
         CornerWalk::Step step;
         if (const ResultCode result = walk.Next(&step); Failed(result)) return result;
+        LoadAhead(walk, step, false);
         std::memset(changed_.Data(), 0, materials_);
         for (const CornerWalk::Read* read = step.reads; read < step.reads + step.readCount; ++read) {
             const uint32_t face = uint32_t(read->update->face);
@@ -180,6 +183,41 @@ ResultCode ProgressiveCompile::Number(uint32_t candidate, ResolutionUpdate* step
     }
     *number = known.number;
     return ResultOk;
+}
+
+void ProgressiveCompile::LoadAhead(const CornerWalk& walk, const CornerWalk::Step& step, bool numbering) const {
+    CornerWalk::Step ahead;
+    if (walk.Peek(2, &ahead)) {
+        for (const CornerWalk::Read* read = ahead.reads; read < ahead.reads + ahead.readCount; ++read) {
+            if (Failed(read->result)) continue;
+            const uint32_t face = uint32_t(read->update->face);
+            PrefetchLine(&firstCandidate_[read->corner.position]);
+            if (numbering) {
+                PrefetchLine(&renderFace_[face]);
+            } else {
+                PrefetchLine(&faceMesh_[face]);
+                PrefetchLine(&cornerCandidate_[3 * face + read->update->corner]);
+            }
+        }
+    }
+    if (!walk.Peek(1, &ahead)) return;
+    const auto loadCandidate = [&](uint32_t candidate) {
+        if (candidate < candidateCount_) PrefetchLine(&candidates_[candidate]);
+    };
+    for (const CornerWalk::Read* read = ahead.reads; read < ahead.reads + ahead.readCount; ++read) {
+        if (Failed(read->result)) continue;
+        loadCandidate(firstCandidate_[read->corner.position]);
+        if (!numbering) continue;
+        SCXMesh* render = group_->GetMesh(read->corner.mesh);
+        const uint32_t face = renderFace_[uint32_t(read->update->face)];
+        if (face >= render->GetMaxFaceCount()) continue;
+        MeshAttributeIterator faces;
+        render->GetFaceIterator(&faces);
+        PrefetchLine(faces.At<MeshFace>(face));
+    }
+    if (numbering)
+        for (uint32_t face = step.faces; face < ahead.faces && face < layout_.faceCount; ++face)
+            for (uint32_t corner = 0; corner < 3; ++corner) loadCandidate(cornerCandidate_[3 * face + corner]);
 }
 
 ResultCode ProgressiveCompile::AddFace(uint32_t face) {
@@ -234,6 +272,7 @@ ResultCode ProgressiveCompile::NumberSteps(const CornerSource& source) {
         const UpdateRecord& record = *updates_->GetUpdate(r);
         CornerWalk::Step step;
         if (const ResultCode result = walk.Next(&step); Failed(result)) return result;
+        LoadAhead(walk, step, true);
         std::memset(changed_.Data(), 0, materials_);
         for (uint32_t face = step.faces - record.facesAdded; face < step.faces; ++face)
             if (const ResultCode result = AddFace(face); Failed(result)) return result;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "prm_fixture.h"
@@ -41,18 +43,34 @@ protected:
         std::vector<CornerWalk::Read> reads;
     };
     // Every step of a whole walk, the reads of each copied; the mesh starts at full resolution.
+    // Each step the walk lets the caller peek at one or two steps ahead is the step Next gives
+    // when it comes.
     std::vector<Walked> WalkAll(CornerWalk::Direction direction, bool ahead) {
         updates_->SetResolution(meshes_, records_);
         const CornerSource source(mesh_, layout_, 2);
         CornerWalk walk(source, meshes_, updates_, records_, direction, ahead);
         std::vector<Walked> steps;
+        std::vector<std::pair<uint32_t, Walked>> peeked;  // step index, step
         for (uint32_t i = 0; i < records_; ++i) {
             CornerWalk::Step step;
             EXPECT_EQ(walk.Next(&step), ResultOk);
             steps.push_back({step.faces, {step.reads, step.reads + step.readCount}});
+            for (const uint32_t next : {1u, 2u})
+                if (walk.Peek(next, &step)) peeked.push_back({i + next, {step.faces, {step.reads, step.reads + step.readCount}}});
         }
         CornerWalk::Step past;
+        EXPECT_FALSE(walk.Peek(1, &past));
         EXPECT_EQ(walk.Next(&past), ResultOutOfRange);
+        EXPECT_GT(peeked.size(), records_);  // most steps are seen ahead, but not across batches
+        EXPECT_LT(peeked.size(), 2u * records_);
+        for (const auto& [i, step] : peeked) {
+            EXPECT_LT(i, steps.size());
+            if (i >= steps.size()) break;
+            EXPECT_EQ(step.faces, steps[i].faces) << i;
+            EXPECT_EQ(step.reads.size(), steps[i].reads.size()) << i;
+            for (uint32_t k = 0; k < std::min(step.reads.size(), steps[i].reads.size()); ++k)
+                EXPECT_TRUE(SameRead(step.reads[k], steps[i].reads[k]) && step.reads[k].update == steps[i].reads[k].update) << i;
+        }
         return steps;
     }
 
