@@ -51,7 +51,6 @@ private:
                        uint32_t endRemoved) const;
     // Both ends of a face's adjacency record, which may straddle two cache lines.
     void LoadRecord(uint32_t mesh, uint32_t face) const {
-        if (mesh >= rings_.MeshCount()) return;
         if (const AdjacencyRecord* record = rings_.Record(mesh, face)) {
             PrefetchLine(record);
             PrefetchLine(reinterpret_cast<const char*>(record + 1) - 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scx/foundation/prefetch.h"
 #include "scx/w3d/quantisation.h"
 
 namespace scx {
@@ -95,6 +96,7 @@ ResultCode UpdateBlockCoder::EncodeUpdate(SCXMeshGroup& group, uint32_t meshInde
     mesh_ = meshIndex;
     mesh->GetVertexDescriptor(&vertices_);
     mesh->GetFaceIterator(&faces_);
+    LoadAhead(*mesh, cursor);
     if (adjacency_ && update.facesAdded && Failed(result = MakeWalks())) return result;
     const uint32_t base = cursor.vertex;
     for (uint32_t v = 0; v < update.verticesAdded && out_.Ok(); ++v) EncodeVertex(cursor.vertex++);
@@ -107,6 +109,39 @@ ResultCode UpdateBlockCoder::EncodeUpdate(SCXMeshGroup& group, uint32_t meshInde
     }
     ++cursor.update;
     return out_.Result();
+}
+
+void UpdateBlockCoder::LoadAhead(const SCXMesh& mesh, const MeshEncodingCursor& cursor) const {
+    uint32_t faceUpdate = cursor.faceUpdate;
+    uint32_t face = cursor.face;
+    const uint32_t faceUpdateEnd = cursor.updates->faceUpdateCount;
+    for (uint32_t ahead = 0; ahead <= 2 && cursor.update + ahead < cursor.updates->stepCount; ++ahead) {
+        const ResolutionUpdate& update = cursor.updates->steps[cursor.update + ahead];
+        if (ahead > 0) {
+            for (uint32_t u = faceUpdate; u < faceUpdate + update.faceUpdateCount && u < faceUpdateEnd; ++u)
+                LoadFace(mesh, cursor.updates->faceUpdates[u].face, ahead);
+            if (ahead == 1)
+                for (uint32_t added = face; added < face + update.facesAdded; ++added) LoadFace(mesh, added, ahead);
+        }
+        faceUpdate += update.faceUpdateCount;
+        face += update.facesAdded;
+    }
+}
+
+void UpdateBlockCoder::LoadFace(const SCXMesh& mesh, uint32_t face, uint32_t stage) const {
+    if (face >= mesh.GetMaxFaceCount()) return;
+    const AdjacencyRecord* record = adjacency_ ? adjacency_->Record(mesh_, face) : nullptr;
+    if (stage == 2) {
+        PrefetchLine(&FaceAt(face));
+        if (record) PrefetchLine(record);
+        return;
+    }
+    for (const uint32_t vertex : FaceAt(face).vertex)
+        if (vertex < mesh.GetMaxVertexCount()) PrefetchLine(Attribute(vertex, 0));
+    if (!record) return;
+    for (uint32_t c = 0; c < 3; ++c)
+        if (const AdjacencyRecord* neighbour = adjacency_->Record(record->neighbourMesh[c], record->neighbourFace[c]))
+            PrefetchLine(neighbour);
 }
 
 // The faces of the update's face updates, each once, ascending.

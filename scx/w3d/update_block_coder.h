@@ -42,6 +42,13 @@ private:
         uint32_t face[kWalkLength];
     };
 
+    // Loads ahead what coding the mesh's next updates will read, scattered over the mesh and its
+    // neighbour records: two updates ahead the faces its face updates change and their records,
+    // one update ahead those faces' corner vertices and neighbours, and the vertices and
+    // neighbours of the faces it adds. The meshes are set for the update at the cursor.
+    void LoadAhead(const SCXMesh& mesh, const MeshEncodingCursor& cursor) const;
+    // A face's vertices (stage 1) or the face and its neighbour record (stage 2).
+    void LoadFace(const SCXMesh& mesh, uint32_t face, uint32_t stage) const;
     ResultCode MakeFaceList(const MeshEncodingCursor& cursor, uint32_t faceUpdates);
     uint32_t FaceListIndex(uint32_t face) const;
     const MeshFace& FaceAt(uint32_t face) const { return *faces_.At<MeshFace>(face); }
