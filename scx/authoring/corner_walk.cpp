@@ -102,7 +102,7 @@ bool CornerWalk::Fill(Batch& batch) {
     uint32_t readCount = 0;
     const bool downward = direction_ == Direction::kDownward;
     for (; batch.stepCount < kBatchRecords && walked_ < records_; ++walked_) {
-        const uint32_t r = downward ? records_ - 1 - walked_ : walked_;
+        const uint32_t r = RecordIndex(walked_);
         const UpdateRecord& record = *updates_->GetUpdate(r);
         const uint32_t needed = readCount + record.faceUpdateCount;
         if (needed > kBatchReads && batch.stepCount > 0) break;
@@ -128,8 +128,7 @@ bool CornerWalk::Fill(Batch& batch) {
 }
 
 const UpdateRecord* CornerWalk::RecordAt(uint32_t walked) const {
-    if (walked >= records_) return nullptr;
-    return updates_->GetUpdate(direction_ == Direction::kDownward ? records_ - 1 - walked : walked);
+    return walked < records_ ? updates_->GetUpdate(RecordIndex(walked)) : nullptr;
 }
 
 void CornerWalk::LoadAhead() const {

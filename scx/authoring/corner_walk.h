@@ -120,8 +120,11 @@ private:
     void Run();
     // Walks the next records into the batch; false when the walk is over.
     bool Fill(Batch& batch);
-    // The record `walked` records into the walk; null past its end.
+    // The record `walked` records into the walk (null past its end), and its index.
     const UpdateRecord* RecordAt(uint32_t walked) const;
+    uint32_t RecordIndex(uint32_t walked) const {
+        return direction_ == Direction::kDownward ? records_ - 1 - walked : walked;
+    }
     // Loads ahead what the next records' reads will look at: the values the corners of the next
     // one name, and the faces of the one after.
     void LoadAhead() const;

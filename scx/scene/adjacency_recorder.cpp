@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scx/foundation/prefetch.h"
+
 namespace scx {
 
 ResultCode AdjacencyRecorder::Run(const VertexIndexMap& map) {
@@ -204,12 +206,11 @@ void AdjacencyRecorder::LoadStepAhead(uint32_t mesh, LoadStage stage, const Undo
         const MeshFace* corners = faces.At<MeshFace>(face);
         if (stage == kLoadFaces) {
             PrefetchLine(corners);
-            LoadRecord(mesh, face);
+            rings_.Prefetch(mesh, face);
             return;
         }
         for (const uint32_t vertex : corners->vertex) ids_.Prefetch(mesh, vertex);
-        if (const AdjacencyRecord* record = rings_.Record(mesh, face))
-            for (uint32_t c = 0; c < 3; ++c) LoadRecord(record->neighbourMesh[c], record->neighbourFace[c]);
+        rings_.PrefetchNeighbours(mesh, face);
     };
     for (const FaceUpdateRecord* update = updates.first; update < updates.first + updates.count; ++update) {
         loadFace(update->face);

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "scx/foundation/prefetch.h"
 #include "scx/foundation/result_code.h"
 #include "scx/scene/adjacency_resolution_controller.h"
 #include "scx/scene/edge_owner_table.h"
@@ -49,13 +48,6 @@ private:
     void LoadAhead(uint32_t mesh) const;
     void LoadStepAhead(uint32_t mesh, LoadStage stage, const UndoneUpdates& updates, uint32_t firstRemoved,
                        uint32_t endRemoved) const;
-    // Both ends of a face's adjacency record, which may straddle two cache lines.
-    void LoadRecord(uint32_t mesh, uint32_t face) const {
-        if (const AdjacencyRecord* record = rings_.Record(mesh, face)) {
-            PrefetchLine(record);
-            PrefetchLine(reinterpret_cast<const char*>(record + 1) - 1);
-        }
-    }
 
     // Faces sharing two edges with the face are marked duplicate (edges opposite q and next(q)).
     void MarkDuplicates(const RingPosition& edge, const RingPosition& nextEdge);

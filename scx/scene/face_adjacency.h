@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "scx/foundation/memory.h"
+#include "scx/foundation/prefetch.h"
 #include "scx/foundation/result_code.h"
 #include "scx/scene/host_array.h"
 #include "scx/scene/mesh_group.h"
@@ -73,6 +74,18 @@ public:
     // The record of one face; null outside the records.
     AdjacencyRecord* Record(uint32_t mesh, uint32_t face) const {
         return face < RecordCount(mesh) ? Records(mesh) + face : nullptr;
+    }
+    // Cache hints for a later read: the face's record (both its ends, which may lie in two cache
+    // lines), or the records of its three neighbours.
+    void Prefetch(uint32_t mesh, uint32_t face) const {
+        if (const AdjacencyRecord* record = Record(mesh, face)) {
+            PrefetchLine(record);
+            PrefetchLine(reinterpret_cast<const char*>(record + 1) - 1);
+        }
+    }
+    void PrefetchNeighbours(uint32_t mesh, uint32_t face) const {
+        if (const AdjacencyRecord* record = Record(mesh, face))
+            for (uint32_t c = 0; c < 3; ++c) Prefetch(record->neighbourMesh[c], record->neighbourFace[c]);
     }
 
     // Ring steps. A position is valid when its face has a record and its corner is below 3.

@@ -130,18 +130,14 @@ void UpdateBlockCoder::LoadAhead(const SCXMesh& mesh, const MeshEncodingCursor& 
 
 void UpdateBlockCoder::LoadFace(const SCXMesh& mesh, uint32_t face, uint32_t stage) const {
     if (face >= mesh.GetMaxFaceCount()) return;
-    const AdjacencyRecord* record = adjacency_ ? adjacency_->Record(mesh_, face) : nullptr;
     if (stage == 2) {
         PrefetchLine(&FaceAt(face));
-        if (record) PrefetchLine(record);
+        if (adjacency_) adjacency_->Prefetch(mesh_, face);
         return;
     }
     for (const uint32_t vertex : FaceAt(face).vertex)
         if (vertex < mesh.GetMaxVertexCount()) PrefetchLine(Attribute(vertex, 0));
-    if (!record) return;
-    for (uint32_t c = 0; c < 3; ++c)
-        if (const AdjacencyRecord* neighbour = adjacency_->Record(record->neighbourMesh[c], record->neighbourFace[c]))
-            PrefetchLine(neighbour);
+    if (adjacency_) adjacency_->PrefetchNeighbours(mesh_, face);
 }
 
 // The faces of the update's face updates, each once, ascending.
