@@ -58,11 +58,11 @@ private:
     ResultCode CountSteps(const CornerSource& source);
     ResultCode SizeOutputs();
     ResultCode NumberSteps(const CornerSource& source);
-    // Loads ahead what the reads of the next steps will look at, scattered over the compile's
-    // arrays: two steps ahead the first candidates of their positions and their faces' entries,
-    // one step ahead those candidates and, when numbering, the render faces the reads change and
-    // the candidates of the faces the step adds. `step` is the step Next gave last.
-    void LoadAhead(const CornerWalk& walk, const CornerWalk::Step& step, bool numbering) const;
+    // Loads ahead what numbering the next steps will look at, scattered over the compile's arrays:
+    // two steps ahead the first candidates of their reads' positions and their faces' render
+    // faces, one step ahead those candidates, the render faces the reads change and the
+    // candidates of the faces the step adds. `step` is the step Next gave last.
+    void LoadAhead(const CornerWalk& walk, const CornerWalk::Step& step) const;
     ResultCode AddFace(uint32_t face);
     ResultCode AddFaceUpdate(const CornerWalk::Read& read);
     // The open step of a render mesh; null when the steps counted are used up.
