@@ -11,26 +11,39 @@ CornerSource::CornerSource(AuthorMeshInterface* mesh, const AuthorMeshLayout& la
     : mesh_(mesh), layout_(layout), materials_(materials) {}
 
 ResultCode CornerSource::Read(uint32_t face, uint32_t corner, AuthorCorner* out) const {
+    const ResultCode result = ReadIndices(face, corner, out);
+    if (Succeeded(result)) ReadValues(out);
+    return result;
+}
+
+ResultCode CornerSource::ReadIndices(uint32_t face, uint32_t corner, AuthorCorner* out) const {
     AuthorFace record;
     if (const ResultCode result = mesh_->GetFace(face, &record); Failed(result)) return result;
     out->mesh = record.Material();
     if (out->mesh >= materials_) return ResultMaterialOutOfRange;
     out->position = record.Position(corner);
     if (out->position >= layout_.positionCount) return ResultOutOfRange;
-    out->normal = Vector3();
+    out->normalIndex = 0;
     if (layout_.normalCount != 0) {
-        const uint32_t normal = record.Normal(corner);
-        if (normal >= layout_.normalCount) return ResultOutOfRange;
-        out->normal = *mesh_->GetNormal(normal);
+        out->normalIndex = record.Normal(corner);
+        if (out->normalIndex >= layout_.normalCount) return ResultOutOfRange;
     }
-    out->texCoord = {0, 0.0f, 0.0f};
+    out->texCoord.index = 0;
     if (layout_.texCoordLayerCount != 0) {
-        const uint32_t index = record.TexCoord(0, corner);
-        if (index >= layout_.texCoordCounts[0]) return ResultOutOfRange;
-        const float* value = mesh_->GetTexCoord(index, 0);
-        out->texCoord = {index, value[0], value[1]};
+        out->texCoord.index = record.TexCoord(0, corner);
+        if (out->texCoord.index >= layout_.texCoordCounts[0]) return ResultOutOfRange;
     }
     return ResultOk;
+}
+
+void CornerSource::ReadValues(AuthorCorner* corner) const {
+    corner->normal = layout_.normalCount != 0 ? *mesh_->GetNormal(corner->normalIndex) : Vector3();
+    corner->texCoord.u = corner->texCoord.v = 0.0f;
+    if (layout_.texCoordLayerCount != 0) {
+        const float* value = mesh_->GetTexCoord(corner->texCoord.index, 0);
+        corner->texCoord.u = value[0];
+        corner->texCoord.v = value[1];
+    }
 }
 
 void CornerSource::LoadFace(uint32_t face) const {
@@ -38,18 +51,9 @@ void CornerSource::LoadFace(uint32_t face) const {
     if (Succeeded(mesh_->GetFace(face, &record))) PrefetchLine(record.record);
 }
 
-void CornerSource::LoadValues(const FaceUpdate& update, uint32_t value) const {
-    AuthorFace record;
-    if (Failed(mesh_->GetFace(uint32_t(update.face), &record))) return;
-    if (layout_.normalCount != 0) {
-        const uint32_t normal = update.kind == face_update_kind::kNormal ? value : record.Normal(update.corner);
-        if (normal < layout_.normalCount) PrefetchLine(mesh_->GetNormal(normal));
-    }
-    if (layout_.texCoordLayerCount != 0) {
-        const bool set = update.kind == face_update_kind::kTexCoord && update.texCoordLayer == 0;
-        const uint32_t index = set ? value : record.TexCoord(0, update.corner);
-        if (index < layout_.texCoordCounts[0]) PrefetchLine(mesh_->GetTexCoord(index, 0));
-    }
+void CornerSource::LoadValues(const AuthorCorner& corner) const {
+    if (layout_.normalCount != 0) PrefetchLine(mesh_->GetNormal(corner.normalIndex));
+    if (layout_.texCoordLayerCount != 0) PrefetchLine(mesh_->GetTexCoord(corner.texCoord.index, 0));
 }
 
 CornerWalk::CornerWalk(const CornerSource& source, AuthorMeshGroupInterface* meshes,
@@ -120,7 +124,7 @@ bool CornerWalk::Fill(Batch& batch) {
             if (!NamesVisibleCorner(update, faces)) continue;
             Read& read = batch.reads[readCount++];
             read.update = &update;
-            read.result = source_.Read(uint32_t(update.face), update.corner, &read.corner);
+            read.result = source_.ReadIndices(uint32_t(update.face), update.corner, &read.corner);
         }
         batch.steps[batch.stepCount++] = {faces, firstRead, readCount - firstRead};
     }
@@ -132,14 +136,20 @@ const UpdateRecord* CornerWalk::RecordAt(uint32_t walked) const {
 }
 
 void CornerWalk::LoadAhead() const {
-    const uint32_t faces = source_.FaceCount();
-    if (const UpdateRecord* next = RecordAt(walked_ + 1))
-        for (const FaceUpdate* update = next->faceUpdates; update < next->faceUpdates + next->faceUpdateCount; ++update)
-            if (NamesVisibleCorner(*update, faces))
-                source_.LoadValues(*update, uint32_t(direction_ == Direction::kDownward ? update->indexBelow : update->indexAbove));
     if (const UpdateRecord* after = RecordAt(walked_ + 2))
         for (const FaceUpdate* update = after->faceUpdates; update < after->faceUpdates + after->faceUpdateCount; ++update)
             if (update->face >= 0) source_.LoadFace(uint32_t(update->face));
+}
+
+void CornerWalk::ReadValues(Batch& batch) const {
+    constexpr uint32_t kLoadAhead = 32;
+    const Walked* last = batch.stepCount ? &batch.steps[batch.stepCount - 1] : nullptr;
+    const uint32_t count = last ? last->firstRead + last->readCount : 0;
+    Read* const reads = batch.reads.Data();
+    for (uint32_t k = 0; k < count + kLoadAhead; ++k) {
+        if (k < count && Succeeded(reads[k].result)) source_.LoadValues(reads[k].corner);
+        if (k >= kLoadAhead && Succeeded(reads[k - kLoadAhead].result)) source_.ReadValues(&reads[k - kLoadAhead].corner);
+    }
 }
 
 bool CornerWalk::Peek(uint32_t ahead, Step* step) const {
@@ -173,6 +183,7 @@ ResultCode CornerWalk::Next(Step* step) {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return filled_ > released_; });
         }
+        ReadValues(batches_[released_ % kBatches]);
         holding_ = true;
         nextStep_ = 0;
     }

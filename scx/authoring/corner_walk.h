@@ -28,6 +28,7 @@ struct CornerTexCoord {
 struct AuthorCorner {
     uint32_t position;
     uint32_t mesh;
+    uint32_t normalIndex;  // 0 without normals
     Vector3 normal;
     CornerTexCoord texCoord;
 };
@@ -39,12 +40,15 @@ public:
 
     // ResultMaterialOutOfRange or ResultOutOfRange for an index beyond the layout.
     ResultCode Read(uint32_t face, uint32_t corner, AuthorCorner* out) const;
+    // A read in two halves: the indices the corner names, which change with the resolution, and
+    // the values they name (the normal and the texture coordinate), which do not.
+    ResultCode ReadIndices(uint32_t face, uint32_t corner, AuthorCorner* out) const;
+    void ReadValues(AuthorCorner* corner) const;
     uint32_t FaceCount() const { return mesh_->GetFaceCount(); }
 
-    // Cache hints for a later Read: the face's record, and then the values its corner will name
-    // once the update that names it (with the value it sets) is applied.
+    // Cache hints for a later read: the face's record, and the values a corner's indices name.
     void LoadFace(uint32_t face) const;
-    void LoadValues(const FaceUpdate& update, uint32_t value) const;
+    void LoadValues(const AuthorCorner& corner) const;
 
 private:
     AuthorMeshInterface* mesh_;
@@ -118,15 +122,18 @@ private:
     }
     void StartThread();
     void Run();
-    // Walks the next records into the batch; false when the walk is over.
+    // Walks the next records into the batch, reading the indices of their corners; false when
+    // the walk is over.
     bool Fill(Batch& batch);
+    // Reads the values the batch's corners name, on the caller's thread as it takes the batch:
+    // they do not change during the walk, and read in a run they load far ahead.
+    void ReadValues(Batch& batch) const;
     // The record `walked` records into the walk (null past its end), and its index.
     const UpdateRecord* RecordAt(uint32_t walked) const;
     uint32_t RecordIndex(uint32_t walked) const {
         return direction_ == Direction::kDownward ? records_ - 1 - walked : walked;
     }
-    // Loads ahead what the next records' reads will look at: the values the corners of the next
-    // one name, and the faces of the one after.
+    // Loads ahead the faces the record after next reads.
     void LoadAhead() const;
     void Stop();
 

@@ -132,6 +132,7 @@ ResultCode ProgressiveCompile::CountSteps(const CornerSource& source) {
         const UpdateRecord& record = *updates_->GetUpdate(r);
         CornerWalk::Step step;
         if (const ResultCode result = walk.Next(&step); Failed(result)) return result;
+        LoadAhead(walk, step, Pass::kCounting);
         std::memset(changed_.Data(), 0, materials_);
         for (const CornerWalk::Read* read = step.reads; read < step.reads + step.readCount; ++read) {
             const uint32_t face = uint32_t(read->update->face);
@@ -184,13 +185,20 @@ ResultCode ProgressiveCompile::Number(uint32_t candidate, ResolutionUpdate* step
     return ResultOk;
 }
 
-void ProgressiveCompile::LoadAhead(const CornerWalk& walk, const CornerWalk::Step& step) const {
+void ProgressiveCompile::LoadAhead(const CornerWalk& walk, const CornerWalk::Step& step, Pass pass) const {
+    const bool counting = pass == Pass::kCounting;
     CornerWalk::Step ahead;
     if (walk.Peek(2, &ahead)) {
         for (const CornerWalk::Read* read = ahead.reads; read < ahead.reads + ahead.readCount; ++read) {
             if (Failed(read->result)) continue;
+            const uint32_t face = uint32_t(read->update->face);
             PrefetchLine(&firstCandidate_[read->corner.position]);
-            PrefetchLine(&renderFace_[uint32_t(read->update->face)]);
+            if (counting) {
+                PrefetchLine(&faceMesh_[face]);
+                PrefetchLine(&cornerCandidate_[3 * face + read->update->corner]);
+            } else {
+                PrefetchLine(&renderFace_[face]);
+            }
         }
     }
     if (!walk.Peek(1, &ahead)) return;
@@ -200,6 +208,7 @@ void ProgressiveCompile::LoadAhead(const CornerWalk& walk, const CornerWalk::Ste
     for (const CornerWalk::Read* read = ahead.reads; read < ahead.reads + ahead.readCount; ++read) {
         if (Failed(read->result)) continue;
         loadCandidate(firstCandidate_[read->corner.position]);
+        if (counting) continue;
         SCXMesh* render = group_->GetMesh(read->corner.mesh);
         const uint32_t face = renderFace_[uint32_t(read->update->face)];
         if (face >= render->GetMaxFaceCount()) continue;
@@ -207,6 +216,7 @@ void ProgressiveCompile::LoadAhead(const CornerWalk& walk, const CornerWalk::Ste
         render->GetFaceIterator(&faces);
         PrefetchLine(faces.At<MeshFace>(face));
     }
+    if (counting) return;
     for (uint32_t face = step.faces; face < ahead.faces && face < layout_.faceCount; ++face)
         for (uint32_t corner = 0; corner < 3; ++corner) loadCandidate(cornerCandidate_[3 * face + corner]);
 }
@@ -263,7 +273,7 @@ ResultCode ProgressiveCompile::NumberSteps(const CornerSource& source) {
         const UpdateRecord& record = *updates_->GetUpdate(r);
         CornerWalk::Step step;
         if (const ResultCode result = walk.Next(&step); Failed(result)) return result;
-        LoadAhead(walk, step);
+        LoadAhead(walk, step, Pass::kNumbering);
         std::memset(changed_.Data(), 0, materials_);
         for (uint32_t face = step.faces - record.facesAdded; face < step.faces; ++face)
             if (const ResultCode result = AddFace(face); Failed(result)) return result;
