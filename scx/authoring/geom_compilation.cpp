@@ -1,5 +1,8 @@
 #include "scx/authoring/geom_compilation.h"
 
+#include <system_error>
+#include <thread>
+
 #include "scx/authoring/author_mesh_merge.h"
 #include "scx/authoring/skeleton_attachment.h"
 #include "scx/foundation/class_ids.h"
@@ -8,6 +11,19 @@
 #include "scx/scene/style.h"
 
 namespace scx {
+namespace {
+
+// A thread takes about 0.1 ms to start and join, the resolver about 0.2 us a face: below this the
+// resolver and the neighbour data are built one after the other.
+constexpr uint64_t kSideBySideFaces = 1u << 14;
+
+uint64_t FacesOf(const SCXMeshGroup& group) {
+    uint64_t faces = 0;
+    for (uint32_t j = 0; j < group.count; ++j) faces += FacesInUse(group.GetMesh(j));
+    return faces;
+}
+
+}  // namespace
 
 GeometryCompilation::~GeometryCompilation() {
     if (prmResult_) prmAuthor_->FreeResult(prmResult_);
@@ -37,8 +53,7 @@ ResultCode GeometryCompilation::Run(AuthorMeshGroupInterface* meshes, const PRMP
     if (Succeeded(result)) result = CompileRenderMeshes(options);
     ReleaseAndClear(converted_);
     ReleaseAndClear(updates_);
-    if (Succeeded(result)) result = Resolve(meshes);
-    if (Succeeded(result) && options.buildNeighbourData) result = BuildNeighbourData();
+    if (Succeeded(result)) result = ResolveWithNeighbourData(meshes, options.buildNeighbourData);
     if (Succeeded(result)) result = BuildModelResource(out);
     if (Succeeded(result) && bones) {
         result = AttachSkeleton(*meshes, *bones, *resolver_, **out, sceneGraph_);
@@ -99,6 +114,23 @@ ResultCode GeometryCompilation::Resolve(AuthorMeshGroupInterface* meshes) {
     if (Failed(result)) return result;
     return mergedMeshes_ ? resolver_->Resolve(meshes, renderGroup_, 3, maps_)
                          : resolver_->Resolve(meshes, renderGroup_, 2, maps_ + 1);
+}
+
+ResultCode GeometryCompilation::ResolveWithNeighbourData(AuthorMeshGroupInterface* meshes, bool neighbours) {
+    if (!neighbours) return Resolve(meshes);
+    ResultCode resolved = ResultOk;
+    std::thread resolver;
+    if (FacesOf(*renderGroup_) >= kSideBySideFaces) {
+        try {
+            resolver = std::thread([&] { resolved = Resolve(meshes); });
+        } catch (const std::system_error&) {
+            // Resolved below, on this thread.
+        }
+    }
+    const ResultCode built = BuildNeighbourData();
+    if (resolver.joinable()) resolver.join();
+    else resolved = Resolve(meshes);
+    return Failed(resolved) ? resolved : built;
 }
 
 ResultCode GeometryCompilation::BuildNeighbourData() {

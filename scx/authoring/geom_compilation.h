@@ -33,6 +33,9 @@ private:
     ResultCode CompileRenderMeshes(const CompileOptions& options);
     ResultCode Resolve(AuthorMeshGroupInterface* meshes);
     ResultCode BuildNeighbourData();
+    // Both read the render meshes and change nothing in them, so a large model builds them side
+    // by side; the first failure of the two.
+    ResultCode ResolveWithNeighbourData(AuthorMeshGroupInterface* meshes, bool neighbours);
     ResultCode BuildModelResource(ModelResourceInterface** out);
     ResultCode CreateDefaultStyle(ModelDataInterface* data, uint32_t meshCount);
 

@@ -275,9 +275,13 @@ TEST_F(GeomCompilerTest, AbortDuringCompileFailsAndAbortBeforeHasNoEffect) {
     group->Release();
 }
 
-TEST_F(GeomCompilerTest, MeshesWithBonesGetASkeletonHoldingEveryWeight) {
-    // A grid whose vertices left of x = 0.5 follow bone 0 and the others bones 0 and 1.
-    const TestMesh grid = Surface(scene_testing::Grid(4), {2, true, false});
+// A grid whose vertices left of x = 0.5 follow bone 0 and the others bones 0 and 1: small, and large
+// enough that the vertex resolver runs beside the neighbour data's build.
+class GeomCompilerBonesTest : public GeomCompilerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GeomCompilerBonesTest, MeshesWithBonesGetASkeletonHoldingEveryWeight) {
+    const int side = GetParam();
+    const TestMesh grid = Surface(scene_testing::Grid(side), {2, true, false});
     std::vector<VertexWeights> weights;
     for (const Vector3& p : grid.positions)
         weights.push_back(p.x < 0.5f ? VertexWeights{{0, 1.0f}} : VertexWeights{{0, 0.25f}, {1, 0.75f}, {-1, 0.0f}});
@@ -336,7 +340,7 @@ TEST_F(GeomCompilerTest, MeshesWithBonesGetASkeletonHoldingEveryWeight) {
         ASSERT_EQ(skeleton->GetMeshWeightTotal(m, &total), ResultOk);
         EXPECT_GT(total, 0u);
     }
-    EXPECT_GE(weighted, 25u);  // every render vertex of the 25 positions
+    EXPECT_GE(weighted, uint32_t((side + 1) * (side + 1)));  // every render vertex of the positions
     data->Release();
     skeleton->Release();
     next->Release();
@@ -344,6 +348,8 @@ TEST_F(GeomCompilerTest, MeshesWithBonesGetASkeletonHoldingEveryWeight) {
     bones->Release();
     group->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, GeomCompilerBonesTest, ::testing::Values(4, 100));
 
 TEST_F(GeomCompilerTest, AllocationFailuresLeaveNothingBehind) {
     AuthorMeshGroupInterface* group = MakeGroup({Surface(scene_testing::Grid(2), {2, true, false}),
