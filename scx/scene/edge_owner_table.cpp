@@ -12,7 +12,7 @@ uint32_t EdgeOwnerTable::Probe(uint64_t key) const {
 
 ResultCode EdgeOwnerTable::Rehash(uint32_t capacity) {
     HostArray<Slot> old = std::move(slots_);
-    if (!slots_.Allocate(capacity, Slot{kEmpty, {}})) {
+    if (!slots_.Allocate(capacity, Slot{kEmpty, 0, 0})) {
         slots_ = std::move(old);
         return ResultOutOfMemory;
     }
@@ -33,11 +33,12 @@ bool EdgeOwnerTable::Find(uint32_t a, uint32_t b, RingPosition* owner) const {
     if (count_ == 0) return false;
     const Slot& slot = slots_[Probe(KeyOf(a, b))];
     if (slot.key == kEmpty) return false;
-    *owner = slot.owner;
+    *owner = slot.Owner();
     return true;
 }
 
 ResultCode EdgeOwnerTable::Set(uint32_t a, uint32_t b, const RingPosition& owner, bool keepPresent) {
+    if (owner.mesh >= 1u << 30 || owner.corner > 3) return ResultOutOfRange;
     if (const ResultCode result = Reserve(count_ + 1); Failed(result)) return result;
     const uint64_t key = KeyOf(a, b);
     Slot& slot = slots_[Probe(key)];
@@ -47,7 +48,8 @@ ResultCode EdgeOwnerTable::Set(uint32_t a, uint32_t b, const RingPosition& owner
     } else if (keepPresent) {
         return ResultOk;
     }
-    slot.owner = owner;
+    slot.face = owner.face;
+    slot.meshAndCorner = owner.mesh << 2 | owner.corner;
     return ResultOk;
 }
 

@@ -19,7 +19,8 @@ public:
     // The owner of edge (a, b); false when the edge is absent.
     bool Find(uint32_t a, uint32_t b, RingPosition* owner) const;
     // Enters the edge with this owner, or gives a present edge this owner (`keepPresent` leaves a
-    // present edge's owner). ResultOutOfMemory when the table cannot grow.
+    // present edge's owner). ResultOutOfMemory when the table cannot grow; ResultOutOfRange for an
+    // owner of mesh 2^30 or above.
     ResultCode Set(uint32_t a, uint32_t b, const RingPosition& owner, bool keepPresent = false);
     void Remove(uint32_t a, uint32_t b);
     void Free();
@@ -29,9 +30,13 @@ public:
     }
 
 private:
+    // An owner takes eight bytes, so that four slots share a cache line.
     struct Slot {
         uint64_t key;
-        RingPosition owner;
+        uint32_t face;
+        uint32_t meshAndCorner;  // mesh << 2 | corner
+
+        RingPosition Owner() const { return {meshAndCorner >> 2, face, meshAndCorner & 3}; }
     };
     static constexpr uint64_t kEmpty = UINT64_MAX;
 
