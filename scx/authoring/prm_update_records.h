@@ -2,7 +2,10 @@
 // The multiresolution author's history of a reduced mesh: record i adds output vertex i, with the
 // faces, normals and texture coordinates it makes visible and the face corners it re-points.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "scx/foundation/prefetch.h"
 
 namespace scx {
 
@@ -27,6 +30,16 @@ struct PRMUpdateRecord {
     uint16_t faceUpdateCount;
     PRMFaceUpdate* faceUpdates;  // null when there are none
 };
+
+// The records lie in order but their face updates do not, so a pass over the records loads the
+// updates of a later record ahead: this many records.
+inline constexpr uint32_t kPRMLoadAheadRecords = 8;
+
+inline void LoadFaceUpdates(const PRMUpdateRecord& record) {
+    const auto* first = reinterpret_cast<const char*>(record.faceUpdates);
+    for (std::size_t offset = 0; offset < record.faceUpdateCount * sizeof(PRMFaceUpdate); offset += 64)
+        PrefetchLine(first + offset);
+}
 
 struct PRMUpdateSet {
     uint32_t recordCount;
