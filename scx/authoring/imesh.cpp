@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace scx {
 namespace {
@@ -31,6 +32,24 @@ constexpr BlobSlot kBlobSlots[] = {{imesh_flag::kBlob1, &IMESH::blob1},
                                    {imesh_flag::kBlob4, &IMESH::blob4}};
 
 uint64_t BlobBytes(const IMESHBlob& blob) { return uint64_t(blob.size) * blob.count; }
+
+// The counts that size the element arrays, and the arrays.
+void CopyElementCounts(IMESH& to, const IMESH& from) {
+    to.vertexCount = from.vertexCount;
+    to.faceCount = from.faceCount;
+    to.materialCount = from.materialCount;
+    to.texCoordCount = from.texCoordCount;
+    to.normalCount = from.normalCount;
+}
+
+void MoveElementArrays(IMESH& to, IMESH& from) {
+    to.positions = std::exchange(from.positions, nullptr);
+    to.faces = std::exchange(from.faces, nullptr);
+    to.faceAttributes = std::exchange(from.faceAttributes, nullptr);
+    to.normals = std::exchange(from.normals, nullptr);
+    to.texCoords = std::exchange(from.texCoords, nullptr);
+    to.materials = std::exchange(from.materials, nullptr);
+}
 
 }  // namespace
 
@@ -83,25 +102,30 @@ ResultCode IMESH::AllocateBlobData(IMESH* imesh) {
     return complete ? ResultOk : ResultOutOfMemory;
 }
 
-IMESH* IMESH::Copy(const IMESH* source) {
+namespace {
+
+// A copy of the source; `taken`, the source itself or null, gives its element arrays to the copy.
+IMESH* CopyOf(const IMESH* source, IMESH* taken) {
     if (!source) return nullptr;
-    IMESH* copy = New();
+    IMESH* copy = IMESH::New();
     if (!copy) return nullptr;
     if (copy->name && source->name) *copy->name = *source->name;
-    copy->vertexCount = source->vertexCount;
-    copy->faceCount = source->faceCount;
     copy->auxiliaryCount = source->auxiliaryCount;
-    copy->materialCount = source->materialCount;
-    copy->texCoordCount = source->texCoordCount;
-    copy->normalCount = source->normalCount;
     copy->flags = source->flags;
-    bool complete = Succeeded(AllocateArrays(copy, true));
-    CopyElements(copy->positions, source->positions, source->vertexCount);
-    CopyElements(copy->faces, source->faces, source->faceCount, 3);
-    CopyElements(copy->normals, source->normals, source->normalCount);
-    CopyElements(copy->texCoords, source->texCoords, source->texCoordCount, 2);
-    CopyElements(copy->faceAttributes, source->faceAttributes, source->faceCount);
-    CopyElements(copy->materials, source->materials, source->materialCount);
+    // Arrays to be taken are not allocated: their counts come after.
+    if (!taken) CopyElementCounts(*copy, *source);
+    bool complete = Succeeded(IMESH::AllocateArrays(copy, true));
+    CopyElementCounts(*copy, *source);
+    if (taken) {
+        MoveElementArrays(*copy, *taken);
+    } else {
+        CopyElements(copy->positions, source->positions, source->vertexCount);
+        CopyElements(copy->faces, source->faces, source->faceCount, 3);
+        CopyElements(copy->normals, source->normals, source->normalCount);
+        CopyElements(copy->texCoords, source->texCoords, source->texCoordCount, 2);
+        CopyElements(copy->faceAttributes, source->faceAttributes, source->faceCount);
+        CopyElements(copy->materials, source->materials, source->materialCount);
+    }
     // Auxiliary entries keep their words; their blocks belong to the source.
     for (uint32_t i = 0; copy->auxiliary && source->auxiliary && i < source->auxiliaryCount; ++i)
         copy->auxiliary[i].word = source->auxiliary[i].word;
@@ -117,9 +141,16 @@ IMESH* IMESH::Copy(const IMESH* source) {
         CopyElements(blob->data, original->data, BlobBytes(*blob));
     }
     if (complete) return copy;
-    Free(copy, nullptr, 0, false);
+    if (taken) MoveElementArrays(*taken, *copy);
+    IMESH::Free(copy, nullptr, 0, false);
     return nullptr;
 }
+
+}  // namespace
+
+IMESH* IMESH::Copy(const IMESH* source) { return CopyOf(source, nullptr); }
+
+IMESH* IMESH::Take(IMESH* source) { return CopyOf(source, source); }
 
 void IMESH::Free(IMESH* imesh, const uint8_t* ownsThird, uint32_t tableSize, bool keep) {
     if (!imesh) return;

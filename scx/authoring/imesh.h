@@ -89,6 +89,11 @@ struct IMESH {
     static ResultCode AllocateBlobData(IMESH* imesh);
     // An independent copy; null for a null source or when memory is short.
     static IMESH* Copy(const IMESH* source);
+    // A copy that takes over the source's element arrays (positions, faces, face attributes,
+    // normals, texture coordinates, materials) instead of copying them: the source keeps its counts
+    // and the rest, for its release, which should follow. When memory is short the source keeps
+    // its arrays.
+    static IMESH* Take(IMESH* source);
     // Releases everything the record holds, then the record itself unless `keep`. `ownsThird`
     // (tableSize entries, may be null) flags the auxiliary words whose third block is owned.
     static void Free(IMESH* imesh, const uint8_t* ownsThird, uint32_t tableSize, bool keep);

@@ -47,12 +47,12 @@ ResultCode CSCXPRMAuthor::Abort() {
     return ResultOk;
 }
 
-int32_t CSCXPRMAuthor::Load(const IMESH* mesh, const PRMParams* params) {
+int32_t CSCXPRMAuthor::Load(IMESH* mesh, const PRMParams* params, bool releaseInput) {
     if (!mesh || mesh->vertexCount < 3 || lastSlot_ + 1 >= int32_t(kPRMSlotCount)) return -1;
     if (params && !ParamsAcceptable(*params, mesh->vertexCount)) return -1;
     if (!IndicesInRange(*mesh)) return -1;
     const int32_t slot = ++lastSlot_;
-    slots_[slot] = PRMMeshSlot::Create(mesh);
+    slots_[slot] = PRMMeshSlot::Create(releaseInput ? IMESH::Take(mesh) : IMESH::Copy(mesh));
     return slots_[slot] ? slot : -1;
 }
 
@@ -83,9 +83,9 @@ ResultCode CSCXPRMAuthor::Generate(IMESH* mesh, PRMParams* params, PRMResult** r
     *result = static_cast<PRMResult*>(MemAlloc(sizeof(PRMResult)));
     if (!*result) return ResultNotDefined;
     **result = {-1, nullptr, nullptr, nullptr, nullptr, 0};
-    const int32_t slot = Load(mesh, params);
-    if (slot < 0) return ResultNotDefined;
+    const int32_t slot = Load(mesh, params, releaseInput);
     if (releaseInput) IMESH::Free(mesh, nullptr, 0, true);
+    if (slot < 0) return ResultNotDefined;
     if (Failed(Run(slot, params))) {
         PRMMeshSlot::Destroy(slots_[slot]);
         slots_[slot] = nullptr;

@@ -40,8 +40,8 @@ public:
     // longer readable. 0x80000000 when the result names no slot.
     virtual ResultCode ReleaseFaceUpdatesBefore(PRMResult* result, const PRMFaceUpdate* update) = 0;
     // Generate for a caller done with the mesh: its arrays are given back (the record stays the
-    // caller's, with zero counts) as soon as the author holds its copy, before the contraction runs.
-    // On failure the mesh may have been given back or not.
+    // caller's, with zero counts) before the contraction runs, the author's copy taking over the
+    // element arrays instead of copying them; on failure too.
     virtual ResultCode GenerateReleasingInput(IMESH* mesh, PRMParams* params, PRMResult** result) = 0;
 
 protected:
@@ -63,8 +63,9 @@ public:
 
 private:
     ResultCode Generate(IMESH* mesh, PRMParams* params, PRMResult** result, bool releaseInput);
-    // The checks of Generate and the next slot with its copy of the mesh; the slot's index, or -1.
-    int32_t Load(const IMESH* mesh, const PRMParams* params);
+    // The checks of Generate and the next slot with its copy of the mesh (`releaseInput`: the copy
+    // takes the mesh's element arrays); the slot's index, or -1.
+    int32_t Load(IMESH* mesh, const PRMParams* params, bool releaseInput);
     ResultCode Run(int32_t slot, const PRMParams* params);
     // The slot a handed-out result names; null when it names none.
     PRMMeshSlot* SlotOf(const PRMResult* result) const;

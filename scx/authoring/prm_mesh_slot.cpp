@@ -17,11 +17,15 @@ T* AllocateZeroed(uint64_t count) {
 
 }  // namespace
 
-PRMMeshSlot* PRMMeshSlot::Create(const IMESH* mesh) {
+PRMMeshSlot* PRMMeshSlot::Create(IMESH* mesh) {
+    if (!mesh) return nullptr;
     auto* slot = AllocateZeroed<PRMMeshSlot>(1);
-    if (!slot) return nullptr;
+    if (!slot) {
+        IMESH::Free(mesh, nullptr, 0, false);
+        return nullptr;
+    }
     slot->lastUnusedRecord = -1;
-    slot->mesh = IMESH::Copy(mesh);
+    slot->mesh = mesh;
     slot->faceMap = AllocateZeroed<uint32_t>(mesh->faceCount);
     slot->vertexMap = AllocateZeroed<uint32_t>(mesh->vertexCount);
     slot->updateSet = AllocateZeroed<PRMUpdateSet>(1);

@@ -39,9 +39,10 @@ struct PRMMeshSlot {
     // these once it reaches `update`. Nothing is freed when no chunk holds it.
     void ReleaseFaceUpdatesBefore(const PRMFaceUpdate* update);
 
-    // A slot holding a copy of `mesh`, its maps and an update set with one zeroed record per
-    // vertex; null when memory is short (nothing is left behind).
-    static PRMMeshSlot* Create(const IMESH* mesh);
+    // A slot holding `mesh` (a copy made for it, which the slot owns from now on), its maps and an
+    // update set with one zeroed record per vertex; null for a null mesh or when memory is short
+    // (nothing is left behind).
+    static PRMMeshSlot* Create(IMESH* mesh);
     // Releases the mesh copy, the maps, the face updates, the records, the set and the slot; null
     // is ignored.
     static void Destroy(PRMMeshSlot* slot);

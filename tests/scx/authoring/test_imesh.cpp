@@ -90,6 +90,64 @@ TEST_F(IMESHTest, CopyIsIndependentAndBlobsAreReleased) {
     MemFree(copy);
 }
 
+// A taking copy holds the source's very element arrays and copies of the rest; the source keeps
+// its counts and blobs for its release. Short of memory at any of the copy's allocations, the
+// source keeps its arrays.
+TEST_F(IMESHTest, TakeMovesTheElementArraysAndGivesThemBackOnFailure) {
+    const auto makeSource = [] {
+        IMESH* source = IMESH::New();
+        source->vertexCount = 3;
+        source->faceCount = 1;
+        source->normalCount = 2;
+        source->flags = imesh_flag::kFaceAttributes | imesh_flag::kBlob4;
+        EXPECT_EQ(IMESH::AllocateArrays(source, true), ResultOk);
+        source->positions[2] = {1, 2, 3};
+        source->faces[2] = 2;
+        source->normals[1] = {0, 0, 1};
+        source->faceAttributes[0] = {4, 0, {}, {}};
+        *source->blob4 = {2, 3, nullptr};
+        EXPECT_EQ(IMESH::AllocateBlobData(source), ResultOk);
+        source->blob4->data[5] = 9;
+        return source;
+    };
+    IMESH* source = makeSource();
+    const uint64_t before = host().AllocationCount();
+    IMESH::Free(IMESH::Take(source), nullptr, 0, false);
+    const uint64_t allocations = host().AllocationCount() - before;
+    IMESH::Free(source, nullptr, 0, false);
+    EXPECT_GE(allocations, 3u);  // the record, the blob header, the blob's data at least
+    for (uint64_t n = 1; n <= allocations; ++n) {
+        source = makeSource();
+        const Vector3* positions = source->positions;
+        host().FailNthAllocation(n);
+        IMESH* taken = IMESH::Take(source);
+        host().FailNthAllocation(0);
+        if (!taken) {
+            EXPECT_EQ(source->positions, positions) << n;
+            EXPECT_EQ(source->normals[1].z, 1.0f) << n;
+            EXPECT_EQ(source->faceAttributes[0].material, 4u) << n;
+            IMESH::Free(source, nullptr, 0, false);
+            continue;
+        }
+        EXPECT_EQ(taken->positions, positions) << n;
+        EXPECT_EQ(source->positions, nullptr);
+        EXPECT_EQ(source->faces, nullptr);
+        EXPECT_EQ(source->normals, nullptr);
+        EXPECT_EQ(source->faceAttributes, nullptr);
+        EXPECT_EQ(source->vertexCount, 3u);
+        IMESH::Free(source, nullptr, 0, false);
+        EXPECT_EQ(taken->vertexCount, 3u);
+        EXPECT_EQ(taken->normalCount, 2u);
+        EXPECT_EQ(taken->positions[2].z, 3.0f);
+        EXPECT_EQ(taken->faces[2], 2u);
+        EXPECT_EQ(taken->normals[1].z, 1.0f);
+        EXPECT_EQ(taken->faceAttributes[0].material, 4u);
+        ASSERT_NE(taken->blob4, nullptr) << n;
+        EXPECT_EQ(taken->blob4->data[5], 9);
+        IMESH::Free(taken, nullptr, 0, false);
+    }
+}
+
 TEST_F(IMESHTest, MissingArraysAreReportedAsOutOfMemory) {
     AuthorMeshGroupInterface* group = MakeAuthorGroup(TwoFaces(true));
     IMESH* imesh = nullptr;
