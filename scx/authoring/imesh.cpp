@@ -112,11 +112,11 @@ IMESH* CopyOf(const IMESH* source, IMESH* taken) {
     if (copy->name && source->name) *copy->name = *source->name;
     copy->auxiliaryCount = source->auxiliaryCount;
     copy->flags = source->flags;
-    // Arrays to be taken are not allocated: their counts come after.
+    // Arrays to be taken are not allocated: their counts come with them.
     if (!taken) CopyElementCounts(*copy, *source);
     bool complete = Succeeded(IMESH::AllocateArrays(copy, true));
-    CopyElementCounts(*copy, *source);
     if (taken) {
+        CopyElementCounts(*copy, *source);
         MoveElementArrays(*copy, *taken);
     } else {
         CopyElements(copy->positions, source->positions, source->vertexCount);

@@ -127,8 +127,7 @@ ResultCode CopyUpdateRecords(const PRMUpdateSet* updates, AuthorUpdateRecordGrou
     if (Failed(result = group->AllocateForCopy(updates->recordCount, uint32_t(faceUpdates)))) return result;
 
     for (uint32_t i = 0; i < updates->recordCount; ++i) {
-        if (const uint32_t ahead = i + kPRMLoadAheadRecords; ahead < updates->recordCount)
-            LoadFaceUpdates(updates->records[ahead]);
+        LoadFaceUpdatesAhead(updates->records, updates->recordCount, i);
         const PRMUpdateRecord& source = updates->records[i];
         UpdateRecord* record = group->GetUpdate(i);
         record->faceUpdateCount = source.faceUpdateCount;

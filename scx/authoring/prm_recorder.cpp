@@ -166,7 +166,7 @@ ResultCode PRMRecorder::RenumberGeometry(uint32_t records) {
     set->records = slot_->recordBase + (nextRecord_ + 1);
     slot_->lastUnusedRecord = nextRecord_;
     for (uint32_t i = 0; i < records; ++i) {
-        if (i + kPRMLoadAheadRecords < records) LoadFaceUpdates(set->records[i + kPRMLoadAheadRecords]);
+        LoadFaceUpdatesAhead(set->records, records, i);
         PRMUpdateRecord& record = set->records[i];
         record.vertexAdded = int32_t(vertexMap[record.vertexAdded]);
         record.contractedInto = int32_t(vertexMap[record.contractedInto]);
@@ -209,7 +209,7 @@ ResultCode PRMRecorder::RenumberAttribute(uint32_t firstWord, int32_t firstCode,
     PRMUpdateSet* set = slot_->updateSet;
     uint32_t face = 0;
     for (uint32_t i = 0; i < set->recordCount; ++i) {
-        if (i + kPRMLoadAheadRecords < set->recordCount) LoadFaceUpdates(set->records[i + kPRMLoadAheadRecords]);
+        LoadFaceUpdatesAhead(set->records, set->recordCount, i);
         PRMUpdateRecord& record = set->records[i];
         counted = 0;
         for (uint32_t end = face + record.facesAdded; face < end; ++face) {

@@ -41,6 +41,11 @@ inline void LoadFaceUpdates(const PRMUpdateRecord& record) {
         PrefetchLine(first + offset);
 }
 
+// In a pass over `count` records at record i: the face updates of the record that far on.
+inline void LoadFaceUpdatesAhead(const PRMUpdateRecord* records, uint32_t count, uint32_t i) {
+    if (i + kPRMLoadAheadRecords < count) LoadFaceUpdates(records[i + kPRMLoadAheadRecords]);
+}
+
 struct PRMUpdateSet {
     uint32_t recordCount;
     uint32_t faceCount;
