@@ -5,6 +5,7 @@
 // back to resolution 0 after the last.
 
 #include <algorithm>
+#include <utility>
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
@@ -23,10 +24,13 @@ bool AtResolutionZero(const SCXMeshGroup& group) {
     return true;
 }
 
+// Resolution steps carried by update blocks 1, 2, 3, 4 and every later one.
+constexpr uint32_t kUpdateStepSizes[] = {255, 255, 511, 1023, 2047};
+
 }  // namespace
 
 ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resource, uint32_t priority,
-                                                 uint32_t maxSteps) {
+                                                 uint32_t maxSteps, BlockCodingJobs& jobs) {
     if (!resource) return ResultInvalidPointer;
     if (!meshGroup_ || !updateRecords_ || cursors_.Size() != meshCount_) return ResultNotInitialized;
     ModelDataInterface* modelData = resource->GetModelData();
@@ -50,7 +54,10 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
         else if (!AtResolutionZero(*meshGroup_)) out.Keep(ResultNotDefined);
         else out.Keep(stepMeshes_->InitializeAtZero(meshGroup_, updateRecords_));
     }
-    UpdateBlockCoder coder(steps_, stream, adjacency, skeleton_);
+    // The updates are recorded here, in the order the meshes move, and coded into the stream beside
+    // the next block's recording.
+    SymbolTape tape = jobs.TakeTape();
+    UpdateBlockCoder coder(steps_, &tape, adjacency, skeleton_);
     for (uint32_t n = 0; n < stepCount && out.Ok(); ++n) {
         const uint32_t step = resolutionStep_++;
         stepMeshes_->SetResolution(step);
@@ -62,12 +69,36 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
             out.Keep(coder.EncodeUpdate(*meshGroup_, j, cursor));
         }
     }
-    out.U32(0);
-    out.Keep(stream->AlignToNibble());
-    if (out.Ok()) out.Keep(QueueBlock(stream, block_type::ModelUpdateBlock, priority));
-    stream->Release();
-    if (!out.Ok()) return out.Result();
+    out.Keep(tape.WriteU32(0));
+    if (!out.Ok()) {
+        stream->Release();
+        return out.Result();
+    }
+    jobs.Start(stream, std::move(tape), priority);
     return resolutionStep_ >= resolutionCount ? ResultLastBlock : ResultOk;
+}
+
+ResultCode CSCXModifierEncoder::QueueCodedBlock(BlockCodingJobs& jobs) {
+    BitStreamInterface* stream = nullptr;
+    uint32_t priority = 0;
+    ResultCode result = jobs.Finish(&stream, &priority);
+    if (Succeeded(result)) result = QueueBlock(stream, block_type::ModelUpdateBlock, priority);
+    stream->Release();
+    return result;
+}
+
+ResultCode CSCXModifierEncoder::WriteUpdateBlocks(ModelResourceInterface* resource, uint32_t basePriority) {
+    BlockCodingJobs jobs;
+    ResultCode result = ResultOk;
+    for (uint32_t k = 1; result == ResultOk; ++k) {
+        // A block that fails its coding takes the blocks after it along, left with the jobs.
+        if (jobs.Full() && Failed(result = QueueCodedBlock(jobs))) return result;
+        result = WriteUpdateBlock(resource, k * basePriority, kUpdateStepSizes[std::min(k - 1, 4u)], jobs);
+    }
+    // The blocks before one that fails its recording are queued all the same.
+    ResultCode queued = ResultOk;
+    while (!jobs.Empty() && Succeeded(queued)) queued = QueueCodedBlock(jobs);
+    return Failed(result) ? result : queued;
 }
 
 void CSCXModifierEncoder::EndUpdateBlocks(ModelResourceInterface* resource) {

@@ -35,9 +35,6 @@ constexpr ModifierKind kModifierKinds[] = {
     {kDeformModifierInterfaceId, block_type::DeformModifierBlock},
 };
 
-// Resolution steps carried by update blocks 1, 2, 3, 4 and every later one.
-constexpr uint32_t kUpdateStepSizes[] = {255, 255, 511, 1023, 2047};
-
 ResultCode FindKind(ModifierInterface* modifier, uint32_t* blockType) {
     for (const ModifierKind& kind : kModifierKinds) {
         ComponentBase* face = nullptr;
@@ -150,10 +147,7 @@ ResultCode CSCXModifierEncoder::EncodeModelResource(ModifierInterface* modifier)
     if (Succeeded(result)) result = WriteIndexTableBlock(resource);
     if (Succeeded(result)) result = WriteAdjacencyBlock(resource);
     if (Succeeded(result)) result = TakeSkeleton(modifier);
-    for (uint32_t k = 1; result == ResultOk; ++k) {
-        const uint32_t steps = kUpdateStepSizes[k - 1 < 4 ? k - 1 : 4];
-        result = WriteUpdateBlock(resource, k * basePriority, steps);
-    }
+    if (result == ResultOk) result = WriteUpdateBlocks(resource, basePriority);
     EndUpdateBlocks(resource);
     ReleaseAndClear(skeleton_);
     if (Succeeded(result)) result = resource->SetResolutionFraction(resolution);

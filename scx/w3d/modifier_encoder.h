@@ -13,6 +13,7 @@
 #include "scx/scene/model_resource.h"
 #include "scx/scene/texture_source_interfaces.h"
 #include "scx/w3d/bit_stream.h"
+#include "scx/w3d/block_coding_jobs.h"
 #include "scx/w3d/data_block_queue.h"
 #include "scx/w3d/field_writer.h"
 #include "scx/w3d/quantisation.h"
@@ -90,7 +91,14 @@ private:
     ResultCode WriteStyles(BitStreamInterface* stream, ModelDataInterface* modelData);
     ResultCode WriteIndexTableBlock(ModelResourceInterface* resource);
     ResultCode WriteAdjacencyBlock(ModelResourceInterface* resource);
-    ResultCode WriteUpdateBlock(ModelResourceInterface* resource, uint32_t priority, uint32_t maxSteps);
+    // The update blocks, at rising priorities: each is recorded here and coded beside the recording
+    // of the next ones.
+    ResultCode WriteUpdateBlocks(ModelResourceInterface* resource, uint32_t basePriority);
+    // Records the next update block and starts its coding; ResultLastBlock with the last.
+    ResultCode WriteUpdateBlock(ModelResourceInterface* resource, uint32_t priority, uint32_t maxSteps,
+                                BlockCodingJobs& jobs);
+    // Waits for the oldest block's coding and queues the block.
+    ResultCode QueueCodedBlock(BlockCodingJobs& jobs);
     // Brings the meshes (and the adjacency) the update blocks moved back to resolution 0.
     void EndUpdateBlocks(ModelResourceInterface* resource);
 

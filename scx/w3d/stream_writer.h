@@ -1,7 +1,8 @@
 #pragma once
 // StreamWriter: writes a block's fields through a bit stream and keeps the first failure; after a
 // failure every further write does nothing. Success codes other than ResultOk (an escaped value)
-// count as success.
+// count as success. BasicStreamWriter writes the same way to anything that answers the writes it
+// makes (a symbol tape).
 
 #include <cstdint>
 
@@ -9,9 +10,10 @@
 
 namespace scx {
 
-class StreamWriter {
+template <typename Stream>
+class BasicStreamWriter {
 public:
-    explicit StreamWriter(BitStreamInterface* stream) : stream_(stream) {}
+    explicit BasicStreamWriter(Stream* stream) : stream_(stream) {}
 
     void U32(uint32_t value) {
         if (Ok()) Keep(stream_->WriteU32(value));
@@ -39,8 +41,10 @@ public:
     ResultCode Result() const { return result_; }
 
 private:
-    BitStreamInterface* stream_;
+    Stream* stream_;
     ResultCode result_ = ResultOk;
 };
+
+using StreamWriter = BasicStreamWriter<BitStreamInterface>;
 
 }  // namespace scx

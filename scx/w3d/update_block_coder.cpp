@@ -68,9 +68,9 @@ double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] 
 
 }  // namespace
 
-UpdateBlockCoder::UpdateBlockCoder(const QuantisationSteps& steps, BitStreamInterface* stream, FaceAdjacency* adjacency,
+UpdateBlockCoder::UpdateBlockCoder(const QuantisationSteps& steps, SymbolTape* tape, FaceAdjacency* adjacency,
                                    SkeletonDataInterface* skeleton)
-    : steps_(steps), out_(stream), adjacency_(adjacency), skeleton_(skeleton) {
+    : steps_(steps), out_(tape), adjacency_(adjacency), skeleton_(skeleton) {
     inverse_.position = 1.0f / steps.position;
     inverse_.texCoord = 1.0f / steps.texCoord;
     inverse_.normal = 1.0f / steps.normal;

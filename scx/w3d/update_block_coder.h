@@ -11,13 +11,15 @@
 #include "scx/scene/mesh_group.h"
 #include "scx/w3d/modifier_encoder.h"
 #include "scx/w3d/stream_writer.h"
+#include "scx/w3d/symbol_tape.h"
 
 namespace scx {
 
 class UpdateBlockCoder {
 public:
-    // `adjacency` is null for a model without neighbour data, `skeleton` for a model without bones.
-    UpdateBlockCoder(const QuantisationSteps& steps, BitStreamInterface* stream, FaceAdjacency* adjacency,
+    // Records the block's fields on `tape`. `adjacency` is null for a model without neighbour data,
+    // `skeleton` for a model without bones.
+    UpdateBlockCoder(const QuantisationSteps& steps, SymbolTape* tape, FaceAdjacency* adjacency,
                      SkeletonDataInterface* skeleton);
 
     // Codes the next update of mesh `meshIndex` of `group` and advances the cursor past it. The
@@ -72,7 +74,7 @@ private:
 
     QuantisationSteps steps_;
     QuantisationSteps inverse_;
-    StreamWriter out_;
+    BasicStreamWriter<SymbolTape> out_;
     FaceAdjacency* adjacency_;
     SkeletonDataInterface* skeleton_;
     HostArray<uint32_t> bones_;  // one vertex's influences

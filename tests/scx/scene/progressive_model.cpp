@@ -22,7 +22,11 @@ class Collapser {
 public:
     Collapser(const MeshData& surface, uint32_t seed)
         : corners_(surface.faces), faceAlive_(surface.faces.size(), true),
-          vertexAlive_(surface.positions.size(), true), random_(seed) {}
+          vertexAlive_(surface.positions.size(), true), facesOf_(surface.positions.size()), random_(seed) {
+        for (uint32_t f = 0; f < corners_.size(); ++f)
+            for (uint32_t x : corners_[f])
+                if (facesOf_[x].empty() || facesOf_[x].back() != f) facesOf_[x].push_back(f);
+    }
 
     std::vector<uint32_t> Alive() {
         std::vector<uint32_t> alive;
@@ -34,10 +38,9 @@ public:
 
     std::set<uint32_t> Neighbours(uint32_t v) const {
         std::set<uint32_t> result;
-        for (uint32_t f = 0; f < corners_.size(); ++f)
-            if (faceAlive_[f] && Has(f, v))
-                for (uint32_t x : corners_[f])
-                    if (x != v) result.insert(x);
+        for (uint32_t f : FacesAround(v))
+            for (uint32_t x : corners_[f])
+                if (x != v) result.insert(x);
         return result;
     }
 
@@ -45,7 +48,7 @@ public:
     // the apexes of the faces on their edge, and an inner edge does not join two border vertices.
     bool KeepsManifold(uint32_t u, uint32_t v) const {
         uint32_t edgeFaces = 0;
-        for (uint32_t f = 0; f < corners_.size(); ++f) edgeFaces += faceAlive_[f] && Has(f, u) && Has(f, v);
+        for (uint32_t f : FacesAround(u)) edgeFaces += Has(f, v);
         const std::set<uint32_t> nu = Neighbours(u), nv = Neighbours(v);
         uint32_t common = 0;
         for (uint32_t x : nu) common += nv.count(x);
@@ -56,7 +59,7 @@ public:
     bool OnBorder(uint32_t v) const {
         for (uint32_t x : Neighbours(v)) {
             uint32_t shared = 0;
-            for (uint32_t f = 0; f < corners_.size(); ++f) shared += faceAlive_[f] && Has(f, v) && Has(f, x);
+            for (uint32_t f : FacesAround(v)) shared += Has(f, x);
             if (shared == 1) return true;
         }
         return false;
@@ -64,8 +67,9 @@ public:
 
     Collapse Apply(uint32_t u, uint32_t v) {
         Collapse collapse{u, v, {}, {}};
-        for (uint32_t f = 0; f < corners_.size(); ++f) {
-            if (!faceAlive_[f] || !Has(f, u)) continue;
+        std::vector<uint32_t> faces = FacesAround(u);
+        std::sort(faces.begin(), faces.end());
+        for (uint32_t f : faces) {
             if (v != kNone && Has(f, v)) {
                 collapse.faces.push_back({f, corners_[f]});
                 faceAlive_[f] = false;
@@ -76,6 +80,7 @@ public:
                 collapse.cornerUpdates.push_back({f, c});
                 corners_[f][c] = v;
             }
+            if (v != kNone) facesOf_[v].push_back(f);
         }
         vertexAlive_[u] = false;
         return collapse;
@@ -85,10 +90,18 @@ public:
 
 private:
     bool Has(uint32_t f, uint32_t v) const { return std::find(corners_[f].begin(), corners_[f].end(), v) != corners_[f].end(); }
+    // The live faces that hold v.
+    std::vector<uint32_t> FacesAround(uint32_t v) const {
+        std::vector<uint32_t> faces;
+        for (uint32_t f : facesOf_[v])
+            if (faceAlive_[f] && Has(f, v)) faces.push_back(f);
+        return faces;
+    }
 
     std::vector<Face> corners_;
     std::vector<bool> faceAlive_;
     std::vector<bool> vertexAlive_;
+    std::vector<std::vector<uint32_t>> facesOf_;  // per vertex: the faces that held it, live or not
     std::mt19937 random_;
 };
 

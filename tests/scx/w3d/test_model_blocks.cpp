@@ -130,6 +130,47 @@ TEST_F(ModelBlocksTest, IndexTableAndBlockOrder) {
     EXPECT_EQ(BytesOf(blocks[1].block.get()), StreamBytes(expected.get()));
 }
 
+// The update blocks are coded beside the recording of the next ones: a memory failure anywhere in
+// the encoding is answered, and the blocks handed out are the whole encoding's first ones, in
+// order, with none missing between them.
+TEST_F(ModelBlocksTest, AFailureKeepsTheBlocksBeforeItAndNoneAfter) {
+    const ModelRecipe recipe{scene_testing::Torus(48, 44), 1, true, 0.0, 8};
+    uint64_t allocations = 0;  // by the last encoding
+    const auto encode = [&](uint64_t failing, ResultCode* encoded) {
+        Held<ModelResourceInterface> resource(MakeModelResource(scene_.get(), recipe));
+        Held<ModifierEncoderInterface> encoder = Create<ModifierEncoderInterface>(clsid::CSCXModifierEncoder);
+        const TextString name("torus");
+        EXPECT_EQ(encoder->SetModifierChain(resource.get(), &name), ResultOk);
+        const uint64_t before = host().AllocationCount();
+        host().FailNthAllocation(failing);
+        *encoded = encoder->EncodeAll();
+        host().FailNthAllocation(0);
+        allocations = host().AllocationCount() - before;
+        Held<DataBlockInterface> block;
+        if (Failed(*encoded)) {
+            EXPECT_EQ(encoder->GetNextBlock(block.Out()), *encoded);  // answered first
+        }
+        std::vector<std::vector<uint8_t>> blocks;
+        for (ResultCode result = ResultOk; result == ResultOk;) {
+            result = encoder->GetNextBlock(block.Out());
+            if (block) blocks.push_back(BytesOf(block.get()));
+        }
+        return blocks;
+    };
+    ResultCode encoded = ResultOk;
+    const std::vector<std::vector<uint8_t>> whole = encode(0, &encoded);
+    ASSERT_EQ(encoded, ResultOk);
+    ASSERT_GE(whole.size(), 3u + 5u);  // declaration, index table, neighbours, five update blocks
+    const uint64_t wholeAllocations = allocations;
+    for (uint64_t failing = 1; failing <= wholeAllocations; failing += wholeAllocations / 15 + 1) {
+        SCOPED_TRACE(failing);
+        const std::vector<std::vector<uint8_t>> blocks = encode(failing, &encoded);
+        EXPECT_EQ(encoded, ResultOutOfMemory);
+        ASSERT_LT(blocks.size(), whole.size());
+        for (size_t k = 0; k < blocks.size(); ++k) EXPECT_EQ(blocks[k], whole[k]) << "block " << k;
+    }
+}
+
 // Each step sends at most one update per mesh, any update due by the next step: mesh 0 with
 // updates at 0, 1, 2, 5 and mesh 1 with one at 3. An update takes effect once the resolution
 // rises above its index.

@@ -25,6 +25,7 @@ struct RoundTripCase {
     std::string label;
     ModelRecipe recipe;
     uint32_t precisionFactor;
+    uint32_t checkedEvery = 1;  // resolutions compared: every one, or every n-th of a long model
 };
 
 std::ostream& operator<<(std::ostream& out, const RoundTripCase& c) { return out << c.label; }
@@ -72,11 +73,11 @@ protected:
         encoder->SetPrecisionFactor(c.precisionFactor);
 
         ModelDecoder decoder;
-        uint32_t stepsChecked = 0;
+        uint32_t stepsRead = 0;
         bool differs = false;  // the first difference says it
         decoder.afterStep = [&](uint32_t step) {
-            ++stepsChecked;
-            if (differs) return;
+            ++stepsRead;
+            if (differs || (step + 1) % c.checkedEvery != 0) return;
             reference.controller->SetResolution(step + 1);
             if (reference.rings) reference.rings->SetResolution(step + 1);
             const testing::AssertionResult same = ModelAsWritten(decoder, group, input);
@@ -95,7 +96,7 @@ protected:
         EXPECT_EQ(decoder.HasNeighbours(), c.recipe.neighbourData);
         EXPECT_EQ(decoder.adjacencyChanges.size(), c.recipe.neighbourData ? decoder.resolutionCount : 0u);
         EXPECT_EQ(decoder.resolutionCount, reference.model.set.maxResolution);
-        EXPECT_EQ(stepsChecked, decoder.resolutionCount);
+        EXPECT_EQ(stepsRead, decoder.resolutionCount);
         for (const DecodedMesh& mesh : decoder.meshes) EXPECT_EQ(mesh.updatesApplied, mesh.updateCount);
         // Update blocks carry 255, 255, 511, 1023, then 2047 steps.
         uint32_t remaining = decoder.resolutionCount;
@@ -131,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTripCase{"grid_with_neighbours", {Grid(6), 2, true, 0.0, 3}, 100},
                     RoundTripCase{"torus_with_neighbours", {Torus(9, 7), 3, true, 0.0, 4}, 999},
                     RoundTripCase{"far_collapses", {Torus(8, 8), 2, false, 0.5, 5}, 1000},
-                    RoundTripCase{"six_hundred_steps", {Torus(30, 20), 2, false, 0.0, 6}, 100}),
+                    RoundTripCase{"six_hundred_steps", {Torus(30, 20), 2, false, 0.0, 6}, 100},
+                    // More update blocks than are coded side by side.
+                    RoundTripCase{"five_update_blocks", {Torus(70, 50), 2, true, 0.0, 7}, 100, 97}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.label; });
 
 // Small meshes whose updates go out a step before they take effect, while the update sent before

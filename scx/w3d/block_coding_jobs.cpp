@@ -1,0 +1,50 @@
+#include "scx/w3d/block_coding_jobs.h"
+
+#include <system_error>
+#include <utility>
+
+namespace scx {
+
+BlockCodingJobs::~BlockCodingJobs() {
+    while (!Empty()) {
+        BitStreamInterface* stream = nullptr;
+        uint32_t priority = 0;
+        Finish(&stream, &priority);
+        stream->Release();
+    }
+}
+
+void BlockCodingJobs::Job::Code() {
+    result = tape.Play(*stream);
+    if (Succeeded(result)) result = stream->AlignToNibble();
+    tape.Clear();
+}
+
+void BlockCodingJobs::Start(BitStreamInterface* stream, SymbolTape tape, uint32_t priority) {
+    Job& job = jobs_[(first_ + count_++) % kMaxJobs];
+    job.stream = stream;
+    job.tape = std::move(tape);
+    job.priority = priority;
+    if (std::thread::hardware_concurrency() > 1) {
+        try {
+            job.thread = std::thread([&job] { job.Code(); });
+            return;
+        } catch (const std::system_error&) {
+            // Coded below, on this thread.
+        }
+    }
+    job.Code();
+}
+
+ResultCode BlockCodingJobs::Finish(BitStreamInterface** stream, uint32_t* priority) {
+    Job& job = jobs_[first_];
+    if (job.thread.joinable()) job.thread.join();
+    *stream = std::exchange(job.stream, nullptr);
+    *priority = job.priority;
+    spare_ = std::move(job.tape);
+    first_ = (first_ + 1) % kMaxJobs;
+    --count_;
+    return job.result;
+}
+
+}  // namespace scx

@@ -1,0 +1,54 @@
+#pragma once
+// BlockCodingJobs: codes recorded blocks into their bit streams on threads, a few at a time, while
+// the caller records the next ones, and hands the streams back in the order the blocks were
+// started. Every block has a stream of its own, so blocks coded side by side come out as they
+// would one after another.
+
+#include <cstdint>
+#include <thread>
+#include <utility>
+
+#include "scx/w3d/bit_stream.h"
+#include "scx/w3d/symbol_tape.h"
+
+namespace scx {
+
+class BlockCodingJobs {
+public:
+    static constexpr uint32_t kMaxJobs = 3;
+
+    BlockCodingJobs() = default;
+    BlockCodingJobs(const BlockCodingJobs&) = delete;
+    BlockCodingJobs& operator=(const BlockCodingJobs&) = delete;
+    // Waits for the jobs left and releases their streams.
+    ~BlockCodingJobs();
+
+    // An empty tape to record the next block on: one a finished job left, when there is one.
+    SymbolTape TakeTape() { return std::move(spare_); }
+    bool Full() const { return count_ == kMaxJobs; }
+    bool Empty() const { return count_ == 0; }
+    // Codes `tape` into `stream` after the fields it holds, then aligns the stream to a nibble; on
+    // this thread when no other can be had. The job takes the stream's reference. Not when Full().
+    void Start(BitStreamInterface* stream, SymbolTape tape, uint32_t priority);
+    // Waits for the oldest job and hands over its stream, which the caller releases, and the
+    // priority it was started with: the job's result. Not when Empty().
+    ResultCode Finish(BitStreamInterface** stream, uint32_t* priority);
+
+private:
+    struct Job {
+        BitStreamInterface* stream = nullptr;
+        SymbolTape tape;
+        uint32_t priority = 0;
+        ResultCode result = ResultOk;
+        std::thread thread;
+
+        void Code();
+    };
+
+    Job jobs_[kMaxJobs];
+    SymbolTape spare_;
+    uint32_t first_ = 0;
+    uint32_t count_ = 0;
+};
+
+}  // namespace scx

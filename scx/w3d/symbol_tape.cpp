@@ -1,0 +1,34 @@
+#include "scx/w3d/symbol_tape.h"
+
+#include <algorithm>
+
+namespace scx {
+namespace {
+
+constexpr uint64_t kFirstCapacity = 4096;
+
+}  // namespace
+
+bool SymbolTape::Grow() { return fields_.Grow(std::max<uint64_t>(kFirstCapacity, 2 * uint64_t(fields_.Size()))); }
+
+ResultCode SymbolTape::Play(BitStreamInterface& stream) const {
+    for (uint32_t i = 0; i < count_; ++i) {
+        const Field& field = fields_[i];
+        ResultCode result = ResultOk;
+        switch (field.kind) {
+            case Kind::Raw32:
+                result = stream.WriteU32(field.value);
+                break;
+            case Kind::Coded32:
+                result = stream.WriteCompressedU32(field.context, field.value);
+                break;
+            case Kind::Coded8:
+                result = stream.WriteCompressedU8(field.context, uint8_t(field.value));
+                break;
+        }
+        if (Failed(result)) return result;
+    }
+    return ResultOk;
+}
+
+}  // namespace scx
