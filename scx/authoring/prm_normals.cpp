@@ -25,6 +25,12 @@ ResultCode NormalRegrouper::Setup(const IMESH* mesh, float creaseAngle) {
     return grid_.Build(mesh->normals, mesh->normalCount);
 }
 
+ResultCode NormalRegrouper::SetupBeside(const NormalRegrouper& first, const IMESH* mesh) {
+    creaseCosine_ = first.creaseCosine_;
+    sharedGrid_ = &first.Grid();
+    return faceNormals_.AllocateZeroed(mesh->faceCount) ? ResultOk : ResultOutOfMemory;
+}
+
 const NormalRegrouper::FaceNormal& NormalRegrouper::NormalOf(const IMESH* mesh, uint32_t face,
                                                               const uint32_t corners[3]) {
     FaceNormal& cached = faceNormals_[face];
@@ -84,7 +90,7 @@ uint32_t NormalRegrouper::CloseGroup(uint32_t vertex, uint32_t end, Vec3f sum, u
                                      uint32_t* plan) {
     if (members == 0) return 0;
     const float s = float(members);
-    const uint32_t normal = grid_.Nearest({sum.x / s, sum.y / s, sum.z / s});
+    const uint32_t normal = Grid().Nearest({sum.x / s, sum.y / s, sum.z / s});
     uint32_t given = 0;
     uint32_t planned = 0;
     for (uint32_t back = 1; back <= m && given < members; ++back) {

@@ -32,6 +32,9 @@ public:
     static constexpr uint32_t kFanLimit = 200;
 
     ResultCode Setup(const IMESH* mesh, float creaseAngle);
+    // Sets up a regrouper that plans beside `first`, which is set up: it shares first's grid of
+    // table normals and keeps face normals of its own.
+    ResultCode SetupBeside(const NormalRegrouper& first, const IMESH* mesh);
     static constexpr uint32_t kWordsPerPlannedCorner = 3;
 
     // Plans the regrouping of the first 200 of the faces around vertex v of the mesh. Four words
@@ -61,7 +64,10 @@ private:
     // Plans the group ending before fan place `end`; answers its planned corners.
     uint32_t CloseGroup(uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m, uint32_t* plan);
 
+    const NormalDirectionGrid& Grid() const { return sharedGrid_ ? *sharedGrid_ : grid_; }
+
     NormalDirectionGrid grid_;
+    const NormalDirectionGrid* sharedGrid_ = nullptr;  // another regrouper's, when set up beside it
     float creaseCosine_ = 0.0f;
     HostArray<FaceNormal> faceNormals_;  // per input face, kept until a corner moves
     const FanEntry& Fan(uint32_t j) const { return collected_[fan_[j]]; }

@@ -16,9 +16,11 @@ constexpr uint32_t kWordsPerFace = 4;
 constexpr uint32_t kWordsPerUpdate = sizeof(PRMFaceUpdate) / sizeof(uint32_t);
 static_assert(sizeof(PRMFaceUpdate) == 16, "an update is four words");
 
-// The two threads take about 0.2 ms to start and join, the regrouping they take over about 3 us a
-// face: smaller meshes are regrouped on the contraction's own thread.
+// The threads take about 0.2 ms to start and join, the regrouping they take over about 3 us a
+// face: smaller meshes are regrouped on the contraction's own thread. Planning takes longer than
+// the contraction's own work on a record, so a large mesh has two planners.
 constexpr uint32_t kThreadFaces = 512;
+constexpr uint32_t kTwoPlannerFaces = 16384;
 
 }  // namespace
 
@@ -26,23 +28,23 @@ ResultCode RegroupWorker::Start(PRMMeshSlot* slot, float creaseAngle) {
     slot_ = slot;
     mesh_ = slot->mesh;
     creaseAngle_ = creaseAngle;
-    if (mesh_->faceCount >= kThreadFaces && StartThreads()) return ResultOk;
+    if (mesh_->faceCount >= kThreadFaces && StartThreads(mesh_->faceCount >= kTwoPlannerFaces ? 2 : 1))
+        return ResultOk;
     // Without threads the batches are worked through as they are handed over.
-    return normals_.Setup(mesh_, creaseAngle_);
+    return normals_[0].Setup(mesh_, creaseAngle_);
 }
 
-bool RegroupWorker::StartThreads() {
+bool RegroupWorker::StartThreads(uint32_t planners) {
+    plannerCount_ = planners;
     try {
-        planner_ = std::thread([this] {
-            const ResultCode setup = normals_.Setup(mesh_, creaseAngle_);
-            if (Failed(setup)) Fail(setup);
-            RunStage(planned_, handedOver_, &RegroupWorker::PlanBatch);
-        });
-        storer_ = std::thread([this] { RunStage(stored_, planned_, &RegroupWorker::StoreBatch); });
+        for (uint32_t p = 0; p < planners; ++p) planners_[p] = std::thread([this, p] { RunPlanner(p); });
+        storer_ = std::thread([this] { RunStorer(); });
         return true;
     } catch (const std::system_error&) {
         Stop();
         closed_ = false;
+        gridReady_ = false;
+        plannerCount_ = 1;
         return false;
     }
 }
@@ -95,9 +97,9 @@ void RegroupWorker::End() {
 }
 
 void RegroupWorker::HandOver(bool waitForRoom) {
-    if (!planner_.joinable()) {
+    if (!storer_.joinable()) {
         Batch& batch = batches_[handedOver_ % kBatches];
-        PlanBatch(batch);
+        TakeBatch(normals_[0], batch, true);
         StoreBatch(batch);
         batch.used = 0;
         return;
@@ -106,7 +108,7 @@ void RegroupWorker::HandOver(bool waitForRoom) {
     ++handedOver_;
     changed_.notify_all();
     if (!waitForRoom) return;
-    changed_.wait(lock, [this] { return handedOver_ - stored_ < kBatches; });
+    changed_.wait(lock, [this] { return handedOver_ - OldestInUse() < kBatches; });
     batches_[handedOver_ % kBatches].used = 0;
 }
 
@@ -122,26 +124,66 @@ void RegroupWorker::Stop() {
         closed_ = true;
     }
     changed_.notify_all();
-    if (planner_.joinable()) planner_.join();
+    for (std::thread& planner : planners_)
+        if (planner.joinable()) planner.join();
     if (storer_.joinable()) storer_.join();
 }
 
-void RegroupWorker::RunStage(uint32_t& done, const uint32_t& ready, void (RegroupWorker::*work)(Batch&)) {
+uint32_t RegroupWorker::OldestInUse() const {
+    uint32_t oldest = stored_;
+    for (uint32_t p = 0; p < plannerCount_; ++p) oldest = std::min(oldest, taken_[p]);
+    return oldest;
+}
+
+void RegroupWorker::RunPlanner(uint32_t planner) {
+    NormalRegrouper& normals = normals_[planner];
+    if (planner == 0) {
+        const ResultCode setup = normals.Setup(mesh_, creaseAngle_);
+        if (Failed(setup)) Fail(setup);
+    }
     std::unique_lock lock(mutex_);
-    for (;;) {
-        // Once closed, a stage ends when it has done every batch handed over.
-        changed_.wait(lock, [&] { return done != ready || (closed_ && done == handedOver_); });
-        if (done == ready) return;
-        Batch& batch = batches_[done % kBatches];
+    if (planner == 0) {
+        gridReady_ = true;
+        changed_.notify_all();
+    } else {
+        changed_.wait(lock, [this] { return gridReady_ || closed_; });
+        if (gridReady_ && Succeeded(Failure())) {
+            const ResultCode setup = normals.SetupBeside(normals_[0], mesh_);
+            if (Failed(setup)) Fail(setup);
+        }
+    }
+    for (uint32_t next = planner;; next += plannerCount_) {
+        // Once closed, a planner ends when it has planned every batch of its handed over.
+        changed_.wait(lock, [&] { return next < handedOver_ || closed_; });
+        if (next >= handedOver_) return;
         lock.unlock();
-        if (Succeeded(Failure())) (this->*work)(batch);
+        if (Succeeded(Failure())) {
+            for (uint32_t other = taken_[planner]; other < next; ++other)
+                TakeBatch(normals, batches_[other % kBatches], false);
+            TakeBatch(normals, batches_[next % kBatches], true);
+        }
         lock.lock();
-        ++done;
+        taken_[planner] = next + 1;
         changed_.notify_all();
     }
 }
 
-void RegroupWorker::PlanBatch(Batch& batch) {
+void RegroupWorker::RunStorer() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // Once closed, the storer ends when it has stored every batch handed over.
+        changed_.wait(lock, [this] { return Planned(stored_) || (closed_ && stored_ == handedOver_); });
+        if (!Planned(stored_)) return;
+        Batch& batch = batches_[stored_ % kBatches];
+        lock.unlock();
+        if (Succeeded(Failure())) StoreBatch(batch);
+        lock.lock();
+        ++stored_;
+        changed_.notify_all();
+    }
+}
+
+void RegroupWorker::TakeBatch(NormalRegrouper& normals, Batch& batch, bool plan) const {
     uint32_t* at = batch.words.Data();
     uint32_t* const end = at + batch.used;
     while (at < end) {
@@ -151,12 +193,13 @@ void RegroupWorker::PlanBatch(Batch& batch) {
         // Updates 1 to 3 moved a corner of their face: its normal is computed again.
         for (uint32_t u = 0; u < count; ++u, at += kWordsPerUpdate) {
             const uint32_t code = at[1];
-            if (code >= 1 && code <= 3) normals_.FaceMoved(at[0]);
+            if (code >= 1 && code <= 3) normals.FaceMoved(at[0]);
         }
         for (uint32_t f = 0; f < fans; ++f) {
             uint32_t* faces = at + kFanHeader;
-            at[3] = normals_.Plan(mesh_, at[0], faces, at[2], faces);
-            at = faces + at[2] * kWordsPerFace;
+            const uint32_t faceCount = at[2];
+            if (plan) at[3] = normals.Plan(mesh_, at[0], faces, faceCount, faces);
+            at = faces + faceCount * kWordsPerFace;
         }
     }
 }

@@ -3,8 +3,10 @@
 // updates, on threads of their own beside the contraction, record after record in contraction
 // order. The contraction never reads normals, so it goes on while the worker follows; the
 // recorder describes each record to it: the face updates so far and the faces around the kept
-// vertex and its neighbours as the contraction left them. The descriptions travel in batches; for
-// a small mesh, or when no thread can be had, each batch is worked through as it is handed over.
+// vertex and its neighbours as the contraction left them. The descriptions travel in batches; a
+// large mesh's batches are planned by two threads in turn, each also taking the faces the other's
+// batches moved, so that its own face normals stay true. For a small mesh, or when no thread can
+// be had, each batch is worked through as it is handed over.
 
 #include <atomic>
 #include <condition_variable>
@@ -43,8 +45,9 @@ public:
     ResultCode Finish();
 
 private:
-    static constexpr uint32_t kBatches = 4;
+    static constexpr uint32_t kBatches = 6;
     static constexpr uint32_t kBatchWords = 1u << 16;
+    static constexpr uint32_t kMaxPlanners = 2;
 
     struct Batch {
         HostArray<uint32_t> words;
@@ -56,12 +59,17 @@ private:
     void HandOver(bool waitForRoom);
     void Stop();
 
-    // The stages: each batch is planned (the groups of every fan and their normals), then stored
-    // (the plans applied in record order and each record's updates stored), each stage on a thread
-    // of its own.
-    bool StartThreads();
-    void RunStage(uint32_t& done, const uint32_t& ready, void (RegroupWorker::*work)(Batch&));
-    void PlanBatch(Batch& batch);
+    // The stages: each batch is planned (the groups of every fan and their normals) by its planner,
+    // then stored (the plans applied in record order and each record's updates stored), each
+    // planner and the storing on a thread of its own.
+    bool StartThreads(uint32_t planners);
+    void RunPlanner(uint32_t planner);
+    void RunStorer();
+    // Batches below this one are free for the contraction to fill again.
+    uint32_t OldestInUse() const;
+    bool Planned(uint32_t batch) const { return batch < handedOver_ && taken_[batch % plannerCount_] > batch; }
+    // Takes the faces the batch's updates moved; plans its fans when `plan`.
+    void TakeBatch(NormalRegrouper& normals, Batch& batch, bool plan) const;
     void StoreBatch(Batch& batch);
     const uint32_t* StoreRecord(const uint32_t* at);
     void Append(int32_t face, int32_t code, int32_t lower, int32_t higher) override;
@@ -70,7 +78,7 @@ private:
     PRMMeshSlot* slot_ = nullptr;
     IMESH* mesh_ = nullptr;
     float creaseAngle_ = 0.0f;
-    NormalRegrouper normals_;           // the planning stage's
+    NormalRegrouper normals_[kMaxPlanners];  // each planner's
     HostArray<PRMFaceUpdate> updates_;  // the storing stage's: the record being stored
     uint32_t updateCount_ = 0;
     std::atomic<ResultCode> failure_{ResultOk};
@@ -80,10 +88,14 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     uint32_t handedOver_ = 0;  // batches handed over; the next one fills batches_[handedOver_ % kBatches]
-    uint32_t planned_ = 0;
+    uint32_t plannerCount_ = 1;  // batch b is planner b % plannerCount_'s
+    // Per planner: the batches below this one it has done with (planned its own, taken the moved
+    // faces of the others').
+    uint32_t taken_[kMaxPlanners] = {};
+    bool gridReady_ = false;  // the first planner is set up
     uint32_t stored_ = 0;
     bool closed_ = false;
-    std::thread planner_;
+    std::thread planners_[kMaxPlanners];
     std::thread storer_;
 };
 
