@@ -17,10 +17,11 @@ constexpr uint32_t kWordsPerUpdate = sizeof(PRMFaceUpdate) / sizeof(uint32_t);
 static_assert(sizeof(PRMFaceUpdate) == 16, "an update is four words");
 
 // The threads take about 0.2 ms to start and join, the regrouping they take over about 3 us a
-// face: smaller meshes are regrouped on the contraction's own thread. Planning takes longer than
-// the contraction's own work on a record, so a large mesh has two planners.
+// face: smaller meshes are regrouped on the contraction's own thread. From about 300,000 faces
+// planning a record takes longer than the contraction's own work on it (the mesh no longer fits
+// the caches), so a larger mesh has two planners; a smaller one runs faster with one.
 constexpr uint32_t kThreadFaces = 512;
-constexpr uint32_t kTwoPlannerFaces = 16384;
+constexpr uint32_t kTwoPlannerFaces = 1u << 18;
 
 }  // namespace
 

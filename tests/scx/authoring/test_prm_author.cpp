@@ -241,6 +241,9 @@ TEST_F(PRMAuthorTest, OutputMatchesItsPinnedChecksum) {
         // contraction for room.
         {"large torus, vertex normals regrouped", Surface(scene_testing::Torus(160, 90), {2, true, false}), &regrouped,
          2232934276851552507ull},
+        // Planned by two threads in turn.
+        {"very large torus, vertex normals regrouped", Surface(scene_testing::Torus(400, 330), {2, true, false}),
+         &regrouped, 10672890946443280441ull},
     };
     for (const auto& c : cases) {
         IMESH* input = MakeIMESH(c.mesh);
