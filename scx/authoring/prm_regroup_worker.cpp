@@ -154,7 +154,7 @@ void RegroupWorker::RunPlanner(uint32_t planner) {
         }
     }
     for (uint32_t next = planner;; next += plannerCount_) {
-        // Once closed, a planner ends when it has planned every batch of its handed over.
+        // Once closed, a planner ends when it has planned every batch of its own handed over.
         changed_.wait(lock, [&] { return next < handedOver_ || closed_; });
         if (next >= handedOver_) return;
         lock.unlock();

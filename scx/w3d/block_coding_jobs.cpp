@@ -25,7 +25,9 @@ void BlockCodingJobs::Start(BitStreamInterface* stream, SymbolTape tape, uint32_
     job.stream = stream;
     job.tape = std::move(tape);
     job.priority = priority;
-    if (std::thread::hardware_concurrency() > 1) {
+    // Asked once: the answer is read from the system each time.
+    static const bool sideThreads = std::thread::hardware_concurrency() > 1;
+    if (sideThreads) {
         try {
             job.thread = std::thread([&job] { job.Code(); });
             return;
