@@ -28,15 +28,28 @@ ResultCode AdjacencyRecorder::EnterEdges() {
     if (const ResultCode result = owners_.Reserve(uint32_t(std::min<uint64_t>(3 * faces / 2, UINT32_MAX / 2)));
         Failed(result))
         return result;
+    // The slots an edge goes to are scattered over the table: a face's are loaded while the faces
+    // before it are entered.
+    constexpr uint32_t kLoadAhead = 16;
     for (uint32_t j = 0; j < group_.count; ++j) {
-        for (uint32_t f = 0; f < FacesInUse(group_.GetMesh(j)); ++f) {
-            uint32_t id[3];
-            if (!CornerIds(j, f, id)) continue;
-            for (uint32_t c : {2u, 0u, 1u}) {
-                if (const ResultCode result = owners_.Set(id[NextCorner(c)], id[PreviousCorner(c)], {j, f, c}, true);
-                    Failed(result))
-                    return result;
+        const uint32_t count = FacesInUse(group_.GetMesh(j));
+        uint32_t ahead[kLoadAhead][3];
+        bool known[kLoadAhead] = {};
+        for (uint32_t f = 0; f < count + kLoadAhead; ++f) {
+            const uint32_t slot = f % kLoadAhead;
+            const uint32_t face = f - kLoadAhead;
+            if (f >= kLoadAhead && known[slot]) {
+                const uint32_t* id = ahead[slot];
+                for (uint32_t c : {2u, 0u, 1u}) {
+                    const RingPosition owner{j, face, c};
+                    if (const ResultCode result = owners_.Set(id[NextCorner(c)], id[PreviousCorner(c)], owner, true);
+                        Failed(result))
+                        return result;
+                }
             }
+            known[slot] = f < count && CornerIds(j, f, ahead[slot]);
+            if (known[slot])
+                for (uint32_t c = 0; c < 3; ++c) owners_.Prefetch(ahead[slot][NextCorner(c)], ahead[slot][PreviousCorner(c)]);
         }
     }
     return ResultOk;

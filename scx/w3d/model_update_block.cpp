@@ -101,14 +101,22 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlocks(ModelResourceInterface* resour
     return Failed(result) ? result : queued;
 }
 
-void CSCXModifierEncoder::EndUpdateBlocks(ModelResourceInterface* resource) {
+void CSCXModifierEncoder::EndUpdateBlocks() {
     if (stepMeshes_) {
         stepMeshes_->SetResolution(0);
         ResolutionController::Destroy(stepMeshes_);
         stepMeshes_ = nullptr;
     }
+}
+
+// The rings go straight from where the update blocks left them to the meshes' resolution, which
+// is where they already are when the model is written at full resolution.
+void CSCXModifierEncoder::AlignRings(ModelResourceInterface* resource) {
     AdjacencyResolutionController* rings = nullptr;
-    if (meshGroup_ && meshGroup_->adjacency && Succeeded(resource->GetAdjacencyController(&rings))) rings->SetResolution(0);
+    ResolutionController* meshes = nullptr;
+    if (meshGroup_ && meshGroup_->adjacency && Succeeded(resource->GetAdjacencyController(&rings)) &&
+        Succeeded(resource->GetResolutionController(&meshes)))
+        rings->SetResolution(meshes->GetResolution());
 }
 
 }  // namespace scx

@@ -148,9 +148,10 @@ ResultCode CSCXModifierEncoder::EncodeModelResource(ModifierInterface* modifier)
     if (Succeeded(result)) result = WriteAdjacencyBlock(resource);
     if (Succeeded(result)) result = TakeSkeleton(modifier);
     if (result == ResultOk) result = WriteUpdateBlocks(resource, basePriority);
-    EndUpdateBlocks(resource);
+    EndUpdateBlocks();
     ReleaseAndClear(skeleton_);
     if (Succeeded(result)) result = resource->SetResolutionFraction(resolution);
+    AlignRings(resource);
     resource->Release();
     return result;
 }

@@ -99,8 +99,10 @@ private:
                                 BlockCodingJobs& jobs);
     // Waits for the oldest block's coding and queues the block.
     ResultCode QueueCodedBlock(BlockCodingJobs& jobs);
-    // Brings the meshes (and the adjacency) the update blocks moved back to resolution 0.
-    void EndUpdateBlocks(ModelResourceInterface* resource);
+    // Brings the meshes the update blocks moved back to resolution 0.
+    void EndUpdateBlocks();
+    // Moves the adjacency to the resolution of the model's meshes.
+    void AlignRings(ModelResourceInterface* resource);
 
     uint32_t finished_ = 1;
     uint32_t encoded_ = 0;

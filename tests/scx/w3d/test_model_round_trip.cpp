@@ -106,7 +106,8 @@ protected:
             remaining -= decoder.updateBlockSteps[k];
         }
 
-        // The model is back at its resolution, full here, holding what the reader rebuilt.
+        // The model is back at its resolution, full here, holding what the reader rebuilt, its
+        // adjacency too.
         float fraction = 0.0f;
         resource->GetResolutionFraction(&fraction);
         EXPECT_EQ(fraction, 1.0f);
@@ -117,6 +118,7 @@ protected:
             EXPECT_EQ(written->GetMesh(j)->GetFaceCount(), written->GetMesh(j)->GetMaxFaceCount());
             EXPECT_TRUE(ReadAsKept(decoder.meshes[j], written->GetMesh(j))) << "mesh " << j;
         }
+        EXPECT_TRUE(ModelAsWritten(decoder, *written, input));
         data->Release();
     }
 };
