@@ -9,16 +9,21 @@ namespace scx {
 ResultCode AdjacencyRecorder::Run(const VertexIndexMap& map) {
     if (const ResultCode result = ids_.BuildFromVertexMap(group_, map); Failed(result)) return result;
     if (const ResultCode result = EnterEdges(); Failed(result)) return result;
-    if (!stepping_.AllocateZeroed(group_.count)) return ResultOutOfMemory;
+    HostArray<AdjacencyRecord> full;
+    if (!stepping_.AllocateZeroed(group_.count) || !rings_.CopyRecords(&full)) return ResultOutOfMemory;
     ResetFaceFlags();
     for (uint32_t r = owner_.maximum_; r-- > 0;) {
         if (const ResultCode result = RecordResolution(r); Failed(result)) return result;
     }
     owners_.Free();
-    while (owner_.current_ < owner_.maximum_) {
-        owner_.StepUp();
-        controller_.SetResolution(owner_.current_);
-    }
+    // Kept for the first descent, and the climb back needs no walk: the rings go back to what they
+    // were, with the attachment corners and duplicates recorded in the face flags.
+    if (!rings_.CopyRecords(&owner_.recordsAtZero_) || !owner_.statesAtZero_.Allocate(owner_.states_.Size()))
+        return ResultOutOfMemory;
+    std::copy_n(owner_.states_.Data(), owner_.states_.Size(), owner_.statesAtZero_.Data());
+    if (!rings_.RestoreRecords(full, false)) return ResultNotDefined;
+    owner_.current_ = owner_.maximum_;
+    controller_.SetResolution(owner_.maximum_);
     return ResultOk;
 }
 

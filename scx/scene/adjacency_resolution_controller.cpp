@@ -2,6 +2,8 @@
 
 #include "scx/scene/adjacency_recorder.h"
 
+#include <algorithm>
+
 namespace scx {
 
 ResultCode AdjacencyResolutionController::Bind(FaceAdjacency* adjacency, RenderUpdateSet* set, uint32_t maximum) {
@@ -9,6 +11,8 @@ ResultCode AdjacencyResolutionController::Bind(FaceAdjacency* adjacency, RenderU
     if (set->meshCount != adjacency->MeshCount()) return ResultNotDefined;
     if (!set->FitsMeshes(*adjacency->Group())) return ResultOutOfRange;
     FreeLists();
+    recordsAtZero_.Free();
+    statesAtZero_.Free();
     adjacency_ = adjacency;
     set_ = set;
     current_ = 0;
@@ -54,6 +58,9 @@ AdjacencyChange* AdjacencyResolutionController::GetChanges(uint32_t resolution) 
 }
 
 void AdjacencyResolutionController::SetChanges(uint32_t resolution, AdjacencyChange* head) {
+    // Other changes would make another state at 0.
+    recordsAtZero_.Free();
+    statesAtZero_.Free();
     AdjacencyChange* dropped = head;
     if (resolution < lists_.Size()) {
         dropped = lists_[resolution];
@@ -79,8 +86,18 @@ bool AdjacencyResolutionController::StepsUpTo(uint32_t mesh, uint32_t r) const {
 
 void AdjacencyResolutionController::SetResolution(uint32_t r) {
     if (r > maximum_) r = maximum_;
+    if (r == 0 && current_ == maximum_ && JumpToZero()) return;
     while (current_ < r) StepUp();
     while (r < current_) StepDown();
+}
+
+bool AdjacencyResolutionController::JumpToZero() {
+    if (statesAtZero_.Size() != states_.Size() || !adjacency_->RestoreRecords(recordsAtZero_, true)) return false;
+    std::copy_n(statesAtZero_.Data(), states_.Size(), states_.Data());
+    current_ = 0;
+    recordsAtZero_.Free();
+    statesAtZero_.Free();
+    return true;
 }
 
 void AdjacencyResolutionController::StepDown() {

@@ -85,6 +85,10 @@ private:
     bool StepsDownTo(uint32_t mesh, uint32_t r) const;
     bool StepsUpTo(uint32_t mesh, uint32_t r) const;
 
+    // The first descent from full resolution to 0 takes the adjacency as the recording left it at
+    // 0, which a walk down would make again; false when there is none.
+    bool JumpToZero();
+
     void DetachFaces(uint32_t mesh, uint32_t first, uint32_t end);
     void ReattachFaces(uint32_t mesh, uint32_t first, uint32_t end);
     void DetachFace(uint32_t mesh, uint32_t face, uint32_t corner);
@@ -96,6 +100,8 @@ private:
     RenderUpdateSet* set_ = nullptr;
     HostArray<AdjacencyChange*> lists_;  // maximum + 1 heads
     HostArray<MeshState> states_;
+    HostArray<AdjacencyRecord> recordsAtZero_;  // until the first descent from full resolution
+    HostArray<MeshState> statesAtZero_;
     uint32_t current_ = 0;
     uint32_t maximum_ = 0;
 };

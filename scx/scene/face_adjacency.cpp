@@ -1,5 +1,7 @@
 #include "scx/scene/face_adjacency.h"
 
+#include <algorithm>
+
 namespace scx {
 
 ResultCode FaceAdjacency::Allocate(SCXMeshGroup* group) {
@@ -38,6 +40,22 @@ bool FaceAdjacency::SetSuccessor(const RingPosition& position, const RingPositio
     record->neighbourMesh[c] = next.mesh;
     record->neighbourFace[c] = next.face;
     record->cornerFlags[c] = uint8_t((record->cornerFlags[c] & ~corner_flag::kCornerMask) | next.corner);
+    return true;
+}
+
+bool FaceAdjacency::CopyRecords(HostArray<AdjacencyRecord>* copy) const {
+    if (!copy->Allocate(records_.Size())) return false;
+    std::copy_n(records_.Data(), records_.Size(), copy->Data());
+    return true;
+}
+
+bool FaceAdjacency::RestoreRecords(const HostArray<AdjacencyRecord>& copy, bool faceFlags) {
+    if (copy.Size() != records_.Size()) return false;
+    for (uint32_t i = 0; i < records_.Size(); ++i) {
+        const uint8_t flags = faceFlags ? copy[i].faceFlags : records_[i].faceFlags;
+        records_[i] = copy[i];
+        records_[i].faceFlags = flags;
+    }
     return true;
 }
 

@@ -113,6 +113,12 @@ public:
     // The most steps a ring walk can take before it must be back at its start.
     uint32_t WalkLimit() const { return 3 * records_.Size() + 1; }
 
+    // A copy of every record; false when memory is short.
+    bool CopyRecords(HostArray<AdjacencyRecord>* copy) const;
+    // Puts back the successors of a copy of these records and, with `faceFlags`, its face flags;
+    // false, nothing written, for a copy of another size.
+    bool RestoreRecords(const HostArray<AdjacencyRecord>& copy, bool faceFlags);
+
 private:
     SCXMeshGroup* group_ = nullptr;
     uint32_t meshCount_ = 0;

@@ -117,6 +117,11 @@ TEST_F(AdjacencyResolutionTest, EveryResolutionIsTheSameFromAboveAndFromBelow) {
         const SCXMeshGroup& group = controlled.model.group;
         EXPECT_EQ(WithoutFaceFlags(RecordsOf(*controlled.adjacency, group)), controlled.built);
         const std::vector<uint8_t> initialised = RecordsOf(*controlled.adjacency, group, true);
+        // The first descent from the top goes straight to 0; later ones walk.
+        controlled.SetResolution(0);
+        const std::vector<uint8_t> jumpedToZero = RecordsOf(*controlled.adjacency, group, true);
+        controlled.SetResolution(controlled.Top());
+        EXPECT_EQ(RecordsOf(*controlled.adjacency, group, true), initialised);
 
         std::vector<std::vector<uint8_t>> fromAbove(controlled.Top() + 1);
         std::vector<GroupState> meshesFromAbove(controlled.Top() + 1);
@@ -125,6 +130,7 @@ TEST_F(AdjacencyResolutionTest, EveryResolutionIsTheSameFromAboveAndFromBelow) {
             fromAbove[r] = RecordsOf(*controlled.adjacency, group);
             meshesFromAbove[r] = StateOf(group);
         }
+        EXPECT_EQ(RecordsOf(*controlled.adjacency, group, true), jumpedToZero);
         for (uint32_t r = 0; r <= controlled.Top(); ++r) {
             controlled.SetResolution(r);
             EXPECT_EQ(RecordsOf(*controlled.adjacency, group), fromAbove[r]) << r;
