@@ -9,9 +9,8 @@ namespace scx {
 namespace {
 
 constexpr float kSameNormal = 0.999f;
-// Below about 130,000 faces the corners a walk reads stay in the caches and reading them ahead on
-// a thread of their own gains nothing.
-constexpr uint32_t kWalkAheadRecords = 1u << 16;
+// Below about 30,000 faces the walk is too short for a thread of its own to gain anything.
+constexpr uint32_t kWalkAheadRecords = 1u << 14;
 constexpr double kDegreesToRadians = 0.017453292519444445;
 
 float CreaseThreshold(float angle) {
