@@ -89,6 +89,7 @@ void CornerWalk::Run() {
         Batch& batch = batches_[filled_ % kBatches];
         lock.unlock();
         more = Fill(batch);
+        if (ValuesOnReader()) ReadValues(batch);
         lock.lock();
         ++filled_;
         changed_.notify_all();
@@ -183,7 +184,7 @@ ResultCode CornerWalk::Next(Step* step) {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return filled_ > released_; });
         }
-        ReadValues(batches_[released_ % kBatches]);
+        if (!reader_.joinable() || !ValuesOnReader()) ReadValues(batches_[released_ % kBatches]);
         holding_ = true;
         nextStep_ = 0;
     }

@@ -125,9 +125,12 @@ private:
     // Walks the next records into the batch, reading the indices of their corners; false when
     // the walk is over.
     bool Fill(Batch& batch);
-    // Reads the values the batch's corners name, on the caller's thread as it takes the batch:
-    // they do not change during the walk, and read in a run they load far ahead.
+    // Reads the values the batch's corners name, in a run that loads them far ahead; they do not
+    // change during the walk.
     void ReadValues(Batch& batch) const;
+    // A walk ahead reads them on its own thread going up, where that thread has time to spare, and
+    // on the caller's as it takes a batch going down, where the caller has.
+    bool ValuesOnReader() const { return direction_ == Direction::kUpward; }
     // The record `walked` records into the walk (null past its end), and its index.
     const UpdateRecord* RecordAt(uint32_t walked) const;
     uint32_t RecordIndex(uint32_t walked) const {
