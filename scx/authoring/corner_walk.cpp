@@ -89,8 +89,13 @@ void CornerWalk::Run() {
         Batch& batch = batches_[filled_ % kBatches];
         lock.unlock();
         more = Fill(batch);
-        if (ValuesOnReader()) ReadValues(batch);
         lock.lock();
+        batch.valuesRead = ValuesOnReader() || filled_ - released_ >= 2;
+        if (batch.valuesRead) {
+            lock.unlock();
+            ReadValues(batch);
+            lock.lock();
+        }
         ++filled_;
         changed_.notify_all();
     }
@@ -184,7 +189,8 @@ ResultCode CornerWalk::Next(Step* step) {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return filled_ > released_; });
         }
-        if (!reader_.joinable() || !ValuesOnReader()) ReadValues(batches_[released_ % kBatches]);
+        Batch& taken = batches_[released_ % kBatches];
+        if (!taken.valuesRead) ReadValues(taken);
         holding_ = true;
         nextStep_ = 0;
     }

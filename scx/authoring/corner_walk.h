@@ -113,6 +113,7 @@ private:
         HostArray<Walked> steps;
         HostArray<Read> reads;
         uint32_t stepCount = 0;
+        bool valuesRead = false;  // by the reader's thread
         ResultCode result = ResultOk;  // the failure that ended the walk after these steps
     };
 
@@ -128,8 +129,9 @@ private:
     // Reads the values the batch's corners name, in a run that loads them far ahead; they do not
     // change during the walk.
     void ReadValues(Batch& batch) const;
-    // A walk ahead reads them on its own thread going up, where that thread has time to spare, and
-    // on the caller's as it takes a batch going down, where the caller has.
+    // A walk ahead reads them on its own thread going up, where that thread has time to spare.
+    // Going down it is the slower of the two, and reads them only for a batch filled while another
+    // already waits for the caller; the caller reads the others' as it takes them.
     bool ValuesOnReader() const { return direction_ == Direction::kUpward; }
     // The record `walked` records into the walk (null past its end), and its index.
     const UpdateRecord* RecordAt(uint32_t walked) const;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,8 +46,9 @@ protected:
     };
     // Every step of a whole walk, the reads of each copied; the mesh starts at full resolution.
     // Each step the walk lets the caller peek at one or two steps ahead is the step Next gives
-    // when it comes.
-    std::vector<Walked> WalkAll(CornerWalk::Direction direction, bool ahead) {
+    // when it comes. A caller that lingers at the first step lets a walk ahead fill its batches
+    // while others wait.
+    std::vector<Walked> WalkAll(CornerWalk::Direction direction, bool ahead, bool linger = false) {
         updates_->SetResolution(meshes_, records_);
         const CornerSource source(mesh_, layout_, 2);
         CornerWalk walk(source, meshes_, updates_, records_, direction, ahead);
@@ -55,6 +58,7 @@ protected:
             CornerWalk::Step step;
             EXPECT_EQ(walk.Next(&step), ResultOk);
             steps.push_back({step.faces, {step.reads, step.reads + step.readCount}});
+            if (linger && i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             for (const uint32_t next : {1u, 2u})
                 if (walk.Peek(next, &step)) peeked.push_back({i + next, {step.faces, {step.reads, step.reads + step.readCount}}});
         }
@@ -88,15 +92,18 @@ TEST_F(CornerWalkTest, WalkingAheadGivesTheStepsOfAWalkReadWhenAskedFor) {
         const bool downward = direction == CornerWalk::Direction::kDownward;
         SCOPED_TRACE(downward ? "downward" : "upward");
         const std::vector<Walked> asked = WalkAll(direction, false);
-        const std::vector<Walked> ahead = WalkAll(direction, true);
-        ASSERT_EQ(ahead.size(), asked.size());
-        uint64_t reads = 0;
-        for (uint32_t i = 0; i < asked.size(); ++i) {
-            ASSERT_EQ(ahead[i].faces, asked[i].faces) << i;
-            ASSERT_EQ(ahead[i].reads.size(), asked[i].reads.size()) << i;
-            for (uint32_t k = 0; k < asked[i].reads.size(); ++k) ASSERT_TRUE(SameRead(ahead[i].reads[k], asked[i].reads[k])) << i;
-            reads += asked[i].reads.size();
+        for (const bool linger : {false, true}) {
+            const std::vector<Walked> ahead = WalkAll(direction, true, linger);
+            ASSERT_EQ(ahead.size(), asked.size());
+            for (uint32_t i = 0; i < asked.size(); ++i) {
+                ASSERT_EQ(ahead[i].faces, asked[i].faces) << i;
+                ASSERT_EQ(ahead[i].reads.size(), asked[i].reads.size()) << i;
+                for (uint32_t k = 0; k < asked[i].reads.size(); ++k)
+                    ASSERT_TRUE(SameRead(ahead[i].reads[k], asked[i].reads[k])) << i;
+            }
         }
+        uint64_t reads = 0;
+        for (const Walked& step : asked) reads += step.reads.size();
         EXPECT_GT(reads, 3u * records_);  // more than one batch holds
 
         // Spot checks against the mesh itself, set to a step's resolution.
