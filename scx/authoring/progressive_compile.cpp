@@ -110,15 +110,37 @@ bool ProgressiveCompile::RecordsFitTheMesh() const {
 }
 
 ResultCode ProgressiveCompile::FirstPass(const CornerSource& source) {
-    for (uint32_t face = 0; face < mesh_->GetFaceCount(); ++face) {
-        AuthorCorner read;
+    // The values and candidates the corners name lie scattered: a face's indices are read, and
+    // what they name loaded, while the faces before it are matched.
+    constexpr uint32_t kFacesAhead = 8;
+    struct FaceRead {
+        AuthorCorner corners[3];
+        ResultCode results[3];
+    } ahead[kFacesAhead];
+    const uint32_t faces = mesh_->GetFaceCount();
+    const auto readAhead = [&](uint32_t face) {
+        FaceRead& read = ahead[face % kFacesAhead];
         for (uint32_t corner = 0; corner < 3; ++corner) {
-            if (const ResultCode result = source.Read(face, corner, &read); Failed(result)) return result;
-            if (const ResultCode result = FirstMatch(read, &cornerCandidate_[3 * face + corner]); Failed(result))
+            read.results[corner] = source.ReadIndices(face, corner, &read.corners[corner]);
+            if (Failed(read.results[corner])) continue;
+            source.LoadValues(read.corners[corner]);
+            PrefetchLine(&firstCandidate_[read.corners[corner].position]);
+        }
+    };
+    for (uint32_t face = 0; face < kFacesAhead && face < faces; ++face) readAhead(face);
+    for (uint32_t face = 0; face < faces; ++face) {
+        FaceRead& read = ahead[face % kFacesAhead];
+        for (uint32_t corner = 0; corner < 3; ++corner) {
+            if (Failed(read.results[corner])) return read.results[corner];
+            source.ReadValues(&read.corners[corner]);
+            if (const ResultCode result = FirstMatch(read.corners[corner], &cornerCandidate_[3 * face + corner]);
+                Failed(result))
                 return result;
         }
-        faceMesh_[face] = read.mesh;
-        renderFace_[face] = faceCounts_[read.mesh]++;
+        const uint32_t mesh = read.corners[2].mesh;
+        faceMesh_[face] = mesh;
+        renderFace_[face] = faceCounts_[mesh]++;
+        if (face + kFacesAhead < faces) readAhead(face + kFacesAhead);
     }
     return ResultOk;
 }
