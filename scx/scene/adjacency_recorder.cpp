@@ -18,9 +18,7 @@ ResultCode AdjacencyRecorder::Run(const VertexIndexMap& map) {
     owners_.Free();
     // Kept for the first descent, and the climb back needs no walk: the rings go back to what they
     // were, with the attachment corners and duplicates recorded in the face flags.
-    if (!rings_.CopyRecords(&owner_.recordsAtZero_) || !owner_.statesAtZero_.Allocate(owner_.states_.Size()))
-        return ResultOutOfMemory;
-    std::copy_n(owner_.states_.Data(), owner_.states_.Size(), owner_.statesAtZero_.Data());
+    if (!owner_.KeepStateAtZero()) return ResultOutOfMemory;
     if (!rings_.RestoreRecords(full, false)) return ResultNotDefined;
     owner_.current_ = owner_.maximum_;
     controller_.SetResolution(owner_.maximum_);

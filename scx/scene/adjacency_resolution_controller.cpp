@@ -11,8 +11,7 @@ ResultCode AdjacencyResolutionController::Bind(FaceAdjacency* adjacency, RenderU
     if (set->meshCount != adjacency->MeshCount()) return ResultNotDefined;
     if (!set->FitsMeshes(*adjacency->Group())) return ResultOutOfRange;
     FreeLists();
-    recordsAtZero_.Free();
-    statesAtZero_.Free();
+    DropStateAtZero();
     adjacency_ = adjacency;
     set_ = set;
     current_ = 0;
@@ -59,8 +58,7 @@ AdjacencyChange* AdjacencyResolutionController::GetChanges(uint32_t resolution) 
 
 void AdjacencyResolutionController::SetChanges(uint32_t resolution, AdjacencyChange* head) {
     // Other changes would make another state at 0.
-    recordsAtZero_.Free();
-    statesAtZero_.Free();
+    DropStateAtZero();
     AdjacencyChange* dropped = head;
     if (resolution < lists_.Size()) {
         dropped = lists_[resolution];
@@ -91,13 +89,23 @@ void AdjacencyResolutionController::SetResolution(uint32_t r) {
     while (r < current_) StepDown();
 }
 
+bool AdjacencyResolutionController::KeepStateAtZero() {
+    if (!adjacency_->CopyRecords(&recordsAtZero_) || !statesAtZero_.Allocate(states_.Size())) return false;
+    std::copy_n(states_.Data(), states_.Size(), statesAtZero_.Data());
+    return true;
+}
+
 bool AdjacencyResolutionController::JumpToZero() {
     if (statesAtZero_.Size() != states_.Size() || !adjacency_->RestoreRecords(recordsAtZero_, true)) return false;
     std::copy_n(statesAtZero_.Data(), states_.Size(), states_.Data());
     current_ = 0;
+    DropStateAtZero();
+    return true;
+}
+
+void AdjacencyResolutionController::DropStateAtZero() {
     recordsAtZero_.Free();
     statesAtZero_.Free();
-    return true;
 }
 
 void AdjacencyResolutionController::StepDown() {

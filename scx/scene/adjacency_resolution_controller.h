@@ -86,8 +86,11 @@ private:
     bool StepsUpTo(uint32_t mesh, uint32_t r) const;
 
     // The first descent from full resolution to 0 takes the adjacency as the recording left it at
-    // 0, which a walk down would make again; false when there is none.
+    // 0, which a walk down would make again: kept at 0 (false when memory is short), taken (false
+    // when there is none) and dropped when the changes or the binding change.
+    bool KeepStateAtZero();
     bool JumpToZero();
+    void DropStateAtZero();
 
     void DetachFaces(uint32_t mesh, uint32_t first, uint32_t end);
     void ReattachFaces(uint32_t mesh, uint32_t first, uint32_t end);
