@@ -4,6 +4,7 @@
 
 #include "scx/authoring/prm_generator.h"
 #include "scx/authoring/prm_resolution.h"
+#include "scx/foundation/prefetch.h"
 
 namespace scx {
 namespace {
@@ -122,6 +123,9 @@ ResultCode PRMRecorder::DescribeFans(uint32_t k, const IndexList& otherFaces) {
                 if (!neighbours_.Push(w)) return ResultOutOfMemory;
             }
         }
+    // The neighbours' pairs lie far apart: all of them are loaded at once before their faces are read.
+    for (uint32_t w : neighbours_)
+        for (uint32_t pair : generator_->Vertex(w).pairs) PrefetchLine(&generator_->Pair(pair));
     for (uint32_t w : neighbours_)
         if (!AddFan(w)) return ResultOutOfMemory;
     return ResultOk;
