@@ -74,7 +74,7 @@ ChildEnd Watch(pid_t child, int pipe, int64_t baseline, const ChildLimits& limit
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
     const int64_t allowance = limits.megabytes * 1024 * 1024;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return ChildEnd::kTimeLimit;
         if (ResidentBytes(child) - baseline > allowance) return ChildEnd::kMemoryLimit;
         pollfd watched{pipe, POLLIN, 0};
