@@ -342,14 +342,15 @@ ResultCode ProgressiveCompile::BuildMap(VertexIndexMap** map) const {
     *map = NewVertexIndexMap();
     if (!*map || Failed((*map)->Allocate(1))) return ResultOutOfMemory;
     VertexIndexMapEntry& entry = (*map)->entries[0];
-    if (Failed(entry.Allocate(layout_.positionCount))) return ResultOutOfMemory;
-    for (uint32_t position = 0; position < layout_.positionCount; ++position) {
-        uint32_t count = 0;
-        for (uint32_t c = firstCandidate_[position]; c != kNone; c = candidates_[c].next) ++count;
-        if (Failed(entry.AllocateList(position, count))) return ResultOutOfMemory;
+    HostArray<uint32_t> counts;
+    if (Failed(entry.Allocate(layout_.positionCount)) || !counts.AllocateZeroed(layout_.positionCount))
+        return ResultOutOfMemory;
+    for (uint32_t position = 0; position < layout_.positionCount; ++position)
+        for (uint32_t c = firstCandidate_[position]; c != kNone; c = candidates_[c].next) ++counts[position];
+    if (Failed(entry.AllocateLists(counts.Data()))) return ResultOutOfMemory;
+    for (uint32_t position = 0; position < layout_.positionCount; ++position)
         for (uint32_t c = firstCandidate_[position]; c != kNone; c = candidates_[c].next)
             if (candidates_[c].number != kNone) entry.AddPair(position, candidates_[c].mesh, candidates_[c].number);
-    }
     return ResultOk;
 }
 

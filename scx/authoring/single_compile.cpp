@@ -128,13 +128,14 @@ ResultCode SingleCompile::BuildMap(VertexIndexMap** map) const {
     *map = NewVertexIndexMap();
     if (!*map || Failed((*map)->Allocate(1))) return ResultOutOfMemory;
     VertexIndexMapEntry& entry = (*map)->entries[0];
-    if (Failed(entry.Allocate(layout_.positionCount))) return ResultOutOfMemory;
-    for (uint32_t position = 0; position < layout_.positionCount; ++position) {
-        uint32_t count = 0;
-        for (uint32_t c = firstCandidate_[position]; c != kNone; c = next_[c]) ++count;
-        if (Failed(entry.AllocateList(position, count))) return ResultOutOfMemory;
+    HostArray<uint32_t> counts;
+    if (Failed(entry.Allocate(layout_.positionCount)) || !counts.AllocateZeroed(layout_.positionCount))
+        return ResultOutOfMemory;
+    for (uint32_t position = 0; position < layout_.positionCount; ++position)
+        for (uint32_t c = firstCandidate_[position]; c != kNone; c = next_[c]) ++counts[position];
+    if (Failed(entry.AllocateLists(counts.Data()))) return ResultOutOfMemory;
+    for (uint32_t position = 0; position < layout_.positionCount; ++position)
         for (uint32_t c = firstCandidate_[position]; c != kNone; c = next_[c]) entry.AddPair(position, Key(c)[0], number_[c]);
-    }
     return ResultOk;
 }
 

@@ -56,6 +56,27 @@ T* NewCountPrefixedArray(uint32_t count) {
     return NewCountPrefixedArray<T>(count, [](uint32_t) { return T(); });
 }
 
+// The bytes an array of `count` elements takes with its header, a whole number of headers, so
+// that arrays placed one after another each start aligned.
+template <typename T>
+constexpr uint64_t CountPrefixedArrayBytes(uint32_t count) {
+    constexpr uint64_t header = count_prefixed_detail::kHeaderBytes;
+    return header + (uint64_t(count) * sizeof(T) + header - 1) / header * header;
+}
+
+// An array of `count` value-initialised elements made in `memory`, which is aligned like a host
+// block and has CountPrefixedArrayBytes<T>(count) bytes. It lives in that memory: whoever owns the
+// memory frees it, and it is never passed to DeleteCountPrefixedArray.
+template <typename T>
+T* PlaceCountPrefixedArray(void* memory, uint32_t count) {
+    static_assert(std::is_trivially_destructible_v<T>, "placed elements are never destroyed");
+    auto* block = static_cast<uint8_t*>(memory);
+    *reinterpret_cast<uint32_t*>(block) = count;
+    T* array = reinterpret_cast<T*>(block + count_prefixed_detail::kHeaderBytes);
+    for (uint32_t i = 0; i < count; ++i) new (array + i) T();
+    return array;
+}
+
 template <typename T>
 uint32_t CountPrefixedArrayCount(const T* array) {
     return array ? *count_prefixed_detail::CountWord(array) : 0;

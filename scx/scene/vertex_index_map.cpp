@@ -18,12 +18,43 @@ ResultCode VertexIndexMapEntry::Allocate(uint32_t count) {
 
 ResultCode VertexIndexMapEntry::AllocateList(uint32_t vertex, uint32_t n) {
     if (vertex >= vertexCount) return ResultOutOfRange;
-    DeleteCountPrefixedArray(lists[vertex]);
-    lists[vertex] = nullptr;
+    FreeList(vertex);
     fillCounts[vertex] = 0;
     if (n == 0) return ResultOk;
     lists[vertex] = NewCountPrefixedArray<VertexPair>(n);
     return lists[vertex] ? ResultOk : ResultOutOfMemory;
+}
+
+ResultCode VertexIndexMapEntry::AllocateLists(const uint32_t* counts) {
+    FreeLists();
+    for (uint32_t v = 0; v < vertexCount; ++v) fillCounts[v] = 0;
+    uint64_t bytes = 0;
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        if (counts[v]) bytes += CountPrefixedArrayBytes<VertexPair>(counts[v]);
+    if (bytes > UINT32_MAX) return ResultOutOfMemory;
+    auto* block = static_cast<uint8_t*>(MemAlloc(uint32_t(bytes)));
+    if (!block) return ResultOutOfMemory;
+    listBlock = block;
+    listBlockBytes = bytes;
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        if (!counts[v]) continue;
+        lists[v] = PlaceCountPrefixedArray<VertexPair>(block, counts[v]);
+        block += CountPrefixedArrayBytes<VertexPair>(counts[v]);
+    }
+    return ResultOk;
+}
+
+void VertexIndexMapEntry::FreeList(uint32_t vertex) {
+    const auto list = reinterpret_cast<uintptr_t>(lists[vertex]);
+    const auto block = reinterpret_cast<uintptr_t>(listBlock);
+    if (list - block >= listBlockBytes) DeleteCountPrefixedArray(lists[vertex]);
+    lists[vertex] = nullptr;
+}
+
+void VertexIndexMapEntry::FreeLists() {
+    for (uint32_t v = 0; v < vertexCount; ++v) FreeList(v);
+    MemFreeAndClear(&listBlock);
+    listBlockBytes = 0;
 }
 
 ResultCode VertexIndexMapEntry::AddPair(uint32_t vertex, uint32_t mesh, uint32_t renderVertex) {
@@ -33,7 +64,7 @@ ResultCode VertexIndexMapEntry::AddPair(uint32_t vertex, uint32_t mesh, uint32_t
 }
 
 void VertexIndexMapEntry::Free() {
-    for (uint32_t v = 0; v < vertexCount; ++v) DeleteCountPrefixedArray(lists[v]);
+    FreeLists();
     DeleteCountPrefixedArray(lists);
     DeleteCountPrefixedArray(fillCounts);
     lists = nullptr;
