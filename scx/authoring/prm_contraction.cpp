@@ -173,14 +173,7 @@ uint32_t PRMGenerator::Contract(uint32_t pair) {
         for (uint32_t edge : faces_[face].edges)
             if (edge != kPRMNone) pairs_[edge].faces.Remove(face);
     }
-    PRMVertex& removed = vertices_[r];
-    for (uint32_t other : removed.pairs) {
-        PRMPair& record = pairs_[other];
-        (record.a == r ? record.a : record.b) = k;
-        if (!vertices_[k].pairs.Insert(other)) Fail(ResultOutOfMemory);
-    }
-    removed.pairs.Clear();
-    MergeDuplicatePairs(k);
+    MovePairs(r, k);
 
     // A record that could not begin is not finished: the run ends with this contraction.
     const ResultCode finished = Failed(recorded) ? recorded : recorder_.FinishRecord(k, otherFaces_);
@@ -189,30 +182,35 @@ uint32_t PRMGenerator::Contract(uint32_t pair) {
     return k;
 }
 
-void PRMGenerator::MergeDuplicatePairs(uint32_t k) {
+void PRMGenerator::MovePairs(uint32_t r, uint32_t k) {
     PRMVertex& kept = vertices_[k];
     const uint32_t stamp = NextStamp();
-    uint32_t survivors = 0;
-    for (uint32_t at = 0; at < kept.pairs.Size(); ++at) {
-        const uint32_t pair = kept.pairs[at];
+    for (uint32_t pair : kept.pairs) {
         const uint32_t other = pairs_[pair].Other(k);
+        vertexMark_[other] = stamp;
+        firstPairTo_[other] = pair;
+    }
+    PRMVertex& removed = vertices_[r];
+    for (uint32_t pair : removed.pairs) {
+        PRMPair& record = pairs_[pair];
+        (record.a == r ? record.a : record.b) = k;
+        const uint32_t other = record.Other(k);
         if (vertexMark_[other] != stamp) {
-            vertexMark_[other] = stamp;
-            firstPairTo_[other] = pair;
-            kept.pairs.Replace(survivors++, pair);
+            if (!kept.pairs.Append(pair)) Fail(ResultOutOfMemory);
             continue;
         }
+        // k already has a pair to this vertex: it takes the faces of r's.
         PRMPair& first = pairs_[firstPairTo_[other]];
-        for (uint32_t face : pairs_[pair].faces) {
+        for (uint32_t face : record.faces) {
             for (uint32_t& edge : faces_[face].edges)
                 if (edge == pair) edge = firstPairTo_[other];
             if (!first.faces.Insert(face)) Fail(ResultOutOfMemory);
         }
-        pairs_[pair].faces.Clear();
+        record.faces.Clear();
         vertices_[other].pairs.Remove(pair);
         queue_.Remove(pair);
     }
-    kept.pairs.Truncate(survivors);
+    removed.pairs.Clear();
 }
 
 void PRMGenerator::Absorb(uint32_t k, uint32_t r) {

@@ -98,7 +98,8 @@ private:
     Vec3f FoldNormalOf(uint32_t face);
     bool HasFaces(uint32_t vertex) const;
     uint32_t Contract(uint32_t pair);
-    void MergeDuplicatePairs(uint32_t k);
+    // Gives r's pairs to k; a pair to a vertex k already has a pair to is merged into k's.
+    void MovePairs(uint32_t r, uint32_t k);
     void Absorb(uint32_t k, uint32_t r);
     void RecordFinalVertex(uint32_t vertex);
     // Marks a failure that ends the loop.
@@ -139,7 +140,7 @@ private:
     // Collection marks: a face or vertex belongs to the list being built when its mark is the stamp.
     HostArray<uint32_t> faceMark_;
     HostArray<uint32_t> vertexMark_;
-    HostArray<uint32_t> firstPairTo_;  // per vertex, while duplicates are merged
+    HostArray<uint32_t> firstPairTo_;  // per vertex, while pairs are moved
     uint32_t stamp_ = 0;
     uint32_t NextStamp();
 
