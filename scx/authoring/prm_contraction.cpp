@@ -117,18 +117,10 @@ bool PRMGenerator::TestPair(uint32_t pair) {
     PRMPair& record = pairs_[pair];
     kept_ = record.Kept();
     removed_ = record.Removed();
-    if (!CollectFaces(removed_, facesOfRemoved_)) {
+    if (!CollectFaces(removed_, otherFaces_, &record.faces)) {
         Fail(ResultOutOfMemory);
         return true;
     }
-    const uint32_t stamp = NextStamp();
-    for (uint32_t face : record.faces) faceMark_[face] = stamp;
-    otherFaces_.Clear();
-    for (uint32_t face : facesOfRemoved_)
-        if (faceMark_[face] != stamp && !otherFaces_.Push(face)) {
-            Fail(ResultOutOfMemory);
-            return true;
-        }
 
     const Vec3f moved = Position(kept_);
     for (uint32_t face : otherFaces_) {

@@ -75,9 +75,11 @@ uint32_t PRMGenerator::NextStamp() {
     return stamp_;
 }
 
-bool PRMGenerator::CollectFaces(uint32_t vertex, IndexList& out) {
+bool PRMGenerator::CollectFaces(uint32_t vertex, IndexList& out, const SmallSet<uint32_t, 2>* leftOut) {
     out.Clear();
     const uint32_t stamp = NextStamp();
+    if (leftOut)
+        for (uint32_t face : *leftOut) faceMark_[face] = stamp;
     for (uint32_t pair : vertices_[vertex].pairs)
         for (uint32_t face : pairs_[pair].faces) {
             if (faceMark_[face] == stamp) continue;

@@ -40,9 +40,9 @@ public:
     const PRMPair& Pair(uint32_t p) const { return pairs_[p]; }
     const PRMFace& Face(uint32_t f) const { return faces_[f]; }
     uint32_t VertexCount() const { return vertices_.Size(); }
-    // The faces of a vertex: its pairs' faces in set order, each once. Answers false when the list
-    // cannot grow.
-    bool CollectFaces(uint32_t vertex, IndexList& out);
+    // The faces of a vertex: its pairs' faces in set order, each once, but those `leftOut` holds.
+    // Answers false when the list cannot grow.
+    bool CollectFaces(uint32_t vertex, IndexList& out, const SmallSet<uint32_t, 2>* leftOut = nullptr);
     // Input vertex index of corner c of a face, as the mesh now has it.
     uint32_t Corner(uint32_t face, uint32_t c) const { return mesh_->faces[3 * uint32_t(faces_[face].index) + c]; }
     Vec3f Position(uint32_t vertex) const { return vertices_[vertex].position; }
@@ -147,7 +147,6 @@ private:
     // The pair under test and its face sets.
     uint32_t kept_ = kPRMNone;
     uint32_t removed_ = kPRMNone;
-    IndexList facesOfRemoved_;
     IndexList otherFaces_;  // faces of the removed vertex that are not faces of the pair
     IndexList requeue_;
     IndexList scratchA_, scratchB_, scratchC_, scratchD_;
