@@ -1,6 +1,8 @@
 #include "scx/authoring/prm_recorder.h"
 
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "scx/authoring/prm_generator.h"
 #include "scx/authoring/prm_resolution.h"
@@ -10,6 +12,10 @@ namespace scx {
 namespace {
 
 Vec3f ToVec(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+// A thread takes about 0.1 ms to start and join, a numbering about 0.3 us a record: below this the
+// normals and the texture coordinates are numbered one after the other.
+constexpr uint32_t kSideBySideRecords = 1u << 12;
 
 }  // namespace
 
@@ -250,20 +256,35 @@ ResultCode PRMRecorder::Finish() {
     if (Failed(result)) return result;
     PRMUpdateSet* set = slot_->updateSet;
     set->recordCount = records;
-    if (HasAttributes() && attributeMode_ == 1 && mesh_->normalCount) {
-        void* normals = mesh_->normals;
-        result = RenumberAttribute(5, 4, mesh_->normalCount, sizeof(Vector3), &PRMUpdateRecord::normalsAdded,
-                                   &mesh_->normalCount, &normals);
-        mesh_->normals = static_cast<Vector3*>(normals);
-        if (Failed(result)) return result;
+    const bool numberNormals = HasAttributes() && attributeMode_ == 1 && mesh_->normalCount;
+    const bool numberTexCoords = HasAttributes() && mesh_->texCoordCount;
+    ResultCode normals = ResultOk;
+    const auto renumberNormals = [&] {
+        void* array = mesh_->normals;
+        normals = RenumberAttribute(5, 4, mesh_->normalCount, sizeof(Vector3), &PRMUpdateRecord::normalsAdded,
+                                    &mesh_->normalCount, &array);
+        mesh_->normals = static_cast<Vector3*>(array);
+    };
+    // The two numberings change different words of the same records and faces: a large mesh has
+    // them side by side.
+    std::thread beside;
+    if (numberNormals && numberTexCoords && records >= kSideBySideRecords) {
+        try {
+            beside = std::thread(renumberNormals);
+        } catch (const std::system_error&) {
+            // Numbered below, on this thread.
+        }
     }
-    if (HasAttributes() && mesh_->texCoordCount) {
+    if (numberNormals && !beside.joinable()) renumberNormals();
+    if (numberTexCoords) {
         void* texCoords = mesh_->texCoords;
         result = RenumberAttribute(2, 7, mesh_->texCoordCount, 2 * sizeof(float), &PRMUpdateRecord::texCoordsAdded,
                                    &mesh_->texCoordCount, &texCoords);
         mesh_->texCoords = static_cast<float*>(texCoords);
-        if (Failed(result)) return result;
     }
+    if (beside.joinable()) beside.join();
+    if (Failed(normals)) return normals;
+    if (Failed(result)) return result;
     set->faceCount = facesCollapsed_;
     set->normalCount = mesh_->normalCount;
     set->texCoordCount = mesh_->texCoordCount;
