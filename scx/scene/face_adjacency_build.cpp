@@ -5,6 +5,9 @@
 // bucket chained per larger id, so the build is linear in the number of faces and ids.
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "scx/scene/face_adjacency.h"
 #include "scx/scene/vertex_id_table.h"
@@ -13,6 +16,10 @@ namespace scx {
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
+// The buckets' rings are joined on up to this many threads, each a run of buckets with at least
+// kUsesPerThread uses (a thread takes about 0.1 ms to start and join, a use about 30 ns).
+constexpr uint32_t kMostThreads = 4;
+constexpr uint32_t kUsesPerThread = 1u << 16;
 
 uint32_t CornerOfUse(uint32_t use) { return (use % 3 + 2) % 3; }
 
@@ -82,15 +89,46 @@ private:
         return true;
     }
 
+    // Each bucket's rings touch only the records of its own uses and its own entries of nextUse_,
+    // so runs of buckets are joined side by side, each with its own lastUse_ table.
     bool JoinRings() {
-        if (!lastUse_.Allocate(ids_.IdCount(), kNone) || !nextUse_.Allocate(cornerIds_.Size())) return false;
-        uint32_t begin = 0;
-        for (uint32_t i = 0; i < ids_.IdCount(); ++i) {
+        const uint32_t ids = ids_.IdCount();
+        if (!nextUse_.Allocate(cornerIds_.Size())) return false;
+        const uint32_t wanted = std::min({kMostThreads, std::max(std::thread::hardware_concurrency(), 1u),
+                                          std::max(cornerIds_.Size() / kUsesPerThread, 1u)});
+        HostArray<uint32_t> lastUse[kMostThreads];
+        uint32_t runs = 0;
+        while (runs < wanted && lastUse[runs].Allocate(ids, kNone)) ++runs;
+        if (runs == 0) return false;
+        // Run r takes the buckets whose uses start in its share of all uses.
+        uint32_t firstBucket[kMostThreads + 1];
+        firstBucket[0] = 0;
+        for (uint32_t r = 1; r < runs; ++r) {
+            const uint64_t share = uint64_t(cornerIds_.Size()) * r / runs;
+            firstBucket[r] = uint32_t(std::lower_bound(bucketEnd_.Data(), bucketEnd_.Data() + ids, share) - bucketEnd_.Data());
+        }
+        firstBucket[runs] = ids;
+        std::vector<std::thread> beside;
+        uint32_t r = 1;
+        try {
+            for (; r < runs; ++r) beside.emplace_back([&, r] { JoinBuckets(firstBucket[r], firstBucket[r + 1], lastUse[r]); });
+        } catch (const std::system_error&) {
+            // The runs no thread took are joined on this one.
+        }
+        JoinBuckets(firstBucket[0], firstBucket[1], lastUse[0]);
+        for (uint32_t left = r; left < runs; ++left) JoinBuckets(firstBucket[left], firstBucket[left + 1], lastUse[0]);
+        for (std::thread& thread : beside) thread.join();
+        return true;
+    }
+
+    void JoinBuckets(uint32_t firstBucket, uint32_t endBucket, HostArray<uint32_t>& lastUse) {
+        uint32_t begin = firstBucket == 0 ? 0 : bucketEnd_[firstBucket - 1];
+        for (uint32_t i = firstBucket; i < endBucket; ++i) {
             const uint32_t end = bucketEnd_[i];
             // Chain the uses of each edge of this bucket, keyed by the larger id.
             for (uint32_t k = begin; k < end; ++k) {
                 const uint32_t use = order_[k];
-                uint32_t& last = lastUse_[LargerId(use)];
+                uint32_t& last = lastUse[LargerId(use)];
                 nextUse_[use] = kNone;
                 if (last != kNone) nextUse_[last] = use;
                 last = use;
@@ -98,7 +136,7 @@ private:
             // The first use of each edge starts its ring; the last joins the first.
             for (uint32_t k = begin; k < end; ++k) {
                 const uint32_t first = order_[k];
-                uint32_t& last = lastUse_[LargerId(first)];
+                uint32_t& last = lastUse[LargerId(first)];
                 if (last == kNone) continue;
                 for (uint32_t use = first; use != last; use = nextUse_[use]) Join(use, nextUse_[use]);
                 Join(last, first);
@@ -106,7 +144,6 @@ private:
             }
             begin = end;
         }
-        return true;
     }
 
     void Join(uint32_t use, uint32_t next) {
@@ -126,7 +163,6 @@ private:
     HostArray<uint32_t> cornerIds_;  // 3 per face
     HostArray<uint32_t> bucketEnd_;
     HostArray<uint32_t> order_;
-    HostArray<uint32_t> lastUse_;  // per larger id while its bucket is chained
     HostArray<uint32_t> nextUse_;  // per use: the next use of its edge
 };
 

@@ -71,6 +71,16 @@ TEST_F(FaceAdjacencyTest, OpenAndClosedSurfacesByPositionAndByMap) {
     }
 }
 
+TEST_F(FaceAdjacencyTest, ALargeSurfaceJoinedInRunsSideBySideHasTheSameRings) {
+    // 312,000 edge uses: the rings are joined in four runs of buckets.
+    const MeshData data = Torus(260, 200);
+    SCXMeshGroup group;
+    FillGroup(group, {data});
+    VertexIndexMap map;
+    MapVertices(map, group, uint32_t(data.positions.size()), SameVertex);
+    ExpectRings(group, &map, SameVertex);
+}
+
 TEST_F(FaceAdjacencyTest, ThreeFacesOnOneEdgeFormOneRingInFaceOrder) {
     SCXMeshGroup group;
     FillGroup(group, {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}}});
