@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "scx/scene/face_adjacency.h"
 #include "scx/scene/vertex_id_table.h"
@@ -108,16 +107,17 @@ private:
             firstBucket[r] = uint32_t(std::lower_bound(bucketEnd_.Data(), bucketEnd_.Data() + ids, share) - bucketEnd_.Data());
         }
         firstBucket[runs] = ids;
-        std::vector<std::thread> beside;
+        std::thread beside[kMostThreads];
         uint32_t r = 1;
         try {
-            for (; r < runs; ++r) beside.emplace_back([&, r] { JoinBuckets(firstBucket[r], firstBucket[r + 1], lastUse[r]); });
+            for (; r < runs; ++r) beside[r] = std::thread([&, r] { JoinBuckets(firstBucket[r], firstBucket[r + 1], lastUse[r]); });
         } catch (const std::system_error&) {
             // The runs no thread took are joined on this one.
         }
         JoinBuckets(firstBucket[0], firstBucket[1], lastUse[0]);
         for (uint32_t left = r; left < runs; ++left) JoinBuckets(firstBucket[left], firstBucket[left + 1], lastUse[0]);
-        for (std::thread& thread : beside) thread.join();
+        for (std::thread& thread : beside)
+            if (thread.joinable()) thread.join();
         return true;
     }
 
