@@ -27,10 +27,11 @@ ResultCode VertexIndexMapEntry::AllocateList(uint32_t vertex, uint32_t n) {
 
 ResultCode VertexIndexMapEntry::AllocateLists(const uint32_t* counts) {
     FreeLists();
-    for (uint32_t v = 0; v < vertexCount; ++v) fillCounts[v] = 0;
     uint64_t bytes = 0;
-    for (uint32_t v = 0; v < vertexCount; ++v)
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        fillCounts[v] = 0;
         if (counts[v]) bytes += CountPrefixedArrayBytes<VertexPair>(counts[v]);
+    }
     if (bytes > UINT32_MAX) return ResultOutOfMemory;
     auto* block = static_cast<uint8_t*>(MemAlloc(uint32_t(bytes)));
     if (!block) return ResultOutOfMemory;

@@ -1,5 +1,3 @@
-#include <vector>
-
 #include "scx/scene/count_prefixed_array.h"
 #include "scx/scene/vertex_index_map.h"
 #include "support/host_fixture.h"
