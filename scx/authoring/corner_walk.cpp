@@ -1,7 +1,5 @@
 #include "scx/authoring/corner_walk.h"
 
-#include <system_error>
-
 #include "scx/authoring/mesh_compiler.h"
 #include "scx/foundation/prefetch.h"
 
@@ -59,46 +57,16 @@ void CornerSource::LoadValues(const AuthorCorner& corner) const {
 CornerWalk::CornerWalk(const CornerSource& source, AuthorMeshGroupInterface* meshes,
                        AuthorUpdateRecordGroupInterface* updates, uint32_t records, Direction direction, bool ahead)
     : source_(source), meshes_(meshes), updates_(updates), records_(records), direction_(direction) {
-    if (ahead) StartThread();
+    if (ahead) batches_.StartThread();
 }
 
-CornerWalk::~CornerWalk() { Stop(); }
+CornerWalk::~CornerWalk() { batches_.Stop(); }
 
-void CornerWalk::StartThread() {
-    try {
-        reader_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-        // The caller's thread reads each batch as it comes to it.
-    }
-}
-
-void CornerWalk::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    if (reader_.joinable()) reader_.join();
-}
-
-void CornerWalk::Run() {
-    std::unique_lock lock(mutex_);
-    for (bool more = true; more;) {
-        changed_.wait(lock, [this] { return stopping_ || filled_ - released_ < kBatches; });
-        if (stopping_) return;
-        Batch& batch = batches_[filled_ % kBatches];
-        lock.unlock();
-        more = Fill(batch);
-        lock.lock();
-        batch.valuesRead = ValuesOnReader() || filled_ - released_ >= 2;
-        if (batch.valuesRead) {
-            lock.unlock();
-            ReadValues(batch);
-            lock.lock();
-        }
-        ++filled_;
-        changed_.notify_all();
-    }
+bool CornerWalk::FillAndRead(Batch& batch) {
+    const bool more = Fill(batch);
+    batch.valuesRead = ValuesOnReader() || batches_.Waiting() >= 2;
+    if (batch.valuesRead) ReadValues(batch);
+    return more;
 }
 
 bool CornerWalk::Fill(Batch& batch) {
@@ -159,39 +127,28 @@ void CornerWalk::ReadValues(Batch& batch) const {
 }
 
 bool CornerWalk::Peek(uint32_t ahead, Step* step) const {
-    if (!holding_ || ahead == 0) return false;
-    const Batch& batch = batches_[released_ % kBatches];
+    const Batch* batch = batches_.Held();
+    if (!batch || ahead == 0) return false;
     const uint32_t index = nextStep_ - 1 + ahead;
-    if (nextStep_ == 0 || index >= batch.stepCount) return false;
-    *step = StepAt(batch, index);
+    if (nextStep_ == 0 || index >= batch->stepCount) return false;
+    *step = StepAt(*batch, index);
     return true;
 }
 
 ResultCode CornerWalk::Next(Step* step) {
     if (handedOut_ == records_) return ResultOutOfRange;
     for (;;) {
-        if (holding_) {
-            Batch& batch = batches_[released_ % kBatches];
-            if (nextStep_ < batch.stepCount) {
-                *step = StepAt(batch, nextStep_++);
+        if (const Batch* batch = batches_.Held()) {
+            if (nextStep_ < batch->stepCount) {
+                *step = StepAt(*batch, nextStep_++);
                 ++handedOut_;
                 return ResultOk;
             }
-            if (Failed(batch.result)) return batch.result;
-            std::lock_guard lock(mutex_);
-            ++released_;
-            holding_ = false;
-            changed_.notify_all();
+            if (Failed(batch->result)) return batch->result;
+            batches_.Release();
         }
-        if (!reader_.joinable()) {
-            Fill(batches_[released_ % kBatches]);
-        } else {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return filled_ > released_; });
-        }
-        Batch& taken = batches_[released_ % kBatches];
+        Batch& taken = batches_.Take();
         if (!taken.valuesRead) ReadValues(taken);
-        holding_ = true;
         nextStep_ = 0;
     }
 }

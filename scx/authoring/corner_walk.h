@@ -4,14 +4,12 @@
 // each the corners its updates name. The reads are scattered over the mesh; a walk that goes ahead
 // on a thread of its own overlaps their cache misses with the work done with what was read.
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 #include "scx/authoring/author_mesh.h"
 #include "scx/authoring/author_mesh_group.h"
 #include "scx/authoring/author_update_records.h"
+#include "scx/foundation/batch_pipeline.h"
 #include "scx/foundation/result_code.h"
 #include "scx/foundation/vector.h"
 #include "scx/scene/host_array.h"
@@ -121,8 +119,9 @@ private:
         const Walked& walked = batch.steps[index];
         return {walked.faces, batch.reads.Data() + walked.firstRead, walked.readCount};
     }
-    void StartThread();
-    void Run();
+    // Walks the next records into the batch and, where the walk reads them itself, the values
+    // their corners name; false when the walk is over.
+    bool FillAndRead(Batch& batch);
     // Walks the next records into the batch, reading the indices of their corners; false when
     // the walk is over.
     bool Fill(Batch& batch);
@@ -140,7 +139,6 @@ private:
     }
     // Loads ahead the faces the record after next reads.
     void LoadAhead() const;
-    void Stop();
 
     const CornerSource& source_;
     AuthorMeshGroupInterface* meshes_;
@@ -150,15 +148,8 @@ private:
     uint32_t walked_ = 0;  // records read so far
     uint32_t handedOut_ = 0;  // steps given to the caller
 
-    Batch batches_[kBatches];
-    uint32_t filled_ = 0;    // batches filled, counted from the first
-    uint32_t released_ = 0;  // batches the caller is done with
-    bool holding_ = false;   // the caller reads batch `released_`
+    BatchPipeline<Batch, kBatches> batches_{[this](Batch& batch) { return FillAndRead(batch); }};
     uint32_t nextStep_ = 0;  // of the batch held
-    bool stopping_ = false;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::thread reader_;
 };
 
 }  // namespace scx

@@ -5,12 +5,14 @@
 // back to resolution 0 after the last.
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/modifier_encoder.h"
+#include "scx/w3d/neighbour_coder.h"
 #include "scx/w3d/update_block_coder.h"
 #include "scx/w3d/w3d_result_codes.h"
 
@@ -26,6 +28,8 @@ bool AtResolutionZero(const SCXMeshGroup& group) {
 
 // Resolution steps carried by update blocks 1, 2, 3, 4 and every later one.
 constexpr uint32_t kUpdateStepSizes[] = {255, 255, 511, 1023, 2047};
+// A block of this many steps has its neighbour fields coded on a thread of their own.
+constexpr uint32_t kNeighboursAheadSteps = 1024;
 
 }  // namespace
 
@@ -57,16 +61,18 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
     // The updates are recorded here, in the order the meshes move, and coded into the stream beside
     // the next block's recording.
     SymbolTape tape = jobs.TakeTape();
-    UpdateBlockCoder coder(steps_, &tape, adjacency, skeleton_);
-    for (uint32_t n = 0; n < stepCount && out.Ok(); ++n) {
-        const uint32_t step = resolutionStep_++;
-        stepMeshes_->SetResolution(step);
-        if (rings) rings->SetResolution(step);
-        for (uint32_t j = 0; j < meshCount_ && out.Ok(); ++j) {
-            MeshEncodingCursor& cursor = cursors_[j];
-            if (!cursor.updates || cursor.update >= cursor.updates->stepCount) continue;
-            if (cursor.resolutionTable[cursor.update] > step + 1) continue;
-            out.Keep(coder.EncodeUpdate(*meshGroup_, j, cursor));
+    {
+        // Only the neighbour coder moves the rings while it lives.
+        std::optional<NeighbourCoder> neighbours;
+        if (adjacency)
+            neighbours.emplace(adjacency, rings, cursors_.Data(), meshCount_, resolutionStep_, stepCount,
+                               stepCount >= kNeighboursAheadSteps);
+        UpdateBlockCoder coder(steps_, &tape, neighbours ? &*neighbours : nullptr, skeleton_);
+        for (uint32_t n = 0; n < stepCount && out.Ok(); ++n) {
+            const uint32_t step = resolutionStep_++;
+            stepMeshes_->SetResolution(step);
+            for (uint32_t j = 0; j < meshCount_ && out.Ok(); ++j)
+                if (UpdateDueAt(cursors_[j], step)) out.Keep(coder.EncodeUpdate(*meshGroup_, j, cursors_[j]));
         }
     }
     out.Keep(tape.WriteU32(0));

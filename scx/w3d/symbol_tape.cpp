@@ -9,7 +9,17 @@ constexpr uint64_t kFirstCapacity = 4096;
 
 }  // namespace
 
-bool SymbolTape::Grow() { return fields_.Grow(std::max<uint64_t>(kFirstCapacity, 2 * uint64_t(fields_.Size()))); }
+bool SymbolTape::Grow(uint64_t count) {
+    return count <= UINT32_MAX && fields_.Grow(std::max({kFirstCapacity, 2 * uint64_t(fields_.Size()), count}));
+}
+
+ResultCode SymbolTape::Append(const SymbolTape& from, uint32_t first, uint32_t end) {
+    const uint64_t count = uint64_t(count_) + (end - first);
+    if (count > fields_.Size() && !Grow(count)) return ResultOutOfMemory;
+    std::copy(from.fields_.Data() + first, from.fields_.Data() + end, fields_.Data() + count_);
+    count_ = uint32_t(count);
+    return ResultOk;
+}
 
 ResultCode SymbolTape::Play(BitStreamInterface& stream) const {
     for (uint32_t i = 0; i < count_; ++i) {

@@ -26,6 +26,8 @@ public:
     ResultCode WriteCompressedU32(uint32_t context, uint32_t value) { return Record(Kind::Coded32, context, value); }
     ResultCode WriteCompressedU8(uint32_t context, uint8_t value) { return Record(Kind::Coded8, context, value); }
 
+    // Records fields `first` .. `end` - 1 of `from` after these.
+    ResultCode Append(const SymbolTape& from, uint32_t first, uint32_t end);
     // Writes the recorded fields through `stream`, in order; the first failure ends it.
     ResultCode Play(BitStreamInterface& stream) const;
     uint32_t Size() const { return count_; }
@@ -41,11 +43,12 @@ private:
     };
 
     ResultCode Record(Kind kind, uint32_t context, uint32_t value) {
-        if (count_ == fields_.Size() && !Grow()) return ResultOutOfMemory;
+        if (count_ == fields_.Size() && !Grow(uint64_t(count_) + 1)) return ResultOutOfMemory;
         fields_[count_++] = Field{context, value, kind};
         return ResultOk;
     }
-    bool Grow();
+    // Room for at least `count` fields.
+    bool Grow(uint64_t count);
 
     HostArray<Field> fields_;
     uint32_t count_ = 0;

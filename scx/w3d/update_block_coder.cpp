@@ -38,14 +38,6 @@ inline constexpr uint32_t kCornerKind = 25;
 inline constexpr uint32_t kCornerNewVertex = 26;
 inline constexpr uint32_t kCornerReference = 27;
 inline constexpr uint32_t kCornerDistance = 28;
-inline constexpr uint32_t kFaceFlags = 29;
-inline constexpr uint32_t kCornerFlags = 30;
-inline constexpr uint32_t kNeighbourKind = 31;
-inline constexpr uint32_t kNeighbourMesh = 32;
-inline constexpr uint32_t kNeighbourAbove = 33;
-inline constexpr uint32_t kWalkStart = 34;
-inline constexpr uint32_t kWalkSteps = 35;
-inline constexpr uint32_t kNeighbourAfterEntry = 36;
 }  // namespace context
 
 // Kinds of a new face's corner vertex.
@@ -53,12 +45,6 @@ inline constexpr uint8_t kCornerRaw = 0;
 inline constexpr uint8_t kCornerOfUpdate = 1;
 inline constexpr uint8_t kCornerBelowReference = 2;  // + the reference's corner
 inline constexpr uint32_t kNotInFace = 3;
-
-// Kinds of a neighbour reference; 0..2 are walks starting at that corner of a face-list entry.
-inline constexpr uint32_t kNeighbourBelowCursor = 4;
-inline constexpr uint32_t kNeighbourAboveCursor = 5;
-inline constexpr uint32_t kNeighbourAfterEntry = 6;  // + the entry's index
-inline constexpr uint32_t kLargestKind = 255;
 
 constexpr float kNoPosition[3] = {0.0f, 0.0f, 0.0f};
 constexpr float kNoNormal[3] = {0.0f, 0.0f, 1.0f};
@@ -68,9 +54,9 @@ double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] 
 
 }  // namespace
 
-UpdateBlockCoder::UpdateBlockCoder(const QuantisationSteps& steps, SymbolTape* tape, FaceAdjacency* adjacency,
+UpdateBlockCoder::UpdateBlockCoder(const QuantisationSteps& steps, SymbolTape* tape, NeighbourCoder* neighbours,
                                    SkeletonDataInterface* skeleton)
-    : steps_(steps), out_(tape), adjacency_(adjacency), skeleton_(skeleton) {
+    : steps_(steps), tape_(tape), out_(tape), neighbours_(neighbours), skeleton_(skeleton) {
     inverse_.position = 1.0f / steps.position;
     inverse_.texCoord = 1.0f / steps.texCoord;
     inverse_.normal = 1.0f / steps.normal;
@@ -83,10 +69,12 @@ ResultCode UpdateBlockCoder::EncodeUpdate(SCXMeshGroup& group, uint32_t meshInde
     out_.Coded(context::kVerticesAdded, update.verticesAdded);
     out_.Coded(context::kFaceUpdates, update.faceUpdateCount);
     out_.Coded(context::kFacesAdded, update.facesAdded);
-    ResultCode result = MakeFaceList(cursor, update.faceUpdateCount);
-    if (Failed(result)) return result;
-    out_.Coded(context::kFaceListLength, faceListLength_);
-    for (uint32_t i = 0; i < faceListLength_; ++i) {
+    if (const ResultCode result = faceList_.Make(cursor.updates->faceUpdates + cursor.faceUpdate,
+                                                 update.faceUpdateCount);
+        Failed(result))
+        return result;
+    out_.Coded(context::kFaceListLength, faceList_.Length());
+    for (uint32_t i = 0; i < faceList_.Length(); ++i) {
         const uint32_t previous = i == 0 ? 0 : faceList_[i - 1];
         out_.Uniform(cursor.face - previous, faceList_[i] - previous);
     }
@@ -97,14 +85,13 @@ ResultCode UpdateBlockCoder::EncodeUpdate(SCXMeshGroup& group, uint32_t meshInde
     mesh->GetVertexDescriptor(&vertices_);
     mesh->GetFaceIterator(&faces_);
     LoadAhead(*mesh, cursor);
-    if (adjacency_ && update.facesAdded && Failed(result = MakeWalks())) return result;
     const uint32_t base = cursor.vertex;
     for (uint32_t v = 0; v < update.verticesAdded && out_.Ok(); ++v) EncodeVertex(cursor.vertex++);
     for (uint32_t u = 0; u < update.faceUpdateCount && out_.Ok(); ++u)
         EncodeFaceUpdate(cursor.updates->faceUpdates[cursor.faceUpdate++], base);
     for (uint32_t f = 0; f < update.facesAdded && out_.Ok(); ++f) {
         EncodeNewFace(cursor.face, base);
-        if (adjacency_ && out_.Ok()) out_.Keep(EncodeNeighbours(cursor.face, cursor.face));
+        if (neighbours_ && out_.Ok()) out_.Keep(neighbours_->TakeFace(tape_));
         ++cursor.face;
     }
     ++cursor.update;
@@ -132,27 +119,10 @@ void UpdateBlockCoder::LoadFace(const SCXMesh& mesh, uint32_t face, uint32_t sta
     if (face >= mesh.GetMaxFaceCount()) return;
     if (stage == 2) {
         PrefetchLine(&FaceAt(face));
-        if (adjacency_) adjacency_->Prefetch(mesh_, face);
         return;
     }
     for (const uint32_t vertex : FaceAt(face).vertex)
         if (vertex < mesh.GetMaxVertexCount()) PrefetchLine(Attribute(vertex, 0));
-    if (adjacency_) adjacency_->PrefetchNeighbours(mesh_, face);
-}
-
-// The faces of the update's face updates, each once, ascending.
-ResultCode UpdateBlockCoder::MakeFaceList(const MeshEncodingCursor& cursor, uint32_t faceUpdates) {
-    if (faceList_.Size() < std::max(faceUpdates, 1u) && !faceList_.Allocate(std::max(faceUpdates, 1u)))
-        return ResultOutOfMemory;
-    const FaceUpdateRecord* updates = cursor.updates->faceUpdates + cursor.faceUpdate;
-    for (uint32_t u = 0; u < faceUpdates; ++u) faceList_[u] = updates[u].face;
-    std::sort(faceList_.Data(), faceList_.Data() + faceUpdates);
-    faceListLength_ = uint32_t(std::unique(faceList_.Data(), faceList_.Data() + faceUpdates) - faceList_.Data());
-    return ResultOk;
-}
-
-uint32_t UpdateBlockCoder::FaceListIndex(uint32_t face) const {
-    return uint32_t(std::lower_bound(faceList_.Data(), faceList_.Data() + faceListLength_, face) - faceList_.Data());
 }
 
 // The corner of the face list whose attribute is nearest to `value`; the first one wins ties.
@@ -160,7 +130,7 @@ UpdateBlockCoder::Predictor UpdateBlockCoder::FindPredictor(const float* value, 
                                                             uint32_t offset) const {
     Predictor best{kNoPredictor, 0, nullptr};
     double bestDistance = 0.0;
-    for (uint32_t i = 0; i < faceListLength_; ++i) {
+    for (uint32_t i = 0; i < faceList_.Length(); ++i) {
         const MeshFace& face = FaceAt(faceList_[i]);
         for (uint32_t corner = 0; corner < 3; ++corner) {
             const float* candidate = Attribute(face.vertex[corner], offset);
@@ -316,7 +286,7 @@ void UpdateBlockCoder::EncodeTexCoord(float* texCoord, uint32_t offset) {
 }
 
 void UpdateBlockCoder::EncodeFaceUpdate(const FaceUpdateRecord& update, uint32_t base) {
-    out_.Coded(context::kFaceUpdateFace, FaceListIndex(update.face));
+    out_.Coded(context::kFaceUpdateFace, faceList_.IndexOf(update.face));
     out_.Coded8(context::kFaceUpdateCorner, uint8_t(update.corner));
     const uint32_t newVertex = update.indexUp >= base ? update.indexUp - base + 1 : 0;
     out_.Coded(context::kFaceUpdateNewVertex, newVertex);
@@ -341,7 +311,7 @@ void UpdateBlockCoder::EncodeNewFace(uint32_t faceIndex, uint32_t base) {
         }
         uint32_t bestCorner = 0, bestIndex = 0, bestDistance = UINT32_MAX;
         bool found = false;
-        for (uint32_t i = 0; i < faceListLength_; ++i) {
+        for (uint32_t i = 0; i < faceList_.Length(); ++i) {
             const MeshFace& reference = FaceAt(faceList_[i]);
             for (uint32_t k = 0; k < 3; ++k) {
                 if (reference.vertex[k] > vertex || (found && vertex - reference.vertex[k] >= bestDistance)) continue;
@@ -358,81 +328,6 @@ void UpdateBlockCoder::EncodeNewFace(uint32_t faceIndex, uint32_t base) {
         out_.Coded(context::kCornerReference, bestIndex);
         out_.Coded(context::kCornerDistance, bestDistance);
     }
-}
-
-ResultCode UpdateBlockCoder::MakeWalks() {
-    if (walks_.Size() < 3 * faceListLength_ && !walks_.Allocate(3 * faceListLength_)) return ResultOutOfMemory;
-    for (uint32_t i = 0; i < faceListLength_; ++i) {
-        for (uint32_t k = 0; k < 3; ++k) {
-            Walk& walk = walks_[3 * i + k];
-            uint32_t mesh = mesh_, face = faceList_[i], corner = k;
-            for (walk.length = 0; walk.length < kWalkLength;) {
-                walk.mesh[walk.length] = mesh;
-                walk.face[walk.length++] = face;
-                const AdjacencyRecord* record = adjacency_->Record(mesh, face);
-                if (!record) break;
-                mesh = record->neighbourMesh[corner];
-                face = record->neighbourFace[corner];
-                corner = record->cornerFlags[corner] & corner_flag::kCornerMask;
-            }
-        }
-    }
-    return ResultOk;
-}
-
-ResultCode UpdateBlockCoder::EncodeNeighbours(uint32_t face, uint32_t faceCursor) {
-    const AdjacencyRecord* record = adjacency_->Record(mesh_, face);
-    if (!record) return ResultNotDefined;
-    out_.Coded8(context::kFaceFlags, record->faceFlags);
-    for (uint32_t c = 0; c < 3; ++c) out_.Coded8(context::kCornerFlags, record->cornerFlags[c]);
-    for (uint32_t c = 0; c < 3; ++c) {
-        const uint32_t targetMesh = record->neighbourMesh[c], targetFace = record->neighbourFace[c];
-        uint32_t index = 0, steps = 0;
-        const uint32_t kind = NeighbourKind(targetMesh, targetFace, faceCursor, &index, &steps);
-        out_.Coded8(context::kNeighbourKind, uint8_t(kind));
-        if (kind < kNeighbourBelowCursor) {
-            out_.Coded(context::kWalkStart, index);
-            out_.Coded(context::kWalkSteps, steps);
-            continue;
-        }
-        out_.Coded(context::kNeighbourMesh, targetMesh);
-        if (kind == kNeighbourBelowCursor) out_.Uniform(faceCursor, targetFace);
-        else if (kind == kNeighbourAboveCursor) out_.Coded(context::kNeighbourAbove, targetFace - faceCursor);
-        else out_.Coded(context::kNeighbourAfterEntry, targetFace - faceList_[kind - kNeighbourAfterEntry]);
-    }
-    return ResultOk;
-}
-
-// How a neighbour (mesh, face) is best named: a short ring walk from a face-list corner, a face
-// not sent yet, a distance above a face-list entry, or the face itself. The kind is one byte, so
-// only entries whose kind fits in it are referred to.
-uint32_t UpdateBlockCoder::NeighbourKind(uint32_t targetMesh, uint32_t targetFace, uint32_t faceCursor,
-                                         uint32_t* index, uint32_t* steps) const {
-    // A face not sent yet is named by its distance above the cursor.
-    if (targetFace >= faceCursor) return kNeighbourAboveCursor;
-    // The shortest walk that reaches the target; the first of the face list's order wins ties.
-    uint32_t bestKind = kNeighbourBelowCursor, bestSteps = kWalkLength;
-    for (uint32_t i = 0; i < faceListLength_; ++i) {
-        for (uint32_t k = 0; k < 3; ++k) {
-            const Walk& walk = walks_[3 * i + k];
-            for (uint32_t l = 0; l < std::min(walk.length, bestSteps); ++l) {
-                if (walk.mesh[l] == targetMesh && walk.face[l] == targetFace) {
-                    bestKind = k, *index = i, bestSteps = l;
-                    break;
-                }
-            }
-        }
-    }
-    *steps = bestSteps;
-    if (bestKind < kNeighbourBelowCursor) return bestKind;
-    uint32_t bestDistance = UINT32_MAX;
-    const uint32_t entries = std::min(faceListLength_, kLargestKind - kNeighbourAfterEntry + 1);
-    for (uint32_t i = 0; i < entries; ++i) {
-        if (faceList_[i] > targetFace || targetFace - faceList_[i] >= bestDistance) continue;
-        bestDistance = targetFace - faceList_[i];
-        bestKind = kNeighbourAfterEntry + i;
-    }
-    return bestKind;
 }
 
 }  // namespace scx

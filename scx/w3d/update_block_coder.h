@@ -6,20 +6,22 @@
 #include <cstdint>
 
 #include "scx/animation/skeleton_interfaces.h"
-#include "scx/scene/face_adjacency.h"
 #include "scx/scene/host_array.h"
 #include "scx/scene/mesh_group.h"
 #include "scx/w3d/modifier_encoder.h"
+#include "scx/w3d/neighbour_coder.h"
 #include "scx/w3d/stream_writer.h"
 #include "scx/w3d/symbol_tape.h"
+#include "scx/w3d/update_face_list.h"
 
 namespace scx {
 
 class UpdateBlockCoder {
 public:
-    // Records the block's fields on `tape`. `adjacency` is null for a model without neighbour data,
-    // `skeleton` for a model without bones.
-    UpdateBlockCoder(const QuantisationSteps& steps, SymbolTape* tape, FaceAdjacency* adjacency,
+    // Records the block's fields on `tape`, each new face's neighbour fields taken from
+    // `neighbours`. `neighbours` is null for a model without neighbour data, `skeleton` for a model
+    // without bones.
+    UpdateBlockCoder(const QuantisationSteps& steps, SymbolTape* tape, NeighbourCoder* neighbours,
                      SkeletonDataInterface* skeleton);
 
     // Codes the next update of mesh `meshIndex` of `group` and advances the cursor past it. The
@@ -35,24 +37,14 @@ private:
         const float* value;  // the corner vertex's attribute, or null for none
     };
     static constexpr uint32_t kNoPredictor = 4;
-    static constexpr uint32_t kWalkLength = 5;
-    // The faces a walk over the neighbours passes, from a corner of a face-list entry: the entry,
-    // then the neighbour across the corner, and on, while the faces have neighbour records.
-    struct Walk {
-        uint32_t length;
-        uint32_t mesh[kWalkLength];
-        uint32_t face[kWalkLength];
-    };
 
-    // Loads ahead what coding the mesh's next updates will read, scattered over the mesh and its
-    // neighbour records: two updates ahead the faces its face updates change and their records,
-    // one update ahead those faces' corner vertices and neighbours, and the vertices and
-    // neighbours of the faces it adds. The meshes are set for the update at the cursor.
+    // Loads ahead what coding the mesh's next updates will read, scattered over the mesh: two
+    // updates ahead the faces its face updates change, one update ahead those faces' corner
+    // vertices and the vertices of the faces it adds. The meshes are set for the update at the
+    // cursor.
     void LoadAhead(const SCXMesh& mesh, const MeshEncodingCursor& cursor) const;
-    // A face's vertices (stage 1) or the face and its neighbour record (stage 2).
+    // A face's vertices (stage 1) or the face (stage 2).
     void LoadFace(const SCXMesh& mesh, uint32_t face, uint32_t stage) const;
-    ResultCode MakeFaceList(const MeshEncodingCursor& cursor, uint32_t faceUpdates);
-    uint32_t FaceListIndex(uint32_t face) const;
     const MeshFace& FaceAt(uint32_t face) const { return *faces_.At<MeshFace>(face); }
     float* Attribute(uint32_t vertex, uint32_t offset) const {
         return reinterpret_cast<float*>(vertices_.vertexData + std::size_t(vertex) * vertices_.stride + offset);
@@ -66,16 +58,12 @@ private:
     void EncodeWeights(uint32_t vertex);
     void EncodeFaceUpdate(const FaceUpdateRecord& update, uint32_t base);
     void EncodeNewFace(uint32_t face, uint32_t base);
-    // The walks from every corner of the face list, walk 3i + k from corner k of entry i.
-    ResultCode MakeWalks();
-    ResultCode EncodeNeighbours(uint32_t face, uint32_t faceCursor);
-    uint32_t NeighbourKind(uint32_t targetMesh, uint32_t targetFace, uint32_t faceCursor, uint32_t* index,
-                           uint32_t* steps) const;
 
     QuantisationSteps steps_;
     QuantisationSteps inverse_;
+    SymbolTape* tape_;
     BasicStreamWriter<SymbolTape> out_;
-    FaceAdjacency* adjacency_;
+    NeighbourCoder* neighbours_;
     SkeletonDataInterface* skeleton_;
     HostArray<uint32_t> bones_;  // one vertex's influences
     HostArray<float> weights_;
@@ -84,9 +72,7 @@ private:
     uint32_t mesh_ = 0;
     VertexDescriptor vertices_;
     MeshAttributeIterator faces_;
-    HostArray<uint32_t> faceList_;  // ascending faces of the update's face updates
-    uint32_t faceListLength_ = 0;
-    HostArray<Walk> walks_;  // of the face list, while the update's new faces are coded
+    UpdateFaceList faceList_;
 };
 
 }  // namespace scx
