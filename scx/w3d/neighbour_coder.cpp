@@ -132,7 +132,7 @@ void NeighbourCoder::LoadAhead(uint32_t mesh) const {
 
 ResultCode NeighbourCoder::MakeWalks(uint32_t mesh) {
     const uint32_t entries = faceList_.Length();
-    if (walks_.Size() < 3 * entries && !walks_.Allocate(3 * entries)) return ResultOutOfMemory;
+    if (walks_.Size() < 3 * uint64_t(entries) && !walks_.Allocate(3 * uint64_t(entries))) return ResultOutOfMemory;
     for (uint32_t i = 0; i < entries; ++i) {
         for (uint32_t k = 0; k < 3; ++k) {
             Walk& walk = walks_[3 * i + k];
