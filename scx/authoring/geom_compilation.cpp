@@ -1,12 +1,12 @@
 #include "scx/authoring/geom_compilation.h"
 
-#include <system_error>
 #include <thread>
 
 #include "scx/authoring/author_mesh_merge.h"
 #include "scx/authoring/skeleton_attachment.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/start_thread.h"
 #include "scx/scene/palette.h"
 #include "scx/scene/style.h"
 
@@ -120,13 +120,7 @@ ResultCode GeometryCompilation::ResolveWithNeighbourData(AuthorMeshGroupInterfac
     if (!neighbours) return Resolve(meshes);
     ResultCode resolved = ResultOk;
     std::thread resolver;
-    if (FacesOf(*renderGroup_) >= kSideBySideFaces) {
-        try {
-            resolver = std::thread([&] { resolved = Resolve(meshes); });
-        } catch (const std::system_error&) {
-            // Resolved below, on this thread.
-        }
-    }
+    if (FacesOf(*renderGroup_) >= kSideBySideFaces) StartThread(resolver, [&] { resolved = Resolve(meshes); });
     const ResultCode built = BuildNeighbourData();
     if (resolver.joinable()) resolver.join();
     else resolved = Resolve(meshes);

@@ -1,12 +1,12 @@
 #include "scx/authoring/prm_recorder.h"
 
 #include <cstring>
-#include <system_error>
 #include <thread>
 
 #include "scx/authoring/prm_generator.h"
 #include "scx/authoring/prm_resolution.h"
 #include "scx/foundation/prefetch.h"
+#include "scx/foundation/start_thread.h"
 
 namespace scx {
 namespace {
@@ -268,14 +268,8 @@ ResultCode PRMRecorder::Finish() {
     // The two numberings change different words of the same records and faces: a large mesh has
     // them side by side.
     std::thread beside;
-    if (numberNormals && numberTexCoords && records >= kSideBySideRecords) {
-        try {
-            beside = std::thread(renumberNormals);
-        } catch (const std::system_error&) {
-            // Numbered below, on this thread.
-        }
-    }
-    if (numberNormals && !beside.joinable()) renumberNormals();
+    const bool sideBySide = numberNormals && numberTexCoords && records >= kSideBySideRecords;
+    if (numberNormals && !(sideBySide && StartThread(beside, renumberNormals))) renumberNormals();
     if (numberTexCoords) {
         void* texCoords = mesh_->texCoords;
         result = RenumberAttribute(2, 7, mesh_->texCoordCount, 2 * sizeof(float), &PRMUpdateRecord::texCoordsAdded,

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
+
+#include "scx/foundation/start_thread.h"
 
 namespace scx {
 namespace {
@@ -37,17 +38,14 @@ ResultCode RegroupWorker::Start(PRMMeshSlot* slot, float creaseAngle) {
 
 bool RegroupWorker::StartThreads(uint32_t planners) {
     plannerCount_ = planners;
-    try {
-        for (uint32_t p = 0; p < planners; ++p) planners_[p] = std::thread([this, p] { RunPlanner(p); });
-        storer_ = std::thread([this] { RunStorer(); });
-        return true;
-    } catch (const std::system_error&) {
-        Stop();
-        closed_ = false;
-        gridReady_ = false;
-        plannerCount_ = 1;
-        return false;
-    }
+    bool started = true;
+    for (uint32_t p = 0; p < planners && started; ++p) started = StartThread(planners_[p], [this, p] { RunPlanner(p); });
+    if (started && StartThread(storer_, [this] { RunStorer(); })) return true;
+    Stop();
+    closed_ = false;
+    gridReady_ = false;
+    plannerCount_ = 1;
+    return false;
 }
 
 uint32_t* RegroupWorker::Room(uint32_t words) {

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
+
+#include "scx/foundation/start_thread.h"
 
 namespace scx {
 
@@ -24,13 +25,8 @@ public:
     BatchPipeline& operator=(const BatchPipeline&) = delete;
 
     // Has the filling go ahead on a thread of its own, where one can be started.
-    void StartThread() {
-        try {
-            filler_ = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-            // The consumer's thread fills each batch as it comes to it.
-        }
-    }
+    // Where none can be, the consumer's thread fills each batch as it comes to it.
+    void StartThread() { scx::StartThread(filler_, [this] { Run(); }); }
     // Ends the filling between two batches: to be called before what the filling reads goes away.
     void Stop() {
         {

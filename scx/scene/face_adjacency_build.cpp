@@ -5,9 +5,9 @@
 // bucket chained per larger id, so the build is linear in the number of faces and ids.
 
 #include <algorithm>
-#include <system_error>
 #include <thread>
 
+#include "scx/foundation/start_thread.h"
 #include "scx/scene/face_adjacency.h"
 #include "scx/scene/vertex_id_table.h"
 
@@ -109,11 +109,9 @@ private:
         firstBucket[runs] = ids;
         std::thread beside[kMostThreads];
         uint32_t r = 1;
-        try {
-            for (; r < runs; ++r) beside[r] = std::thread([&, r] { JoinBuckets(firstBucket[r], firstBucket[r + 1], lastUse[r]); });
-        } catch (const std::system_error&) {
-            // The runs no thread took are joined on this one.
-        }
+        while (r < runs && StartThread(beside[r], [&, r] { JoinBuckets(firstBucket[r], firstBucket[r + 1], lastUse[r]); }))
+            ++r;
+        // The runs no thread took are joined on this one.
         JoinBuckets(firstBucket[0], firstBucket[1], lastUse[0]);
         for (uint32_t left = r; left < runs; ++left) JoinBuckets(firstBucket[left], firstBucket[left + 1], lastUse[0]);
         for (std::thread& thread : beside)

@@ -1,7 +1,8 @@
 #include "scx/w3d/block_coding_jobs.h"
 
-#include <system_error>
 #include <utility>
+
+#include "scx/foundation/start_thread.h"
 
 namespace scx {
 
@@ -27,15 +28,7 @@ void BlockCodingJobs::Start(BitStreamInterface* stream, SymbolTape tape, uint32_
     job.priority = priority;
     // Asked once: the answer is read from the system each time.
     static const bool sideThreads = std::thread::hardware_concurrency() > 1;
-    if (sideThreads) {
-        try {
-            job.thread = std::thread([&job] { job.Code(); });
-            return;
-        } catch (const std::system_error&) {
-            // Coded below, on this thread.
-        }
-    }
-    job.Code();
+    if (!sideThreads || !StartThread(job.thread, [&job] { job.Code(); })) job.Code();
 }
 
 ResultCode BlockCodingJobs::Finish(BitStreamInterface** stream, uint32_t* priority) {

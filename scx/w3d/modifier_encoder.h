@@ -53,6 +53,11 @@ struct MeshEncodingCursor {
     uint32_t faceUpdate;              // next face update to send
 };
 
+// Whether the mesh's next update is sent at `step`.
+inline bool UpdateDueAt(const MeshEncodingCursor& cursor, uint32_t step) {
+    return cursor.updates && cursor.update < cursor.updates->stepCount && cursor.resolutionTable[cursor.update] <= step + 1;
+}
+
 class CSCXModifierEncoder final
     : public Component<CSCXModifierEncoder, ModifierEncoderInterface, BlockSourceInterface> {
 public:

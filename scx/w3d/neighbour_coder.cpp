@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
+#include "scx/w3d/update_block_contexts.h"
+
 namespace scx {
 namespace {
-
-// Coding contexts of a new face's neighbour fields.
-namespace context {
-inline constexpr uint32_t kFaceFlags = 29;
-inline constexpr uint32_t kCornerFlags = 30;
-inline constexpr uint32_t kNeighbourKind = 31;
-inline constexpr uint32_t kNeighbourMesh = 32;
-inline constexpr uint32_t kNeighbourAbove = 33;
-inline constexpr uint32_t kWalkStart = 34;
-inline constexpr uint32_t kWalkSteps = 35;
-inline constexpr uint32_t kNeighbourAfterEntry = 36;
-}  // namespace context
 
 // Kinds of a neighbour reference; 0..2 are walks starting at that corner of a face-list entry.
 inline constexpr uint32_t kNeighbourBelowCursor = 4;
@@ -155,22 +145,22 @@ ResultCode NeighbourCoder::MakeWalks(uint32_t mesh) {
 ResultCode NeighbourCoder::EncodeNeighbours(BasicStreamWriter<SymbolTape>& out, uint32_t mesh, uint32_t face) const {
     const AdjacencyRecord* record = adjacency_->Record(mesh, face);
     if (!record) return ResultNotDefined;
-    out.Coded8(context::kFaceFlags, record->faceFlags);
-    for (uint32_t c = 0; c < 3; ++c) out.Coded8(context::kCornerFlags, record->cornerFlags[c]);
+    out.Coded8(update_context::kFaceFlags, record->faceFlags);
+    for (uint32_t c = 0; c < 3; ++c) out.Coded8(update_context::kCornerFlags, record->cornerFlags[c]);
     for (uint32_t c = 0; c < 3; ++c) {
         const uint32_t targetMesh = record->neighbourMesh[c], targetFace = record->neighbourFace[c];
         uint32_t index = 0, steps = 0;
         const uint32_t kind = NeighbourKind(targetMesh, targetFace, face, &index, &steps);
-        out.Coded8(context::kNeighbourKind, uint8_t(kind));
+        out.Coded8(update_context::kNeighbourKind, uint8_t(kind));
         if (kind < kNeighbourBelowCursor) {
-            out.Coded(context::kWalkStart, index);
-            out.Coded(context::kWalkSteps, steps);
+            out.Coded(update_context::kWalkStart, index);
+            out.Coded(update_context::kWalkSteps, steps);
             continue;
         }
-        out.Coded(context::kNeighbourMesh, targetMesh);
+        out.Coded(update_context::kNeighbourMesh, targetMesh);
         if (kind == kNeighbourBelowCursor) out.Uniform(face, targetFace);
-        else if (kind == kNeighbourAboveCursor) out.Coded(context::kNeighbourAbove, targetFace - face);
-        else out.Coded(context::kNeighbourAfterEntry, targetFace - faceList_[kind - kNeighbourAfterEntry]);
+        else if (kind == kNeighbourAboveCursor) out.Coded(update_context::kNeighbourAbove, targetFace - face);
+        else out.Coded(update_context::kNeighbourAfterEntry, targetFace - faceList_[kind - kNeighbourAfterEntry]);
     }
     return ResultOk;
 }

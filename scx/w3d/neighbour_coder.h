@@ -18,11 +18,6 @@
 
 namespace scx {
 
-// Whether the mesh's next update is sent at `step`.
-inline bool UpdateDueAt(const MeshEncodingCursor& cursor, uint32_t step) {
-    return cursor.updates && cursor.update < cursor.updates->stepCount && cursor.resolutionTable[cursor.update] <= step + 1;
-}
-
 class NeighbourCoder {
 public:
     // The block's steps `firstStep` .. `firstStep + stepCount - 1`, the meshes' cursors as the block

@@ -5,40 +5,10 @@
 
 #include "scx/foundation/prefetch.h"
 #include "scx/w3d/quantisation.h"
+#include "scx/w3d/update_block_contexts.h"
 
 namespace scx {
 namespace {
-
-// Coding contexts of the update block.
-namespace context {
-inline constexpr uint32_t kVerticesAdded = 1;
-inline constexpr uint32_t kFacesAdded = 2;
-inline constexpr uint32_t kFaceUpdates = 3;
-inline constexpr uint32_t kFaceListLength = 4;
-inline constexpr uint32_t kPositionIndex = 5;
-inline constexpr uint32_t kPositionCorner = 6;
-inline constexpr uint32_t kPositionSigns = 7;
-inline constexpr uint32_t kPositionMagnitude = 8;
-inline constexpr uint32_t kNormalIndex = 9;
-inline constexpr uint32_t kNormalCorner = 10;
-inline constexpr uint32_t kNormalSigns = 11;
-inline constexpr uint32_t kNormalComponent = 12;
-inline constexpr uint32_t kTexCoordCorner = 14;
-inline constexpr uint32_t kTexCoordIndex = 15;
-inline constexpr uint32_t kTexCoordSigns = 16;
-inline constexpr uint32_t kTexCoordMagnitude = 17;
-inline constexpr uint32_t kInfluences = 18;
-inline constexpr uint32_t kBone = 19;
-inline constexpr uint32_t kWeight = 20;
-inline constexpr uint32_t kFaceUpdateFace = 21;
-inline constexpr uint32_t kFaceUpdateCorner = 22;
-inline constexpr uint32_t kFaceUpdateNewVertex = 23;
-inline constexpr uint32_t kFaceUpdateOldCorner = 24;
-inline constexpr uint32_t kCornerKind = 25;
-inline constexpr uint32_t kCornerNewVertex = 26;
-inline constexpr uint32_t kCornerReference = 27;
-inline constexpr uint32_t kCornerDistance = 28;
-}  // namespace context
 
 // Kinds of a new face's corner vertex.
 inline constexpr uint8_t kCornerRaw = 0;
@@ -66,14 +36,14 @@ UpdateBlockCoder::UpdateBlockCoder(const QuantisationSteps& steps, SymbolTape* t
 
 ResultCode UpdateBlockCoder::EncodeUpdate(SCXMeshGroup& group, uint32_t meshIndex, MeshEncodingCursor& cursor) {
     const ResolutionUpdate& update = cursor.updates->steps[cursor.update];
-    out_.Coded(context::kVerticesAdded, update.verticesAdded);
-    out_.Coded(context::kFaceUpdates, update.faceUpdateCount);
-    out_.Coded(context::kFacesAdded, update.facesAdded);
+    out_.Coded(update_context::kVerticesAdded, update.verticesAdded);
+    out_.Coded(update_context::kFaceUpdates, update.faceUpdateCount);
+    out_.Coded(update_context::kFacesAdded, update.facesAdded);
     if (const ResultCode result = faceList_.Make(cursor.updates->faceUpdates + cursor.faceUpdate,
                                                  update.faceUpdateCount);
         Failed(result))
         return result;
-    out_.Coded(context::kFaceListLength, faceList_.Length());
+    out_.Coded(update_context::kFaceListLength, faceList_.Length());
     for (uint32_t i = 0; i < faceList_.Length(); ++i) {
         const uint32_t previous = i == 0 ? 0 : faceList_[i - 1];
         out_.Uniform(cursor.face - previous, faceList_[i] - previous);
@@ -164,7 +134,7 @@ void UpdateBlockCoder::EncodeVertex(uint32_t vertex) {
 void UpdateBlockCoder::EncodeWeights(uint32_t vertex) {
     uint32_t count = 0;
     if (skeleton_) out_.Keep(skeleton_->GetVertexWeightCount(vertex, mesh_, &count));
-    out_.Coded(context::kInfluences, count);
+    out_.Coded(update_context::kInfluences, count);
     if (count == 0 || !out_.Ok()) return;
     if ((bones_.Size() < count || weights_.Size() < count) && (!bones_.Allocate(count) || !weights_.Allocate(count))) {
         out_.Keep(ResultOutOfMemory);
@@ -172,15 +142,15 @@ void UpdateBlockCoder::EncodeWeights(uint32_t vertex) {
     }
     out_.Keep(skeleton_->GetVertexWeights(vertex, mesh_, count, bones_.Data(), weights_.Data()));
     for (uint32_t i = 0; i < count; ++i) {
-        out_.Coded(context::kBone, bones_[i]);
-        if (i > 0) out_.Coded(context::kWeight, TruncateMagnitude(double(weights_[i]) * double(inverse_.weight)));
+        out_.Coded(update_context::kBone, bones_[i]);
+        if (i > 0) out_.Coded(update_context::kWeight, TruncateMagnitude(double(weights_[i]) * double(inverse_.weight)));
     }
 }
 
 void UpdateBlockCoder::EncodePosition(float* position) {
     const Predictor predictor = FindPredictor(position, 3, vertices_.layout.positionOffset);
-    out_.Coded8(context::kPositionCorner, uint8_t(predictor.corner));
-    if (predictor.value) out_.Coded(context::kPositionIndex, predictor.index);
+    out_.Coded8(update_context::kPositionCorner, uint8_t(predictor.corner));
+    if (predictor.value) out_.Coded(update_context::kPositionIndex, predictor.index);
     const float* predicted = predictor.value ? predictor.value : kNoPosition;
     float delta[3];
     uint8_t signs = 0;
@@ -188,11 +158,11 @@ void UpdateBlockCoder::EncodePosition(float* position) {
         delta[k] = position[k] - predicted[k];
         if (delta[k] < 0.0f) signs |= uint8_t(1u << k);
     }
-    out_.Coded8(context::kPositionSigns, signs);
+    out_.Coded8(update_context::kPositionSigns, signs);
     float rebuilt[3];
     for (uint32_t k = 0; k < 3; ++k) {
         const uint32_t q = Quantise(delta[k], inverse_.position);
-        out_.Coded(context::kPositionMagnitude, q);
+        out_.Coded(update_context::kPositionMagnitude, q);
         rebuilt[k] = Dequantise(predicted[k], q, steps_.position, delta[k] < 0.0f);
     }
     std::copy(rebuilt, rebuilt + 3, position);
@@ -240,10 +210,10 @@ void UpdateBlockCoder::EncodeNormal(float* normal) {
         if (w < std::fabs(x)) w = std::fabs(x);
         if (w > 0.0) azimuth = RoundMagnitude(std::acos(std::fabs(x) / w) * w * double(inverse_.normalArc));
     }
-    out_.Coded8(context::kNormalCorner, uint8_t(predictor.corner));
-    if (predictor.value) out_.Coded(context::kNormalIndex, predictor.index);
-    out_.Coded8(context::kNormalSigns, signs);
-    out_.Coded(context::kNormalComponent, component);
+    out_.Coded8(update_context::kNormalCorner, uint8_t(predictor.corner));
+    if (predictor.value) out_.Coded(update_context::kNormalIndex, predictor.index);
+    out_.Coded8(update_context::kNormalSigns, signs);
+    out_.Coded(update_context::kNormalComponent, component);
     const double across = std::sqrt((1.0 - along) * (1.0 + along));
     const uint32_t range = RoundMagnitude(std::acos(0.0) * inverseStep * across);
     out_.Uniform(range + 1, azimuth);
@@ -270,15 +240,15 @@ void UpdateBlockCoder::EncodeNormal(float* normal) {
 // Layer t is predicted from layer t of the face-list corners.
 void UpdateBlockCoder::EncodeTexCoord(float* texCoord, uint32_t offset) {
     const Predictor predictor = FindPredictor(texCoord, 2, offset);
-    out_.Coded8(context::kTexCoordCorner, uint8_t(predictor.corner));
-    if (predictor.value) out_.Coded(context::kTexCoordIndex, predictor.index);
+    out_.Coded8(update_context::kTexCoordCorner, uint8_t(predictor.corner));
+    if (predictor.value) out_.Coded(update_context::kTexCoordIndex, predictor.index);
     const float* predicted = predictor.value ? predictor.value : kNoTexCoord;
     const float delta[2] = {texCoord[0] - predicted[0], texCoord[1] - predicted[1]};
-    out_.Coded8(context::kTexCoordSigns, uint8_t((delta[0] < 0.0f) | (delta[1] < 0.0f) << 1));
+    out_.Coded8(update_context::kTexCoordSigns, uint8_t((delta[0] < 0.0f) | (delta[1] < 0.0f) << 1));
     float rebuilt[2];
     for (uint32_t k = 0; k < 2; ++k) {
         const uint32_t q = Quantise(delta[k], inverse_.texCoord);
-        out_.Coded(context::kTexCoordMagnitude, q);
+        out_.Coded(update_context::kTexCoordMagnitude, q);
         rebuilt[k] = Dequantise(predicted[k], q, steps_.texCoord, delta[k] < 0.0f);
     }
     texCoord[0] = rebuilt[0];
@@ -286,15 +256,15 @@ void UpdateBlockCoder::EncodeTexCoord(float* texCoord, uint32_t offset) {
 }
 
 void UpdateBlockCoder::EncodeFaceUpdate(const FaceUpdateRecord& update, uint32_t base) {
-    out_.Coded(context::kFaceUpdateFace, faceList_.IndexOf(update.face));
-    out_.Coded8(context::kFaceUpdateCorner, uint8_t(update.corner));
+    out_.Coded(update_context::kFaceUpdateFace, faceList_.IndexOf(update.face));
+    out_.Coded8(update_context::kFaceUpdateCorner, uint8_t(update.corner));
     const uint32_t newVertex = update.indexUp >= base ? update.indexUp - base + 1 : 0;
-    out_.Coded(context::kFaceUpdateNewVertex, newVertex);
+    out_.Coded(update_context::kFaceUpdateNewVertex, newVertex);
     if (newVertex == 0) out_.U32(update.indexUp);
     const MeshFace& face = FaceAt(update.face);
     uint32_t oldCorner = 0;
     while (oldCorner < 3 && face.vertex[oldCorner] != update.indexDown) ++oldCorner;
-    out_.Coded8(context::kFaceUpdateOldCorner, uint8_t(oldCorner));
+    out_.Coded8(update_context::kFaceUpdateOldCorner, uint8_t(oldCorner));
     if (oldCorner == kNotInFace) out_.U32(update.indexDown);
 }
 
@@ -305,8 +275,8 @@ void UpdateBlockCoder::EncodeNewFace(uint32_t faceIndex, uint32_t base) {
     for (uint32_t corner = 0; corner < 3; ++corner) {
         const uint32_t vertex = face.vertex[corner];
         if (vertex >= base) {
-            out_.Coded8(context::kCornerKind, kCornerOfUpdate);
-            out_.Coded(context::kCornerNewVertex, vertex - base);
+            out_.Coded8(update_context::kCornerKind, kCornerOfUpdate);
+            out_.Coded(update_context::kCornerNewVertex, vertex - base);
             continue;
         }
         uint32_t bestCorner = 0, bestIndex = 0, bestDistance = UINT32_MAX;
@@ -320,13 +290,13 @@ void UpdateBlockCoder::EncodeNewFace(uint32_t faceIndex, uint32_t base) {
             }
         }
         if (!found) {
-            out_.Coded8(context::kCornerKind, kCornerRaw);
+            out_.Coded8(update_context::kCornerKind, kCornerRaw);
             out_.U32(vertex);
             continue;
         }
-        out_.Coded8(context::kCornerKind, uint8_t(kCornerBelowReference + bestCorner));
-        out_.Coded(context::kCornerReference, bestIndex);
-        out_.Coded(context::kCornerDistance, bestDistance);
+        out_.Coded8(update_context::kCornerKind, uint8_t(kCornerBelowReference + bestCorner));
+        out_.Coded(update_context::kCornerReference, bestIndex);
+        out_.Coded(update_context::kCornerDistance, bestDistance);
     }
 }
 
