@@ -21,7 +21,16 @@ void BlockCodingJobs::Job::Code() {
     tape.Clear();
 }
 
-void BlockCodingJobs::Start(BitStreamInterface* stream, SymbolTape tape, uint32_t priority) {
+SymbolTape BlockCodingJobs::TakeTape(uint32_t steps) {
+    SymbolTape tape = std::move(spare_);
+    // Only a guess: the recording grows the tape where need be.
+    if (lastSteps_) tape.Reserve(uint64_t(lastFields_) * steps / lastSteps_);
+    return tape;
+}
+
+void BlockCodingJobs::Start(BitStreamInterface* stream, SymbolTape tape, uint32_t steps, uint32_t priority) {
+    lastSteps_ = steps;
+    lastFields_ = tape.Size();
     Job& job = jobs_[(first_ + count_++) % kMaxJobs];
     job.stream = stream;
     job.tape = std::move(tape);

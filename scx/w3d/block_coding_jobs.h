@@ -23,13 +23,16 @@ public:
     // Waits for the jobs left and releases their streams.
     ~BlockCodingJobs();
 
-    // An empty tape to record the next block on: one a finished job left, when there is one.
-    SymbolTape TakeTape() { return std::move(spare_); }
+    // An empty tape to record a block of `steps` steps on: one a finished job left, when there is
+    // one, with room made for the fields so many steps took in the last block started. The room is
+    // a guess: the recording grows the tape where it falls short.
+    SymbolTape TakeTape(uint32_t steps);
     bool Full() const { return count_ == kMaxJobs; }
     bool Empty() const { return count_ == 0; }
-    // Codes `tape` into `stream` after the fields it holds, then aligns the stream to a nibble; on
-    // this thread when no other can be had. The job takes the stream's reference. Not when Full().
-    void Start(BitStreamInterface* stream, SymbolTape tape, uint32_t priority);
+    // Codes `tape`, the recording of `steps` steps, into `stream` after the fields it holds, then
+    // aligns the stream to a nibble; on this thread when no other can be had. The job takes the
+    // stream's reference. Not when Full().
+    void Start(BitStreamInterface* stream, SymbolTape tape, uint32_t steps, uint32_t priority);
     // Waits for the oldest job and hands over its stream, which the caller releases, and the
     // priority it was started with: the job's result. Not when Empty().
     ResultCode Finish(BitStreamInterface** stream, uint32_t* priority);
@@ -47,6 +50,9 @@ private:
 
     Job jobs_[kMaxJobs];
     SymbolTape spare_;
+    // The last block started: its steps and the fields they took.
+    uint32_t lastSteps_ = 0;
+    uint32_t lastFields_ = 0;
     uint32_t first_ = 0;
     uint32_t count_ = 0;
 };

@@ -60,7 +60,7 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
     }
     // The updates are recorded here, in the order the meshes move, and coded into the stream beside
     // the next block's recording.
-    SymbolTape tape = jobs.TakeTape();
+    SymbolTape tape = jobs.TakeTape(stepCount);
     {
         // Only the neighbour coder moves the rings while it lives.
         std::optional<NeighbourCoder> neighbours;
@@ -80,7 +80,7 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
         stream->Release();
         return out.Result();
     }
-    jobs.Start(stream, std::move(tape), priority);
+    jobs.Start(stream, std::move(tape), stepCount, priority);
     return resolutionStep_ >= resolutionCount ? ResultLastBlock : ResultOk;
 }
 

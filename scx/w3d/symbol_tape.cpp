@@ -13,6 +13,14 @@ bool SymbolTape::Grow(uint64_t count) {
     return count <= UINT32_MAX && fields_.Grow(std::max({kFirstCapacity, 2 * uint64_t(fields_.Size()), count}));
 }
 
+bool SymbolTape::Reserve(uint64_t count) {
+    if (count <= fields_.Size()) return true;
+    const uint64_t room = std::max(count + count / 2, kFirstCapacity);
+    if (room > UINT32_MAX) return false;
+    // Nothing recorded to keep: the new room needs no copy.
+    return count_ ? fields_.Grow(room) : fields_.Allocate(room);
+}
+
 ResultCode SymbolTape::Append(const SymbolTape& from, uint32_t first, uint32_t end) {
     const uint64_t count = uint64_t(count_) + (end - first);
     if (count > fields_.Size() && !Grow(count)) return ResultOutOfMemory;

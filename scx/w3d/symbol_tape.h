@@ -33,6 +33,10 @@ public:
     uint32_t Size() const { return count_; }
     // Forgets the fields, keeping the room they took.
     void Clear() { count_ = 0; }
+    // Room for at least `count` fields in all, made at once; where the tape must grow for it, it
+    // makes half as much again, so that slowly growing counts do not make it grow every time.
+    // False when memory is short.
+    bool Reserve(uint64_t count);
 
 private:
     enum class Kind : uint8_t { Raw32, Coded32, Coded8 };
