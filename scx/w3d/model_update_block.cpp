@@ -28,25 +28,19 @@ bool AtResolutionZero(const SCXMeshGroup& group) {
 
 // Resolution steps carried by update blocks 1, 2, 3, 4 and every later one.
 constexpr uint32_t kUpdateStepSizes[] = {255, 255, 511, 1023, 2047};
-// A block of this many steps has its neighbour fields coded on a thread of their own.
+// Update blocks of this many steps in all have their neighbour fields coded on a thread of their own.
 constexpr uint32_t kNeighboursAheadSteps = 1024;
 
 }  // namespace
 
-ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resource, uint32_t priority,
-                                                 uint32_t maxSteps, BlockCodingJobs& jobs) {
-    if (!resource) return ResultInvalidPointer;
-    if (!meshGroup_ || !updateRecords_ || cursors_.Size() != meshCount_) return ResultNotInitialized;
+ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resource, NeighbourCoder* neighbours,
+                                                 uint32_t priority, uint32_t maxSteps, BlockCodingJobs& jobs) {
     ModelDataInterface* modelData = resource->GetModelData();
     if (!modelData) return ResultInvalidPointer;
     modelData->Release();  // the model resource keeps it; only its presence is checked
-    FaceAdjacency* adjacency = meshGroup_->adjacency;
-    AdjacencyResolutionController* rings = nullptr;
-    ResultCode result = ResultOk;
-    if (adjacency && Failed(result = resource->GetAdjacencyController(&rings))) return result;
 
     BitStreamInterface* stream = nullptr;
-    if (Failed(result = CreateComponent(clsid::CSCXBitStream, &stream))) return result;
+    if (const ResultCode result = CreateComponent(clsid::CSCXBitStream, &stream); Failed(result)) return result;
     StreamWriter out(stream);
     out.Keep(WriteName(stream));
     const uint32_t resolutionCount = updateRecords_->maxResolution;
@@ -61,19 +55,12 @@ ResultCode CSCXModifierEncoder::WriteUpdateBlock(ModelResourceInterface* resourc
     // The updates are recorded here, in the order the meshes move, and coded into the stream beside
     // the next block's recording.
     SymbolTape tape = jobs.TakeTape(stepCount);
-    {
-        // Only the neighbour coder moves the rings while it lives.
-        std::optional<NeighbourCoder> neighbours;
-        if (adjacency)
-            neighbours.emplace(adjacency, rings, cursors_.Data(), meshCount_, resolutionStep_, stepCount,
-                               stepCount >= kNeighboursAheadSteps);
-        UpdateBlockCoder coder(steps_, &tape, neighbours ? &*neighbours : nullptr, skeleton_);
-        for (uint32_t n = 0; n < stepCount && out.Ok(); ++n) {
-            const uint32_t step = resolutionStep_++;
-            stepMeshes_->SetResolution(step);
-            for (uint32_t j = 0; j < meshCount_ && out.Ok(); ++j)
-                if (UpdateDueAt(cursors_[j], step)) out.Keep(coder.EncodeUpdate(*meshGroup_, j, cursors_[j]));
-        }
+    UpdateBlockCoder coder(steps_, &tape, neighbours, skeleton_);
+    for (uint32_t n = 0; n < stepCount && out.Ok(); ++n) {
+        const uint32_t step = resolutionStep_++;
+        stepMeshes_->SetResolution(step);
+        for (uint32_t j = 0; j < meshCount_ && out.Ok(); ++j)
+            if (UpdateDueAt(cursors_[j], step)) out.Keep(coder.EncodeUpdate(*meshGroup_, j, cursors_[j]));
     }
     out.Keep(tape.WriteU32(0));
     if (!out.Ok()) {
@@ -94,12 +81,26 @@ ResultCode CSCXModifierEncoder::QueueCodedBlock(BlockCodingJobs& jobs) {
 }
 
 ResultCode CSCXModifierEncoder::WriteUpdateBlocks(ModelResourceInterface* resource, uint32_t basePriority) {
-    BlockCodingJobs jobs;
+    if (!resource) return ResultInvalidPointer;
+    if (!meshGroup_ || !updateRecords_ || cursors_.Size() != meshCount_) return ResultNotInitialized;
+    FaceAdjacency* adjacency = meshGroup_->adjacency;
+    AdjacencyResolutionController* rings = nullptr;
     ResultCode result = ResultOk;
+    if (adjacency && Failed(result = resource->GetAdjacencyController(&rings))) return result;
+    // One neighbour coder goes through the steps of every block, ahead of the update coder; only it
+    // moves the rings while it lives.
+    std::optional<NeighbourCoder> neighbours;
+    const uint32_t resolutionCount = updateRecords_->maxResolution;
+    const uint32_t stepCount = resolutionCount - std::min(resolutionStep_, resolutionCount);
+    if (adjacency)
+        neighbours.emplace(adjacency, rings, cursors_.Data(), meshCount_, resolutionStep_, stepCount,
+                           stepCount >= kNeighboursAheadSteps);
+    BlockCodingJobs jobs;
     for (uint32_t k = 1; result == ResultOk; ++k) {
         // A block that fails its coding takes the blocks after it along, left with the jobs.
         if (jobs.Full() && Failed(result = QueueCodedBlock(jobs))) return result;
-        result = WriteUpdateBlock(resource, k * basePriority, kUpdateStepSizes[std::min(k - 1, 4u)], jobs);
+        result = WriteUpdateBlock(resource, neighbours ? &*neighbours : nullptr, k * basePriority,
+                                  kUpdateStepSizes[std::min(k - 1, 4u)], jobs);
     }
     // The blocks before one that fails its recording are queued all the same.
     ResultCode queued = ResultOk;

@@ -21,6 +21,8 @@
 
 namespace scx {
 
+class NeighbourCoder;
+
 class ModifierEncoderInterface : public ComponentBase {
 public:
     static constexpr ComponentGuid kIid = MakeGuid("BD61F1BC-680B-41C3-92C7-CC0B2D499CA9");
@@ -99,9 +101,10 @@ private:
     // The update blocks, at rising priorities: each is recorded here and coded beside the recording
     // of the next ones.
     ResultCode WriteUpdateBlocks(ModelResourceInterface* resource, uint32_t basePriority);
-    // Records the next update block and starts its coding; ResultLastBlock with the last.
-    ResultCode WriteUpdateBlock(ModelResourceInterface* resource, uint32_t priority, uint32_t maxSteps,
-                                BlockCodingJobs& jobs);
+    // Records the next update block and starts its coding; ResultLastBlock with the last. The
+    // neighbour coder (null without adjacency) is at the block's first new face.
+    ResultCode WriteUpdateBlock(ModelResourceInterface* resource, NeighbourCoder* neighbours, uint32_t priority,
+                                uint32_t maxSteps, BlockCodingJobs& jobs);
     // Waits for the oldest block's coding and queues the block.
     ResultCode QueueCodedBlock(BlockCodingJobs& jobs);
     // Brings the meshes the update blocks moved back to resolution 0.
