@@ -136,7 +136,10 @@ ResultCode PRMGenerator::CreateVertices() {
 
 ResultCode PRMGenerator::CreateFaces() {
     const uint32_t count = mesh_->faceCount;
-    if (!faces_.Allocate(count) || !pairs_.Reserve(3 * uint64_t(count) / 2 + 16)) return ResultOutOfMemory;
+    // A mesh has V + F - X edges, X its Euler characteristic (2 for a closed sphere, 1 for a disc,
+    // less for each handle or hole), and never more than 3F.
+    const uint64_t edges = std::min(3 * uint64_t(count), uint64_t(mesh_->vertexCount) + count) + 16;
+    if (!faces_.Allocate(count) || !pairs_.Reserve(edges)) return ResultOutOfMemory;
     const float finestStep = BoundingRadius(*mesh_) * kFinestPositionShare;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t* corners = &mesh_->faces[3 * i];
