@@ -28,7 +28,8 @@ bool AtResolutionZero(const SCXMeshGroup& group) {
 
 // Resolution steps carried by update blocks 1, 2, 3, 4 and every later one.
 constexpr uint32_t kUpdateStepSizes[] = {255, 255, 511, 1023, 2047};
-// Update blocks of this many steps in all have their neighbour fields coded on a thread of their own.
+// A model whose update blocks carry this many steps in all has their neighbour fields coded on a
+// thread of their own; a smaller one has each batch coded when the update coder comes to it.
 constexpr uint32_t kNeighboursAheadSteps = 1024;
 
 }  // namespace

@@ -65,6 +65,26 @@ TEST_F(SymbolTapeTest, PlayedIntoAStreamWritesWhatTheWritesWriteDirectly) {
     EXPECT_EQ(tape.Size(), 1u);
 }
 
+TEST_F(SymbolTapeTest, RoomMadeAheadKeepsWhatIsRecorded) {
+    Held<BitStreamInterface> direct = NewStream();
+    StreamWriter directly(direct.get());
+    directly.U32(7);
+    WriteFields(directly);
+
+    SymbolTape tape;
+    ASSERT_EQ(tape.WriteU32(7), ResultOk);
+    host().FailNthAllocation(1);
+    EXPECT_FALSE(tape.Reserve(100000));  // the room stays as it was, the field with it
+    ASSERT_TRUE(tape.Reserve(3000));     // less than the fields to come: the recording grows the rest
+    BasicStreamWriter<SymbolTape> recorded(&tape);
+    WriteFields(recorded);
+    ASSERT_TRUE(recorded.Ok());
+    ASSERT_EQ(tape.Size(), 5001u);
+    Held<BitStreamInterface> played = NewStream();
+    ASSERT_EQ(tape.Play(*played.get()), ResultOk);
+    EXPECT_EQ(StreamBytes(played.get()), StreamBytes(direct.get()));
+}
+
 TEST_F(SymbolTapeTest, MemoryFailuresAreAnswered) {
     SymbolTape tape;
     host().FailNthAllocation(1);
