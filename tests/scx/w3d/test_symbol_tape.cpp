@@ -44,6 +44,20 @@ void WriteFields(BasicStreamWriter<Stream>& out) {
     }
 }
 
+// Records the fields after what the tape holds.
+void RecordFields(SymbolTape* tape) {
+    BasicStreamWriter<SymbolTape> recorded(tape);
+    WriteFields(recorded);
+    ASSERT_TRUE(recorded.Ok());
+}
+
+// The tape played into a new stream gives the bytes written to `direct`.
+void ExpectPlaysAs(const SymbolTape& tape, BitStreamInterface* direct) {
+    Held<BitStreamInterface> played = NewStream();
+    ASSERT_EQ(tape.Play(*played.get()), ResultOk);
+    EXPECT_EQ(StreamBytes(played.get()), StreamBytes(direct));
+}
+
 TEST_F(SymbolTapeTest, PlayedIntoAStreamWritesWhatTheWritesWriteDirectly) {
     Held<BitStreamInterface> direct = NewStream();
     StreamWriter directly(direct.get());
@@ -51,13 +65,9 @@ TEST_F(SymbolTapeTest, PlayedIntoAStreamWritesWhatTheWritesWriteDirectly) {
     ASSERT_TRUE(directly.Ok());
 
     SymbolTape tape;
-    BasicStreamWriter<SymbolTape> recorded(&tape);
-    WriteFields(recorded);
-    ASSERT_TRUE(recorded.Ok());
+    RecordFields(&tape);
     EXPECT_EQ(tape.Size(), 5000u);
-    Held<BitStreamInterface> played = NewStream();
-    ASSERT_EQ(tape.Play(*played.get()), ResultOk);
-    EXPECT_EQ(StreamBytes(played.get()), StreamBytes(direct.get()));
+    ExpectPlaysAs(tape, direct.get());
 
     // Cleared, the tape records afresh.
     tape.Clear();
@@ -76,13 +86,9 @@ TEST_F(SymbolTapeTest, RoomMadeAheadKeepsWhatIsRecorded) {
     host().FailNthAllocation(1);
     EXPECT_FALSE(tape.Reserve(100000));  // the room stays as it was, the field with it
     ASSERT_TRUE(tape.Reserve(3000));     // less than the fields to come: the recording grows the rest
-    BasicStreamWriter<SymbolTape> recorded(&tape);
-    WriteFields(recorded);
-    ASSERT_TRUE(recorded.Ok());
+    RecordFields(&tape);
     ASSERT_EQ(tape.Size(), 5001u);
-    Held<BitStreamInterface> played = NewStream();
-    ASSERT_EQ(tape.Play(*played.get()), ResultOk);
-    EXPECT_EQ(StreamBytes(played.get()), StreamBytes(direct.get()));
+    ExpectPlaysAs(tape, direct.get());
 }
 
 TEST_F(SymbolTapeTest, MemoryFailuresAreAnswered) {
