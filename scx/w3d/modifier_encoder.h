@@ -4,6 +4,7 @@
 // A model resource gives its declaration, index table and adjacency blocks at priority 0 and a
 // series of update blocks at rising priorities.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "scx/animation/skeleton_interfaces.h"
@@ -58,6 +59,26 @@ struct MeshEncodingCursor {
 // Whether the mesh's next update is sent at `step`.
 inline bool UpdateDueAt(const MeshEncodingCursor& cursor, uint32_t step) {
     return cursor.updates && cursor.update < cursor.updates->stepCount && cursor.resolutionTable[cursor.update] <= step + 1;
+}
+
+// Calls load(face, ahead) for the faces the mesh's next updates read, to be loaded ahead: one
+// update past the cursor's (ahead 1) the faces its face updates change and the faces it adds, two
+// past it (ahead 2) the faces its face updates change.
+template <typename Load>
+void ForEachFaceAhead(const MeshEncodingCursor& cursor, Load load) {
+    const MeshUpdateList& updates = *cursor.updates;
+    uint32_t faceUpdate = cursor.faceUpdate;
+    uint32_t face = cursor.face;
+    for (uint32_t ahead = 0; ahead <= 2 && cursor.update + ahead < updates.stepCount; ++ahead) {
+        const ResolutionUpdate& update = updates.steps[cursor.update + ahead];
+        const uint32_t faceUpdateEnd = std::min(faceUpdate + update.faceUpdateCount, updates.faceUpdateCount);
+        if (ahead > 0)
+            for (uint32_t u = faceUpdate; u < faceUpdateEnd; ++u) load(updates.faceUpdates[u].face, ahead);
+        if (ahead == 1)
+            for (uint32_t added = face; added < face + update.facesAdded; ++added) load(added, ahead);
+        faceUpdate += update.faceUpdateCount;
+        face += update.facesAdded;
+    }
 }
 
 class CSCXModifierEncoder final

@@ -30,7 +30,7 @@ NeighbourCoder::NeighbourCoder(FaceAdjacency* adjacency, AdjacencyResolutionCont
 
 NeighbourCoder::~NeighbourCoder() {
     batches_.Stop();
-    // The rings end at the block's last step however far the coding went.
+    // The rings end at the last step however far the coding went.
     if (rings_ && endStep_ > firstStep_) rings_->SetResolution(endStep_ - 1);
 }
 
@@ -100,24 +100,10 @@ ResultCode NeighbourCoder::CodeUpdate(uint32_t mesh, Batch& batch) {
 }
 
 void NeighbourCoder::LoadAhead(uint32_t mesh) const {
-    const MeshEncodingCursor& cursor = cursors_[mesh];
-    const MeshUpdateList& updates = *cursor.updates;
-    uint32_t faceUpdate = cursor.faceUpdate;
-    uint32_t face = cursor.face;
-    for (uint32_t ahead = 0; ahead <= 2 && cursor.update + ahead < updates.stepCount; ++ahead) {
-        const ResolutionUpdate& update = updates.steps[cursor.update + ahead];
-        const uint32_t faceUpdateEnd = std::min(faceUpdate + update.faceUpdateCount, updates.faceUpdateCount);
-        if (ahead == 2)
-            for (uint32_t u = faceUpdate; u < faceUpdateEnd; ++u) adjacency_->Prefetch(mesh, updates.faceUpdates[u].face);
-        if (ahead == 1) {
-            for (uint32_t u = faceUpdate; u < faceUpdateEnd; ++u)
-                adjacency_->PrefetchNeighbours(mesh, updates.faceUpdates[u].face);
-            for (uint32_t added = face; added < face + update.facesAdded; ++added)
-                adjacency_->PrefetchNeighbours(mesh, added);
-        }
-        faceUpdate += update.faceUpdateCount;
-        face += update.facesAdded;
-    }
+    ForEachFaceAhead(cursors_[mesh], [&](uint32_t face, uint32_t ahead) {
+        if (ahead == 2) adjacency_->Prefetch(mesh, face);
+        else adjacency_->PrefetchNeighbours(mesh, face);
+    });
 }
 
 ResultCode NeighbourCoder::MakeWalks(uint32_t mesh) {

@@ -1,9 +1,9 @@
 #pragma once
-// NeighbourCoder: the neighbour fields of the faces an update block adds. It moves the rings
-// through the block's steps and, at each update that adds faces, names every new face's
-// neighbours by short walks over the rings from the update's face list. It reads only the rings
-// and the update lists, so a long block has it done on a thread of its own, ahead of the update
-// coder, which takes each face's fields as it comes to the face.
+// NeighbourCoder: the neighbour fields of the faces a run of update blocks adds. It moves the rings
+// through the run's steps and, at each update that adds faces, names every new face's neighbours
+// by short walks over the rings from the update's face list. It reads only the rings and the
+// update lists, so a long run has it done on a thread of its own, ahead of the update coder, which
+// takes each face's fields as it comes to the face.
 
 #include <cstdint>
 
@@ -20,17 +20,17 @@ namespace scx {
 
 class NeighbourCoder {
 public:
-    // The block's steps `firstStep` .. `firstStep + stepCount - 1`, the meshes' cursors as the block
-    // begins. Until the coder is gone only it moves or reads the rings, and it leaves them at the
-    // block's last step (`rings` may be null: they stay). `ahead`: the coder goes ahead on a thread of its own where one can be started;
-    // otherwise it codes a batch of faces when asked for the first of them.
+    // The steps `firstStep` .. `firstStep + stepCount - 1`, the meshes' cursors as the first begins.
+    // Until the coder is gone only it moves or reads the rings, and it leaves them at the last step
+    // (`rings` may be null: they stay). `ahead`: the coder goes ahead on a thread of its own where
+    // one can be started; otherwise it codes a batch of faces when asked for the first of them.
     NeighbourCoder(FaceAdjacency* adjacency, AdjacencyResolutionController* rings, const MeshEncodingCursor* cursors,
                    uint32_t meshCount, uint32_t firstStep, uint32_t stepCount, bool ahead);
     ~NeighbourCoder();
     NeighbourCoder(const NeighbourCoder&) = delete;
     NeighbourCoder& operator=(const NeighbourCoder&) = delete;
 
-    // Appends the fields of the next new face, in the block's order, to `tape`. The failure met
+    // Appends the fields of the next new face, in the steps' order, to `tape`. The failure met
     // coding that face; ResultOutOfMemory when there was no room; ResultNotDefined past the last.
     ResultCode TakeFace(SymbolTape* tape);
 
@@ -54,7 +54,7 @@ private:
         bool last = false;
     };
 
-    // Codes the next steps' new faces into the batch; false when the block is done or coding failed.
+    // Codes the next steps' new faces into the batch; false when the steps are done or coding failed.
     bool Fill(Batch& batch);
     ResultCode CodeUpdate(uint32_t mesh, Batch& batch);
     // Loads ahead the records the mesh's next two updates will read.

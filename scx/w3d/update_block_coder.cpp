@@ -69,20 +69,7 @@ ResultCode UpdateBlockCoder::EncodeUpdate(SCXMeshGroup& group, uint32_t meshInde
 }
 
 void UpdateBlockCoder::LoadAhead(const SCXMesh& mesh, const MeshEncodingCursor& cursor) const {
-    uint32_t faceUpdate = cursor.faceUpdate;
-    uint32_t face = cursor.face;
-    const uint32_t faceUpdateEnd = cursor.updates->faceUpdateCount;
-    for (uint32_t ahead = 0; ahead <= 2 && cursor.update + ahead < cursor.updates->stepCount; ++ahead) {
-        const ResolutionUpdate& update = cursor.updates->steps[cursor.update + ahead];
-        if (ahead > 0) {
-            for (uint32_t u = faceUpdate; u < faceUpdate + update.faceUpdateCount && u < faceUpdateEnd; ++u)
-                LoadFace(mesh, cursor.updates->faceUpdates[u].face, ahead);
-            if (ahead == 1)
-                for (uint32_t added = face; added < face + update.facesAdded; ++added) LoadFace(mesh, added, ahead);
-        }
-        faceUpdate += update.faceUpdateCount;
-        face += update.facesAdded;
-    }
+    ForEachFaceAhead(cursor, [&](uint32_t face, uint32_t ahead) { LoadFace(mesh, face, ahead); });
 }
 
 void UpdateBlockCoder::LoadFace(const SCXMesh& mesh, uint32_t face, uint32_t stage) const {
