@@ -7,15 +7,21 @@ namespace scx {
 
 ResultCode PRMCostQueue::Allocate(uint32_t pairCount) {
     Free();
-    if (!heap_.Allocate(pairCount) || !place_.Allocate(pairCount, kNotQueued)) {
+    constexpr uint32_t kLine = 64;
+    static_assert(kArity * sizeof(Entry) == kLine, "the children of a place fill one line");
+    if (!room_.Allocate(uint64_t(pairCount) + kArity - 1) || !place_.Allocate(pairCount, kNotQueued)) {
         Free();
         return ResultOutOfMemory;
     }
+    // Entry 1, the first child of the root, starts a line; so does every fourth entry after it.
+    const auto second = reinterpret_cast<uintptr_t>(room_.Data() + 1);
+    entries_ = room_.Data() + (kLine - second % kLine) % kLine / sizeof(Entry);
     return ResultOk;
 }
 
 void PRMCostQueue::Free() {
-    heap_.Free();
+    room_.Free();
+    entries_ = nullptr;
     place_.Free();
     size_ = 0;
 }
@@ -33,7 +39,7 @@ void PRMCostQueue::Update(uint32_t pair, float cost) {
 }
 
 uint32_t PRMCostQueue::Pop() {
-    const uint32_t pair = heap_[0].pair;
+    const uint32_t pair = entries_[0].pair;
     RemoveAt(0);
     return pair;
 }
@@ -43,13 +49,13 @@ void PRMCostQueue::Remove(uint32_t pair) {
 }
 
 void PRMCostQueue::RemoveAt(uint32_t at) {
-    place_[heap_[at].pair] = kNotQueued;
-    const Entry last = heap_[--size_];
+    place_[entries_[at].pair] = kNotQueued;
+    const Entry last = entries_[--size_];
     if (at < size_) Settle(at, last);
 }
 
 void PRMCostQueue::Settle(uint32_t at, const Entry& entry) {
-    if (at > 0 && Before(entry, heap_[(at - 1) / kArity]))
+    if (at > 0 && Before(entry, entries_[(at - 1) / kArity]))
         SiftUp(at, entry);
     else
         SiftDown(at, entry);
@@ -58,8 +64,8 @@ void PRMCostQueue::Settle(uint32_t at, const Entry& entry) {
 void PRMCostQueue::SiftUp(uint32_t at, Entry entry) {
     while (at > 0) {
         const uint32_t parent = (at - 1) / kArity;
-        if (!Before(entry, heap_[parent])) break;
-        Put(at, heap_[parent]);
+        if (!Before(entry, entries_[parent])) break;
+        Put(at, entries_[parent]);
         at = parent;
     }
     Put(at, entry);
@@ -72,9 +78,9 @@ void PRMCostQueue::SiftDown(uint32_t at, Entry entry) {
         const uint32_t end = first + kArity < size_ ? first + kArity : size_;
         uint32_t child = first;
         for (uint32_t other = first + 1; other < end; ++other)
-            if (Before(heap_[other], heap_[child])) child = other;
-        if (!Before(heap_[child], entry)) break;
-        Put(at, heap_[child]);
+            if (Before(entries_[other], entries_[child])) child = other;
+        if (!Before(entries_[child], entry)) break;
+        Put(at, entries_[child]);
         at = child;
     }
     Put(at, entry);

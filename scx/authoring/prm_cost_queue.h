@@ -1,6 +1,7 @@
 #pragma once
 // The contraction cost queue: pairs ordered by ascending cost, equal costs in the order they were
-// inserted. A four-way heap keyed by (cost, insertion number) that knows every queued pair's place.
+// inserted. A four-way heap keyed by (cost, insertion number) that knows every queued pair's place;
+// its entries are placed so that the four children of a place share one cache line.
 
 #include <cstdint>
 
@@ -28,12 +29,12 @@ public:
     // not queued is inserted.
     void Update(uint32_t pair, float cost);
     // The first pair, left in the queue; the queue must not be empty.
-    uint32_t Top() const { return heap_[0].pair; }
+    uint32_t Top() const { return entries_[0].pair; }
     // Loads ahead, without waiting, where the pair's heap place is kept; then, once that is in, the
     // pair's heap entry.
     void PrefetchPlace(uint32_t pair) const { PrefetchLine(&place_[pair]); }
     void PrefetchEntry(uint32_t pair) const {
-        if (place_[pair] != kNotQueued) PrefetchLine(&heap_[place_[pair]]);
+        if (place_[pair] != kNotQueued) PrefetchLine(&entries_[place_[pair]]);
     }
     bool Contains(uint32_t pair) const { return place_[pair] != kNotQueued; }
     uint32_t Size() const { return size_; }
@@ -51,7 +52,7 @@ private:
         return a.cost < b.cost || (!(b.cost < a.cost) && a.order < b.order);
     }
     void Put(uint32_t at, const Entry& entry) {
-        heap_[at] = entry;
+        entries_[at] = entry;
         place_[entry.pair] = at;
     }
     Entry NewEntry(uint32_t pair, float cost);
@@ -61,7 +62,8 @@ private:
     void SiftDown(uint32_t at, Entry entry);
     void RemoveAt(uint32_t at);
 
-    HostArray<Entry> heap_;
+    HostArray<Entry> room_;
+    Entry* entries_ = nullptr;  // the heap: within room_, children 4i+1 .. 4i+4 on one line
     HostArray<uint32_t> place_;  // per pair: heap position or kNotQueued
     uint32_t size_ = 0;
     uint64_t nextOrder_ = 0;
