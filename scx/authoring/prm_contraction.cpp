@@ -43,6 +43,11 @@ void PRMGenerator::RecordFinalVertex(uint32_t vertex) {
                 continue;
             }
             if (part == Ahead::kFaces) queue_.PrefetchEntry(other);
+            if (part == Ahead::kFaces && largeMesh_) {
+                const PRMVertex& neighbour = vertices_[pairs_[other].Other(v)];
+                PrefetchLine(&neighbour.position);
+                PrefetchLine(&neighbour.pairs);
+            }
             for (uint32_t face : pairs_[other].faces) {
                 if (part == Ahead::kFaces) {
                     PrefetchLine(&faces_[face]);

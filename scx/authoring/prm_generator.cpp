@@ -170,6 +170,7 @@ ResultCode PRMGenerator::QueueEveryPair() {
 
 ResultCode PRMGenerator::Initialize(const PRMSettings& settings) {
     settings_ = settings;
+    largeMesh_ = mesh_->faceCount >= kLargeMeshFaces;
     ResultCode result = recorder_.Setup(this, slot_, settings_.attributeMode, settings_.creaseAngle,
                                         settings_.errorOutput);
     if (Succeeded(result)) result = CreateVertices();

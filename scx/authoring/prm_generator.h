@@ -151,6 +151,11 @@ private:
     IndexList requeue_;
     IndexList scratchA_, scratchB_, scratchC_, scratchD_;
 
+    // From this many faces the records around a contraction leave the caches before the mesh is
+    // done: the records two edges away are loaded ahead as well.
+    static constexpr uint32_t kLargeMeshFaces = 1u << 18;
+    bool largeMesh_ = false;
+
     uint32_t lastSurvivor_ = kPRMNone;
     uint32_t retries_ = 0;
     int32_t progress_ = 0;

@@ -129,9 +129,22 @@ ResultCode PRMRecorder::DescribeFans(uint32_t k, const IndexList& otherFaces) {
                 if (!neighbours_.Push(w)) return ResultOutOfMemory;
             }
         }
-    // The neighbours' pairs lie far apart: all of them are loaded at once before their faces are read.
-    for (uint32_t w : neighbours_)
-        for (uint32_t pair : generator_->Vertex(w).pairs) PrefetchLine(&generator_->Pair(pair));
+    // What the neighbours' fans read lies far apart: their pairs and, in a large mesh, then those
+    // pairs' faces and then the faces' corners are each loaded for every neighbour at once, before
+    // the fans are described.
+    const auto forEachFanPair = [&](auto visit) {
+        for (uint32_t w : neighbours_)
+            for (uint32_t pair : generator_->Vertex(w).pairs) visit(generator_->Pair(pair));
+    };
+    forEachFanPair([](const PRMPair& pair) { PrefetchLine(&pair); });
+    if (generator_->largeMesh_) {
+        forEachFanPair([&](const PRMPair& pair) {
+            for (uint32_t face : pair.faces) PrefetchLine(&generator_->Face(face));
+        });
+        forEachFanPair([&](const PRMPair& pair) {
+            for (uint32_t face : pair.faces) PrefetchLine(&mesh_->faces[3 * uint32_t(generator_->Face(face).index)]);
+        });
+    }
     for (uint32_t w : neighbours_)
         if (!AddFan(w)) return ResultOutOfMemory;
     return ResultOk;
