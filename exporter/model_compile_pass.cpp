@@ -12,6 +12,7 @@
 #include "exporter/export_driver.h"
 #include "exporter/host_slots.h"
 #include "hvx_elements.h"
+#include "scx/foundation/start_thread.h"
 
 using halvex::HostElement;
 using scx::ResultCode;
@@ -60,7 +61,10 @@ public:
             ModelCompilation* model = models_[taken_++];
             facesCompiling_ += model->Faces();
             lock.unlock();
-            model->Compile(params_, true);
+            {
+                const scx::CoreShare share;
+                model->Compile(params_, true);
+            }
             lock.lock();
             facesCompiling_ -= model->Faces();
             ++compiled_;

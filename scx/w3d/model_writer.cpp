@@ -9,6 +9,7 @@
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/start_thread.h"
 #include "scx/scene/model_resource.h"
 
 namespace scx {
@@ -58,7 +59,10 @@ void CSCXWriterModel::EncodeSideBySide() {
     if (count < 2) return;  // one model is encoded at its turn
     std::atomic<uint32_t> next{0};
     auto work = [&] {
-        for (uint32_t i; (i = next.fetch_add(1)) < count;) alone_[i]->EncodeAll();
+        for (uint32_t i; (i = next.fetch_add(1)) < count;) {
+            const CoreShare share;
+            alone_[i]->EncodeAll();
+        }
     };
     std::vector<std::thread> threads;
     try {
