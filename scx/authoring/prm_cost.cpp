@@ -11,20 +11,16 @@ constexpr float kLockedCost = 1.7014117e38f;
 
 }  // namespace
 
-const float* PRMGenerator::FacePlane(uint32_t face) {
-    PRMFacePlane& record = planes_[face];
-    if (!record.computed) {
+ResultCode PRMGenerator::ComputeFacePlanes() {
+    if (!planes_.Allocate(faceCount_)) return ResultOutOfMemory;
+    for (uint32_t face = 0; face < faceCount_; ++face) {
         const Vec3f c0 = Position(Corner(face, 0));
         const Vec3f c1 = Position(Corner(face, 1));
         const Vec3f c2 = Position(Corner(face, 2));
         const Vec3f n = Normalise(Cross(c0 - c1, c0 - c2));
-        record.plane[0] = n.x;
-        record.plane[1] = n.y;
-        record.plane[2] = n.z;
-        record.plane[3] = -Dot(n, c1);
-        record.computed = 1;
+        planes_[face] = {{n.x, n.y, n.z, -Dot(n, c1)}};
     }
-    return record.plane;
+    return ResultOk;
 }
 
 void PRMGenerator::BoundaryPlane(uint32_t pair, float plane[4]) {

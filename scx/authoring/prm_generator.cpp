@@ -139,7 +139,7 @@ ResultCode PRMGenerator::CreateFaces() {
     // A mesh has V + F - X edges, X its Euler characteristic (2 for a closed sphere, 1 for a disc,
     // less for each handle or hole), and never more than 3F.
     const uint64_t edges = std::min(3 * uint64_t(count), uint64_t(mesh_->vertexCount) + count) + 16;
-    if (!faces_.Allocate(count) || !pairs_.Reserve(edges)) return ResultOutOfMemory;
+    if (!faces_.Allocate(count) || !pairs_.Reserve(edges) || !nextInBucket_.Reserve(edges)) return ResultOutOfMemory;
     const float finestStep = BoundingRadius(*mesh_) * kFinestPositionShare;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t* corners = &mesh_->faces[3 * i];
@@ -180,7 +180,7 @@ ResultCode PRMGenerator::Initialize(const PRMSettings& settings) {
     if (abort_.load(std::memory_order_relaxed)) return ResultAborted;
     if (settings_.progressCallback) settings_.progressCallback(-1);
 
-    if (!planes_.AllocateZeroed(faceCount_)) return ResultOutOfMemory;
+    if (Failed(result = ComputeFacePlanes())) return result;
     for (uint32_t v = 0; v < vertices_.Size(); ++v) {
         PRMVertex& vertex = vertices_[v];
         vertex.flags &= ~prm_vertex_flag::kBoundary;

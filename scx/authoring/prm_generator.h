@@ -63,7 +63,9 @@ private:
 
     // Costs.
     void ComputeVertexQuadric(uint32_t vertex);
-    const float* FacePlane(uint32_t face);
+    // Every kept face's plane, for the vertex quadrics.
+    ResultCode ComputeFacePlanes();
+    const float* FacePlane(uint32_t face) const { return planes_[face].plane; }
     void BoundaryPlane(uint32_t pair, float plane[4]);
     void ClassifySeam(uint32_t pair);
     uint32_t TexCoordAt(uint32_t face, uint32_t corner) const;

@@ -84,7 +84,6 @@ struct PRMFace {
 // A face's plane while the vertex quadrics are built.
 struct PRMFacePlane {
     float plane[4];
-    uint32_t computed;
 };
 
 // A growing array of records constructed in place. Records are moved by copying their bytes, which
@@ -140,6 +139,8 @@ public:
         data_[size_++] = value;
         return true;
     }
+    // Room for `count` values in all; false when memory is short.
+    bool Reserve(uint64_t count) { return data_.Grow(count); }
     void Clear() { size_ = 0; }
     // Gives the room back.
     void Free() {
