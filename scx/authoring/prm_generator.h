@@ -89,7 +89,8 @@ private:
     bool Step();
     // What the contraction of a pair reads, in the order each part's place becomes known: the
     // pair, its vertices, their pairs (and queue places), those pairs' faces (and marks and queue
-    // entries), the faces' corners and attributes in the mesh.
+    // entries and, in a large mesh, the vertices at the pairs' other ends), the faces' corners and
+    // attributes in the mesh.
     enum class Ahead { kPair, kVertices, kVertexPairs, kFaces, kMeshCorners };
     // Loads one part ahead without waiting for it, reading the parts before it, which an earlier
     // call brought in. The records around a pair lie far from those around the one before, so the
