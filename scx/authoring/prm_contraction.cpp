@@ -42,11 +42,13 @@ void PRMGenerator::RecordFinalVertex(uint32_t vertex) {
                 queue_.PrefetchPlace(other);
                 continue;
             }
-            if (part == Ahead::kFaces) queue_.PrefetchEntry(other);
-            if (part == Ahead::kFaces && largeMesh_) {
-                const PRMVertex& neighbour = vertices_[pairs_[other].Other(v)];
-                PrefetchLine(&neighbour.position);
-                PrefetchLine(&neighbour.pairs);
+            if (part == Ahead::kFaces) {
+                queue_.PrefetchEntry(other);
+                if (largeMesh_) {
+                    const PRMVertex& neighbour = vertices_[pairs_[other].Other(v)];
+                    PrefetchLine(&neighbour.position);
+                    PrefetchLine(&neighbour.pairs);
+                }
             }
             for (uint32_t face : pairs_[other].faces) {
                 if (part == Ahead::kFaces) {
