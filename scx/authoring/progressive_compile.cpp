@@ -209,7 +209,7 @@ ResultCode ProgressiveCompile::Number(uint32_t candidate, ResolutionUpdate* step
 void ProgressiveCompile::LoadAhead(const CornerWalk& walk, const CornerWalk::Step& step, Pass pass) const {
     const bool counting = pass == Pass::kCounting;
     CornerWalk::Step ahead;
-    if (walk.Peek(2, &ahead)) {
+    if (walk.Peek(4, &ahead)) {
         for (const CornerWalk::Read* read = ahead.reads; read < ahead.reads + ahead.readCount; ++read) {
             if (Failed(read->result)) continue;
             const uint32_t face = uint32_t(read->update->face);

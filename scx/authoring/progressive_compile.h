@@ -58,11 +58,11 @@ private:
     ResultCode CountSteps(const CornerSource& source);
     ResultCode SizeOutputs();
     ResultCode NumberSteps(const CornerSource& source);
-    // Loads ahead what the pass's next steps will look at, scattered over the compile's arrays: two
-    // steps ahead the first candidates of their reads' positions and, counting, their corners'
-    // entries and faces' meshes or, numbering, their faces' render faces; one step ahead those
-    // candidates and, numbering, the render faces the reads change and the candidates of the
-    // faces the step adds. `step` is the step Next gave last.
+    // Loads ahead what the pass's next steps will look at, scattered over the compile's arrays: four
+    // steps ahead (a step reads few corners and takes little time) the first candidates of their
+    // reads' positions and, counting, their corners' entries and faces' meshes or, numbering, their
+    // faces' render faces; one step ahead those candidates and, numbering, the render faces the
+    // reads change and the candidates of the faces the step adds. `step` is the step Next gave last.
     enum class Pass { kCounting, kNumbering };
     void LoadAhead(const CornerWalk& walk, const CornerWalk::Step& step, Pass pass) const;
     ResultCode AddFace(uint32_t face);
