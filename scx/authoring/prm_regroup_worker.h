@@ -46,7 +46,9 @@ public:
 
 private:
     static constexpr uint32_t kBatches = 6;
-    static constexpr uint32_t kBatchWords = 1u << 16;
+    // A batch is handed over once it holds this many words (half a megabyte); each hand-over wakes
+    // the threads.
+    static constexpr uint32_t kBatchWords = 1u << 17;
     static constexpr uint32_t kMaxPlanners = 2;
 
     struct Batch {
