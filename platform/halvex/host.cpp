@@ -14,16 +14,34 @@ namespace {
 // so that memory a finished stage gave back does not stay with the process; small blocks come
 // from the C heap. Either way a new block is zeroed.
 constexpr std::size_t kOwnMappingBytes = std::size_t(1) << 20;
-// Each fresh 4 KB page costs a fault, so blocks of a huge page and more ask for huge pages: the
-// kernel backs an aligned 2 MB range of the block with one page once it is touched, where it can.
+// Each fresh 4 KB page costs a fault, so blocks of a huge page and more ask for huge pages. The
+// kernel backs an aligned 2 MB range of a block with one page once it is touched, where it can, so
+// such a block starts on a huge page's boundary: all of it but the last partial huge page can be
+// backed so. The memory in use stays what is touched.
 constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
+constexpr std::size_t kPageBytes = 4096;
+
+// A mapping of `size` bytes that starts on a huge page's boundary, cut from one a huge page longer.
+void* MapOnHugePage(std::size_t size) {
+    const std::size_t length = (size + kPageBytes - 1) & ~(kPageBytes - 1);
+    const std::size_t mapped = length + kHugePageBytes - kPageBytes;
+    void* map = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    char* const first = static_cast<char*>(map);
+    char* const end = first + mapped;
+    const std::size_t misaligned = reinterpret_cast<uintptr_t>(first) % kHugePageBytes;
+    char* const block = misaligned ? first + (kHugePageBytes - misaligned) : first;
+    if (block > first) munmap(first, std::size_t(block - first));
+    if (block + length < end) munmap(block + length, std::size_t(end - (block + length)));
+    madvise(block, length, MADV_HUGEPAGE);  // advice only: the block serves either way
+    return block;
+}
 
 void* NewBlock(std::size_t size) {
     if (size < kOwnMappingBytes) return std::calloc(1, size ? size : 1);
+    if (size >= kHugePageBytes) return MapOnHugePage(size);
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;
-    if (size >= kHugePageBytes) madvise(block, size, MADV_HUGEPAGE);  // advice only: the block serves either way
-    return block;
+    return block == MAP_FAILED ? nullptr : block;
 }
 
 void DeleteBlock(void* block, std::size_t size) {
