@@ -14,16 +14,23 @@ namespace {
 // so that memory a finished stage gave back does not stay with the process; small blocks come
 // from the C heap. Either way a new block is zeroed.
 constexpr std::size_t kOwnMappingBytes = std::size_t(1) << 20;
-// Each fresh 4 KB page costs a fault, so blocks of a huge page and more ask for huge pages. The
-// kernel backs an aligned 2 MB range of a block with one page once it is touched, where it can, so
-// such a block starts on a huge page's boundary: all of it but the last partial huge page can be
-// backed so. The memory in use stays what is touched.
+// Each fresh 4 KB page costs a fault, so large blocks ask for huge pages. The kernel backs an
+// aligned 2 MB range of a block with one page once it is touched, where it can, so a large block
+// starts on a huge page's boundary, and its last part, when half a huge page or more, is mapped as
+// a whole huge page (a block holds at most half a huge page more than it asked for); a smaller
+// last part keeps small pages.
 constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 constexpr std::size_t kPageBytes = 4096;
 
-// A mapping of `size` bytes that starts on a huge page's boundary, cut from one a huge page longer.
-void* MapOnHugePage(std::size_t size) {
-    const std::size_t length = (size + kPageBytes - 1) & ~(kPageBytes - 1);
+std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) & ~(unit - 1); }
+
+// The length of the mapping of a large block of `size` bytes.
+std::size_t MappedLength(std::size_t size) {
+    return size % kHugePageBytes >= kHugePageBytes / 2 ? RoundUp(size, kHugePageBytes) : RoundUp(size, kPageBytes);
+}
+
+// A mapping of `length` bytes that starts on a huge page's boundary, cut from one a huge page longer.
+void* MapOnHugePage(std::size_t length) {
     const std::size_t mapped = length + kHugePageBytes - kPageBytes;
     void* map = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return nullptr;
@@ -38,15 +45,12 @@ void* MapOnHugePage(std::size_t size) {
 }
 
 void* NewBlock(std::size_t size) {
-    if (size < kOwnMappingBytes) return std::calloc(1, size ? size : 1);
-    if (size >= kHugePageBytes) return MapOnHugePage(size);
-    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    return size < kOwnMappingBytes ? std::calloc(1, size ? size : 1) : MapOnHugePage(MappedLength(size));
 }
 
 void DeleteBlock(void* block, std::size_t size) {
     if (size < kOwnMappingBytes) std::free(block);
-    else munmap(block, size);
+    else munmap(block, MappedLength(size));
 }
 
 }  // namespace

@@ -191,14 +191,14 @@ TEST(DocumentHandles, HandlesTheHostNeverGaveOutAreFaults) {
 namespace {
 
 // Host memory, small blocks and those large enough for a mapping of their own alike: zeroed,
-// counted until freed, written to their last byte; blocks of a huge page and more start on a huge
-// page's boundary.
+// counted until freed, written to their last byte; those of a mapping of their own start on a
+// huge page's boundary.
 TEST_F(Documents, HostBlocksOfEverySizeComeZeroedAndGoBack) {
     const std::size_t blocks = host().LiveBlocks();
     for (const std::size_t size : {std::size_t(0), std::size_t(100), std::size_t(1) << 20, (std::size_t(3) << 20) + 5}) {
         auto* block = static_cast<uint8_t*>(host().Allocate(size));
         ASSERT_NE(block, nullptr) << size;
-        if (size >= (std::size_t(2) << 20)) {
+        if (size >= (std::size_t(1) << 20)) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (std::size_t(2) << 20), 0u) << size;
         }
         EXPECT_EQ(host().LiveBlocks(), blocks + 1) << size;
