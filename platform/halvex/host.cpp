@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include <sys/mman.h>
@@ -45,7 +46,10 @@ void* MapOnHugePage(std::size_t length) {
 }
 
 void* NewBlock(std::size_t size) {
-    return size < kOwnMappingBytes ? std::calloc(1, size ? size : 1) : MapOnHugePage(MappedLength(size));
+    if (size < kOwnMappingBytes) return std::calloc(1, size ? size : 1);
+    // No system maps this much; its length rounded up would wrap around.
+    if (size > SIZE_MAX / 2) return nullptr;
+    return MapOnHugePage(MappedLength(size));
 }
 
 void DeleteBlock(void* block, std::size_t size) {

@@ -210,6 +210,8 @@ TEST_F(Documents, HostBlocksOfEverySizeComeZeroedAndGoBack) {
         host().Free(block);
         EXPECT_EQ(host().LiveBlocks(), blocks) << size;
     }
+    EXPECT_EQ(host().Allocate(SIZE_MAX), nullptr);
+    EXPECT_EQ(host().LiveBlocks(), blocks);
     EXPECT_EQ(host().Faults(), 0u);
 }
 
