@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 #include "host_scene.h"
@@ -49,12 +50,18 @@ void* NewBlock(std::size_t size) {
     if (size < kOwnMappingBytes) return std::calloc(1, size ? size : 1);
     // No system maps this much; its length rounded up would wrap around.
     if (size > SIZE_MAX / 2) return nullptr;
-    return MapOnHugePage(MappedLength(size));
+    const std::size_t length = MappedLength(size);
+    char* block = static_cast<char*>(MapOnHugePage(length));
+    // The mapping's room past the block is no part of it: under the address sanitizer, a reach
+    // into it is reported.
+    if (block) ASAN_POISON_MEMORY_REGION(block + size, length - size);
+    return block;
 }
 
 void DeleteBlock(void* block, std::size_t size) {
-    if (size < kOwnMappingBytes) std::free(block);
-    else munmap(block, MappedLength(size));
+    if (size < kOwnMappingBytes) return std::free(block);
+    ASAN_UNPOISON_MEMORY_REGION(block, MappedLength(size));
+    munmap(block, MappedLength(size));
 }
 
 }  // namespace
