@@ -699,6 +699,20 @@ TEST_F(PRMPartsTest, NearestNormalOfARingAroundTheDirectionMatchesTheScan) {
             << v.x << ' ' << v.y << ' ' << v.z;
 }
 
+TEST_F(PRMPartsTest, TexCoordsAreTheSameByValueAndAnIndexIsTheSameAsItself) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    float texCoords[] = {0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.75f, nan, 0.0f, nan, 0.0f, 0.0f, -0.0f, -0.0f, 0.0f};
+    IMESH mesh{};
+    mesh.texCoordCount = 7;
+    mesh.texCoords = texCoords;
+    const struct {
+        uint32_t a, b;
+        bool same;
+    } cases[] = {{0, 0, true}, {0, 1, true}, {0, 2, false}, {3, 3, true},  {3, 4, true},  {3, 0, false},
+                 {3, 5, true}, {5, 6, true}, {7, 7, true},  {7, 8, false}, {0, 7, false}, {7, 0, false}};
+    for (const auto& c : cases) EXPECT_EQ(SameTexCoord(mesh, c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 TEST_F(PRMPartsTest, CreaseCosineAndGridBins) {
     const struct {
         float degrees;
