@@ -60,8 +60,9 @@ void* NewBlock(std::size_t size) {
 
 void DeleteBlock(void* block, std::size_t size) {
     if (size < kOwnMappingBytes) return std::free(block);
-    ASAN_UNPOISON_MEMORY_REGION(block, MappedLength(size));
-    munmap(block, MappedLength(size));
+    const std::size_t length = MappedLength(size);
+    ASAN_UNPOISON_MEMORY_REGION(block, length);
+    munmap(block, length);
 }
 
 }  // namespace
