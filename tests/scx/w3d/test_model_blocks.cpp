@@ -130,9 +130,11 @@ TEST_F(ModelBlocksTest, IndexTableAndBlockOrder) {
     EXPECT_EQ(BytesOf(blocks[1].block.get()), StreamBytes(expected.get()));
 }
 
-// The update blocks are coded beside the recording of the next ones: a memory failure anywhere in
-// the encoding is answered, and the blocks handed out are the whole encoding's first ones, in
-// order, with none missing between them.
+// The update blocks are coded beside the recording of the next ones: a memory failure in the
+// encoding is answered, and the blocks handed out are the whole encoding's first ones, in order,
+// with none missing between them. Which allocation is the failing one depends on how the coding
+// threads run; where it is one the encoder can do without (a tape's room made ahead, which the
+// recording grows anyway), the encoding is whole.
 TEST_F(ModelBlocksTest, AFailureKeepsTheBlocksBeforeItAndNoneAfter) {
     const ModelRecipe recipe{scene_testing::Torus(48, 44), 1, true, 0.0, 8};
     uint64_t allocations = 0;  // by the last encoding
@@ -162,13 +164,21 @@ TEST_F(ModelBlocksTest, AFailureKeepsTheBlocksBeforeItAndNoneAfter) {
     ASSERT_EQ(encoded, ResultOk);
     ASSERT_GE(whole.size(), 3u + 5u);  // declaration, index table, neighbours, five update blocks
     const uint64_t wholeAllocations = allocations;
+    uint32_t answered = 0, doneWithout = 0;
     for (uint64_t failing = 1; failing <= wholeAllocations; failing += wholeAllocations / 15 + 1) {
         SCOPED_TRACE(failing);
         const std::vector<std::vector<uint8_t>> blocks = encode(failing, &encoded);
+        if (encoded == ResultOk) {
+            ++doneWithout;
+            EXPECT_EQ(blocks, whole);
+            continue;
+        }
+        ++answered;
         EXPECT_EQ(encoded, ResultOutOfMemory);
         ASSERT_LT(blocks.size(), whole.size());
         for (size_t k = 0; k < blocks.size(); ++k) EXPECT_EQ(blocks[k], whole[k]) << "block " << k;
     }
+    EXPECT_GT(answered, doneWithout);
 }
 
 // Each step sends at most one update per mesh, any update due by the next step: mesh 0 with
