@@ -37,6 +37,11 @@ ResultCode RegroupWorker::Start(PRMMeshSlot* slot, float creaseAngle) {
 }
 
 bool RegroupWorker::StartThreads(uint32_t planners) {
+    if (!rooms_.Allocate(uint64_t(kBatches) * kBatchRoom)) return false;
+    for (uint32_t b = 0; b < kBatches; ++b) {
+        batches_[b].words = rooms_.Data() + b * kBatchRoom;
+        batches_[b].capacity = kBatchRoom;
+    }
     plannerCount_ = planners;
     bool started = true;
     for (uint32_t p = 0; p < planners && started; ++p) started = StartThread(planners_[p], [this, p] { RunPlanner(p); });
@@ -51,13 +56,20 @@ bool RegroupWorker::StartThreads(uint32_t planners) {
 uint32_t* RegroupWorker::Room(uint32_t words) {
     Batch& batch = batches_[handedOver_ % kBatches];
     const uint64_t needed = uint64_t(batch.used) + words;
-    if (needed > batch.words.Size()) {
-        const uint64_t least = kBatchWords + kBatchWords / 4;
-        if (!batch.words.Grow(std::max({needed, 2 * uint64_t(batch.words.Size()), least}))) return nullptr;
-    }
-    uint32_t* room = &batch.words[batch.used];
+    if (needed > batch.capacity && !Grow(batch, needed)) return nullptr;
+    uint32_t* room = batch.words + batch.used;
     batch.used = uint32_t(needed);
     return room;
+}
+
+bool RegroupWorker::Grow(Batch& batch, uint64_t needed) {
+    HostArray<uint32_t> grown;
+    if (!grown.Allocate(std::max({needed, 2 * uint64_t(batch.capacity), uint64_t(kBatchRoom)}))) return false;
+    if (batch.used) std::memcpy(grown.Data(), batch.words, batch.used * sizeof(uint32_t));
+    batch.grown = std::move(grown);
+    batch.words = batch.grown.Data();
+    batch.capacity = batch.grown.Size();
+    return true;
 }
 
 bool RegroupWorker::Begin(uint32_t record, uint32_t room, const PRMFaceUpdate* updates, uint32_t count) {
@@ -183,7 +195,7 @@ void RegroupWorker::RunStorer() {
 }
 
 void RegroupWorker::TakeBatch(NormalRegrouper& normals, Batch& batch, bool plan) const {
-    uint32_t* at = batch.words.Data();
+    uint32_t* at = batch.words;
     uint32_t* const end = at + batch.used;
     while (at < end) {
         const uint32_t count = at[2];
@@ -204,7 +216,7 @@ void RegroupWorker::TakeBatch(NormalRegrouper& normals, Batch& batch, bool plan)
 }
 
 void RegroupWorker::StoreBatch(Batch& batch) {
-    const uint32_t* at = batch.words.Data();
+    const uint32_t* at = batch.words;
     const uint32_t* const end = at + batch.used;
     while (at < end && Succeeded(Failure())) at = StoreRecord(at);
 }

@@ -49,15 +49,20 @@ private:
     // A batch is handed over once it holds this many words (half a megabyte); each hand-over wakes
     // the threads.
     static constexpr uint32_t kBatchWords = 1u << 17;
+    // A batch's room: the last record may take it past kBatchWords.
+    static constexpr uint32_t kBatchRoom = kBatchWords + kBatchWords / 4;
     static constexpr uint32_t kMaxPlanners = 2;
 
     struct Batch {
-        HostArray<uint32_t> words;
+        uint32_t* words = nullptr;  // its part of rooms_, or `grown` once a record outgrew that
+        uint32_t capacity = 0;
         uint32_t used = 0;
+        HostArray<uint32_t> grown;
     };
 
     // The contraction's side.
     uint32_t* Room(uint32_t words);
+    static bool Grow(Batch& batch, uint64_t needed);
     void HandOver(bool waitForRoom);
     void Stop();
 
@@ -85,6 +90,9 @@ private:
     uint32_t updateCount_ = 0;
     std::atomic<ResultCode> failure_{ResultOk};
 
+    // Batches handed to the threads start with their rooms cut from one block: one large
+    // allocation in place of six.
+    HostArray<uint32_t> rooms_;
     Batch batches_[kBatches];
     uint32_t header_ = 0;  // where the record being described starts in its batch
     std::mutex mutex_;

@@ -9,7 +9,9 @@
 
 #include "prm_fixture.h"
 #include "scx/authoring/prm_cost_queue.h"
+#include "scx/authoring/prm_mesh_slot.h"
 #include "scx/authoring/prm_normals.h"
+#include "scx/authoring/prm_regroup_worker.h"
 #include "scx/authoring/prm_resolution.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
@@ -530,6 +532,45 @@ TEST_F(PRMAuthorTest, MeshResolutionStopsAtTheRecordCountAndEmptiesAtZero) {
 }
 
 using PRMPartsTest = AuthoringTest;
+
+// The worker's threads take a mesh of this size. A record describes its updates with four words
+// each: the small records fill a batch nearly to its hand-over, and the large one then outgrows
+// the batch's room, which moves with the records already in it.
+TEST_F(PRMPartsTest, ARecordOutgrowingItsBatchKeepsTheRecordsBeforeIt) {
+    PRMMeshSlot* slot = PRMMeshSlot::Create(MakeIMESH(Surface(scene_testing::Torus(180, 100))));
+    ASSERT_NE(slot, nullptr);
+    const auto update = [](uint32_t record, uint32_t k) {
+        return PRMFaceUpdate{int32_t(k), 0, int32_t(record), int32_t(record + k)};
+    };
+    const auto describe = [&](RegroupWorker& worker, uint32_t record, uint32_t count) {
+        std::vector<PRMFaceUpdate> updates;
+        for (uint32_t k = 0; k < count; ++k) updates.push_back(update(record, k));
+        ASSERT_TRUE(worker.Begin(record, count, updates.data(), count));
+        worker.End();
+    };
+    constexpr uint32_t kSmall = 16000, kLarge = 10000;  // 8 words each; 40,004 words
+    {
+        RegroupWorker worker;
+        ASSERT_EQ(worker.Start(slot, 75.0f), ResultOk);
+        for (uint32_t r = 0; r < kSmall; ++r) describe(worker, r, 1);
+        describe(worker, kSmall, kLarge);
+        describe(worker, kSmall + 1, 3);
+        ASSERT_EQ(worker.Finish(), ResultOk);
+    }
+    for (uint32_t r = 0; r <= kSmall + 1; ++r) {
+        const PRMUpdateRecord& record = slot->recordBase[r];
+        const uint32_t count = r < kSmall ? 1 : r == kSmall ? kLarge : 3;
+        ASSERT_EQ(record.faceUpdateCount, count) << r;
+        for (uint32_t k = 0; k < count; ++k) {
+            const PRMFaceUpdate expected = update(r, k);
+            const PRMFaceUpdate& stored = record.faceUpdates[k];
+            ASSERT_TRUE(stored.face == expected.face && stored.code == expected.code &&
+                        stored.lowerValue == expected.lowerValue && stored.higherValue == expected.higherValue)
+                << r << " " << k;
+        }
+    }
+    PRMMeshSlot::Destroy(slot);
+}
 
 TEST_F(PRMPartsTest, EqualCostsLeaveTheQueueInInsertionOrder) {
     PRMCostQueue queue;
