@@ -139,7 +139,10 @@ ResultCode PRMRecorder::DescribeFans(uint32_t k, const IndexList& otherFaces) {
     forEachFanPair([](const PRMPair& pair) { PrefetchLine(&pair); });
     if (generator_->largeMesh_) {
         forEachFanPair([&](const PRMPair& pair) {
-            for (uint32_t face : pair.faces) PrefetchLine(&generator_->Face(face));
+            for (uint32_t face : pair.faces) {
+                PrefetchLine(&generator_->Face(face));
+                PrefetchLine(&generator_->faceMark_[face]);
+            }
         });
         forEachFanPair([&](const PRMPair& pair) {
             for (uint32_t face : pair.faces) PrefetchLine(&mesh_->faces[3 * uint32_t(generator_->Face(face).index)]);
