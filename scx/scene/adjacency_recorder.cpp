@@ -32,10 +32,13 @@ ResultCode AdjacencyRecorder::EnterEdges() {
         Failed(result))
         return result;
     // The slots an edge goes to are scattered over the table: a face's are loaded while the faces
-    // before it are entered.
+    // before it are entered, and the ids of its corners before that.
     constexpr uint32_t kLoadAhead = 16;
     for (uint32_t j = 0; j < group_.count; ++j) {
-        const uint32_t count = FacesInUse(group_.GetMesh(j));
+        SCXMesh* mesh = group_.GetMesh(j);
+        const uint32_t count = FacesInUse(mesh);
+        MeshAttributeIterator faces;
+        if (mesh) mesh->GetFaceIterator(&faces);
         uint32_t ahead[kLoadAhead][3];
         bool known[kLoadAhead] = {};
         for (uint32_t f = 0; f < count + kLoadAhead; ++f) {
@@ -50,6 +53,8 @@ ResultCode AdjacencyRecorder::EnterEdges() {
                         return result;
                 }
             }
+            if (f + kLoadAhead < count)
+                for (const uint32_t vertex : faces.At<MeshFace>(f + kLoadAhead)->vertex) ids_.Prefetch(j, vertex);
             known[slot] = f < count && CornerIds(j, f, ahead[slot]);
             if (known[slot])
                 for (uint32_t c = 0; c < 3; ++c) owners_.Prefetch(ahead[slot][NextCorner(c)], ahead[slot][PreviousCorner(c)]);
