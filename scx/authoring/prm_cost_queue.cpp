@@ -7,13 +7,15 @@ namespace scx {
 
 ResultCode PRMCostQueue::Allocate(uint32_t pairCount) {
     Free();
-    constexpr uint32_t kLine = 64;
-    static_assert(kArity * sizeof(Entry) == kLine, "the children of a place fill one line");
+    // Two cache lines: two levels in three of a heap with four children to a line, each level two
+    // neighbouring lines in place of one.
+    constexpr uint32_t kLine = 128;
+    static_assert(kArity * sizeof(Entry) == kLine, "the children of a place fill one pair of lines");
     if (!room_.Allocate(uint64_t(pairCount) + kArity - 1) || !place_.Allocate(pairCount, kNotQueued)) {
         Free();
         return ResultOutOfMemory;
     }
-    // Entry 1, the first child of the root, starts a line; so does every fourth entry after it.
+    // Entry 1, the first child of the root, starts a pair of lines; so does every eighth entry after it.
     const auto second = reinterpret_cast<uintptr_t>(room_.Data() + 1);
     entries_ = room_.Data() + (kLine - second % kLine) % kLine / sizeof(Entry);
     return ResultOk;

@@ -1,7 +1,7 @@
 #pragma once
 // The contraction cost queue: pairs ordered by ascending cost, equal costs in the order they were
-// inserted. A four-way heap keyed by (cost, insertion number) that knows every queued pair's place;
-// its entries are placed so that the four children of a place share one cache line.
+// inserted. An eight-way heap keyed by (cost, insertion number) that knows every queued pair's
+// place; its entries are placed so that the eight children of a place share one pair of cache lines.
 
 #include <cstdint>
 
@@ -41,7 +41,7 @@ public:
     bool Empty() const { return size_ == 0; }
 
 private:
-    static constexpr uint32_t kArity = 4;
+    static constexpr uint32_t kArity = 8;
 
     struct Entry {
         float cost;
@@ -63,7 +63,7 @@ private:
     void RemoveAt(uint32_t at);
 
     HostArray<Entry> room_;
-    Entry* entries_ = nullptr;  // the heap: within room_, children 4i+1 .. 4i+4 on one line
+    Entry* entries_ = nullptr;  // the heap: within room_, children 8i+1 .. 8i+8 on one pair of lines
     HostArray<uint32_t> place_;  // per pair: heap position or kNotQueued
     uint32_t size_ = 0;
     uint64_t nextOrder_ = 0;

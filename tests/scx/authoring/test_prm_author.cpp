@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -599,6 +602,48 @@ TEST_F(PRMPartsTest, UpdatedCostsQueueAsThoughInsertedAgain) {
     std::vector<uint32_t> order;
     while (!queue.Empty()) order.push_back(queue.Pop());
     EXPECT_EQ(order, (std::vector<uint32_t>{3, 2, 1, 4, 0}));
+}
+
+TEST_F(PRMPartsTest, DeepQueuePopsByCostThenInsertionThroughUpdatesAndRemovals) {
+    // Several levels of the heap, few distinct costs (many ties), and every operation mixed in;
+    // an ordered set keyed by (cost, insertion number) says what each pop must give.
+    constexpr uint32_t kPairs = 5000;
+    PRMCostQueue queue;
+    ASSERT_EQ(queue.Allocate(kPairs), ResultOk);
+    std::set<std::tuple<float, uint64_t, uint32_t>> expected;
+    std::vector<std::tuple<float, uint64_t, uint32_t>> key(kPairs);
+    std::vector<bool> queued(kPairs, false);
+    uint64_t inserted = 0;
+    std::mt19937 random(35);
+    const auto put = [&](uint32_t pair, float cost) {
+        if (queued[pair]) expected.erase(key[pair]);
+        key[pair] = {cost, inserted++, pair};
+        expected.insert(key[pair]);
+        queued[pair] = true;
+        queue.Update(pair, cost);
+    };
+    for (uint32_t pair = 0; pair < kPairs; ++pair) put(pair, float(random() % 16));
+    for (uint32_t step = 0; step < 40000 && !expected.empty(); ++step) {
+        const uint32_t pair = random() % kPairs;
+        switch (random() % 4) {
+        case 0:
+        case 1: put(pair, float(random() % 16)); break;
+        case 2:
+            if (queued[pair]) expected.erase(key[pair]);
+            queued[pair] = false;
+            queue.Remove(pair);
+            break;
+        default: {
+            const uint32_t top = std::get<2>(*expected.begin());
+            ASSERT_EQ(queue.Pop(), top) << step;
+            expected.erase(expected.begin());
+            queued[top] = false;
+        }
+        }
+        ASSERT_EQ(queue.Size(), expected.size());
+    }
+    for (const auto& next : expected) ASSERT_EQ(queue.Pop(), std::get<2>(next));
+    EXPECT_TRUE(queue.Empty());
 }
 
 TEST_F(PRMPartsTest, NearestNormalIsTheFirstOfEquallyNearOnes) {
