@@ -15,7 +15,9 @@ namespace scx {
 
 class BlockCodingJobs {
 public:
-    static constexpr uint32_t kMaxJobs = 3;
+    // Coding a block takes about three times as long as recording it: six in hand keep the
+    // recording from waiting for them.
+    static constexpr uint32_t kMaxJobs = 6;
 
     BlockCodingJobs() = default;
     BlockCodingJobs(const BlockCodingJobs&) = delete;
