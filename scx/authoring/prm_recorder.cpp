@@ -130,8 +130,8 @@ ResultCode PRMRecorder::DescribeFans(uint32_t k, const IndexList& otherFaces) {
             }
         }
     // What the neighbours' fans read lies far apart: their pairs and, in a large mesh, then those
-    // pairs' faces and then the faces' corners are each loaded for every neighbour at once, before
-    // the fans are described.
+    // pairs' faces with their marks and then the faces' corners are each loaded for every
+    // neighbour at once, before the fans are described.
     const auto forEachFanPair = [&](auto visit) {
         for (uint32_t w : neighbours_)
             for (uint32_t pair : generator_->Vertex(w).pairs) visit(generator_->Pair(pair));
