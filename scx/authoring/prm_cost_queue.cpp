@@ -9,15 +9,15 @@ ResultCode PRMCostQueue::Allocate(uint32_t pairCount) {
     Free();
     // Two cache lines: two levels in three of a heap with four children to a line, each level two
     // neighbouring lines in place of one.
-    constexpr uint32_t kLine = 128;
-    static_assert(kArity * sizeof(Entry) == kLine, "the children of a place fill one pair of lines");
+    constexpr uint32_t kChildBlock = 128;
+    static_assert(kArity * sizeof(Entry) == kChildBlock, "the children of a place fill one pair of lines");
     if (!room_.Allocate(uint64_t(pairCount) + kArity - 1) || !place_.Allocate(pairCount, kNotQueued)) {
         Free();
         return ResultOutOfMemory;
     }
     // Entry 1, the first child of the root, starts a pair of lines; so does every eighth entry after it.
     const auto second = reinterpret_cast<uintptr_t>(room_.Data() + 1);
-    entries_ = room_.Data() + (kLine - second % kLine) % kLine / sizeof(Entry);
+    entries_ = room_.Data() + (kChildBlock - second % kChildBlock) % kChildBlock / sizeof(Entry);
     return ResultOk;
 }
 
