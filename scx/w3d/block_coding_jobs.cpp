@@ -19,10 +19,15 @@ void BlockCodingJobs::Job::Code() {
     result = tape.Play(*stream);
     if (Succeeded(result)) result = stream->AlignToNibble();
     tape.Clear();
+    coded.store(true, std::memory_order_release);
 }
 
 SymbolTape BlockCodingJobs::TakeTape(uint32_t steps) {
     SymbolTape tape = std::move(spare_);
+    for (uint32_t k = 0; k < count_ && tape.Capacity() == 0; ++k) {
+        Job& job = jobs_[(first_ + k) % kMaxJobs];
+        if (job.coded.load(std::memory_order_acquire)) std::swap(tape, job.tape);
+    }
     // Only a guess: the recording grows the tape where need be.
     if (lastSteps_) tape.Reserve(uint64_t(lastFields_) * steps / lastSteps_);
     return tape;
@@ -35,6 +40,7 @@ void BlockCodingJobs::Start(BitStreamInterface* stream, SymbolTape tape, uint32_
     job.stream = stream;
     job.tape = std::move(tape);
     job.priority = priority;
+    job.coded.store(false, std::memory_order_relaxed);
     // Asked once: the answer is read from the system each time.
     static const bool sideThreads = std::thread::hardware_concurrency() > 1;
     if (!sideThreads || !StartThread(job.thread, [&job] { job.Code(); })) job.Code();
@@ -45,7 +51,7 @@ ResultCode BlockCodingJobs::Finish(BitStreamInterface** stream, uint32_t* priori
     if (job.thread.joinable()) job.thread.join();
     *stream = std::exchange(job.stream, nullptr);
     *priority = job.priority;
-    spare_ = std::move(job.tape);
+    if (job.tape.Capacity() > spare_.Capacity()) std::swap(spare_, job.tape);
     first_ = (first_ + 1) % kMaxJobs;
     --count_;
     return job.result;

@@ -4,6 +4,7 @@
 // started. Every block has a stream of its own, so blocks coded side by side come out as they
 // would one after another.
 
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <utility>
@@ -25,9 +26,10 @@ public:
     // Waits for the jobs left and releases their streams.
     ~BlockCodingJobs();
 
-    // An empty tape to record a block of `steps` steps on: one a finished job left, when there is
-    // one, with room made for the fields so many steps took in the last block started. The room is
-    // a guess: the recording grows the tape where it falls short.
+    // An empty tape to record a block of `steps` steps on: one a job has done coding, when there
+    // is one, so that the tapes in use are those still to code and not every block in hand, with
+    // room made for the fields so many steps took in the last block started. The room is a guess:
+    // the recording grows the tape where it falls short.
     SymbolTape TakeTape(uint32_t steps);
     bool Full() const { return count_ == kMaxJobs; }
     bool Empty() const { return count_ == 0; }
@@ -45,6 +47,7 @@ private:
         SymbolTape tape;
         uint32_t priority = 0;
         ResultCode result = ResultOk;
+        std::atomic<bool> coded{false};  // the tape played: the job has no more use for it
         std::thread thread;
 
         void Code();

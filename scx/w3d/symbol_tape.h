@@ -31,6 +31,8 @@ public:
     // Writes the recorded fields through `stream`, in order; the first failure ends it.
     ResultCode Play(BitStreamInterface& stream) const;
     uint32_t Size() const { return count_; }
+    // The fields the tape has room for.
+    uint32_t Capacity() const { return uint32_t(fields_.Size()); }
     // Forgets the fields, keeping the room they took.
     void Clear() { count_ = 0; }
     // Room for at least `count` fields in all, made at once; where the tape must grow for it, it
