@@ -16,7 +16,19 @@ ResultCode PRMGenerator::Run() {
     }
     if (abort_.load(std::memory_order_relaxed)) return ResultAborted;
     if (Failed(failure_)) return failure_;
+    FreeContractionState();
     return recorder_.Finish();
+}
+
+void PRMGenerator::FreeContractionState() {
+    vertices_.Free();
+    pairs_.Free();
+    faces_.Free();
+    queue_.Free();
+    materialIndex_.Free();
+    faceMark_.Free();
+    vertexMark_.Free();
+    firstPairTo_.Free();
 }
 
 void PRMGenerator::RecordFinalVertex(uint32_t vertex) {

@@ -105,6 +105,9 @@ private:
     void MovePairs(uint32_t r, uint32_t k);
     void Absorb(uint32_t k, uint32_t r);
     void RecordFinalVertex(uint32_t vertex);
+    // Frees the contraction's records and tables, which the renumbering does not read, so that a
+    // large mesh does not hold them beside the renumbered arrays.
+    void FreeContractionState();
     // Marks a failure that ends the loop.
     void Fail(ResultCode result) {
         if (Succeeded(failure_)) failure_ = result;
