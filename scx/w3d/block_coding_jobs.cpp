@@ -23,11 +23,10 @@ void BlockCodingJobs::Job::Code() {
 }
 
 SymbolTape BlockCodingJobs::TakeTape(uint32_t steps) {
-    SymbolTape tape = std::move(spare_);
-    for (uint32_t k = 0; k < count_ && tape.Capacity() == 0; ++k) {
-        Job& job = jobs_[(first_ + k) % kMaxJobs];
-        if (job.coded.load(std::memory_order_acquire)) std::swap(tape, job.tape);
-    }
+    // A job done coding, taken back or not, has no more use for its tape.
+    SymbolTape tape;
+    for (Job& job : jobs_)
+        if (tape.Capacity() == 0 && job.coded.load(std::memory_order_acquire)) std::swap(tape, job.tape);
     // Only a guess: the recording grows the tape where need be.
     if (lastSteps_) tape.Reserve(uint64_t(lastFields_) * steps / lastSteps_);
     return tape;
@@ -51,7 +50,6 @@ ResultCode BlockCodingJobs::Finish(BitStreamInterface** stream, uint32_t* priori
     if (job.thread.joinable()) job.thread.join();
     *stream = std::exchange(job.stream, nullptr);
     *priority = job.priority;
-    if (job.tape.Capacity() > spare_.Capacity()) std::swap(spare_, job.tape);
     first_ = (first_ + 1) % kMaxJobs;
     --count_;
     return job.result;

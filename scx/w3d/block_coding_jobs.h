@@ -27,7 +27,7 @@ public:
     ~BlockCodingJobs();
 
     // An empty tape to record a block of `steps` steps on: one a job has done coding, when there
-    // is one, so that the tapes in use are those still to code and not every block in hand, with
+    // is one, so that the tapes in use are those still to be coded and not one a block, with
     // room made for the fields so many steps took in the last block started. The room is a guess:
     // the recording grows the tape where it falls short.
     SymbolTape TakeTape(uint32_t steps);
@@ -54,7 +54,6 @@ private:
     };
 
     Job jobs_[kMaxJobs];
-    SymbolTape spare_;
     // The last block started: its steps and the fields they took.
     uint32_t lastSteps_ = 0;
     uint32_t lastFields_ = 0;
