@@ -157,9 +157,10 @@ private:
     IndexList requeue_;
     IndexList scratchA_, scratchB_, scratchC_, scratchD_;
 
-    // From this many faces the records around a contraction leave the caches before the mesh is
-    // done: the records two edges away are loaded ahead as well.
-    static constexpr uint32_t kLargeMeshFaces = 1u << 18;
+    // From this many faces (about half a megabyte of records) the records around a contraction are
+    // seldom in the nearest caches when it comes to them: the records two edges away are loaded
+    // ahead as well.
+    static constexpr uint32_t kLargeMeshFaces = 1u << 12;
     bool largeMesh_ = false;
 
     uint32_t lastSurvivor_ = kPRMNone;
