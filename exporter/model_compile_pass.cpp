@@ -34,6 +34,26 @@ class CompileQueue {
 public:
     CompileQueue(ModelCompilation* const* models, uint32_t count, const scx::PRMParams& params)
         : models_(models), count_(count), params_(params) {}
+    ~CompileQueue() {
+        for (uint32_t m = 0; reserved_ && m < count_; ++m)
+            if (reserved_[m]) scx::CoreShare::Give();
+    }
+
+    // The models are prepared one after another; the first ones to compile would start threads of
+    // their own while cores are free and leave none to the models of their size prepared after
+    // them, which then finish last. Each model of at least half the largest one's polygons keeps a
+    // core from now on, up to one per compiling thread; smaller models keep none, so that a large
+    // model keeps its threads beside them.
+    void ReserveCores(uint32_t threads, const int32_t* polygons) {
+        reserved_.reset(new (std::nothrow) bool[count_]());
+        if (!reserved_) return;
+        const int32_t largest = *std::max_element(polygons, polygons + count_);
+        for (uint32_t m = 0, kept = 0; m < count_ && kept < threads; ++m) {
+            if (int64_t(polygons[m]) * 2 < largest || !scx::CoreShare::TryTake()) continue;
+            reserved_[m] = true;
+            ++kept;
+        }
+    }
 
     // The next model is prepared.
     void Add() {
@@ -58,11 +78,15 @@ public:
         for (;;) {
             work_.wait(lock, [this] { return (taken_ < prepared_ && Fits(*models_[taken_])) || Drained(); });
             if (Drained()) return;
-            ModelCompilation* model = models_[taken_++];
+            const uint32_t taken = taken_++;
+            ModelCompilation* model = models_[taken];
             facesCompiling_ += model->Faces();
+            const bool reserved = reserved_ && reserved_[taken];
+            if (reserved) reserved_[taken] = false;
             lock.unlock();
             {
                 const scx::CoreShare share;
+                if (reserved) scx::CoreShare::Give();  // the core kept for the model is its share now
                 model->Compile(params_, true);
             }
             lock.lock();
@@ -106,6 +130,7 @@ private:
     uint32_t taken_ = 0;
     uint32_t compiled_ = 0;
     uint64_t facesCompiling_ = 0;
+    std::unique_ptr<bool[]> reserved_;  // per model: a core is kept for it
     bool closed_ = false;
 };
 
@@ -151,6 +176,11 @@ void ModelCompilePass::CompileSideBySide(const ConversionContext& context) {
         for (; threads && started < wanted; ++started) threads[started] = std::thread([&queue] { queue.Work(); });
     } catch (const std::system_error&) {
         // Fewer threads compile; with none, this thread does.
+    }
+    std::unique_ptr<int32_t[]> polygons(new (std::nothrow) int32_t[size_]);
+    if (polygons) {
+        for (uint32_t m = 0; m < size_; ++m) polygons[m] = ObjectTagCount(models_[m]->Object(), halvex::kTypePolygonTag);
+        queue.ReserveCores(started, polygons.get());
     }
     for (uint32_t m = 0; m < size_; ++m) {
         queue.WaitBelow(started + 1);

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 #include <string>
+#include <thread>
 
 #include "exporter/document_conversion_fixture.h"
 #include "exporter/document_conversion.h"
@@ -20,6 +21,7 @@
 #include "exporter/object_conversion.h"
 #include "host_scene.h"
 #include "motion_decoder.h"
+#include "scx/foundation/start_thread.h"
 #include "scx/w3d/block_types.h"
 #include "w3d_test_support.h"
 #include "hvx_string.h"
@@ -404,6 +406,18 @@ TEST_P(ExportAllocationFailures, EveryAllocationOfAnExportFailingInTurnLeavesNot
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ExportAllocationFailures, testing::Values(1, 2));
+
+// Models compiling side by side keep cores for one another while they are prepared and hand every
+// one back, so that the work after them starts its threads as before.
+TEST_F(ExportDriverFileTest, ModelsCompiledSideBySideLeaveEveryCoreFree) {
+    for (const char16_t* name : {u"Box", u"Crate", u"Chest"}) scene().AddCube(name);
+    ASSERT_EQ(ExportTo(folder.File("scene.w3d")), scx::ResultOk);
+    const uint32_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+    uint32_t free = 0;
+    while (free < cores && scx::CoreShare::TryTake()) ++free;
+    for (uint32_t i = 0; i < free; ++i) scx::CoreShare::Give();
+    EXPECT_EQ(free, cores);
+}
 
 TEST_F(ExportDriverFileTest, DocumentWithoutObjectsIsStillWritten) {
     const std::string path = folder.File("empty.w3d");
