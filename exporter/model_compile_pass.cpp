@@ -44,12 +44,13 @@ public:
     // them, which then finish last. Each model of at least half the largest one's polygons keeps a
     // core from now on, up to one per compiling thread; smaller models keep none, so that a large
     // model keeps its threads beside them.
-    void ReserveCores(uint32_t threads, const int32_t* polygons) {
+    void ReserveCores(uint32_t threads) {
         reserved_.reset(new (std::nothrow) bool[count_]());
         if (!reserved_) return;
-        const int32_t largest = *std::max_element(polygons, polygons + count_);
+        int32_t largest = 0;
+        for (uint32_t m = 0; m < count_; ++m) largest = std::max(largest, Polygons(m));
         for (uint32_t m = 0, kept = 0; m < count_ && kept < threads; ++m) {
-            if (int64_t(polygons[m]) * 2 < largest || !scx::CoreShare::TryTake()) continue;
+            if (int64_t(Polygons(m)) * 2 < largest || !scx::CoreShare::TryTake()) continue;
             reserved_[m] = true;
             ++kept;
         }
@@ -107,6 +108,8 @@ public:
     }
 
 private:
+    // What the host counts of the model's object before it is prepared.
+    int32_t Polygons(uint32_t m) const { return ObjectTagCount(models_[m]->Object(), halvex::kTypePolygonTag); }
     bool Drained() const { return closed_ && taken_ == prepared_; }
     bool Fits(const ModelCompilation& model) const {
         return facesCompiling_ == 0 || facesCompiling_ + model.Faces() <= kFacesAtOnce;
@@ -177,11 +180,7 @@ void ModelCompilePass::CompileSideBySide(const ConversionContext& context) {
     } catch (const std::system_error&) {
         // Fewer threads compile; with none, this thread does.
     }
-    std::unique_ptr<int32_t[]> polygons(new (std::nothrow) int32_t[size_]);
-    if (polygons) {
-        for (uint32_t m = 0; m < size_; ++m) polygons[m] = ObjectTagCount(models_[m]->Object(), halvex::kTypePolygonTag);
-        queue.ReserveCores(started, polygons.get());
-    }
+    queue.ReserveCores(started);
     for (uint32_t m = 0; m < size_; ++m) {
         queue.WaitBelow(started + 1);
         models_[m]->Prepare(context);
