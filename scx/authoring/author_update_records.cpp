@@ -34,32 +34,39 @@ void UpdateRecord::Apply(AuthorMeshInterface* mesh, bool upward) const {
 
 ResultCode CSCXAuthorUpdateRecordGroup::Allocate(uint32_t records, uint32_t faceUpdates) {
     const ResultCode result = AllocateForCopy(records, faceUpdates);
-    if (Succeeded(result))
-        for (uint32_t i = 0; i < faceUpdates; ++i) faceUpdates_[i] = FaceUpdate();
+    writeAssigned_ = true;
     return result;
 }
 
 ResultCode CSCXAuthorUpdateRecordGroup::AllocateForCopy(uint32_t records, uint32_t faceUpdates) {
     Deallocate();
-    if (records_.Allocate(records, UpdateRecord()) && faceUpdates_.Allocate(faceUpdates)) return ResultOk;
-    Deallocate();
-    return ResultOutOfMemory;
+    if (!records_.Allocate(records, UpdateRecord())) return ResultOutOfMemory;
+    faceUpdateLimit_ = faceUpdates;
+    return ResultOk;
 }
 
 ResultCode CSCXAuthorUpdateRecordGroup::Deallocate() {
     records_.Free();
-    faceUpdates_.Free();
+    faceUpdates_.FreeAll();
+    faceUpdateLimit_ = 0;
     assigned_ = 0;
+    writeAssigned_ = false;
     return ResultOk;
 }
 
 ResultCode CSCXAuthorUpdateRecordGroup::AssignFaceUpdates(uint32_t index) {
     if (index >= records_.Size()) return ResultOutOfRange;
     UpdateRecord& record = records_[index];
-    if (record.faceUpdateCount == 0) return ResultOk;
-    if (record.faceUpdateCount > faceUpdates_.Size() - assigned_) return ResultOutOfRange;
-    record.faceUpdates = &faceUpdates_[assigned_];
-    assigned_ += record.faceUpdateCount;
+    const uint32_t count = record.faceUpdateCount;
+    if (count == 0) return ResultOk;
+    const uint32_t left = faceUpdateLimit_ - assigned_;
+    if (count > left) return ResultOutOfRange;
+    FaceUpdate* run = faceUpdates_.Take(count, left);
+    if (!run) return ResultOutOfMemory;
+    if (writeAssigned_)
+        for (uint32_t k = 0; k < count; ++k) run[k] = FaceUpdate();
+    record.faceUpdates = run;
+    assigned_ += count;
     return ResultOk;
 }
 

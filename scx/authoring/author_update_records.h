@@ -8,6 +8,7 @@
 #include "scx/authoring/author_mesh_group.h"
 #include "scx/foundation/component.h"
 #include "scx/scene/host_array.h"
+#include "scx/scene/run_chunks.h"
 
 namespace scx {
 
@@ -65,23 +66,29 @@ protected:
 class CSCXAuthorUpdateRecordGroup final
     : public Component<CSCXAuthorUpdateRecordGroup, AuthorUpdateRecordGroupInterface> {
 public:
+    // Room for `faceUpdates` face updates in all, taken as records are given their runs, so that a
+    // caller copying a history it frees as it goes holds little more than one of the two.
     // ResultOutOfMemory leaves the group empty.
     ResultCode Allocate(uint32_t records, uint32_t faceUpdates) override;
-    // Allocate for a caller that writes every face update of every run it assigns: the face
-    // updates are left unwritten, so their memory is touched only as it is filled.
+    // Allocate for a caller that writes every face update of every run it assigns: the runs are
+    // left unwritten.
     ResultCode AllocateForCopy(uint32_t records, uint32_t faceUpdates);
     ResultCode Deallocate() override;
+    ~CSCXAuthorUpdateRecordGroup() { Deallocate(); }
     uint32_t GetUpdateCount() const override { return records_.Size(); }
     UpdateRecord* GetUpdate(uint32_t index) override { return &records_[index]; }
     // Gives the record the next run of unassigned face updates. ResultOutOfRange, no run, for a
-    // record beyond the count or a run that would pass the end of the face updates.
+    // record beyond the count or a run that would pass the end of the face updates;
+    // ResultOutOfMemory.
     ResultCode AssignFaceUpdates(uint32_t index) override;
     uint32_t SetResolution(AuthorMeshGroupInterface* group, uint32_t target) override;
 
 private:
     HostArray<UpdateRecord> records_;
-    HostArray<FaceUpdate> faceUpdates_;
+    RunChunks<FaceUpdate> faceUpdates_;
+    uint32_t faceUpdateLimit_ = 0;
     uint32_t assigned_ = 0;
+    bool writeAssigned_ = false;  // runs are set to FaceUpdate() when assigned
 };
 
 ResultCode CreateAuthorUpdateRecordGroup(const ComponentGuid* interfaceId, void** out);

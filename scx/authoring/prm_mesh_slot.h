@@ -6,18 +6,11 @@
 
 #include "scx/authoring/imesh.h"
 #include "scx/authoring/prm_update_records.h"
+#include "scx/scene/run_chunks.h"
 
 namespace scx {
 
 inline constexpr uint32_t kPRMDropped = 0xFFFFFFFFu;
-
-// A block of face updates shared by many records.
-struct PRMFaceUpdateChunk {
-    PRMFaceUpdateChunk* next;
-    uint32_t capacity;
-    uint32_t used;
-    PRMFaceUpdate updates[1];
-};
 
 struct PRMMeshSlot {
     PRMUpdateSet* updateSet;
@@ -27,10 +20,8 @@ struct PRMMeshSlot {
     int32_t lastUnusedRecord;
     PRMUpdateRecord* recordBase;  // the record array as allocated, one record per input vertex
     uint32_t recordCapacity;
-    PRMFaceUpdateChunk* faceUpdateChunks;  // the records' face updates, newest chunk first
+    RunChunks<PRMFaceUpdate> faceUpdates;  // the records' face updates, living as long as the slot
 
-    // Room for n consecutive face updates that live as long as the slot; null when memory is short.
-    PRMFaceUpdate* TakeFaceUpdates(uint32_t n);
     // Gives the record a copy of its face updates. ResultOutOfRange beyond a record's 16-bit count;
     // ResultOutOfMemory.
     ResultCode StoreFaceUpdates(PRMUpdateRecord& record, const PRMFaceUpdate* updates, uint32_t count);

@@ -135,12 +135,22 @@ TEST_F(AuthorContainerTest, FaceUpdatesOfOtherKindsChangeNothing) {
     }
 }
 
-TEST_F(AuthorContainerTest, RecordAllocationFailureLeavesTheGroupEmpty) {
+TEST_F(AuthorContainerTest, AllocationFailuresAreAnswered) {
     AuthorUpdateRecordGroupInterface* updates = nullptr;
     ASSERT_EQ(CreateComponent(clsid::CSCXAuthorUpdateRecordGroup, &updates), ResultOk);
-    host().FailNthAllocation(2);
+    ASSERT_EQ(updates->Allocate(2, 4), ResultOk);
+    // The records' failure leaves the group empty.
+    host().FailNthAllocation(1);
     EXPECT_EQ(updates->Allocate(3, 5), ResultOutOfMemory);
     EXPECT_EQ(updates->GetUpdateCount(), 0u);
+    // The face updates are taken as runs are assigned: a run that finds no memory is not given.
+    ASSERT_EQ(updates->Allocate(3, 5), ResultOk);
+    updates->GetUpdate(0)->faceUpdateCount = 2;
+    host().FailNthAllocation(1);
+    EXPECT_EQ(updates->AssignFaceUpdates(0), ResultOutOfMemory);
+    EXPECT_EQ(updates->GetUpdate(0)->faceUpdates, nullptr);
+    EXPECT_EQ(updates->AssignFaceUpdates(0), ResultOk);
+    EXPECT_EQ(updates->GetUpdate(0)->faceUpdates[1].face, -1);
     updates->Release();
 }
 
