@@ -173,9 +173,8 @@ float NormalDirectionGrid::BoxDistance(const Node& node, Angles angles) {
     return dt * dt + dp * dp;
 }
 
-float NormalDirectionGrid::NodeDistance(uint32_t node, Angles angles) const {
+float NormalDirectionGrid::WholeTableDistance(uint32_t node, Angles angles) const {
     const float box = BoxDistance(nodes_[node], angles);
-    if (node < wholeTableTree_) return box;  // a bin's tree, or no whole table's tree (kNoTree)
     const Slanted& range = slanted_[node - wholeTableTree_];
     const float ds = SlantedOutside(angles.theta + angles.phi, range.sumLow, range.sumHigh);
     const float dd = SlantedOutside(angles.theta - angles.phi, range.differenceLow, range.differenceHigh);
@@ -218,39 +217,37 @@ void NormalDirectionGrid::SearchLeaf(const Node& node, uint32_t rank, Angles ang
             *best = {lanes[lane], rank, uint32_t(laneIndices[lane]), true};
 }
 
+template <bool kWholeTable>
 void NormalDirectionGrid::SearchTree(uint32_t root, uint32_t rank, Angles angles, Best* best) const {
-    // Nearest box first, so that boxes beyond the nearest point are never opened. A box that finds
-    // the queue full is searched on its own.
+    // Depth first, the nearer child first: its points make the farther child's box mostly fail
+    // the test. A tree holds fewer than 2^32 points and halves down to a leaf's, so fewer than 32
+    // boxes ever wait.
     struct Pending {
         float distance;
         uint32_t node;
-        bool operator<(const Pending& other) const { return distance > other.distance; }
     };
-    constexpr uint32_t kQueued = 128;
-    Pending queue[kQueued];
-    uint32_t queued = 0;
-    queue[queued++] = {NodeDistance(root, angles), root};
-    while (queued > 0) {
-        std::pop_heap(queue, queue + queued);
-        const Pending pending = queue[--queued];
+    const auto distanceOf = [&](uint32_t node) {
+        return kWholeTable ? WholeTableDistance(node, angles) : BoxDistance(nodes_[node], angles);
+    };
+    Pending waiting[32];
+    uint32_t waitingCount = 0;
+    Pending at{distanceOf(root), root};
+    for (;;) {
+        const Node& node = nodes_[at.node];
         // No point of the box is nearer than the box, and none has a lower index than its lowest.
-        if (pending.distance > best->distance) break;
-        const Node& node = nodes_[pending.node];
-        if (!best->Improves(pending.distance, rank, node.lowestIndex)) continue;
-        if (node.count <= kLeafPoints) {
-            SearchLeaf(node, rank, angles, best);
-            continue;
-        }
-        for (const uint32_t child : {pending.node + 1, node.second}) {
-            const float distance = NodeDistance(child, angles);
-            if (!best->Improves(distance, rank, nodes_[child].lowestIndex)) continue;
-            if (queued == kQueued) {
-                SearchTree(child, rank, angles, best);
+        if (best->Improves(at.distance, rank, node.lowestIndex)) {
+            if (node.count > kLeafPoints) {
+                Pending nearer{distanceOf(at.node + 1), at.node + 1};
+                Pending farther{distanceOf(node.second), node.second};
+                if (farther.distance < nearer.distance) std::swap(nearer, farther);
+                waiting[waitingCount++] = farther;
+                at = nearer;
                 continue;
             }
-            queue[queued++] = {distance, child};
-            std::push_heap(queue, queue + queued);
+            SearchLeaf(node, rank, angles, best);
         }
+        if (waitingCount == 0) return;
+        at = waiting[--waitingCount];
     }
 }
 
@@ -274,16 +271,11 @@ uint32_t NormalDirectionGrid::Nearest(Vec3f direction) const {
         const Bin& bin = bins_[rows[rank / 3] * nPhi_ + columns[rank % 3]];
         anyCandidate |= bin.size != 0;
         if (bin.tree == kNoTree) continue;
-        const Node& top = nodes_[bin.tree];
-        if (!best.Improves(BoxDistance(top, angles), rank, top.lowestIndex)) continue;
-        if (top.count <= kLeafPoints)
-            SearchLeaf(top, rank, angles, &best);
-        else
-            SearchTree(bin.tree, rank, angles, &best);
+        SearchTree<false>(bin.tree, rank, angles, &best);
     }
     // Nothing around the direction: every normal, ties going to the lower index as in a scan of the
     // whole table in index order.
-    if (!anyCandidate && wholeTableTree_ != kNoTree) SearchTree(wholeTableTree_, 0, angles, &best);
+    if (!anyCandidate && wholeTableTree_ != kNoTree) SearchTree<true>(wholeTableTree_, 0, angles, &best);
     return best.found ? best.index : 0;
 }
 

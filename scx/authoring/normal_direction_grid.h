@@ -66,12 +66,14 @@ private:
     ResultCode BuildSlantedRanges();
     // The distance of the nearest place of the node's box.
     static float BoxDistance(const Node& node, Angles angles);
-    // No more than the distance of the node's nearest point: the box's, or in the whole table's
-    // tree the farther of the box and the box turned by 45 degrees around the same points (their
-    // ranges of theta + phi and theta - phi). Without the turned box a direction far from every
-    // normal opens every box along the table's slanted edges.
-    float NodeDistance(uint32_t node, Angles angles) const;
+    // No more than the distance of the nearest point of a node of the whole table's tree: the
+    // farther of its box and the box turned by 45 degrees around the same points (their ranges of
+    // theta + phi and theta - phi). Without the turned box a direction far from every normal opens
+    // every box along the table's slanted edges.
+    float WholeTableDistance(uint32_t node, Angles angles) const;
     // Moves `best` to the tree's first point when one comes before it; `rank` is the tree's bin's.
+    // A bin's tree goes by its boxes, the whole table's by WholeTableDistance.
+    template <bool kWholeTable>
     void SearchTree(uint32_t root, uint32_t rank, Angles angles, Best* best) const;
     void SearchLeaf(const Node& node, uint32_t rank, Angles angles, Best* best) const;
 
