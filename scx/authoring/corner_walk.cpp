@@ -64,7 +64,7 @@ CornerWalk::~CornerWalk() { batches_.Stop(); }
 
 bool CornerWalk::FillAndRead(Batch& batch) {
     const bool more = Fill(batch);
-    batch.valuesRead = ValuesOnReader() || batches_.Waiting() >= 2;
+    batch.valuesRead = batches_.Waiting() >= 2;
     if (batch.valuesRead) ReadValues(batch);
     return more;
 }

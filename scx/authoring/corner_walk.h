@@ -126,12 +126,10 @@ private:
     // the walk is over.
     bool Fill(Batch& batch);
     // Reads the values the batch's corners name, in a run that loads them far ahead; they do not
-    // change during the walk.
+    // change during the walk. A walk ahead is the slower of the two in either direction: it reads
+    // them only for a batch filled while another already waits for the caller, and the caller
+    // reads the others' as it takes them.
     void ReadValues(Batch& batch) const;
-    // A walk ahead reads them on its own thread going up, where that thread has time to spare.
-    // Going down it is the slower of the two, and reads them only for a batch filled while another
-    // already waits for the caller; the caller reads the others' as it takes them.
-    bool ValuesOnReader() const { return direction_ == Direction::kUpward; }
     // The record `walked` records into the walk (null past its end), and its index.
     const UpdateRecord* RecordAt(uint32_t walked) const;
     uint32_t RecordIndex(uint32_t walked) const {
