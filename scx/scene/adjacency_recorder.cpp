@@ -126,7 +126,7 @@ void AdjacencyRecorder::ChooseAttachmentCorners() {
         const MeshState& state = owner_.states_[j];
         for (uint32_t f = state.facesInUse; f < state.upperBound; ++f) {
             if (!rings_.Record(j, f) || HasFaceFlag({j, f, 0}, face_flag::kDuplicate)) continue;
-            for (uint32_t q = 0; q < 3; ++q) MarkDuplicates({j, f, q}, {j, f, NextCorner(q)});
+            MarkDuplicates(j, f);
             const int corner = ChooseCorner(j, f);
             if (corner < 0) continue;
             rings_.WalkRing({j, f, uint32_t(corner)}, [&](const RingPosition& at) {
@@ -243,7 +243,37 @@ void AdjacencyRecorder::LoadStepAhead(uint32_t mesh, LoadStage stage, const Undo
     for (uint32_t face = firstRemoved; face < endRemoved; ++face) loadFace(face);
 }
 
-void AdjacencyRecorder::MarkDuplicates(const RingPosition& edge, const RingPosition& nextEdge) {
+void AdjacencyRecorder::MarkDuplicates(uint32_t mesh, uint32_t face) {
+    ShortRing others[3];
+    for (uint32_t q = 0; q < 3; ++q) {
+        if (OtherFaces({mesh, face, q}, &others[q])) continue;
+        for (uint32_t e = 0; e < 3; ++e) MarkDuplicatesByFlags({mesh, face, e}, {mesh, face, NextCorner(e)});
+        return;
+    }
+    for (uint32_t q = 0; q < 3; ++q) {
+        const ShortRing& edge = others[q];
+        const ShortRing& nextEdge = others[NextCorner(q)];
+        for (uint32_t i = 0; i < nextEdge.count; ++i) {
+            const RingPosition& at = nextEdge.at[i];
+            if (std::any_of(edge.at, edge.at + edge.count, [&](const RingPosition& other) { return at.SameFace(other); }))
+                SetFaceFlag(at, face_flag::kDuplicate, true);
+        }
+    }
+}
+
+bool AdjacencyRecorder::OtherFaces(const RingPosition& edge, ShortRing* others) const {
+    others->count = 0;
+    bool fits = true;
+    rings_.WalkRing(edge, [&](const RingPosition& at) {
+        if (at.SameFace(edge)) return true;
+        if (others->count == kShortRing) return fits = false;
+        others->at[others->count++] = at;
+        return true;
+    });
+    return fits;
+}
+
+void AdjacencyRecorder::MarkDuplicatesByFlags(const RingPosition& edge, const RingPosition& nextEdge) {
     const auto markOthers = [&](bool on) {
         rings_.WalkRing(edge, [&](const RingPosition& at) {
             if (!at.SameFace(edge)) SetFaceFlag(at, face_flag::kVisited, on);

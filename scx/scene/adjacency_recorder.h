@@ -50,7 +50,17 @@ private:
                        uint32_t endRemoved) const;
 
     // Faces sharing two edges with the face are marked duplicate (edges opposite q and next(q)).
-    void MarkDuplicates(const RingPosition& edge, const RingPosition& nextEdge);
+    void MarkDuplicates(uint32_t mesh, uint32_t face);
+    // Most edges have one or two faces besides the face itself: their rings are compared as short
+    // lists, and only longer ones through the face flags.
+    static constexpr uint32_t kShortRing = 8;
+    struct ShortRing {
+        uint32_t count;
+        RingPosition at[kShortRing];
+    };
+    // The positions of the edge's ring on other faces than its own; false when they do not fit.
+    bool OtherFaces(const RingPosition& edge, ShortRing* others) const;
+    void MarkDuplicatesByFlags(const RingPosition& edge, const RingPosition& nextEdge);
     // The corner whose ring first reaches, past duplicates, another face removed now; else the
     // first whose ring holds no other face but duplicates; else -1.
     int ChooseCorner(uint32_t mesh, uint32_t face) const;

@@ -1,4 +1,5 @@
 #include <array>
+#include <cmath>
 #include <map>
 #include <set>
 #include <tuple>
@@ -321,17 +322,37 @@ TEST_F(AdjacencyResolutionTest, ABorderOnlyFaceLeavesWithoutTouchingOthers) {
     EXPECT_TRUE(seen);
 }
 
+// Two coincident faces of opposite turn on the spine of a book of `pages` other faces.
+MeshData CoincidentPairInBook(uint32_t pages) {
+    MeshData book{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}}};
+    for (uint32_t k = 0; k < pages; ++k) {
+        const float angle = 0.5f + 5.0f * float(k) / float(pages);
+        book.positions.push_back({0.5f, std::cos(angle), std::sin(angle)});
+        book.faces.push_back({0, 1, 3 + k});
+    }
+    return book;
+}
+
 TEST_F(AdjacencyResolutionTest, CoincidentOppositeFacesMarkOneDuplicate) {
-    ControlledModel controlled({{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 1}}}, {1, 3, false, 0.0});
-    const uint8_t first = controlled.adjacency->Record(0, 0)->faceFlags;
-    const uint8_t second = controlled.adjacency->Record(0, 1)->faceFlags;
-    EXPECT_EQ((first & face_flag::kDuplicate) + (second & face_flag::kDuplicate), face_flag::kDuplicate);
-    EXPECT_NE(first & face_flag::kAttachmentMask, face_flag::kNoAttachment);
-    EXPECT_NE(second & face_flag::kAttachmentMask, face_flag::kNoAttachment);
-    const std::vector<uint8_t> full = RecordsOf(*controlled.adjacency, controlled.model.group, true);
-    controlled.SetResolution(0);
-    controlled.SetResolution(controlled.Top());
-    EXPECT_EQ(RecordsOf(*controlled.adjacency, controlled.model.group, true), full);
+    // Without pages, with a few, and with more than a short ring holds on the shared edge; the
+    // seeds remove the pair together.
+    struct Book {
+        uint32_t pages;
+        uint32_t seed;
+    };
+    for (const Book book : {Book{0, 3}, Book{3, 3}, Book{12, 2}}) {
+        SCOPED_TRACE(book.pages);
+        ControlledModel controlled(CoincidentPairInBook(book.pages), {1, book.seed, false, 0.0});
+        const uint8_t first = controlled.adjacency->Record(0, 0)->faceFlags;
+        const uint8_t second = controlled.adjacency->Record(0, 1)->faceFlags;
+        EXPECT_EQ((first & face_flag::kDuplicate) + (second & face_flag::kDuplicate), face_flag::kDuplicate);
+        EXPECT_NE(first & face_flag::kAttachmentMask, face_flag::kNoAttachment);
+        EXPECT_NE(second & face_flag::kAttachmentMask, face_flag::kNoAttachment);
+        const std::vector<uint8_t> full = RecordsOf(*controlled.adjacency, controlled.model.group, true);
+        controlled.SetResolution(0);
+        controlled.SetResolution(controlled.Top());
+        EXPECT_EQ(RecordsOf(*controlled.adjacency, controlled.model.group, true), full);
+    }
 }
 
 TEST_F(AdjacencyResolutionTest, ChangeListsAndBadArguments) {
