@@ -34,7 +34,7 @@ void UpdateRecord::Apply(AuthorMeshInterface* mesh, bool upward) const {
 
 ResultCode CSCXAuthorUpdateRecordGroup::Allocate(uint32_t records, uint32_t faceUpdates) {
     const ResultCode result = AllocateForCopy(records, faceUpdates);
-    writeAssigned_ = true;
+    writeAssigned_ = Succeeded(result);
     return result;
 }
 
