@@ -24,16 +24,15 @@ uint32_t FillChunk(RunChunks<Item>& chunks) {
     return taken - 1;
 }
 
-TEST_F(RunChunksTest, ChunksGrowFromOneToFourMegabytesAndRunsStayWhole) {
+TEST_F(RunChunksTest, ChunksGrowFromTwoToFourMegabytesAndRunsStayWhole) {
     const std::size_t blocks = host().LiveBlocks();
     RunChunks<Item> chunks;
     Item* first = chunks.Take(1);
     ASSERT_NE(first, nullptr);
     Item* second = chunks.Take(2);
     EXPECT_EQ(second, first + 1);
-    // Chunks of 1, 2, 4 and 4 MB, each with a head of one item.
-    EXPECT_EQ(3 + FillChunk(chunks), (1u << 20) / sizeof(Item) - 1);
-    EXPECT_EQ(1 + FillChunk(chunks), (2u << 20) / sizeof(Item) - 1);
+    // Chunks of 2, 4 and 4 MB, each with a head of one item.
+    EXPECT_EQ(3 + FillChunk(chunks), (2u << 20) / sizeof(Item) - 1);
     EXPECT_EQ(1 + FillChunk(chunks), (4u << 20) / sizeof(Item) - 1);
     EXPECT_EQ(1 + FillChunk(chunks), (4u << 20) / sizeof(Item) - 1);
     // A run larger than a chunk gets a chunk of its own; one beyond a 32-bit allocation none.
