@@ -245,11 +245,8 @@ void AdjacencyRecorder::LoadStepAhead(uint32_t mesh, LoadStage stage, const Undo
 
 void AdjacencyRecorder::MarkDuplicates(uint32_t mesh, uint32_t face) {
     ShortRing others[3];
-    for (uint32_t q = 0; q < 3; ++q) {
-        if (OtherFaces({mesh, face, q}, &others[q])) continue;
-        for (uint32_t e = 0; e < 3; ++e) MarkDuplicatesByFlags({mesh, face, e}, {mesh, face, NextCorner(e)});
-        return;
-    }
+    for (uint32_t q = 0; q < 3; ++q)
+        if (!OtherFaces({mesh, face, q}, &others[q])) return MarkDuplicatesByFlags(mesh, face);
     for (uint32_t q = 0; q < 3; ++q) {
         const ShortRing& edge = others[q];
         const ShortRing& nextEdge = others[NextCorner(q)];
@@ -273,19 +270,24 @@ bool AdjacencyRecorder::OtherFaces(const RingPosition& edge, ShortRing* others) 
     return fits;
 }
 
-void AdjacencyRecorder::MarkDuplicatesByFlags(const RingPosition& edge, const RingPosition& nextEdge) {
-    const auto markOthers = [&](bool on) {
-        rings_.WalkRing(edge, [&](const RingPosition& at) {
-            if (!at.SameFace(edge)) SetFaceFlag(at, face_flag::kVisited, on);
+void AdjacencyRecorder::MarkDuplicatesByFlags(uint32_t mesh, uint32_t face) {
+    for (uint32_t q = 0; q < 3; ++q) {
+        const RingPosition edge{mesh, face, q};
+        const RingPosition nextEdge{mesh, face, NextCorner(q)};
+        const auto markOthers = [&](bool on) {
+            rings_.WalkRing(edge, [&](const RingPosition& at) {
+                if (!at.SameFace(edge)) SetFaceFlag(at, face_flag::kVisited, on);
+                return true;
+            });
+        };
+        markOthers(true);
+        rings_.WalkRing(nextEdge, [&](const RingPosition& at) {
+            if (!at.SameFace(nextEdge) && HasFaceFlag(at, face_flag::kVisited))
+                SetFaceFlag(at, face_flag::kDuplicate, true);
             return true;
         });
-    };
-    markOthers(true);
-    rings_.WalkRing(nextEdge, [&](const RingPosition& at) {
-        if (!at.SameFace(nextEdge) && HasFaceFlag(at, face_flag::kVisited)) SetFaceFlag(at, face_flag::kDuplicate, true);
-        return true;
-    });
-    markOthers(false);
+        markOthers(false);
+    }
 }
 
 int AdjacencyRecorder::ChooseCorner(uint32_t mesh, uint32_t face) const {

@@ -60,7 +60,8 @@ private:
     };
     // The positions of the edge's ring on other faces than its own; false when they do not fit.
     bool OtherFaces(const RingPosition& edge, ShortRing* others) const;
-    void MarkDuplicatesByFlags(const RingPosition& edge, const RingPosition& nextEdge);
+    // MarkDuplicates through the face flags: each pair of edges' rings walked to set, test and clear.
+    void MarkDuplicatesByFlags(uint32_t mesh, uint32_t face);
     // The corner whose ring first reaches, past duplicates, another face removed now; else the
     // first whose ring holds no other face but duplicates; else -1.
     int ChooseCorner(uint32_t mesh, uint32_t face) const;
