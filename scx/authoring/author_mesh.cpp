@@ -103,6 +103,16 @@ ResultCode CSCXAuthorMesh::GetFace(uint32_t index, AuthorFace* out) {
     return ResultOk;
 }
 
+AuthorFaceTable::AuthorFaceTable(AuthorMeshInterface* mesh) {
+    AuthorFace first;
+    if (!mesh || Failed(mesh->GetFace(0, &first))) return;
+    words_ = first.record;
+    wordsPerFace_ = first.faceLayout->stride / 4;
+    allocated_ = first.meshLayout->faceCount;
+    layout_ = first.faceLayout;
+    meshLayout_ = first.meshLayout;
+}
+
 uint32_t CSCXAuthorMesh::CountMaterials() const {
     // The current face count may not exceed the faces allocated.
     const uint32_t faces = faceCount_ < layout_.faceCount ? faceCount_ : layout_.faceCount;

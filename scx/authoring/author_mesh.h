@@ -116,6 +116,33 @@ protected:
     ~AuthorMeshInterface() = default;
 };
 
+// The face records of an author mesh, found once through GetFace: they lie one after another at
+// the layout's stride, so that a walk over many faces reaches each without a call. Empty while the
+// mesh has no face in use; valid while the mesh keeps its allocation.
+class AuthorFaceTable {
+public:
+    AuthorFaceTable() = default;
+    explicit AuthorFaceTable(AuthorMeshInterface* mesh);
+
+    bool Empty() const { return words_ == nullptr; }
+    // One of the faces allocated; false beyond them. Whether the face is in use is the caller's
+    // to know.
+    bool Find(uint32_t face, AuthorFace* out) const {
+        if (face >= allocated_) return false;
+        *out = {words_ + std::size_t(face) * wordsPerFace_, layout_, meshLayout_};
+        return true;
+    }
+    // The record of one of the faces allocated, for cache hints.
+    const uint32_t* Record(uint32_t face) const { return words_ + std::size_t(face) * wordsPerFace_; }
+
+private:
+    uint32_t* words_ = nullptr;
+    uint32_t wordsPerFace_ = 0;
+    uint32_t allocated_ = 0;
+    const AuthorFaceLayout* layout_ = nullptr;
+    const AuthorMeshLayout* meshLayout_ = nullptr;
+};
+
 class CSCXAuthorMesh final : public Component<CSCXAuthorMesh, AuthorMeshInterface> {
 public:
     ~CSCXAuthorMesh();

@@ -2,7 +2,7 @@
 
 namespace scx {
 
-void UpdateRecord::Apply(AuthorMeshInterface* mesh, bool upward) const {
+void UpdateRecord::Apply(AuthorMeshInterface* mesh, bool upward, AuthorFaceTable& faces) const {
     const bool hasTexCoords = mesh->GetTexCoordLayerCount() != 0;
     if (upward) {
         mesh->SetFaceCount(mesh->GetFaceCount() + facesAdded);
@@ -15,10 +15,14 @@ void UpdateRecord::Apply(AuthorMeshInterface* mesh, bool upward) const {
         mesh->SetNormalCount(mesh->GetNormalCount() - normalsAdded);
         if (hasTexCoords) mesh->SetTexCoordCount(mesh->GetTexCoordCount(0) - texCoordsAdded, 0);
     }
+    if (faces.Empty()) faces = AuthorFaceTable(mesh);
+    const uint32_t inUse = mesh->GetFaceCount();
     for (uint32_t i = 0; i < faceUpdateCount; ++i) {
         const FaceUpdate& update = faceUpdates[i];
         AuthorFace face;
-        if (Failed(mesh->GetFace(uint32_t(update.face), &face)) || update.corner >= face.faceLayout->corners) continue;
+        if (uint32_t(update.face) >= inUse || !faces.Find(uint32_t(update.face), &face) ||
+            update.corner >= face.faceLayout->corners)
+            continue;
         const uint32_t value = uint32_t(upward ? update.indexAbove : update.indexBelow);
         switch (update.kind) {
             case face_update_kind::kPosition: face.Position(update.corner) = value; break;
@@ -74,10 +78,11 @@ uint32_t CSCXAuthorUpdateRecordGroup::SetResolution(AuthorMeshGroupInterface* gr
     if (!group) return 0;
     HeldAuthorMesh mesh(group, 0);
     if (mesh) {
+        AuthorFaceTable faces;
         while (mesh->GetPositionCount() < target && mesh->GetPositionCount() < records_.Size())
-            records_[mesh->GetPositionCount()].Apply(mesh.Get(), true);
+            records_[mesh->GetPositionCount()].Apply(mesh.Get(), true, faces);
         while (mesh->GetPositionCount() > target && mesh->GetPositionCount() - 1 < records_.Size())
-            records_[mesh->GetPositionCount() - 1].Apply(mesh.Get(), false);
+            records_[mesh->GetPositionCount() - 1].Apply(mesh.Get(), false, faces);
     }
     return group->GetMeshCount();
 }

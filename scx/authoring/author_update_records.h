@@ -43,8 +43,9 @@ struct UpdateRecord {
     int32_t reserved4 = 0;
     FaceUpdate* faceUpdates = nullptr;
 
-    // Moves the mesh one position up (or down) and writes this record's corner values.
-    void Apply(AuthorMeshInterface* mesh, bool upward) const;
+    // Moves the mesh one position up (or down) and writes this record's corner values. `faces` is
+    // the mesh's face table, taken here while it is empty.
+    void Apply(AuthorMeshInterface* mesh, bool upward, AuthorFaceTable& faces) const;
 };
 
 class AuthorUpdateRecordGroupInterface : public ComponentBase {

@@ -6,7 +6,10 @@
 namespace scx {
 
 CornerSource::CornerSource(AuthorMeshInterface* mesh, const AuthorMeshLayout& layout, uint32_t materials)
-    : mesh_(mesh), layout_(layout), materials_(materials) {}
+    : mesh_(mesh), layout_(layout), materials_(materials), faces_(mesh) {
+    if (layout.normalCount != 0) normals_ = mesh->GetNormal(0);
+    if (layout.texCoordLayerCount != 0) texCoords_ = mesh->GetTexCoord(0, 0);
+}
 
 ResultCode CornerSource::Read(uint32_t face, uint32_t corner, AuthorCorner* out) const {
     const ResultCode result = ReadIndices(face, corner, out);
@@ -16,7 +19,7 @@ ResultCode CornerSource::Read(uint32_t face, uint32_t corner, AuthorCorner* out)
 
 ResultCode CornerSource::ReadIndices(uint32_t face, uint32_t corner, AuthorCorner* out) const {
     AuthorFace record;
-    if (const ResultCode result = mesh_->GetFace(face, &record); Failed(result)) return result;
+    if (!faces_.Find(face, &record)) return ResultOutOfRange;
     out->mesh = record.Material();
     if (out->mesh >= materials_) return ResultMaterialOutOfRange;
     out->position = record.Position(corner);
@@ -35,10 +38,10 @@ ResultCode CornerSource::ReadIndices(uint32_t face, uint32_t corner, AuthorCorne
 }
 
 void CornerSource::ReadValues(AuthorCorner* corner) const {
-    corner->normal = layout_.normalCount != 0 ? *mesh_->GetNormal(corner->normalIndex) : Vector3();
+    corner->normal = normals_ ? normals_[corner->normalIndex] : Vector3();
     corner->texCoord.u = corner->texCoord.v = 0.0f;
-    if (layout_.texCoordLayerCount != 0) {
-        const float* value = mesh_->GetTexCoord(corner->texCoord.index, 0);
+    if (texCoords_) {
+        const float* value = &texCoords_[2 * std::size_t(corner->texCoord.index)];
         corner->texCoord.u = value[0];
         corner->texCoord.v = value[1];
     }
@@ -46,17 +49,18 @@ void CornerSource::ReadValues(AuthorCorner* corner) const {
 
 void CornerSource::LoadFace(uint32_t face) const {
     AuthorFace record;
-    if (Succeeded(mesh_->GetFace(face, &record))) PrefetchLine(record.record);
+    if (faces_.Find(face, &record)) PrefetchLine(record.record);
 }
 
 void CornerSource::LoadValues(const AuthorCorner& corner) const {
-    if (layout_.normalCount != 0) PrefetchLine(mesh_->GetNormal(corner.normalIndex));
-    if (layout_.texCoordLayerCount != 0) PrefetchLine(mesh_->GetTexCoord(corner.texCoord.index, 0));
+    if (normals_) PrefetchLine(&normals_[corner.normalIndex]);
+    if (texCoords_) PrefetchLine(&texCoords_[2 * std::size_t(corner.texCoord.index)]);
 }
 
 CornerWalk::CornerWalk(const CornerSource& source, AuthorMeshGroupInterface* meshes,
                        AuthorUpdateRecordGroupInterface* updates, uint32_t records, Direction direction, bool ahead)
-    : source_(source), meshes_(meshes), updates_(updates), records_(records), direction_(direction) {
+    : source_(source), mesh_(meshes, 0), updates_(updates), records_(records), direction_(direction) {
+    updates_->SetResolution(meshes, direction == Direction::kDownward ? records : 0);
     if (ahead) batches_.StartThread();
 }
 
@@ -89,9 +93,9 @@ bool CornerWalk::Fill(Batch& batch) {
             return false;
         }
         LoadAhead();
-        if (!downward) updates_->SetResolution(meshes_, r + 1);
+        if (!downward) record.Apply(mesh_.Get(), true, faces_);
         const uint32_t faces = source_.FaceCount();
-        if (downward) updates_->SetResolution(meshes_, r);
+        if (downward) record.Apply(mesh_.Get(), false, faces_);
         const uint32_t firstRead = readCount;
         for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
             const FaceUpdate& update = record.faceUpdates[u];

@@ -31,12 +31,14 @@ struct AuthorCorner {
     CornerTexCoord texCoord;
 };
 
-// Reads corners of an author mesh, each index checked against the mesh's full layout.
+// Reads corners of an author mesh, each index checked against the mesh's full layout. Made while
+// the mesh has faces in use (at full resolution, say): it finds the face records then.
 class CornerSource {
 public:
     CornerSource(AuthorMeshInterface* mesh, const AuthorMeshLayout& layout, uint32_t materials);
 
-    // ResultMaterialOutOfRange or ResultOutOfRange for an index beyond the layout.
+    // A corner of one of the faces in use. ResultMaterialOutOfRange or ResultOutOfRange for an
+    // index beyond the layout.
     ResultCode Read(uint32_t face, uint32_t corner, AuthorCorner* out) const;
     // A read in two halves: the indices the corner names, which change with the resolution, and
     // the values they name (the normal and the texture coordinate), which do not.
@@ -52,6 +54,9 @@ private:
     AuthorMeshInterface* mesh_;
     const AuthorMeshLayout& layout_;
     uint32_t materials_;
+    AuthorFaceTable faces_;
+    const Vector3* normals_ = nullptr;
+    const float* texCoords_ = nullptr;  // of the first layer
 };
 
 // The update names a corner of one of the first `faces` faces.
@@ -80,8 +85,8 @@ public:
         uint32_t readCount;
     };
 
-    // A downward walk begins with the mesh at resolution `records`. Until the walk ends only the
-    // walk changes the mesh's resolution or reads it. `ahead`: the walk goes ahead on a thread of
+    // The walk takes the mesh to where it begins: resolution `records` downward, 0 upward. Until
+    // the walk ends only the walk changes the mesh's resolution or reads it. `ahead`: the walk goes ahead on a thread of
     // its own (where one can be started); otherwise each batch of records is read when asked for.
     CornerWalk(const CornerSource& source, AuthorMeshGroupInterface* meshes, AuthorUpdateRecordGroupInterface* updates,
                uint32_t records, Direction direction, bool ahead);
@@ -139,7 +144,8 @@ private:
     void LoadAhead() const;
 
     const CornerSource& source_;
-    AuthorMeshGroupInterface* meshes_;
+    HeldAuthorMesh mesh_;
+    AuthorFaceTable faces_;  // of the mesh, for the records applied
     AuthorUpdateRecordGroupInterface* updates_;
     const uint32_t records_;
     const Direction direction_;

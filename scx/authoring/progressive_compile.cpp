@@ -363,11 +363,9 @@ ResultCode ProgressiveCompile::Run(MeshFactory* factory, SCXMeshGroup* group, Re
     set->maxResolution = set->finalResolution = positions_;
     if (positions_ != updates_->GetUpdateCount() || materials_ == 0) return ResultNotDefined;
     ResultCode result = Prepare(factory);
+    SetResolution(positions_);
     const CornerSource source(mesh_, layout_, materials_);
-    if (Succeeded(result)) {
-        SetResolution(positions_);
-        result = RecordsFitTheMesh() ? FirstPass(source) : ResultOutOfRange;
-    }
+    if (Succeeded(result)) result = RecordsFitTheMesh() ? FirstPass(source) : ResultOutOfRange;
     if (Succeeded(result)) result = CountSteps(source);
     if (Succeeded(result)) result = SizeOutputs();
     if (Succeeded(result)) result = NumberSteps(source);

@@ -107,6 +107,7 @@ TEST_F(CornerWalkTest, WalkingAheadGivesTheStepsOfAWalkReadWhenAskedFor) {
         EXPECT_GT(reads, 3u * records_);  // more than one batch holds
 
         // Spot checks against the mesh itself, set to a step's resolution.
+        updates_->SetResolution(meshes_, records_);
         const CornerSource source(mesh_, layout_, 2);
         for (const uint32_t i : {0u, records_ / 3, records_ - 1}) {
             const uint32_t r = downward ? records_ - 1 - i : i;
