@@ -101,7 +101,8 @@ bool CornerWalk::Fill(Batch& batch) {
             const FaceUpdate& update = record.faceUpdates[u];
             if (!NamesVisibleCorner(update, faces)) continue;
             Read& read = batch.reads[readCount++];
-            read.update = &update;
+            read.face = uint32_t(update.face);
+            read.faceCorner = update.corner;
             read.result = source_.ReadIndices(uint32_t(update.face), update.corner, &read.corner);
         }
         batch.steps[batch.stepCount++] = {faces, firstRead, readCount - firstRead};

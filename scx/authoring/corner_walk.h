@@ -72,8 +72,11 @@ public:
         // Records from 0 up, each corner read with the record applied.
         kUpward,
     };
+    // A corner one of the record's updates names: the face and its corner as the update gives them,
+    // and what the corner names.
     struct Read {
-        const FaceUpdate* update;  // the record's update naming the corner
+        uint32_t face;
+        uint32_t faceCorner;
         AuthorCorner corner;
         ResultCode result;
     };

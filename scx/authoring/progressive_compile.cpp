@@ -156,10 +156,10 @@ ResultCode ProgressiveCompile::CountSteps(const CornerSource& source) {
         LoadAhead(walk, step, Pass::kCounting);
         std::memset(changed_.Data(), 0, materials_);
         for (const CornerWalk::Read* read = step.reads; read < step.reads + step.readCount; ++read) {
-            const uint32_t face = uint32_t(read->update->face);
+            const uint32_t face = read->face;
             ++faceUpdateCounts_[faceMesh_[face]];
             changed_[faceMesh_[face]] = 1;
-            if (const ResultCode result = CandidateBelow(*read, &cornerCandidate_[3 * face + read->update->corner]);
+            if (const ResultCode result = CandidateBelow(*read, &cornerCandidate_[3 * face + read->faceCorner]);
                 Failed(result))
                 return result;
         }
@@ -209,14 +209,15 @@ ResultCode ProgressiveCompile::Number(uint32_t candidate, ResolutionUpdate* step
 void ProgressiveCompile::LoadAhead(const CornerWalk& walk, const CornerWalk::Step& step, Pass pass) const {
     const bool counting = pass == Pass::kCounting;
     CornerWalk::Step ahead;
+    if (walk.Peek(8, &ahead)) PrefetchLines(ahead.reads, sizeof(CornerWalk::Read) * ahead.readCount);
     if (walk.Peek(4, &ahead)) {
         for (const CornerWalk::Read* read = ahead.reads; read < ahead.reads + ahead.readCount; ++read) {
             if (Failed(read->result)) continue;
-            const uint32_t face = uint32_t(read->update->face);
+            const uint32_t face = read->face;
             PrefetchLine(&firstCandidate_[read->corner.position]);
             if (counting) {
                 PrefetchLine(&faceMesh_[face]);
-                PrefetchLine(&cornerCandidate_[3 * face + read->update->corner]);
+                PrefetchLine(&cornerCandidate_[3 * face + read->faceCorner]);
             } else {
                 PrefetchLine(&renderFace_[face]);
             }
@@ -231,7 +232,7 @@ void ProgressiveCompile::LoadAhead(const CornerWalk& walk, const CornerWalk::Ste
         loadCandidate(firstCandidate_[read->corner.position]);
         if (counting) continue;
         SCXMesh* render = group_->GetMesh(read->corner.mesh);
-        const uint32_t face = renderFace_[uint32_t(read->update->face)];
+        const uint32_t face = renderFace_[read->face];
         if (face >= render->GetMaxFaceCount()) continue;
         MeshAttributeIterator faces;
         render->GetFaceIterator(&faces);
@@ -261,8 +262,7 @@ ResultCode ProgressiveCompile::AddFace(uint32_t face) {
 
 ResultCode ProgressiveCompile::AddFaceUpdate(const CornerWalk::Read& corner) {
     if (Failed(corner.result)) return corner.result;
-    const FaceUpdate& update = *corner.update;
-    const uint32_t face = uint32_t(update.face);
+    const uint32_t face = corner.face;
     const AuthorCorner& read = corner.corner;
     changed_[read.mesh] = 1;
     MeshUpdateList* list = set_->updateLists[read.mesh];
@@ -274,9 +274,9 @@ ResultCode ProgressiveCompile::AddFaceUpdate(const CornerWalk::Read& corner) {
     if (best.candidate == kNone) return ResultNotDefined;
     MeshAttributeIterator faces;
     render->GetFaceIterator(&faces);
-    uint32_t& vertex = faces.At<MeshFace>(renderFace_[face])->vertex[update.corner];
+    uint32_t& vertex = faces.At<MeshFace>(renderFace_[face])->vertex[corner.faceCorner];
     FaceUpdateRecord& record = list->faceUpdates[list->faceUpdateCount];
-    record = {renderFace_[face], update.corner, 0, vertex};
+    record = {renderFace_[face], corner.faceCorner, 0, vertex};
     if (const ResultCode result = Number(best.candidate, step, &record.indexUp); Failed(result)) return result;
     vertex = record.indexUp;
     if (record.indexUp == record.indexDown) return ResultOk;  // nothing changes: dropped again

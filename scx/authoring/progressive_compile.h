@@ -58,7 +58,8 @@ private:
     ResultCode CountSteps(const CornerSource& source);
     ResultCode SizeOutputs();
     ResultCode NumberSteps(const CornerSource& source);
-    // Loads ahead what the pass's next steps will look at, scattered over the compile's arrays: four
+    // Loads ahead what the pass's next steps will look at: eight steps ahead the reads, which the
+    // walk's thread wrote, and, scattered over the compile's arrays, four
     // steps ahead (a step reads few corners and takes little time) the first candidates of their
     // reads' positions and, counting, their corners' entries and faces' meshes or, numbering, their
     // faces' render faces; one step ahead those candidates and, numbering, the render faces the

@@ -1,5 +1,7 @@
 #pragma once
-// A hint to bring a cache line in ahead of its use.
+// Hints to bring cache lines in ahead of their use.
+
+#include <cstddef>
 
 namespace scx {
 
@@ -9,6 +11,14 @@ namespace scx {
 [[gnu::always_inline]] inline void PrefetchLine(const void* address) {
     __builtin_prefetch(address);
     asm volatile("");
+}
+
+// Every line of a run of bytes.
+[[gnu::always_inline]] inline void PrefetchLines(const void* first, std::size_t bytes) {
+    constexpr std::size_t kLine = 64;
+    const char* const begin = static_cast<const char*>(first);
+    for (std::size_t offset = 0; offset < bytes; offset += kLine) PrefetchLine(begin + offset);
+    if (bytes) PrefetchLine(begin + bytes - 1);
 }
 
 }  // namespace scx

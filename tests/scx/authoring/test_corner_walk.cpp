@@ -16,7 +16,8 @@ using namespace scx;
 using namespace authoring_test;
 
 bool SameRead(const CornerWalk::Read& a, const CornerWalk::Read& b) {
-    return a.result == b.result && (Failed(a.result) || std::memcmp(&a.corner, &b.corner, sizeof(AuthorCorner)) == 0);
+    return a.face == b.face && a.faceCorner == b.faceCorner && a.result == b.result &&
+           (Failed(a.result) || std::memcmp(&a.corner, &b.corner, sizeof(AuthorCorner)) == 0);
 }
 
 // A contracted textured torus of two materials as an author mesh and its records.
@@ -73,7 +74,7 @@ protected:
             EXPECT_EQ(step.faces, steps[i].faces) << i;
             EXPECT_EQ(step.reads.size(), steps[i].reads.size()) << i;
             for (uint32_t k = 0; k < std::min(step.reads.size(), steps[i].reads.size()); ++k)
-                EXPECT_TRUE(SameRead(step.reads[k], steps[i].reads[k]) && step.reads[k].update == steps[i].reads[k].update) << i;
+                EXPECT_TRUE(SameRead(step.reads[k], steps[i].reads[k])) << i;
         }
         return steps;
     }
@@ -120,8 +121,7 @@ TEST_F(CornerWalkTest, WalkingAheadGivesTheStepsOfAWalkReadWhenAskedFor) {
                 const FaceUpdate& update = record.faceUpdates[u];
                 if (!NamesVisibleCorner(update, asked[i].faces)) continue;
                 ASSERT_LT(k, asked[i].reads.size()) << i;
-                EXPECT_EQ(asked[i].reads[k].update, &update) << i << " " << u;
-                CornerWalk::Read direct{};
+                CornerWalk::Read direct{uint32_t(update.face), update.corner, {}, ResultOk};
                 direct.result = source.Read(uint32_t(update.face), update.corner, &direct.corner);
                 EXPECT_TRUE(SameRead(asked[i].reads[k++], direct)) << i << " " << u;
             }
