@@ -1,8 +1,8 @@
 // Complete contraction of a 100,000-triangle mesh by the multiresolution author, beside
-// meshoptimizer's simplifier taking the same mesh to 1% of its triangles, and the progressive
-// compile of the contracted mesh into render meshes and their steps. The CPU columns count the
-// helper threads too (the normal regrouping's, the corner reading's), the time columns the time
-// waited.
+// meshoptimizer's simplifier taking the same mesh to 1% of its triangles, the progressive compile
+// of the contracted mesh into render meshes and their steps, and the recording of those steps'
+// ring changes for the neighbour data. The CPU columns count the helper threads too (the normal
+// regrouping's, the corner reading's), the time columns the time waited.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,8 @@
 #include "scx/authoring/imesh.h"
 #include "scx/authoring/mesh_compiler.h"
 #include "scx/authoring/prm_author.h"
+#include "scx/scene/adjacency_resolution_controller.h"
+#include "scx/scene/face_adjacency.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 
@@ -112,43 +114,94 @@ void BM_PRMCompleteContraction(benchmark::State& state) {
 }
 BENCHMARK(BM_PRMCompleteContraction)->Unit(benchmark::kMillisecond)->MinTime(5.0)->MeasureProcessCPUTime();
 
+// The torus contracted, as the geometry compiler hands it to the mesh compiler.
+class ContractedTorus {
+public:
+    ContractedTorus() {
+        hvx::StoreHostTables(halvex::Host::Instance().Block7950());
+        mesh_ = TorusIMESH();
+        CreatePRMAuthor(&PRMAuthorInterface::kIid, reinterpret_cast<void**>(&author_));
+        ready_ = author_->Generate(mesh_, nullptr, &result_) == ResultOk &&
+                 IMESHToAuthorMesh(result_->mesh, &contracted_, false) == ResultOk &&
+                 PRMUpdatesToAuthorRecords(result_->updateSet, &records_) == ResultOk &&
+                 CreateComponent(clsid::CSCXMeshCompiler, &compiler_) == ResultOk;
+    }
+    ~ContractedTorus() {
+        ReleaseAndClear(compiler_);
+        ReleaseAndClear(records_);
+        ReleaseAndClear(contracted_);
+        if (result_) author_->FreeResult(result_);
+        author_->Release();
+        IMESH::Free(mesh_, nullptr, 0, false);
+    }
+    ContractedTorus(const ContractedTorus&) = delete;
+    ContractedTorus& operator=(const ContractedTorus&) = delete;
+
+    bool Ready() const { return ready_; }
+    uint32_t Triangles() const { return mesh_->faceCount; }
+    // Its render meshes, their steps and the map from its vertices to theirs.
+    bool Compile(SCXMeshGroup** group, RenderUpdateSet* set, VertexIndexMap** map) {
+        return compiler_->CompileProgressive(135.0f, 0, contracted_, records_, &factory_, group, set, map) == ResultOk;
+    }
+
+private:
+    IMESH* mesh_ = nullptr;
+    PRMAuthorInterface* author_ = nullptr;
+    PRMResult* result_ = nullptr;
+    AuthorMeshGroupInterface* contracted_ = nullptr;
+    AuthorUpdateRecordGroupInterface* records_ = nullptr;
+    MeshCompilerInterface* compiler_ = nullptr;
+    MeshFactory factory_;
+    bool ready_ = false;
+};
+
 void BM_ProgressiveCompile(benchmark::State& state) {
     KeepHeap();
-    hvx::StoreHostTables(halvex::Host::Instance().Block7950());
-    IMESH* mesh = TorusIMESH();
-    PRMAuthorInterface* author = nullptr;
-    CreatePRMAuthor(&PRMAuthorInterface::kIid, reinterpret_cast<void**>(&author));
-    PRMResult* result = nullptr;
-    AuthorMeshGroupInterface* contracted = nullptr;
-    AuthorUpdateRecordGroupInterface* records = nullptr;
-    MeshCompilerInterface* compiler = nullptr;
-    if (author->Generate(mesh, nullptr, &result) != ResultOk ||
-        IMESHToAuthorMesh(result->mesh, &contracted, false) != ResultOk ||
-        PRMUpdatesToAuthorRecords(result->updateSet, &records) != ResultOk ||
-        CreateComponent(clsid::CSCXMeshCompiler, &compiler) != ResultOk)
-        state.SkipWithError("no contracted mesh to compile");
-    MeshFactory factory;
+    ContractedTorus torus;
+    if (!torus.Ready()) state.SkipWithError("no contracted mesh to compile");
     for (auto _ : state) {
         SCXMeshGroup* group = nullptr;
         RenderUpdateSet set;
         VertexIndexMap* map = nullptr;
-        if (compiler->CompileProgressive(135.0f, 0, contracted, records, &factory, &group, &set, &map) != ResultOk)
-            state.SkipWithError("the compile failed");
+        if (!torus.Compile(&group, &set, &map)) state.SkipWithError("the compile failed");
         state.PauseTiming();
         delete group;
         DeleteVertexIndexMap(map);
         set.Free();
         state.ResumeTiming();
     }
-    state.counters["triangles"] = double(mesh->faceCount);
-    ReleaseAndClear(compiler);
-    ReleaseAndClear(records);
-    ReleaseAndClear(contracted);
-    author->FreeResult(result);
-    author->Release();
-    IMESH::Free(mesh, nullptr, 0, false);
+    state.counters["triangles"] = double(torus.Triangles());
 }
 BENCHMARK(BM_ProgressiveCompile)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime();
+
+// The walk through every step of the compiled meshes that records the ring changes of each.
+void BM_RecordRingChanges(benchmark::State& state) {
+    KeepHeap();
+    ContractedTorus torus;
+    SCXMeshGroup* group = nullptr;
+    RenderUpdateSet set;
+    VertexIndexMap* map = nullptr;
+    auto* adjacency = new FaceAdjacency();
+    ResolutionController* steps = ResolutionController::Create();
+    bool ready = torus.Ready() && torus.Compile(&group, &set, &map) && Succeeded(adjacency->Allocate(group)) &&
+                 Succeeded(FaceAdjacency::Build(adjacency, group, map));
+    if (ready) group->SetAdjacency(adjacency);
+    else delete adjacency;
+    if (!ready || Failed(steps->Initialize(group, &set))) state.SkipWithError("no compiled meshes");
+    for (auto _ : state) {
+        AdjacencyResolutionController* rings = AdjacencyResolutionController::Create();
+        if (Failed(rings->Initialize(group, steps, adjacency, &set, map))) state.SkipWithError("the walk failed");
+        state.PauseTiming();
+        AdjacencyResolutionController::Destroy(rings);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = double(torus.Triangles());
+    ResolutionController::Destroy(steps);
+    DeleteVertexIndexMap(map);
+    set.Free();
+    delete group;
+}
+BENCHMARK(BM_RecordRingChanges)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_MeshoptimizerSimplifyToOnePercent(benchmark::State& state) {
     KeepHeap();

@@ -7,6 +7,14 @@
 namespace scx {
 
 ResultCode AdjacencyRecorder::Run(const VertexIndexMap& map) {
+    if (!faces_.Allocate(group_.count)) return ResultOutOfMemory;
+    for (uint32_t j = 0; j < group_.count; ++j) {
+        SCXMesh* mesh = group_.GetMesh(j);
+        MeshAttributeIterator faces;
+        faces_[j] = mesh && Succeeded(mesh->GetFaceIterator(&faces)) && faces.next
+                        ? MeshFaces{faces.At<MeshFace>(0), mesh->GetMaxFaceCount()}
+                        : MeshFaces{nullptr, 0};
+    }
     if (const ResultCode result = ids_.BuildFromVertexMap(group_, map); Failed(result)) return result;
     if (const ResultCode result = EnterEdges(); Failed(result)) return result;
     HostArray<AdjacencyRecord> full;
@@ -201,8 +209,6 @@ void AdjacencyRecorder::LoadAhead(uint32_t mesh) const {
 
 void AdjacencyRecorder::LoadStepAhead(uint32_t mesh, LoadStage stage, const UndoneUpdates& updates, uint32_t firstRemoved,
                                       uint32_t endRemoved) const {
-    SCXMesh* target = group_.GetMesh(mesh);
-    if (!target) return;
     if (stage == kLoadOwnerSlots) {
         uint32_t e, d, id[3];
         for (const FaceUpdateRecord* update = updates.first; update < updates.first + updates.count; ++update) {
@@ -219,12 +225,9 @@ void AdjacencyRecorder::LoadStepAhead(uint32_t mesh, LoadStage stage, const Undo
                 for (uint32_t q = 0; q < 3; ++q) owners_.Prefetch(id[NextCorner(q)], id[PreviousCorner(q)]);
         return;
     }
-    MeshAttributeIterator faces;
-    target->GetFaceIterator(&faces);
-    const uint32_t faceCount = target->GetMaxFaceCount();
     const auto loadFace = [&](uint32_t face) {
-        if (face >= faceCount) return;
-        const MeshFace* corners = faces.At<MeshFace>(face);
+        const MeshFace* corners = FaceAt(mesh, face);
+        if (!corners) return;
         if (stage == kLoadFaces) {
             PrefetchLine(corners);
             rings_.Prefetch(mesh, face);
@@ -245,8 +248,9 @@ void AdjacencyRecorder::LoadStepAhead(uint32_t mesh, LoadStage stage, const Undo
 
 void AdjacencyRecorder::MarkDuplicates(uint32_t mesh, uint32_t face) {
     ShortRing others[3];
+    bool cameBack = false;
     for (uint32_t q = 0; q < 3; ++q)
-        if (!OtherFaces({mesh, face, q}, &others[q])) return MarkDuplicatesByFlags(mesh, face);
+        if (!ListRing({mesh, face, q}, Listed::kOtherFaces, &others[q], &cameBack)) return MarkDuplicatesByFlags(mesh, face);
     for (uint32_t q = 0; q < 3; ++q) {
         const ShortRing& edge = others[q];
         const ShortRing& nextEdge = others[NextCorner(q)];
@@ -258,13 +262,13 @@ void AdjacencyRecorder::MarkDuplicates(uint32_t mesh, uint32_t face) {
     }
 }
 
-bool AdjacencyRecorder::OtherFaces(const RingPosition& edge, ShortRing* others) const {
-    others->count = 0;
+bool AdjacencyRecorder::ListRing(const RingPosition& start, Listed listed, ShortRing* ring, bool* cameBack) const {
+    ring->count = 0;
     bool fits = true;
-    rings_.WalkRing(edge, [&](const RingPosition& at) {
-        if (at.SameFace(edge)) return true;
-        if (others->count == kShortRing) return fits = false;
-        others->at[others->count++] = at;
+    *cameBack = rings_.WalkRing(start, [&](const RingPosition& at) {
+        if (listed == Listed::kOtherFaces && at.SameFace(start)) return true;
+        if (ring->count == kShortRing) return fits = false;
+        ring->at[ring->count++] = at;
         return true;
     });
     return fits;
@@ -309,6 +313,19 @@ int AdjacencyRecorder::ChooseCorner(uint32_t mesh, uint32_t face) const {
 
 // Rings that do not come back to their start count as sharing a face, so nothing is recorded.
 bool AdjacencyRecorder::RingsShareFace(const RingPosition& a, const RingPosition& b) {
+    ShortRing ringA;
+    bool cameBack = false;
+    if (!ListRing(a, Listed::kWholeRing, &ringA, &cameBack)) return RingsShareFaceByFlags(a, b);
+    if (!cameBack) return true;
+    bool shared = false;
+    cameBack = rings_.WalkRing(b, [&](const RingPosition& at) {
+        shared = std::any_of(ringA.at, ringA.at + ringA.count, [&](const RingPosition& x) { return x.SameFace(at); });
+        return !shared;
+    });
+    return shared || !cameBack;
+}
+
+bool AdjacencyRecorder::RingsShareFaceByFlags(const RingPosition& a, const RingPosition& b) {
     const auto mark = [&](bool on) {
         return rings_.WalkRing(a, [&](const RingPosition& at) {
             SetFaceFlag(at, face_flag::kVisited, on);
@@ -344,13 +361,9 @@ bool AdjacencyRecorder::RemovedNow(const RingPosition& position) const {
 }
 
 bool AdjacencyRecorder::CornerIds(uint32_t mesh, uint32_t face, uint32_t ids[3]) const {
-    SCXMesh* target = group_.GetMesh(mesh);
-    if (!target || face >= target->GetMaxFaceCount()) return false;
-    MeshAttributeIterator faces;
-    target->GetFaceIterator(&faces);
-    const MeshFace& corners = *faces.At<MeshFace>(face);
-    return ids_.Find(mesh, corners.vertex[0], &ids[0]) && ids_.Find(mesh, corners.vertex[1], &ids[1]) &&
-           ids_.Find(mesh, corners.vertex[2], &ids[2]);
+    const MeshFace* corners = FaceAt(mesh, face);
+    return corners && ids_.Find(mesh, corners->vertex[0], &ids[0]) && ids_.Find(mesh, corners->vertex[1], &ids[1]) &&
+           ids_.Find(mesh, corners->vertex[2], &ids[2]);
 }
 
 AdjacencyRecorder::UndoneUpdates AdjacencyRecorder::Undone(uint32_t mesh) const {

@@ -58,14 +58,18 @@ private:
         uint32_t count;
         RingPosition at[kShortRing];
     };
-    // The positions of the edge's ring on other faces than its own; false when they do not fit.
-    bool OtherFaces(const RingPosition& edge, ShortRing* others) const;
+    // The positions of the ring of `start` from `start` on, or only those on other faces than its
+    // own; false when they do not fit. `cameBack`: the walk came back to its start.
+    enum class Listed { kWholeRing, kOtherFaces };
+    bool ListRing(const RingPosition& start, Listed listed, ShortRing* ring, bool* cameBack) const;
     // MarkDuplicates through the face flags: each pair of edges' rings walked to set, test and clear.
     void MarkDuplicatesByFlags(uint32_t mesh, uint32_t face);
     // The corner whose ring first reaches, past duplicates, another face removed now; else the
     // first whose ring holds no other face but duplicates; else -1.
     int ChooseCorner(uint32_t mesh, uint32_t face) const;
+    // Whether a face lies on both rings, ring A held as a short list where it fits one.
     bool RingsShareFace(const RingPosition& a, const RingPosition& b);
+    bool RingsShareFaceByFlags(const RingPosition& a, const RingPosition& b);
     void SetFaceFlag(const RingPosition& position, uint8_t flag, bool on);
     bool HasFaceFlag(const RingPosition& position, uint8_t flag) const;
 
@@ -98,8 +102,18 @@ private:
     FaceAdjacency& rings_;
     SCXMeshGroup& group_;
     ResolutionController& controller_;
+    // A mesh's faces as allocated; the walk moves what they hold, never where they lie.
+    struct MeshFaces {
+        const MeshFace* faces;
+        uint32_t count;
+    };
+    const MeshFace* FaceAt(uint32_t mesh, uint32_t face) const {
+        return face < faces_[mesh].count ? &faces_[mesh].faces[face] : nullptr;
+    }
+
     VertexIdTable ids_;
     EdgeOwnerTable owners_;
+    HostArray<MeshFaces> faces_;   // per mesh
     HostArray<uint8_t> stepping_;  // per mesh: a step is undone at the resolution being recorded
 };
 
