@@ -132,8 +132,6 @@ public:
         *out = {words_ + std::size_t(face) * wordsPerFace_, layout_, meshLayout_};
         return true;
     }
-    // The record of one of the faces allocated, for cache hints.
-    const uint32_t* Record(uint32_t face) const { return words_ + std::size_t(face) * wordsPerFace_; }
 
 private:
     uint32_t* words_ = nullptr;

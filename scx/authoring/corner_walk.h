@@ -89,8 +89,9 @@ public:
     };
 
     // The walk takes the mesh to where it begins: resolution `records` downward, 0 upward. Until
-    // the walk ends only the walk changes the mesh's resolution or reads it. `ahead`: the walk goes ahead on a thread of
-    // its own (where one can be started); otherwise each batch of records is read when asked for.
+    // the walk ends only the walk changes the mesh's resolution or reads it. `ahead`: the walk goes
+    // ahead on a thread of its own (where one can be started); otherwise each batch of records is
+    // read when asked for.
     CornerWalk(const CornerSource& source, AuthorMeshGroupInterface* meshes, AuthorUpdateRecordGroupInterface* updates,
                uint32_t records, Direction direction, bool ahead);
     ~CornerWalk();

@@ -59,11 +59,11 @@ private:
     ResultCode SizeOutputs();
     ResultCode NumberSteps(const CornerSource& source);
     // Loads ahead what the pass's next steps will look at: eight steps ahead the reads, which the
-    // walk's thread wrote, and, scattered over the compile's arrays, four
-    // steps ahead (a step reads few corners and takes little time) the first candidates of their
-    // reads' positions and, counting, their corners' entries and faces' meshes or, numbering, their
-    // faces' render faces; one step ahead those candidates and, numbering, the render faces the
-    // reads change and the candidates of the faces the step adds. `step` is the step Next gave last.
+    // walk's thread wrote, and, scattered over the compile's arrays, four steps ahead (a step reads
+    // few corners and takes little time) the first candidates of their reads' positions and,
+    // counting, their corners' entries and faces' meshes or, numbering, their faces' render faces;
+    // one step ahead those candidates and, numbering, the render faces the reads change and the
+    // candidates of the faces the step adds. `step` is the step Next gave last.
     enum class Pass { kCounting, kNumbering };
     void LoadAhead(const CornerWalk& walk, const CornerWalk::Step& step, Pass pass) const;
     ResultCode AddFace(uint32_t face);

@@ -250,7 +250,8 @@ void AdjacencyRecorder::MarkDuplicates(uint32_t mesh, uint32_t face) {
     ShortRing others[3];
     bool cameBack = false;
     for (uint32_t q = 0; q < 3; ++q)
-        if (!ListRing({mesh, face, q}, Listed::kOtherFaces, &others[q], &cameBack)) return MarkDuplicatesByFlags(mesh, face);
+        if (!ListRing({mesh, face, q}, Listed::kOtherFaces, &others[q], &cameBack))
+            return MarkDuplicatesByFlags(mesh, face);
     for (uint32_t q = 0; q < 3; ++q) {
         const ShortRing& edge = others[q];
         const ShortRing& nextEdge = others[NextCorner(q)];
