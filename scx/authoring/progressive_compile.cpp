@@ -172,6 +172,7 @@ ResultCode ProgressiveCompile::CountSteps(const CornerSource& source) {
 ResultCode ProgressiveCompile::SizeOutputs() {
     SCXMeshGroup* group = group_;
     RenderUpdateSet* set = set_;
+    if (!renders_.Allocate(materials_)) return ResultOutOfMemory;
     for (uint32_t mesh = 0; mesh < materials_; ++mesh) {
         MeshUpdateList* list = set->updateLists[mesh];
         if (Failed(list->AllocateForFill(stepCounts_[mesh], faceUpdateCounts_[mesh])) ||
@@ -186,6 +187,13 @@ ResultCode ProgressiveCompile::SizeOutputs() {
         render->SetFaceCount(0);
         render->SetVertexCount(0);
         group->values[mesh] = mesh;
+        RenderArrays& arrays = renders_[mesh];
+        MeshAttributeIterator faces;
+        render->GetFaceIterator(&faces);
+        render->GetVertexDescriptor(&arrays.vertices);
+        arrays.faces = faces.At<MeshFace>(0);
+        arrays.maxFaces = faces.next ? render->GetMaxFaceCount() : 0;
+        arrays.maxVertices = render->GetMaxVertexCount();
     }
     return ResultOk;
 }
@@ -198,7 +206,7 @@ ResolutionUpdate* ProgressiveCompile::CurrentStep(uint32_t mesh) const {
 ResultCode ProgressiveCompile::Number(uint32_t candidate, ResolutionUpdate* step, uint32_t* number) {
     Candidate& known = candidates_[candidate];
     if (known.number == kNone) {
-        if (vertexCounts_[known.mesh] >= group_->GetMesh(known.mesh)->GetMaxVertexCount()) return ResultOutOfRange;
+        if (vertexCounts_[known.mesh] >= renders_[known.mesh].maxVertices) return ResultOutOfRange;
         known.number = vertexCounts_[known.mesh]++;
         ++step->verticesAdded;
     }
@@ -231,12 +239,9 @@ void ProgressiveCompile::LoadAhead(const CornerWalk& walk, const CornerWalk::Ste
         if (Failed(read->result)) continue;
         loadCandidate(firstCandidate_[read->corner.position]);
         if (counting) continue;
-        SCXMesh* render = group_->GetMesh(read->corner.mesh);
+        const RenderArrays& render = renders_[read->corner.mesh];
         const uint32_t face = renderFace_[read->face];
-        if (face >= render->GetMaxFaceCount()) continue;
-        MeshAttributeIterator faces;
-        render->GetFaceIterator(&faces);
-        PrefetchLine(faces.At<MeshFace>(face));
+        if (face < render.maxFaces) PrefetchLine(&render.faces[face]);
     }
     if (counting) return;
     for (uint32_t face = step.faces; face < ahead.faces && face < layout_.faceCount; ++face)
@@ -247,12 +252,10 @@ ResultCode ProgressiveCompile::AddFace(uint32_t face) {
     const uint32_t mesh = faceMesh_[face];
     changed_[mesh] = 1;
     ResolutionUpdate* step = CurrentStep(mesh);
-    SCXMesh* render = group_->GetMesh(mesh);
-    if (!step || faceCounts_[mesh] >= render->GetMaxFaceCount()) return ResultOutOfRange;
+    const RenderArrays& render = renders_[mesh];
+    if (!step || faceCounts_[mesh] >= render.maxFaces) return ResultOutOfRange;
     ++step->facesAdded;
-    MeshAttributeIterator faces;
-    render->GetFaceIterator(&faces);
-    MeshFace* target = faces.At<MeshFace>(faceCounts_[mesh]++);
+    MeshFace* target = &render.faces[faceCounts_[mesh]++];
     for (uint32_t corner = 0; corner < 3; ++corner)
         if (const ResultCode result = Number(cornerCandidate_[3 * face + corner], step, &target->vertex[corner]);
             Failed(result))
@@ -267,14 +270,12 @@ ResultCode ProgressiveCompile::AddFaceUpdate(const CornerWalk::Read& corner) {
     changed_[read.mesh] = 1;
     MeshUpdateList* list = set_->updateLists[read.mesh];
     ResolutionUpdate* step = CurrentStep(read.mesh);
-    SCXMesh* render = group_->GetMesh(read.mesh);
-    if (!step || list->faceUpdateCount >= faceUpdateCounts_[read.mesh] || renderFace_[face] >= render->GetMaxFaceCount())
+    const RenderArrays& render = renders_[read.mesh];
+    if (!step || list->faceUpdateCount >= faceUpdateCounts_[read.mesh] || renderFace_[face] >= render.maxFaces)
         return ResultOutOfRange;
     const Search best = BestMatch(read);
     if (best.candidate == kNone) return ResultNotDefined;
-    MeshAttributeIterator faces;
-    render->GetFaceIterator(&faces);
-    uint32_t& vertex = faces.At<MeshFace>(renderFace_[face])->vertex[corner.faceCorner];
+    uint32_t& vertex = render.faces[renderFace_[face]].vertex[corner.faceCorner];
     FaceUpdateRecord& record = list->faceUpdates[list->faceUpdateCount];
     record = {renderFace_[face], corner.faceCorner, 0, vertex};
     if (const ResultCode result = Number(best.candidate, step, &record.indexUp); Failed(result)) return result;
@@ -320,9 +321,7 @@ void ProgressiveCompile::WriteVertices() const {
         for (uint32_t c = firstCandidate_[position]; c != kNone; c = candidates_[c].next) {
             const Candidate& known = candidates_[c];
             if (known.number == kNone) continue;
-            SCXMesh* render = group_->GetMesh(known.mesh);
-            VertexDescriptor vertices;
-            render->GetVertexDescriptor(&vertices);
+            const VertexDescriptor& vertices = renders_[known.mesh].vertices;
             uint8_t* vertex = vertices.vertexData + std::size_t(known.number) * vertices.stride;
             std::memcpy(vertex + vertices.layout.positionOffset, mesh_->GetPosition(position), sizeof(Vector3));
             if (hasNormals_) std::memcpy(vertex + vertices.layout.normalOffset, &known.normal, sizeof(Vector3));

@@ -34,6 +34,13 @@ private:
         uint32_t candidate;
         float dot;
     };
+    // A render mesh's arrays as allocated for the numbering, found once.
+    struct RenderArrays {
+        MeshFace* faces;
+        uint32_t maxFaces;
+        uint32_t maxVertices;
+        VertexDescriptor vertices;
+    };
 
     float Dot(const Vector3& a, const Vector3& b) const;
     // Texture coordinates agree when their values are equal, whichever indices name them.
@@ -86,6 +93,7 @@ private:
     uint32_t positions_ = 0;
     bool hasNormals_ = false;
 
+    HostArray<RenderArrays> renders_;  // per render mesh, from SizeOutputs on
     HostArray<Candidate> candidates_;
     uint32_t candidateCount_ = 0;
     HostArray<uint32_t> firstCandidate_;   // per author position
