@@ -188,12 +188,9 @@ ResultCode ProgressiveCompile::SizeOutputs() {
         render->SetVertexCount(0);
         group->values[mesh] = mesh;
         RenderArrays& arrays = renders_[mesh];
-        MeshAttributeIterator faces;
-        render->GetFaceIterator(&faces);
-        render->GetVertexDescriptor(&arrays.vertices);
-        arrays.faces = faces.At<MeshFace>(0);
-        arrays.maxFaces = faces.next ? render->GetMaxFaceCount() : 0;
+        arrays.faces = FaceArrayOf(render);
         arrays.maxVertices = render->GetMaxVertexCount();
+        render->GetVertexDescriptor(&arrays.vertices);
     }
     return ResultOk;
 }
@@ -239,9 +236,7 @@ void ProgressiveCompile::LoadAhead(const CornerWalk& walk, const CornerWalk::Ste
         if (Failed(read->result)) continue;
         loadCandidate(firstCandidate_[read->corner.position]);
         if (counting) continue;
-        const RenderArrays& render = renders_[read->corner.mesh];
-        const uint32_t face = renderFace_[read->face];
-        if (face < render.maxFaces) PrefetchLine(&render.faces[face]);
+        if (const MeshFace* face = renders_[read->corner.mesh].faces.At(renderFace_[read->face])) PrefetchLine(face);
     }
     if (counting) return;
     for (uint32_t face = step.faces; face < ahead.faces && face < layout_.faceCount; ++face)
@@ -252,10 +247,10 @@ ResultCode ProgressiveCompile::AddFace(uint32_t face) {
     const uint32_t mesh = faceMesh_[face];
     changed_[mesh] = 1;
     ResolutionUpdate* step = CurrentStep(mesh);
-    const RenderArrays& render = renders_[mesh];
-    if (!step || faceCounts_[mesh] >= render.maxFaces) return ResultOutOfRange;
+    MeshFace* target = renders_[mesh].faces.At(faceCounts_[mesh]);
+    if (!step || !target) return ResultOutOfRange;
+    ++faceCounts_[mesh];
     ++step->facesAdded;
-    MeshFace* target = &render.faces[faceCounts_[mesh]++];
     for (uint32_t corner = 0; corner < 3; ++corner)
         if (const ResultCode result = Number(cornerCandidate_[3 * face + corner], step, &target->vertex[corner]);
             Failed(result))
@@ -270,12 +265,11 @@ ResultCode ProgressiveCompile::AddFaceUpdate(const CornerWalk::Read& corner) {
     changed_[read.mesh] = 1;
     MeshUpdateList* list = set_->updateLists[read.mesh];
     ResolutionUpdate* step = CurrentStep(read.mesh);
-    const RenderArrays& render = renders_[read.mesh];
-    if (!step || list->faceUpdateCount >= faceUpdateCounts_[read.mesh] || renderFace_[face] >= render.maxFaces)
-        return ResultOutOfRange;
+    MeshFace* target = renders_[read.mesh].faces.At(renderFace_[face]);
+    if (!step || list->faceUpdateCount >= faceUpdateCounts_[read.mesh] || !target) return ResultOutOfRange;
     const Search best = BestMatch(read);
     if (best.candidate == kNone) return ResultNotDefined;
-    uint32_t& vertex = render.faces[renderFace_[face]].vertex[corner.faceCorner];
+    uint32_t& vertex = target->vertex[corner.faceCorner];
     FaceUpdateRecord& record = list->faceUpdates[list->faceUpdateCount];
     record = {renderFace_[face], corner.faceCorner, 0, vertex};
     if (const ResultCode result = Number(best.candidate, step, &record.indexUp); Failed(result)) return result;

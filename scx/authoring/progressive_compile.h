@@ -36,8 +36,7 @@ private:
     };
     // A render mesh's arrays as allocated for the numbering, found once.
     struct RenderArrays {
-        MeshFace* faces;
-        uint32_t maxFaces;
+        MeshFaceArray faces;
         uint32_t maxVertices;
         VertexDescriptor vertices;
     };

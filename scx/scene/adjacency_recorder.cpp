@@ -8,13 +8,7 @@ namespace scx {
 
 ResultCode AdjacencyRecorder::Run(const VertexIndexMap& map) {
     if (!faces_.Allocate(group_.count)) return ResultOutOfMemory;
-    for (uint32_t j = 0; j < group_.count; ++j) {
-        SCXMesh* mesh = group_.GetMesh(j);
-        MeshAttributeIterator faces;
-        faces_[j] = mesh && Succeeded(mesh->GetFaceIterator(&faces)) && faces.next
-                        ? MeshFaces{faces.At<MeshFace>(0), mesh->GetMaxFaceCount()}
-                        : MeshFaces{nullptr, 0};
-    }
+    for (uint32_t j = 0; j < group_.count; ++j) faces_[j] = FaceArrayOf(group_.GetMesh(j));
     if (const ResultCode result = ids_.BuildFromVertexMap(group_, map); Failed(result)) return result;
     if (const ResultCode result = EnterEdges(); Failed(result)) return result;
     HostArray<AdjacencyRecord> full;
@@ -226,7 +220,7 @@ void AdjacencyRecorder::LoadStepAhead(uint32_t mesh, LoadStage stage, const Undo
         return;
     }
     const auto loadFace = [&](uint32_t face) {
-        const MeshFace* corners = FaceAt(mesh, face);
+        const MeshFace* corners = faces_[mesh].At(face);
         if (!corners) return;
         if (stage == kLoadFaces) {
             PrefetchLine(corners);
@@ -362,7 +356,7 @@ bool AdjacencyRecorder::RemovedNow(const RingPosition& position) const {
 }
 
 bool AdjacencyRecorder::CornerIds(uint32_t mesh, uint32_t face, uint32_t ids[3]) const {
-    const MeshFace* corners = FaceAt(mesh, face);
+    const MeshFace* corners = faces_[mesh].At(face);
     return corners && ids_.Find(mesh, corners->vertex[0], &ids[0]) && ids_.Find(mesh, corners->vertex[1], &ids[1]) &&
            ids_.Find(mesh, corners->vertex[2], &ids[2]);
 }

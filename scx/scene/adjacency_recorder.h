@@ -102,19 +102,10 @@ private:
     FaceAdjacency& rings_;
     SCXMeshGroup& group_;
     ResolutionController& controller_;
-    // A mesh's faces as allocated; the walk moves what they hold, never where they lie.
-    struct MeshFaces {
-        const MeshFace* faces;
-        uint32_t count;
-    };
-    const MeshFace* FaceAt(uint32_t mesh, uint32_t face) const {
-        return face < faces_[mesh].count ? &faces_[mesh].faces[face] : nullptr;
-    }
-
     VertexIdTable ids_;
     EdgeOwnerTable owners_;
-    HostArray<MeshFaces> faces_;   // per mesh
-    HostArray<uint8_t> stepping_;  // per mesh: a step is undone at the resolution being recorded
+    HostArray<MeshFaceArray> faces_;  // per mesh: the walk moves what they hold, never where they lie
+    HostArray<uint8_t> stepping_;     // per mesh: a step is undone at the resolution being recorded
 };
 
 }  // namespace scx

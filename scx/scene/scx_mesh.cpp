@@ -80,6 +80,12 @@ ResultCode SCXMesh::GetFaceIterator(MeshAttributeIterator* out) {
     return CopyOut(out, {sizeof(MeshFace), reinterpret_cast<uint8_t*>(faceData_)});
 }
 
+MeshFaceArray FaceArrayOf(SCXMesh* mesh) {
+    MeshAttributeIterator faces;
+    if (!mesh || Failed(mesh->GetFaceIterator(&faces)) || !faces.next) return {};
+    return {faces.At<MeshFace>(0), mesh->GetMaxFaceCount()};
+}
+
 ResultCode SCXMesh::GetVertexDescriptor(VertexDescriptor* out) {
     return CopyOut(out, {layout_.stride, vertexData_, attributes_, layout_});
 }

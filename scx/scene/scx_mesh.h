@@ -164,4 +164,15 @@ inline uint32_t FacesInUse(const SCXMesh* mesh) {
     return !mesh ? 0 : mesh->GetFaceCount() < mesh->GetMaxFaceCount() ? mesh->GetFaceCount() : mesh->GetMaxFaceCount();
 }
 
+// A mesh's faces as allocated, found once for a walk over many of them; none for no mesh or no
+// face block. Valid while the mesh keeps its blocks.
+struct MeshFaceArray {
+    MeshFace* faces = nullptr;
+    uint32_t count = 0;
+
+    // Face `face`, or null beyond the faces allocated.
+    MeshFace* At(uint32_t face) const { return face < count ? &faces[face] : nullptr; }
+};
+MeshFaceArray FaceArrayOf(SCXMesh* mesh);
+
 }  // namespace scx
