@@ -2,6 +2,8 @@
 // export's time per triangle should stay flat, and within a small factor of the import's. A whole
 // export is what a user waits for once the document is open: converting its objects, compiling
 // them and writing the W3D file. The grids cut into bands show the objects compiling side by side.
+// The peak memory of each is measured of whole programs run to their end: the stand-in host
+// exporting the file beside a program that only reads it with assimp.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include "document.h"
 #include "exporter/export_driver.h"
@@ -103,8 +111,45 @@ void BM_Export(benchmark::State& state, const Scene& scene) {
     CountTriangles(state, read ? TrianglesOf(*read) : 0);
 }
 
-// Each scene's import, then its export; a few runs of the small ones, one of the large. The CPU
-// column counts every thread of the process, the time column the time waited.
+// The peak resident memory of a program run to its end with its output left out, in megabytes;
+// negative when it could not be started or failed.
+double PeakMegabytesOf(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The peaks of the last run; the time column means nothing here.
+void BM_PeakMemory(benchmark::State& state, const Scene& scene) {
+    const std::string file = FileOf(scene);
+    if (!std::filesystem::exists(file)) return state.SkipWithError("no such file");
+    const std::string target = bench_scenes::WorkFolder() + "/peak.w3d";
+    double exported = 0, imported = 0;
+    for (auto _ : state) {
+        exported = PeakMegabytesOf({HVXHOST_PROGRAM, "export", file, target});
+        imported = PeakMegabytesOf({PEAK_IMPORT_PROGRAM, file});
+        if (exported < 0 || imported < 0) return state.SkipWithError("the export or the import failed");
+    }
+    state.counters["export_MB"] = exported;
+    state.counters["assimp_MB"] = imported;
+    state.counters["export/assimp"] = exported / imported;
+}
+
+// Each scene's import, then its export, a few runs of the small ones and one of the large, then
+// their peak memory, one run each. The CPU column counts every thread of the process, the time
+// column the time waited.
 const bool kRegistered = [] {
     for (const Scene& scene : kScenes) {
         const int runs = scene.columns * scene.rows >= 500000 ? 1 : 3;
@@ -116,6 +161,9 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime()
             ->Iterations(runs);
+        benchmark::RegisterBenchmark((std::string("BM_PeakMemory/") + scene.name).c_str(), BM_PeakMemory, scene)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
     return true;
 }();
