@@ -43,6 +43,7 @@ ResultCode GeometryCompilation::Run(AuthorMeshGroupInterface* meshes, const PRMP
                                     const CompileOptions& options, AuthorBonesInterface* bones,
                                     ModelResourceInterface** out) {
     mergedMeshes_ = meshes->GetMeshCount() > 1;
+    resolvesVertices_ = bones != nullptr;
     ResultCode result = mergedMeshes_ ? MergeAuthorMeshes(meshes, &merged_, &maps_[0]) : ResultOk;
     if (Succeeded(result)) result = CollectLockedVertices(meshes, mergedMeshes_ ? &maps_[0] : nullptr, &lockedVertices_);
     if (Succeeded(result)) result = AuthorMeshToIMESH(mergedMeshes_ ? merged_ : meshes, &imesh_);
@@ -79,15 +80,20 @@ ResultCode GeometryCompilation::Contract(const PRMParams& callerParams) {
     ResultCode result = IMESHToAuthorMesh(prmResult_->mesh, &converted_, false);
     if (Succeeded(result)) result = PRMResultToAuthorRecords(prmAuthor_, prmResult_, &updates_);
 
+    if (Succeeded(result) && resolvesVertices_) result = BuildMultiresolutionMap(inputVertices);
+    prmAuthor_->FreeResult(prmResult_);
+    prmResult_ = nullptr;
+    return result;
+}
+
+ResultCode GeometryCompilation::BuildMultiresolutionMap(uint32_t inputVertices) {
     AuthorVertexMap& multiresolution = maps_[1];
-    if (Succeeded(result)) result = multiresolution.Allocate(1);
+    ResultCode result = multiresolution.Allocate(1);
     if (Succeeded(result)) result = AuthorVertexMap::SizeMesh(&multiresolution.entries[0], inputVertices);
     for (uint32_t v = 0; v < inputVertices && Succeeded(result); ++v) {
         const uint32_t to = prmResult_->vertexMap[v];
         if (to < inputVertices) result = multiresolution.AppendPair(0, v, 0, to);
     }
-    prmAuthor_->FreeResult(prmResult_);
-    prmResult_ = nullptr;
     return result;
 }
 
@@ -117,6 +123,7 @@ ResultCode GeometryCompilation::Resolve(AuthorMeshGroupInterface* meshes) {
 }
 
 ResultCode GeometryCompilation::ResolveWithNeighbourData(AuthorMeshGroupInterface* meshes, bool neighbours) {
+    if (!resolvesVertices_) return neighbours ? BuildNeighbourData() : ResultOk;
     if (!neighbours) return Resolve(meshes);
     ResultCode resolved = ResultOk;
     std::thread resolver;

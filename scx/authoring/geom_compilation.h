@@ -30,6 +30,8 @@ public:
 
 private:
     ResultCode Contract(const PRMParams& callerParams);
+    // For every input vertex the contraction kept, its output number.
+    ResultCode BuildMultiresolutionMap(uint32_t inputVertices);
     ResultCode CompileRenderMeshes(const CompileOptions& options);
     ResultCode Resolve(AuthorMeshGroupInterface* meshes);
     ResultCode BuildNeighbourData();
@@ -47,6 +49,9 @@ private:
     AuthorMeshGroupInterface* merged_ = nullptr;
     AuthorVertexMap maps_[3];  // merge, multiresolution, render
     bool mergedMeshes_ = false;
+    // The resolver, and the maps it chains, answer the author sources of each render vertex, which
+    // only a skeleton's weights ask for: a model without bones makes neither.
+    bool resolvesVertices_ = false;
     HostArray<int32_t> lockedVertices_;
     IMESH* imesh_ = nullptr;
     PRMResult* prmResult_ = nullptr;
