@@ -36,7 +36,7 @@ private:
     ResultCode Resolve(AuthorMeshGroupInterface* meshes);
     ResultCode BuildNeighbourData();
     // Both read the render meshes and change nothing in them, so a large model builds them side
-    // by side; the first failure of the two.
+    // by side; the first failure of the two. Without bones only the neighbour data is built.
     ResultCode ResolveWithNeighbourData(AuthorMeshGroupInterface* meshes, bool neighbours);
     ResultCode BuildModelResource(ModelResourceInterface** out);
     ResultCode CreateDefaultStyle(ModelDataInterface* data, uint32_t meshCount);
