@@ -1,5 +1,7 @@
 #include "exporter/model_compilation.h"
 
+#include <utility>
+
 #include "exporter/author_mesh_building.h"
 #include "exporter/export_driver.h"
 #include "scx/foundation/class_ids.h"
@@ -28,7 +30,9 @@ void ModelCompilation::Prepare(const ConversionContext& context) {
 void ModelCompilation::Compile(const scx::PRMParams& params, bool aside) {
     if (Prepared()) {
         if (aside) RouteMeshProgress(&share_);
-        result_ = compiler_->Compile(meshes_, &params, nullptr, authorBones_, &resource_);
+        // The compilation frees the meshes once read, before its largest step.
+        result_ = compiler_->CompileReleasingMeshes(std::exchange(meshes_, nullptr), &params, nullptr, authorBones_,
+                                                    &resource_);
         if (aside) RouteMeshProgress(nullptr);
     }
     share_.store(1.0f, std::memory_order_relaxed);

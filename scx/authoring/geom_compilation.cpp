@@ -28,6 +28,7 @@ uint64_t FacesOf(const SCXMeshGroup& group) {
 GeometryCompilation::~GeometryCompilation() {
     if (prmResult_) prmAuthor_->FreeResult(prmResult_);
     if (imesh_) IMESH::Free(imesh_, nullptr, 0, false);
+    ReleaseAndClear(heldMeshes_);
     ReleaseAndClear(merged_);
     ReleaseAndClear(converted_);
     ReleaseAndClear(updates_);
@@ -48,8 +49,13 @@ ResultCode GeometryCompilation::Run(AuthorMeshGroupInterface* meshes, const PRMP
     if (Succeeded(result)) result = CollectLockedVertices(meshes, mergedMeshes_ ? &maps_[0] : nullptr, &lockedVertices_);
     if (Succeeded(result)) result = AuthorMeshToIMESH(mergedMeshes_ ? merged_ : meshes, &imesh_);
     // Each stage's input goes as soon as the next stage has what it needs, so that a large model
-    // does not hold every form of its geometry at once.
+    // does not hold every form of its geometry at once. Only the resolver and the skeleton read the
+    // author meshes again.
     ReleaseAndClear(merged_);
+    if (!bones && heldMeshes_) {
+        ReleaseAndClear(heldMeshes_);
+        meshes = nullptr;
+    }
     if (Succeeded(result)) result = Contract(params);
     if (Succeeded(result)) result = CompileRenderMeshes(options);
     ReleaseAndClear(converted_);

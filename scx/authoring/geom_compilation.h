@@ -23,6 +23,9 @@ public:
     GeometryCompilation& operator=(const GeometryCompilation&) = delete;
     ~GeometryCompilation();
 
+    // Takes over a reference to the meshes Run is given, released once Run has read them.
+    void TakeMeshes(AuthorMeshGroupInterface* meshes) { heldMeshes_ = meshes; }
+
     // Steps after validation; on success *out holds the model resource with one reference. With
     // bones the model gets a skeleton modifier.
     ResultCode Run(AuthorMeshGroupInterface* meshes, const PRMParams& params, const CompileOptions& options,
@@ -46,6 +49,7 @@ private:
     MeshCompilerInterface* meshCompiler_;
     PRMAuthorInterface* prmAuthor_;
 
+    AuthorMeshGroupInterface* heldMeshes_ = nullptr;
     AuthorMeshGroupInterface* merged_ = nullptr;
     AuthorVertexMap maps_[3];  // merge, multiresolution, render
     bool mergedMeshes_ = false;

@@ -52,13 +52,26 @@ ResultCode CSCXAuthorGeomCompiler::SetMeshFactory(MeshFactory* factory) {
 ResultCode CSCXAuthorGeomCompiler::Compile(AuthorMeshGroupInterface* meshes, const PRMParams* params,
                                            const CompileOptions* options, AuthorBonesInterface* bones,
                                            ModelResourceInterface** out) {
+    return Compile(meshes, params, options, bones, out, false);
+}
+
+ResultCode CSCXAuthorGeomCompiler::CompileReleasingMeshes(AuthorMeshGroupInterface* meshes, const PRMParams* params,
+                                                          const CompileOptions* options, AuthorBonesInterface* bones,
+                                                          ModelResourceInterface** out) {
+    return Compile(meshes, params, options, bones, out, true);
+}
+
+ResultCode CSCXAuthorGeomCompiler::Compile(AuthorMeshGroupInterface* meshes, const PRMParams* params,
+                                           const CompileOptions* options, AuthorBonesInterface* bones,
+                                           ModelResourceInterface** out, bool releaseMeshes) {
     abort_.store(0);
+    GeometryCompilation compilation(sceneGraph_, factory_, meshCompiler_, prmAuthor_);
+    if (releaseMeshes && meshes) compilation.TakeMeshes(meshes);
     if (!initialized_) return ResultNotInitialized;
     if (!meshes || !out) return ResultInvalidPointer;
     ResultCode result = ValidateAuthorMeshes(meshes);
     if (Succeeded(result)) {
         const CompileOptions defaults;
-        GeometryCompilation compilation(sceneGraph_, factory_, meshCompiler_, prmAuthor_);
         ModelResourceInterface* resource = nullptr;
         result =
             compilation.Run(meshes, params ? *params : defaults_, options ? *options : defaults, bones, &resource);

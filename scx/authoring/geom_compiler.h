@@ -40,6 +40,12 @@ public:
     virtual ResultCode CompileWithDefaults(AuthorMeshGroupInterface* meshes, const PRMParams* params,
                                            AuthorBonesInterface* bones, ModelResourceInterface** out) = 0;
     virtual ResultCode Abort() = 0;
+    // Compile for a caller done with the meshes: it hands over its reference to them, which the
+    // compilation gives back as soon as it has read them (without bones once its own mesh is made,
+    // with bones at the end), whatever the outcome.
+    virtual ResultCode CompileReleasingMeshes(AuthorMeshGroupInterface* meshes, const PRMParams* params,
+                                              const CompileOptions* options, AuthorBonesInterface* bones,
+                                              ModelResourceInterface** out) = 0;
 
 protected:
     ~AuthorGeomCompilerInterface() = default;
@@ -57,9 +63,14 @@ public:
     ResultCode CompileWithDefaults(AuthorMeshGroupInterface* meshes, const PRMParams* params,
                                    AuthorBonesInterface* bones, ModelResourceInterface** out) override;
     ResultCode Abort() override;
+    ResultCode CompileReleasingMeshes(AuthorMeshGroupInterface* meshes, const PRMParams* params,
+                                      const CompileOptions* options, AuthorBonesInterface* bones,
+                                      ModelResourceInterface** out) override;
 
 private:
     void ReleaseParts();
+    ResultCode Compile(AuthorMeshGroupInterface* meshes, const PRMParams* params, const CompileOptions* options,
+                       AuthorBonesInterface* bones, ModelResourceInterface** out, bool releaseMeshes);
 
     bool initialized_ = false;
     MeshFactory* factory_ = nullptr;

@@ -351,6 +351,56 @@ TEST_P(GeomCompilerBonesTest, MeshesWithBonesGetASkeletonHoldingEveryWeight) {
 
 INSTANTIATE_TEST_SUITE_P(Grids, GeomCompilerBonesTest, ::testing::Values(4, 100));
 
+AuthorMeshGroupInterface* watchedGroup = nullptr;
+uint32_t referencesWhileContracting = 0;
+
+// The references to the group while the contraction runs, this probe's left out.
+void CountReferences(int32_t) {
+    referencesWhileContracting = watchedGroup->AddRef() - 1;
+    watchedGroup->Release();
+}
+
+// The caller keeps a reference of its own to watch the one it hands over: without bones it is given
+// back before the contraction, with bones once the skeleton is made, and on failure too.
+TEST_F(GeomCompilerTest, CompilingReleasingMeshesGivesBackTheirReferenceOnceRead) {
+    const std::vector<TestMesh> meshes{Surface(scene_testing::Grid(6), {2, true, false})};
+    PRMParams params{};
+    params.size = kPRMParamsSize;
+    params.flags = prm_flag::kProgressCallback | prm_flag::kProgressInterval;
+    params.progressInterval = 1;
+    params.progressCallback = CountReferences;
+    AuthorBonesInterface* bones = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorBones, &bones), ResultOk);
+    ASSERT_EQ(bones->Allocate(1), ResultOk);
+    for (AuthorBonesInterface* withBones : {static_cast<AuthorBonesInterface*>(nullptr), bones}) {
+        SCOPED_TRACE(withBones ? "with bones" : "without bones");
+        watchedGroup = MakeGroup(meshes);
+        referencesWhileContracting = 0;
+        watchedGroup->AddRef();
+        ModelResourceInterface* resource = nullptr;
+        ASSERT_EQ(compiler_->CompileReleasingMeshes(watchedGroup, &params, nullptr, withBones, &resource), ResultOk);
+        EXPECT_EQ(referencesWhileContracting, withBones ? 2u : 1u);
+        EXPECT_EQ(RenderTriangles(resource), AuthorTriangles(meshes));
+        EXPECT_EQ(watchedGroup->Release(), 0u);
+        resource->Release();
+    }
+    bones->Release();
+
+    TestMesh outOfRange = Surface(scene_testing::Grid(2));
+    outOfRange.faces[0].positions[1] = 99;
+    AuthorMeshGroupInterface* refused = MakeGroup({outOfRange});
+    refused->AddRef();
+    ModelResourceInterface* resource = nullptr;
+    EXPECT_EQ(compiler_->CompileReleasingMeshes(refused, nullptr, nullptr, nullptr, &resource), ResultUnsupported);
+    EXPECT_EQ(refused->AddRef(), 2u);
+    AuthorGeomCompilerInterface* fresh = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXAuthorGeomCompiler, &fresh), ResultOk);
+    EXPECT_EQ(fresh->CompileReleasingMeshes(refused, nullptr, nullptr, nullptr, &resource), ResultNotInitialized);
+    fresh->Release();
+    EXPECT_EQ(refused->Release(), 0u);
+    EXPECT_EQ(resource, nullptr);
+}
+
 TEST_F(GeomCompilerTest, AllocationFailuresLeaveNothingBehind) {
     AuthorMeshGroupInterface* group = MakeGroup({Surface(scene_testing::Grid(2), {2, true, false}),
                                                  Surface(scene_testing::Grid(1), {1, true, true})});
