@@ -23,8 +23,8 @@ public:
     // The object's author meshes and material uses, and a compiler working in the export's scene.
     void Prepare(const ConversionContext& context);
     // Compiles the prepared meshes (nothing after a failure); they are freed as soon as the
-    // compilation has read them. Aside from the host's
-    // thread the compilation's progress goes into Share() instead of to the host.
+    // compilation has read them. Aside from the host's thread the compilation's progress goes into
+    // Share() instead of to the host.
     void Compile(const scx::PRMParams& params, bool aside);
     // Releases the compiler; what Take hands over stays.
     void Finish();
