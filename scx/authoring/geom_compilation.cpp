@@ -52,7 +52,7 @@ ResultCode GeometryCompilation::Run(AuthorMeshGroupInterface* meshes, const PRMP
     // does not hold every form of its geometry at once. Only the resolver and the skeleton read the
     // author meshes again.
     ReleaseAndClear(merged_);
-    if (!bones && heldMeshes_) {
+    if (!resolvesVertices_ && heldMeshes_) {
         ReleaseAndClear(heldMeshes_);
         meshes = nullptr;
     }
