@@ -6,13 +6,14 @@
 
 namespace scx {
 
-ResultCode AdjacencyRecorder::Run(const VertexIndexMap& map) {
-    if (!faces_.Allocate(group_.count)) return ResultOutOfMemory;
-    for (uint32_t j = 0; j < group_.count; ++j) faces_[j] = FaceArrayOf(group_.GetMesh(j));
-    if (const ResultCode result = ids_.BuildFromVertexMap(group_, map); Failed(result)) return result;
+ResultCode AdjacencyRecorder::Run() {
+    const uint32_t meshes = steps_.MeshCount();
+    if (!walks_.Allocate(meshes) || !stepping_.AllocateZeroed(meshes)) return ResultOutOfMemory;
+    for (uint32_t j = 0; j < meshes; ++j)
+        walks_[j] = {steps_.StepCount(j), steps_.ReplacementCount(j), 0, steps_.FaceCapacity(j)};
     if (const ResultCode result = EnterEdges(); Failed(result)) return result;
     HostArray<AdjacencyRecord> full;
-    if (!stepping_.AllocateZeroed(group_.count) || !rings_.CopyRecords(&full)) return ResultOutOfMemory;
+    if (!rings_.CopyRecords(&full)) return ResultOutOfMemory;
     ResetFaceFlags();
     for (uint32_t r = owner_.maximum_; r-- > 0;) {
         if (const ResultCode result = RecordResolution(r); Failed(result)) return result;
@@ -20,46 +21,34 @@ ResultCode AdjacencyRecorder::Run(const VertexIndexMap& map) {
     owners_.Free();
     // Kept for the first descent, and the climb back needs no walk: the rings go back to what they
     // were, with the attachment corners and duplicates recorded in the face flags.
-    if (!owner_.KeepStateAtZero()) return ResultOutOfMemory;
+    if (!owner_.KeepRecordsAtZero()) return ResultOutOfMemory;
     if (!rings_.RestoreRecords(full, false)) return ResultNotDefined;
     owner_.current_ = owner_.maximum_;
-    controller_.SetResolution(owner_.maximum_);
     return ResultOk;
 }
 
 ResultCode AdjacencyRecorder::EnterEdges() {
     uint64_t faces = 0;
-    for (uint32_t j = 0; j < group_.count; ++j) faces += FacesInUse(group_.GetMesh(j));
+    for (uint32_t j = 0; j < steps_.MeshCount(); ++j) faces += steps_.facesInUse[j];
     if (const ResultCode result = owners_.Reserve(uint32_t(std::min<uint64_t>(3 * faces / 2, UINT32_MAX / 2)));
         Failed(result))
         return result;
     // The slots an edge goes to are scattered over the table: a face's are loaded while the faces
-    // before it are entered, and the ids of its corners before that.
+    // before it are entered.
     constexpr uint32_t kLoadAhead = 16;
-    for (uint32_t j = 0; j < group_.count; ++j) {
-        SCXMesh* mesh = group_.GetMesh(j);
-        const uint32_t count = FacesInUse(mesh);
-        MeshAttributeIterator faces;
-        if (mesh) mesh->GetFaceIterator(&faces);
-        uint32_t ahead[kLoadAhead][3];
-        bool known[kLoadAhead] = {};
+    for (uint32_t j = 0; j < steps_.MeshCount(); ++j) {
+        const uint32_t count = std::min(steps_.facesInUse[j], steps_.FaceCapacity(j));
         for (uint32_t f = 0; f < count + kLoadAhead; ++f) {
-            const uint32_t slot = f % kLoadAhead;
-            const uint32_t face = f - kLoadAhead;
-            if (f >= kLoadAhead && known[slot]) {
-                const uint32_t* id = ahead[slot];
-                for (uint32_t c : {2u, 0u, 1u}) {
-                    const RingPosition owner{j, face, c};
-                    if (const ResultCode result = owners_.Set(id[NextCorner(c)], id[PreviousCorner(c)], owner, true);
-                        Failed(result))
-                        return result;
-                }
+            uint32_t id[3];
+            if (f < count && CornerIds(j, f, id))
+                for (uint32_t c = 0; c < 3; ++c) owners_.Prefetch(id[NextCorner(c)], id[PreviousCorner(c)]);
+            if (f < kLoadAhead || !CornerIds(j, f - kLoadAhead, id)) continue;
+            for (uint32_t c : {2u, 0u, 1u}) {
+                const RingPosition owner{j, f - kLoadAhead, c};
+                if (const ResultCode result = owners_.Set(id[NextCorner(c)], id[PreviousCorner(c)], owner, true);
+                    Failed(result))
+                    return result;
             }
-            if (f + kLoadAhead < count)
-                for (const uint32_t vertex : faces.At<MeshFace>(f + kLoadAhead)->vertex) ids_.Prefetch(j, vertex);
-            known[slot] = f < count && CornerIds(j, f, ahead[slot]);
-            if (known[slot])
-                for (uint32_t c = 0; c < 3; ++c) owners_.Prefetch(ahead[slot][NextCorner(c)], ahead[slot][PreviousCorner(c)]);
         }
     }
     return ResultOk;
@@ -74,39 +63,53 @@ void AdjacencyRecorder::ResetFaceFlags() {
     }
 }
 
+bool AdjacencyRecorder::StepsDownTo(uint32_t mesh, uint32_t resolution) const {
+    const uint32_t k = walks_[mesh].stepsApplied;
+    return k > 0 && steps_.Step(mesh, k - 1).resolution >= resolution;
+}
+
 ResultCode AdjacencyRecorder::RecordResolution(uint32_t resolution) {
-    for (uint32_t j = 0; j < group_.count; ++j) {
-        MeshState& state = owner_.states_[j];
-        stepping_[j] = owner_.StepsDownTo(j, resolution);
+    for (uint32_t j = 0; j < steps_.MeshCount(); ++j) {
+        MeshWalk& walk = walks_[j];
+        stepping_[j] = StepsDownTo(j, resolution);
         if (!stepping_[j]) {
-            state.upperBound = 0;
+            walk.upperBound = 0;
             continue;
         }
         LoadAhead(j);
-        const uint32_t added = owner_.Step(j, state.stepsApplied - 1).facesAdded;
-        state.upperBound = state.facesInUse;
-        state.facesInUse = added < state.facesInUse ? state.facesInUse - added : 0;
+        const uint32_t added = steps_.Step(j, walk.stepsApplied - 1).facesAdded;
+        walk.upperBound = walk.facesInUse;
+        walk.facesInUse = added < walk.facesInUse ? walk.facesInUse - added : 0;
     }
     if (const ResultCode result = RecordSplices(resolution); Failed(result)) return result;
     ChooseAttachmentCorners();
     if (const ResultCode result = UpdateEdgeOwners(); Failed(result)) return result;
-    for (uint32_t j = 0; j < group_.count; ++j) {
+    for (uint32_t j = 0; j < steps_.MeshCount(); ++j) {
         if (!stepping_[j]) continue;
-        MeshState& state = owner_.states_[j];
-        state.faceUpdatesApplied -= owner_.Step(j, --state.stepsApplied).faceUpdateCount;
-        owner_.DetachFaces(j, state.facesInUse, state.upperBound);
+        MeshWalk& walk = walks_[j];
+        const UndoneReplacements undone = Undone(j);
+        UndoStep(j, undone);
+        walk.replacementsApplied -= undone.count;
+        --walk.stepsApplied;
+        owner_.DetachFaces(j, walk.facesInUse, walk.upperBound);
     }
     owner_.ApplyChanges(resolution);
-    controller_.SetResolution(resolution);
     owner_.current_ = resolution;
     return ResultOk;
+}
+
+void AdjacencyRecorder::UndoStep(uint32_t mesh, const UndoneReplacements& undone) {
+    uint32_t* ids = steps_.FaceIds(mesh);
+    for (const RingReplacement* at = undone.first + undone.count; at-- > undone.first;)
+        if (at->face < steps_.FaceCapacity(mesh) && at->corner < 3) ids[3 * at->face + at->corner] = at->idDown;
 }
 
 // Where a step's face update replaces vertex e by d, an edge (x, e) of the face becomes (x, d);
 // when (x, d) already exists elsewhere, their two rings are joined at the lower resolution.
 ResultCode AdjacencyRecorder::RecordSplices(uint32_t resolution) {
-    return ForEachReplacement([&](uint32_t, const FaceUpdateRecord& update, uint32_t e, uint32_t d, const uint32_t id[3]) {
-        for (const uint32_t x : {id[NextCorner(update.corner)], id[PreviousCorner(update.corner)]}) {
+    return ForEachReplacement([&](uint32_t, const RingReplacement& replacement, const uint32_t id[3]) {
+        const uint32_t e = replacement.idUp, d = replacement.idDown;
+        for (const uint32_t x : {id[NextCorner(replacement.corner)], id[PreviousCorner(replacement.corner)]}) {
             RingPosition ownerE, ownerD;
             if (!owners_.Find(x, d, &ownerD) || !owners_.Find(x, e, &ownerE)) continue;
             bool listed = false;
@@ -123,10 +126,10 @@ ResultCode AdjacencyRecorder::RecordSplices(uint32_t resolution) {
 }
 
 void AdjacencyRecorder::ChooseAttachmentCorners() {
-    for (uint32_t j = group_.count; j-- > 0;) {
+    for (uint32_t j = steps_.MeshCount(); j-- > 0;) {
         if (!stepping_[j]) continue;
-        const MeshState& state = owner_.states_[j];
-        for (uint32_t f = state.facesInUse; f < state.upperBound; ++f) {
+        const MeshWalk& walk = walks_[j];
+        for (uint32_t f = walk.facesInUse; f < walk.upperBound; ++f) {
             if (!rings_.Record(j, f) || HasFaceFlag({j, f, 0}, face_flag::kDuplicate)) continue;
             MarkDuplicates(j, f);
             const int corner = ChooseCorner(j, f);
@@ -144,23 +147,24 @@ void AdjacencyRecorder::ChooseAttachmentCorners() {
 // them, and edges owned by removed faces pass to a face still in use in their ring (or go).
 ResultCode AdjacencyRecorder::UpdateEdgeOwners() {
     const ResultCode replaced =
-        ForEachReplacement([&](uint32_t j, const FaceUpdateRecord& update, uint32_t e, uint32_t d, const uint32_t id[3]) {
-            const uint32_t c = update.corner;
+        ForEachReplacement([&](uint32_t j, const RingReplacement& replacement, const uint32_t id[3]) {
+            const uint32_t c = replacement.corner;
+            const uint32_t e = replacement.idUp, d = replacement.idDown;
             const uint32_t next = id[NextCorner(c)];
             const uint32_t previous = id[PreviousCorner(c)];
-            if (const ResultCode result = owners_.Set(next, d, {j, update.face, PreviousCorner(c)}); Failed(result))
+            if (const ResultCode result = owners_.Set(next, d, {j, replacement.face, PreviousCorner(c)}); Failed(result))
                 return result;
-            if (const ResultCode result = owners_.Set(previous, d, {j, update.face, NextCorner(c)}); Failed(result))
+            if (const ResultCode result = owners_.Set(previous, d, {j, replacement.face, NextCorner(c)}); Failed(result))
                 return result;
             owners_.Remove(e, next);
             owners_.Remove(e, previous);
             return ResultOk;
         });
     if (Failed(replaced)) return replaced;
-    for (uint32_t j = 0; j < group_.count; ++j) {
+    for (uint32_t j = 0; j < steps_.MeshCount(); ++j) {
         if (!stepping_[j]) continue;
-        const MeshState& state = owner_.states_[j];
-        for (uint32_t f = state.facesInUse; f < state.upperBound; ++f) {
+        const MeshWalk& walk = walks_[j];
+        for (uint32_t f = walk.facesInUse; f < walk.upperBound; ++f) {
             uint32_t id[3];
             if (!CornerIds(j, f, id)) continue;
             for (uint32_t q = 0; q < 3; ++q) {
@@ -186,55 +190,47 @@ ResultCode AdjacencyRecorder::UpdateEdgeOwners() {
 }
 
 void AdjacencyRecorder::LoadAhead(uint32_t mesh) const {
-    const MeshState& state = owner_.states_[mesh];
-    const MeshUpdateList& list = *owner_.set_->updateLists[mesh];
-    // The updates and faces of the steps still applied end here.
-    uint32_t updatesEnd = state.faceUpdatesApplied;
-    uint32_t facesEnd = state.facesInUse;
-    for (uint32_t ahead = 0; ahead <= kLoadFaces && ahead < state.stepsApplied; ++ahead) {
-        const ResolutionUpdate& step = owner_.Step(mesh, state.stepsApplied - 1 - ahead);
-        const uint32_t updates = std::min(step.faceUpdateCount, updatesEnd);
+    const MeshWalk& walk = walks_[mesh];
+    // The replacements and faces of the steps still applied end here.
+    uint32_t replacementsEnd = walk.replacementsApplied;
+    uint32_t facesEnd = walk.facesInUse;
+    for (uint32_t ahead = 0; ahead <= kLoadFaces && ahead < walk.stepsApplied; ++ahead) {
+        const RingStep& step = steps_.Step(mesh, walk.stepsApplied - 1 - ahead);
+        const uint32_t replacements = std::min(step.replacementCount, replacementsEnd);
         const uint32_t added = std::min(step.facesAdded, facesEnd);
-        updatesEnd -= updates;
+        replacementsEnd -= replacements;
         facesEnd -= added;
-        if (ahead > 0) LoadStepAhead(mesh, LoadStage(ahead), {list.faceUpdates + updatesEnd, updates}, facesEnd, facesEnd + added);
+        if (ahead > 0)
+            LoadStepAhead(mesh, LoadStage(ahead), {steps_.Replacements(mesh) + replacementsEnd, replacements}, facesEnd,
+                          facesEnd + added);
     }
 }
 
-void AdjacencyRecorder::LoadStepAhead(uint32_t mesh, LoadStage stage, const UndoneUpdates& updates, uint32_t firstRemoved,
-                                      uint32_t endRemoved) const {
-    if (stage == kLoadOwnerSlots) {
-        uint32_t e, d, id[3];
-        for (const FaceUpdateRecord* update = updates.first; update < updates.first + updates.count; ++update) {
-            if (!ids_.Find(mesh, update->indexUp, &e) || !ids_.Find(mesh, update->indexDown, &d) || e == d ||
-                !CornerIds(mesh, update->face, id))
-                continue;
-            for (const uint32_t x : {id[NextCorner(update->corner)], id[PreviousCorner(update->corner)]}) {
-                owners_.Prefetch(x, d);
-                owners_.Prefetch(x, e);
-            }
-        }
-        for (uint32_t face = firstRemoved; face < endRemoved; ++face)
-            if (CornerIds(mesh, face, id))
-                for (uint32_t q = 0; q < 3; ++q) owners_.Prefetch(id[NextCorner(q)], id[PreviousCorner(q)]);
-        return;
-    }
+void AdjacencyRecorder::LoadStepAhead(uint32_t mesh, LoadStage stage, const UndoneReplacements& undone,
+                                      uint32_t firstRemoved, uint32_t endRemoved) const {
+    const uint32_t* ids = steps_.FaceIds(mesh);
     const auto loadFace = [&](uint32_t face) {
-        const MeshFace* corners = faces_[mesh].At(face);
-        if (!corners) return;
+        if (face >= steps_.FaceCapacity(mesh)) return;
+        const uint32_t* id = ids + 3 * std::size_t(face);
         if (stage == kLoadFaces) {
-            PrefetchLine(corners);
+            PrefetchLine(id);
             rings_.Prefetch(mesh, face);
-            return;
+        } else if (stage == kLoadNeighbours) {
+            rings_.PrefetchNeighbours(mesh, face);
+        } else {
+            for (uint32_t q = 0; q < 3; ++q) owners_.Prefetch(id[NextCorner(q)], id[PreviousCorner(q)]);
         }
-        for (const uint32_t vertex : corners->vertex) ids_.Prefetch(mesh, vertex);
-        rings_.PrefetchNeighbours(mesh, face);
     };
-    for (const FaceUpdateRecord* update = updates.first; update < updates.first + updates.count; ++update) {
-        loadFace(update->face);
-        if (stage == kLoadFaces) {
-            ids_.Prefetch(mesh, update->indexUp);
-            ids_.Prefetch(mesh, update->indexDown);
+    for (const RingReplacement* at = undone.first; at < undone.first + undone.count; ++at) {
+        if (stage != kLoadOwnerSlots) {
+            loadFace(at->face);
+            continue;
+        }
+        uint32_t id[3];
+        if (!CornerIds(mesh, at->face, id)) continue;
+        for (const uint32_t x : {id[NextCorner(at->corner)], id[PreviousCorner(at->corner)]}) {
+            owners_.Prefetch(x, at->idDown);
+            owners_.Prefetch(x, at->idUp);
         }
     }
     for (uint32_t face = firstRemoved; face < endRemoved; ++face) loadFace(face);
@@ -346,27 +342,29 @@ bool AdjacencyRecorder::HasFaceFlag(const RingPosition& position, uint8_t flag) 
 }
 
 bool AdjacencyRecorder::InUse(const RingPosition& position) const {
-    return position.mesh < group_.count && position.face < owner_.states_[position.mesh].facesInUse;
+    return position.mesh < steps_.MeshCount() && position.face < walks_[position.mesh].facesInUse;
 }
 
 bool AdjacencyRecorder::RemovedNow(const RingPosition& position) const {
-    if (position.mesh >= group_.count) return false;
-    const MeshState& state = owner_.states_[position.mesh];
-    return position.face >= state.facesInUse && position.face < state.upperBound;
+    if (position.mesh >= steps_.MeshCount()) return false;
+    const MeshWalk& walk = walks_[position.mesh];
+    return position.face >= walk.facesInUse && position.face < walk.upperBound;
 }
 
 bool AdjacencyRecorder::CornerIds(uint32_t mesh, uint32_t face, uint32_t ids[3]) const {
-    const MeshFace* corners = faces_[mesh].At(face);
-    return corners && ids_.Find(mesh, corners->vertex[0], &ids[0]) && ids_.Find(mesh, corners->vertex[1], &ids[1]) &&
-           ids_.Find(mesh, corners->vertex[2], &ids[2]);
+    if (face >= steps_.FaceCapacity(mesh)) return false;
+    const uint32_t* id = steps_.FaceIds(mesh) + 3 * std::size_t(face);
+    ids[0] = id[0];
+    ids[1] = id[1];
+    ids[2] = id[2];
+    return id[0] != kNoVertexId && id[1] != kNoVertexId && id[2] != kNoVertexId;
 }
 
-AdjacencyRecorder::UndoneUpdates AdjacencyRecorder::Undone(uint32_t mesh) const {
-    const MeshState& state = owner_.states_[mesh];
-    const MeshUpdateList& list = *owner_.set_->updateLists[mesh];
-    const uint32_t count = owner_.Step(mesh, state.stepsApplied - 1).faceUpdateCount;
-    const uint32_t first = state.faceUpdatesApplied >= count ? state.faceUpdatesApplied - count : 0;
-    return {list.faceUpdates + first, std::min(count, state.faceUpdatesApplied)};
+AdjacencyRecorder::UndoneReplacements AdjacencyRecorder::Undone(uint32_t mesh) const {
+    const MeshWalk& walk = walks_[mesh];
+    const uint32_t count = steps_.Step(mesh, walk.stepsApplied - 1).replacementCount;
+    const uint32_t first = walk.replacementsApplied >= count ? walk.replacementsApplied - count : 0;
+    return {steps_.Replacements(mesh) + first, std::min(count, walk.replacementsApplied)};
 }
 
 }  // namespace scx

@@ -1,8 +1,9 @@
 #pragma once
-// AdjacencyRecorder: the one-time walk of AdjacencyResolutionController::Initialize. Going down
+// AdjacencyRecorder: the one-time walk of AdjacencyResolutionController's recording. Going down
 // from full resolution it records, for each resolution, the ring splices the step needs, marks
 // duplicate faces and chooses every removed face's attachment corner, keeps an owner face for
-// every edge, and detaches the removed faces; then it climbs back to full resolution.
+// every edge, and detaches the removed faces; then the rings go back to full resolution. It reads
+// the meshes only through their RingSteps, whose face ids it moves down with the walk.
 
 #include <cstdint>
 
@@ -10,43 +11,52 @@
 #include "scx/scene/adjacency_resolution_controller.h"
 #include "scx/scene/edge_owner_table.h"
 #include "scx/scene/host_array.h"
-#include "scx/scene/vertex_id_table.h"
+#include "scx/scene/ring_steps.h"
 
 namespace scx {
 
 class AdjacencyRecorder {
 public:
-    AdjacencyRecorder(AdjacencyResolutionController& owner, SCXMeshGroup& group, ResolutionController& controller)
-        : owner_(owner), rings_(*owner.adjacency_), group_(group), controller_(controller) {}
+    // The owner is bound to the rings, with change lists for every resolution of the steps.
+    AdjacencyRecorder(AdjacencyResolutionController& owner, RingSteps& steps)
+        : owner_(owner), rings_(*owner.adjacency_), steps_(steps) {}
 
-    // The whole walk; the controller, the meshes and the adjacency end at full resolution.
-    ResultCode Run(const VertexIndexMap& map);
+    // The whole walk; the rings end at full resolution, the steps' face ids at resolution 0.
+    ResultCode Run();
 
 private:
-    using MeshState = AdjacencyResolutionController::MeshState;
-
-    // The face updates of the step mesh j undoes at this resolution.
-    struct UndoneUpdates {
-        const FaceUpdateRecord* first;
+    // Where the walk stands in one mesh's steps.
+    struct MeshWalk {
+        uint32_t stepsApplied;
+        uint32_t replacementsApplied;
+        uint32_t upperBound;  // faces in use before the step being undone
+        uint32_t facesInUse;
+    };
+    // The replacements of the step mesh j undoes at this resolution.
+    struct UndoneReplacements {
+        const RingReplacement* first;
         uint32_t count;
     };
 
     ResultCode EnterEdges();
     void ResetFaceFlags();
+    bool StepsDownTo(uint32_t mesh, uint32_t resolution) const;
     ResultCode RecordResolution(uint32_t resolution);
     ResultCode RecordSplices(uint32_t resolution);
     void ChooseAttachmentCorners();
     ResultCode UpdateEdgeOwners();
+    // The step's replacements undone on the face ids, the last first.
+    void UndoStep(uint32_t mesh, const UndoneReplacements& undone);
     // What undoing a step reads lies scattered over memory; it is loaded ahead, one stage a step,
     // each stage reading what the one before brought in. A stage is named by how many steps
     // ahead of the step being undone it works.
     enum LoadStage : uint32_t {
         kLoadOwnerSlots = 1,  // the owner slots of the edges the step changes or removes
-        kLoadCornerIds = 2,   // the ids of the faces' corners and their neighbours' records
-        kLoadFaces = 3,       // the faces the step changes or removes, and their records
+        kLoadNeighbours = 2,  // the records of the faces' neighbours
+        kLoadFaces = 3,       // the faces the step changes or removes: their ids and records
     };
     void LoadAhead(uint32_t mesh) const;
-    void LoadStepAhead(uint32_t mesh, LoadStage stage, const UndoneUpdates& updates, uint32_t firstRemoved,
+    void LoadStepAhead(uint32_t mesh, LoadStage stage, const UndoneReplacements& undone, uint32_t firstRemoved,
                        uint32_t endRemoved) const;
 
     // Faces sharing two edges with the face are marked duplicate (edges opposite q and next(q)).
@@ -75,24 +85,22 @@ private:
 
     bool InUse(const RingPosition& position) const;
     bool RemovedNow(const RingPosition& position) const;
+    // The ids of a face's corners as the walk has them; false when one has none.
     bool CornerIds(uint32_t mesh, uint32_t face, uint32_t ids[3]) const;
-    UndoneUpdates Undone(uint32_t mesh) const;
+    UndoneReplacements Undone(uint32_t mesh) const;
 
-    // Calls visit(mesh, update, e, d, ids of the face's corners) for every face update of the steps
-    // being undone that replaces a vertex by one of another id (e going, d coming), mesh by mesh
-    // in order; the first failure ends the walk.
+    // Calls visit(mesh, replacement, ids of the face's corners) for every replacement of the steps
+    // being undone between two vertices with ids, mesh by mesh in order; the first failure ends
+    // the walk.
     template <typename Visit>
     ResultCode ForEachReplacement(Visit visit) const {
-        for (uint32_t j = 0; j < group_.count; ++j) {
+        for (uint32_t j = 0; j < steps_.MeshCount(); ++j) {
             if (!stepping_[j]) continue;
-            const UndoneUpdates updates = Undone(j);
-            for (uint32_t u = 0; u < updates.count; ++u) {
-                const FaceUpdateRecord& update = updates.first[u];
-                uint32_t e, d, id[3];
-                if (!ids_.Find(j, update.indexUp, &e) || !ids_.Find(j, update.indexDown, &d) || e == d ||
-                    !CornerIds(j, update.face, id))
-                    continue;
-                if (const ResultCode result = visit(j, update, e, d, id); Failed(result)) return result;
+            const UndoneReplacements undone = Undone(j);
+            for (const RingReplacement* at = undone.first; at < undone.first + undone.count; ++at) {
+                uint32_t id[3];
+                if (at->idUp == kNoVertexId || at->idDown == kNoVertexId || !CornerIds(j, at->face, id)) continue;
+                if (const ResultCode result = visit(j, *at, id); Failed(result)) return result;
             }
         }
         return ResultOk;
@@ -100,12 +108,10 @@ private:
 
     AdjacencyResolutionController& owner_;
     FaceAdjacency& rings_;
-    SCXMeshGroup& group_;
-    ResolutionController& controller_;
-    VertexIdTable ids_;
+    RingSteps& steps_;
     EdgeOwnerTable owners_;
-    HostArray<MeshFaceArray> faces_;  // per mesh: the walk moves what they hold, never where they lie
-    HostArray<uint8_t> stepping_;     // per mesh: a step is undone at the resolution being recorded
+    HostArray<MeshWalk> walks_;
+    HostArray<uint8_t> stepping_;  // per mesh: a step is undone at the resolution being recorded
 };
 
 }  // namespace scx

@@ -6,19 +6,30 @@
 
 namespace scx {
 
+ResultCode AdjacencyResolutionController::BindAdjacency(FaceAdjacency* adjacency, uint32_t maximum) {
+    FreeLists();
+    DropStateAtZero();
+    adjacency_ = adjacency;
+    set_ = nullptr;
+    states_.Free();
+    current_ = 0;
+    maximum_ = 0;
+    if (!lists_.AllocateZeroed(uint64_t(maximum) + 1)) return ResultOutOfMemory;
+    maximum_ = maximum;
+    return ResultOk;
+}
+
+ResultCode AdjacencyResolutionController::BindSet(RenderUpdateSet* set) {
+    set_ = set;
+    return states_.AllocateZeroed(set->meshCount) ? ResultOk : ResultOutOfMemory;
+}
+
 ResultCode AdjacencyResolutionController::Bind(FaceAdjacency* adjacency, RenderUpdateSet* set, uint32_t maximum) {
     if (!adjacency || !set || !adjacency->Group()) return ResultInvalidPointer;
     if (set->meshCount != adjacency->MeshCount()) return ResultNotDefined;
     if (!set->FitsMeshes(*adjacency->Group())) return ResultOutOfRange;
-    FreeLists();
-    DropStateAtZero();
-    adjacency_ = adjacency;
-    set_ = set;
-    current_ = 0;
-    maximum_ = 0;
-    if (!lists_.AllocateZeroed(uint64_t(maximum) + 1) || !states_.AllocateZeroed(set->meshCount)) return ResultOutOfMemory;
-    maximum_ = maximum;
-    return ResultOk;
+    if (const ResultCode result = BindAdjacency(adjacency, maximum); Failed(result)) return result;
+    return BindSet(set);
 }
 
 ResultCode AdjacencyResolutionController::Initialize(SCXMeshGroup* group, ResolutionController* controller,
@@ -28,11 +39,34 @@ ResultCode AdjacencyResolutionController::Initialize(SCXMeshGroup* group, Resolu
     if (adjacency->Group() != group || controller->GetMeshGroup() != group || set->meshCount != group->count)
         return ResultNotDefined;
     if (const ResultCode result = Bind(adjacency, set, set->maxResolution); Failed(result)) return result;
-    current_ = maximum_;
+    RingSteps steps;
+    ResultCode result = steps.FromMeshes(*group, *set, *map);
+    if (Succeeded(result)) result = AdjacencyRecorder(*this, steps).Run();
     SetFullResolution(*group);
-    const ResultCode result = AdjacencyRecorder(*this, *group, *controller).Run(*map);
-    SetFullResolution(*group);
+    if (Succeeded(result) && !KeepStatesAtZero()) result = ResultOutOfMemory;
     return result;
+}
+
+ResultCode AdjacencyResolutionController::Record(FaceAdjacency* adjacency, RingSteps* steps) {
+    if (!adjacency || !steps) return ResultInvalidPointer;
+    if (adjacency->MeshCount() != steps->MeshCount()) return ResultNotDefined;
+    for (uint32_t j = 0; j < steps->MeshCount(); ++j)
+        if (adjacency->RecordCount(j) != steps->FaceCapacity(j)) return ResultNotDefined;
+    if (const ResultCode result = BindAdjacency(adjacency, steps->maxResolution); Failed(result)) return result;
+    const ResultCode result = AdjacencyRecorder(*this, *steps).Run();
+    if (Failed(result)) DropStateAtZero();
+    return result;
+}
+
+ResultCode AdjacencyResolutionController::BindMeshes(SCXMeshGroup* group, RenderUpdateSet* set) {
+    if (!group || !set) return ResultInvalidPointer;
+    if (!adjacency_ || adjacency_->Group() != group || set->meshCount != group->count ||
+        set->meshCount != adjacency_->MeshCount() || set->maxResolution != maximum_)
+        return ResultNotDefined;
+    if (!set->FitsMeshes(*group)) return ResultOutOfRange;
+    if (const ResultCode result = BindSet(set); Failed(result)) return result;
+    SetFullResolution(*group);
+    return KeepStatesAtZero() ? ResultOk : ResultOutOfMemory;
 }
 
 ResultCode AdjacencyResolutionController::InitializeEmpty(FaceAdjacency* adjacency, RenderUpdateSet* set) {
@@ -43,7 +77,7 @@ void AdjacencyResolutionController::SetFullResolution(const SCXMeshGroup& group)
     for (uint32_t j = 0; j < states_.Size(); ++j) {
         const MeshUpdateList* list = set_->updateLists[j];
         const SCXMesh* mesh = group.GetMesh(j);
-        states_[j] = {list ? list->stepCount : 0, list ? list->faceUpdateCount : 0, 0, mesh ? mesh->GetMaxFaceCount() : 0};
+        states_[j] = {list ? list->stepCount : 0, list ? list->faceUpdateCount : 0, mesh ? mesh->GetMaxFaceCount() : 0};
     }
 }
 
@@ -89,9 +123,23 @@ void AdjacencyResolutionController::SetResolution(uint32_t r) {
     while (r < current_) StepDown();
 }
 
-bool AdjacencyResolutionController::KeepStateAtZero() {
-    if (!adjacency_->CopyRecords(&recordsAtZero_) || !statesAtZero_.Allocate(states_.Size())) return false;
-    std::copy_n(states_.Data(), states_.Size(), statesAtZero_.Data());
+bool AdjacencyResolutionController::KeepRecordsAtZero() { return adjacency_->CopyRecords(&recordsAtZero_); }
+
+// The states the walk down from full resolution leaves at 0, one step undone a mesh at each
+// resolution: a step goes at its own resolution, or one below the step after it if that is lower.
+bool AdjacencyResolutionController::KeepStatesAtZero() {
+    if (!statesAtZero_.Allocate(states_.Size())) return false;
+    for (uint32_t j = 0; j < states_.Size(); ++j) {
+        MeshState state = states_[j];
+        uint32_t below = maximum_;  // the walk's next resolution lies below this
+        while (state.stepsApplied > 0 && below > 0) {
+            below = std::min(set_->resolutionTables[j][state.stepsApplied - 1], below - 1);
+            const ResolutionUpdate& step = Step(j, --state.stepsApplied);
+            state.faceUpdatesApplied -= step.faceUpdateCount;
+            state.facesInUse = step.facesAdded < state.facesInUse ? state.facesInUse - step.facesAdded : 0;
+        }
+        statesAtZero_[j] = state;
+    }
     return true;
 }
 

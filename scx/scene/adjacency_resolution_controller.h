@@ -14,6 +14,7 @@
 #include "scx/scene/host_array.h"
 #include "scx/scene/render_update_set.h"
 #include "scx/scene/resolution_controller.h"
+#include "scx/scene/ring_steps.h"
 #include "scx/scene/vertex_index_map.h"
 
 namespace scx {
@@ -42,6 +43,14 @@ public:
     // the steps do not fit the meshes; ResultOutOfMemory (the controller is then to be discarded).
     ResultCode Initialize(SCXMeshGroup* group, ResolutionController* controller, FaceAdjacency* adjacency,
                           RenderUpdateSet* set, const VertexIndexMap* map);
+    // Initialize in two halves, for a caller who knows the steps before the meshes exist: Record
+    // takes an adjacency built from the steps (FaceAdjacency::Build) and records every resolution
+    // of them, their face ids ending at resolution 0; BindMeshes then gives the controller the
+    // group and the set the steps describe, at full resolution. ResultInvalidPointer for a missing
+    // argument; ResultNotDefined when the group, the adjacency, the set and the steps do not agree
+    // in meshes, faces or resolutions; other errors as Initialize.
+    ResultCode Record(FaceAdjacency* adjacency, RingSteps* steps);
+    ResultCode BindMeshes(SCXMeshGroup* group, RenderUpdateSet* set);
     // Binds the adjacency and the set at resolution 0 with empty change lists, for lists supplied
     // through SetChanges; the adjacency's records (attachment corners included) come from the same
     // source. Errors as Initialize.
@@ -69,7 +78,6 @@ private:
     struct MeshState {
         uint32_t stepsApplied;
         uint32_t faceUpdatesApplied;
-        uint32_t upperBound;  // during Initialize: faces in use before the step being undone
         uint32_t facesInUse;
     };
     friend class AdjacencyRecorder;
@@ -77,6 +85,9 @@ private:
     AdjacencyResolutionController() = default;
 
     ResultCode Bind(FaceAdjacency* adjacency, RenderUpdateSet* set, uint32_t maximum);
+    // The adjacency with empty change lists for resolutions 0 to `maximum`, and no set.
+    ResultCode BindAdjacency(FaceAdjacency* adjacency, uint32_t maximum);
+    ResultCode BindSet(RenderUpdateSet* set);
     void FreeLists();
     void SetFullResolution(const SCXMeshGroup& group);
 
@@ -86,9 +97,11 @@ private:
     bool StepsUpTo(uint32_t mesh, uint32_t r) const;
 
     // The first descent from full resolution to 0 takes the adjacency as the recording left it at
-    // 0, which a walk down would make again: kept at 0 (false when memory is short), taken (false
-    // when there is none) and dropped when the changes or the binding change.
-    bool KeepStateAtZero();
+    // 0, which a walk down would make again: the records kept at 0 by the recording and the mesh
+    // states of the set at 0 beside them (false when memory is short), taken (false when there is
+    // none) and dropped when the changes or the binding change.
+    bool KeepRecordsAtZero();
+    bool KeepStatesAtZero();
     bool JumpToZero();
     void DropStateAtZero();
 

@@ -2,26 +2,51 @@
 
 #include <algorithm>
 
+#include "scx/scene/ring_steps.h"
+
 namespace scx {
+
+template <typename FacesOf>
+ResultCode FaceAdjacency::AllocateRecords(uint32_t meshes, FacesOf facesOf) {
+    meshCount_ = 0;
+    firstRecord_.Free();
+    records_.Free();
+    if (meshes == 0) return ResultOk;
+    if (!firstRecord_.Allocate(uint64_t(meshes) + 1)) return ResultOutOfMemory;
+    uint64_t total = 0;
+    for (uint32_t j = 0; j < meshes; ++j) {
+        firstRecord_[j] = uint32_t(total);
+        total += facesOf(j);
+        if (total > UINT32_MAX) return ResultOutOfMemory;
+    }
+    firstRecord_[meshes] = uint32_t(total);
+    if (!records_.AllocateZeroed(total)) return ResultOutOfMemory;
+    meshCount_ = meshes;
+    return ResultOk;
+}
 
 ResultCode FaceAdjacency::Allocate(SCXMeshGroup* group) {
     if (!group) return ResultInvalidPointer;
     group_ = group;
-    meshCount_ = 0;
-    firstRecord_.Free();
-    records_.Free();
-    if (group->count == 0) return ResultOk;
-    if (!firstRecord_.Allocate(uint64_t(group->count) + 1)) return ResultOutOfMemory;
-    uint64_t total = 0;
-    for (uint32_t j = 0; j < group->count; ++j) {
-        firstRecord_[j] = uint32_t(total);
+    return AllocateRecords(group->count, [&](uint32_t j) {
         const SCXMesh* mesh = group->GetMesh(j);
-        total += mesh ? mesh->GetMaxFaceCount() : 0;
-        if (total > UINT32_MAX) return ResultOutOfMemory;
+        return mesh ? mesh->GetMaxFaceCount() : 0;
+    });
+}
+
+ResultCode FaceAdjacency::Allocate(const RingSteps& steps) {
+    group_ = nullptr;
+    return AllocateRecords(steps.MeshCount(), [&](uint32_t j) { return steps.FaceCapacity(j); });
+}
+
+ResultCode FaceAdjacency::SetGroup(SCXMeshGroup* group) {
+    if (!group) return ResultInvalidPointer;
+    if (group->count != meshCount_) return ResultNotDefined;
+    for (uint32_t j = 0; j < meshCount_; ++j) {
+        const SCXMesh* mesh = group->GetMesh(j);
+        if ((mesh ? mesh->GetMaxFaceCount() : 0) != RecordCount(j)) return ResultNotDefined;
     }
-    firstRecord_[group->count] = uint32_t(total);
-    if (!records_.AllocateZeroed(total)) return ResultOutOfMemory;
-    meshCount_ = group->count;
+    group_ = group;
     return ResultOk;
 }
 

@@ -14,6 +14,8 @@
 
 namespace scx {
 
+struct RingSteps;
+
 namespace corner_flag {
 inline constexpr uint8_t kCornerMask = 0x03;  // the neighbour's corner opposite the shared edge
 inline constexpr uint8_t kDescending = 0x04;  // this face walks the edge from the higher id to the lower
@@ -61,6 +63,13 @@ public:
     // when a face names a vertex beyond its mesh's vertices in use; ResultOutOfMemory. A failed
     // build leaves the records partly filled.
     static ResultCode Build(FaceAdjacency* adjacency, SCXMeshGroup* group, const VertexIndexMap* map);
+    // Allocate and Build for meshes known by their steps before they exist: records for every face
+    // each mesh of the steps can hold, the rings of the faces in use at full resolution by the
+    // steps' ids (ResultOutOfRange for a corner without one). SetGroup then gives the records
+    // their group: ResultNotDefined, nothing changed, unless its meshes hold as many faces.
+    ResultCode Allocate(const RingSteps& steps);
+    static ResultCode Build(FaceAdjacency* adjacency, const RingSteps& steps);
+    ResultCode SetGroup(SCXMeshGroup* group);
 
     SCXMeshGroup* Group() const { return group_; }
     uint32_t MeshCount() const { return meshCount_; }
@@ -120,6 +129,10 @@ public:
     bool RestoreRecords(const HostArray<AdjacencyRecord>& copy, bool faceFlags);
 
 private:
+    // Records for `meshes` meshes, mesh j holding facesOf(j).
+    template <typename FacesOf>
+    ResultCode AllocateRecords(uint32_t meshes, FacesOf facesOf);
+
     SCXMeshGroup* group_ = nullptr;
     uint32_t meshCount_ = 0;
     HostArray<uint32_t> firstRecord_;  // meshCount + 1 offsets into records_

@@ -9,6 +9,7 @@
 
 #include "scx/foundation/start_thread.h"
 #include "scx/scene/face_adjacency.h"
+#include "scx/scene/ring_steps.h"
 #include "scx/scene/vertex_id_table.h"
 
 namespace scx {
@@ -24,11 +25,17 @@ uint32_t CornerOfUse(uint32_t use) { return (use % 3 + 2) % 3; }
 
 class EdgeRingBuilder {
 public:
-    EdgeRingBuilder(FaceAdjacency& adjacency, SCXMeshGroup& group, const VertexIdTable& ids)
-        : adjacency_(adjacency), group_(group), ids_(ids) {}
+    explicit EdgeRingBuilder(FaceAdjacency& adjacency) : adjacency_(adjacency) {}
 
-    ResultCode Run() {
-        if (const ResultCode result = GatherCornerIds(); Failed(result)) return result;
+    // Takes the ids of every corner of every face in use of the adjacency's `meshes` meshes, face
+    // after face (mesh j has faceCount(j) faces in use, ids(j, f, out) writes face f's three and
+    // answers false when one has none), every id below idCount; resets the face flags. Then
+    // builds the rings.
+    template <typename FaceCount, typename Ids>
+    ResultCode Run(uint32_t meshes, uint32_t idCount, FaceCount faceCount, Ids ids) {
+        if (adjacency_.MeshCount() != meshes) return ResultNotInitialized;
+        idCount_ = idCount;
+        if (const ResultCode result = GatherCornerIds(faceCount, ids); Failed(result)) return result;
         if (!SortUsesBySmallerId()) return ResultOutOfMemory;
         return JoinRings() ? ResultOk : ResultOutOfMemory;
     }
@@ -41,36 +48,32 @@ private:
 
     RingPosition PositionOf(uint32_t use) const {
         const uint32_t face = use / 3;
-        const uint32_t mesh = uint32_t(std::upper_bound(faceBase_.Data(), faceBase_.Data() + group_.count + 1, face) -
-                                       faceBase_.Data()) - 1;
+        const uint32_t meshes = adjacency_.MeshCount();
+        const uint32_t mesh =
+            uint32_t(std::upper_bound(faceBase_.Data(), faceBase_.Data() + meshes + 1, face) - faceBase_.Data()) - 1;
         return {mesh, face - faceBase_[mesh], CornerOfUse(use)};
     }
 
-    // The ids of every corner of every face in use, face after face; resets the face flags.
-    ResultCode GatherCornerIds() {
-        if (adjacency_.MeshCount() != group_.count) return ResultNotInitialized;
-        if (!faceBase_.Allocate(uint64_t(group_.count) + 1)) return ResultOutOfMemory;
+    template <typename FaceCount, typename Ids>
+    ResultCode GatherCornerIds(FaceCount faceCount, Ids ids) {
+        const uint32_t meshes = adjacency_.MeshCount();
+        if (!faceBase_.Allocate(uint64_t(meshes) + 1)) return ResultOutOfMemory;
         uint64_t faces = 0;
-        for (uint32_t j = 0; j < group_.count; ++j) {
+        for (uint32_t j = 0; j < meshes; ++j) {
             faceBase_[j] = uint32_t(faces);
-            const SCXMesh* mesh = group_.GetMesh(j);
-            const uint32_t count = mesh ? mesh->GetFaceCount() : 0;
+            const uint32_t count = faceCount(j);
             if (count > adjacency_.RecordCount(j)) return ResultNotInitialized;
             faces += count;
             if (3 * faces >= kNone) return ResultOutOfMemory;
         }
-        faceBase_[group_.count] = uint32_t(faces);
+        faceBase_[meshes] = uint32_t(faces);
         if (!cornerIds_.Allocate(3 * faces)) return ResultOutOfMemory;
-        for (uint32_t j = 0; j < group_.count; ++j) {
-            SCXMesh* mesh = group_.GetMesh(j);
-            if (!mesh) continue;
-            MeshAttributeIterator faceData;
-            mesh->GetFaceIterator(&faceData);
+        for (uint32_t j = 0; j < meshes; ++j) {
             AdjacencyRecord* records = adjacency_.Records(j);
-            for (uint32_t f = 0; f < mesh->GetFaceCount(); ++f) {
-                const MeshFace& face = *faceData.At<MeshFace>(f);
-                for (uint32_t c = 0; c < 3; ++c)
-                    if (!ids_.Find(j, face.vertex[c], &cornerIds_[3 * (faceBase_[j] + f) + c])) return ResultOutOfRange;
+            for (uint32_t f = 0; f < faceBase_[j + 1] - faceBase_[j]; ++f) {
+                uint32_t* corners = &cornerIds_[3 * (faceBase_[j] + f)];
+                if (!ids(j, f, corners) || corners[0] >= idCount_ || corners[1] >= idCount_ || corners[2] >= idCount_)
+                    return ResultOutOfRange;
                 records[f].faceFlags = 0;
             }
         }
@@ -81,9 +84,9 @@ private:
     // bucketEnd_[i] is the end of id i's uses in it.
     bool SortUsesBySmallerId() {
         const uint32_t uses = cornerIds_.Size();
-        if (!bucketEnd_.AllocateZeroed(uint64_t(ids_.IdCount()) + 1) || !order_.Allocate(uses)) return false;
+        if (!bucketEnd_.AllocateZeroed(uint64_t(idCount_) + 1) || !order_.Allocate(uses)) return false;
         for (uint32_t use = 0; use < uses; ++use) ++bucketEnd_[SmallerId(use) + 1];
-        for (uint32_t i = 1; i <= ids_.IdCount(); ++i) bucketEnd_[i] += bucketEnd_[i - 1];
+        for (uint32_t i = 1; i <= idCount_; ++i) bucketEnd_[i] += bucketEnd_[i - 1];
         for (uint32_t use = 0; use < uses; ++use) order_[bucketEnd_[SmallerId(use)]++] = use;
         return true;
     }
@@ -91,7 +94,7 @@ private:
     // Each bucket's rings touch only the records of its own uses and its own entries of nextUse_,
     // so runs of buckets are joined side by side, each with its own lastUse_ table.
     bool JoinRings() {
-        const uint32_t ids = ids_.IdCount();
+        const uint32_t ids = idCount_;
         if (!nextUse_.Allocate(cornerIds_.Size())) return false;
         const uint32_t wanted = std::min({kMostThreads, std::max(std::thread::hardware_concurrency(), 1u),
                                           std::max(cornerIds_.Size() / kUsesPerThread, 1u)});
@@ -155,8 +158,7 @@ private:
     }
 
     FaceAdjacency& adjacency_;
-    SCXMeshGroup& group_;
-    const VertexIdTable& ids_;
+    uint32_t idCount_ = 0;
     HostArray<uint32_t> faceBase_;   // mesh count + 1 offsets of each mesh's first face
     HostArray<uint32_t> cornerIds_;  // 3 per face
     HostArray<uint32_t> bucketEnd_;
@@ -171,7 +173,26 @@ ResultCode FaceAdjacency::Build(FaceAdjacency* adjacency, SCXMeshGroup* group, c
     VertexIdTable ids;
     const ResultCode built = map ? ids.BuildFromVertexMap(*group, *map) : ids.BuildByPosition(*group);
     if (Failed(built)) return built;
-    return EdgeRingBuilder(*adjacency, *group, ids).Run();
+    return EdgeRingBuilder(*adjacency).Run(
+        group->count, ids.IdCount(), [&](uint32_t j) { return group->GetMesh(j) ? group->GetMesh(j)->GetFaceCount() : 0; },
+        [&](uint32_t j, uint32_t f, uint32_t corners[3]) {
+            MeshAttributeIterator faces;
+            group->GetMesh(j)->GetFaceIterator(&faces);
+            const MeshFace& face = *faces.At<MeshFace>(f);
+            return ids.Find(j, face.vertex[0], &corners[0]) && ids.Find(j, face.vertex[1], &corners[1]) &&
+                   ids.Find(j, face.vertex[2], &corners[2]);
+        });
+}
+
+ResultCode FaceAdjacency::Build(FaceAdjacency* adjacency, const RingSteps& steps) {
+    if (!adjacency) return ResultInvalidPointer;
+    return EdgeRingBuilder(*adjacency).Run(
+        steps.MeshCount(), steps.idCount, [&](uint32_t j) { return std::min(steps.facesInUse[j], steps.FaceCapacity(j)); },
+        [&](uint32_t j, uint32_t f, uint32_t corners[3]) {
+            const uint32_t* ids = steps.FaceIds(j) + 3 * std::size_t(f);
+            std::copy_n(ids, 3, corners);
+            return true;
+        });
 }
 
 }  // namespace scx
