@@ -14,7 +14,8 @@ namespace scx {
 namespace {
 
 // A thread takes about 0.1 ms to start and join, the resolver about 0.2 us a face: below this the
-// resolver and the neighbour data are built one after the other.
+// resolver and the neighbour data are built one after the other, and the rings are recorded after
+// the render meshes are compiled.
 constexpr uint64_t kSideBySideFaces = 1u << 14;
 
 uint64_t FacesOf(const SCXMeshGroup& group) {
@@ -106,8 +107,14 @@ ResultCode GeometryCompilation::BuildMultiresolutionMap(uint32_t inputVertices) 
 ResultCode GeometryCompilation::CompileRenderMeshes(const CompileOptions& options) {
     renderSteps_ = new RenderUpdateSet();
     if (!renderSteps_) return ResultOutOfMemory;
-    return meshCompiler_->CompileProgressive(options.renderCreaseAngle, 0, converted_, updates_, factory_, &renderGroup_,
-                                             renderSteps_, &renderMap_);
+    if (options.buildNeighbourData) {
+        const HeldAuthorMesh mesh(converted_, 0);
+        rings_.Begin(mesh.Get(), updates_, mesh && mesh->GetFaceCount() >= kSideBySideFaces);
+    }
+    const ResultCode result = meshCompiler_->CompileProgressive(options.renderCreaseAngle, 0, converted_, updates_,
+                                                                factory_, &renderGroup_, renderSteps_, &renderMap_);
+    rings_.WaitForRecords();
+    return result;
 }
 
 ResultCode GeometryCompilation::Resolve(AuthorMeshGroupInterface* meshes) {
@@ -141,6 +148,10 @@ ResultCode GeometryCompilation::ResolveWithNeighbourData(AuthorMeshGroupInterfac
 }
 
 ResultCode GeometryCompilation::BuildNeighbourData() {
+    FaceAdjacency* recorded = nullptr;
+    const ResultCode beforehand = rings_.Finish(renderGroup_, renderSteps_, &recorded, &adjacencyController_);
+    if (Succeeded(beforehand)) renderGroup_->SetAdjacency(recorded);
+    if (beforehand != ResultNotDefined) return beforehand;
     auto* adjacency = new FaceAdjacency();
     if (!adjacency) return ResultOutOfMemory;
     ResultCode result = adjacency->Allocate(renderGroup_);
@@ -178,7 +189,7 @@ ResultCode GeometryCompilation::BuildModelResource(ModelResourceInterface** out)
         controller_ = ResolutionController::Create();
         result = controller_ ? controller_->Initialize(renderGroup_, renderSteps_) : ResultOutOfMemory;
     }
-    if (Succeeded(result) && renderGroup_->adjacency) {
+    if (Succeeded(result) && renderGroup_->adjacency && !adjacencyController_) {
         adjacencyController_ = AdjacencyResolutionController::Create();
         result = adjacencyController_ ? adjacencyController_->Initialize(renderGroup_, controller_, renderGroup_->adjacency,
                                                                          renderSteps_, renderMap_)

@@ -8,6 +8,7 @@
 #include "scx/authoring/author_vertex_map.h"
 #include "scx/authoring/geom_compiler.h"
 #include "scx/authoring/imesh.h"
+#include "scx/authoring/ring_recording.h"
 #include "scx/authoring/vertex_resolver.h"
 #include "scx/scene/face_adjacency.h"
 #include "scx/scene/host_array.h"
@@ -35,8 +36,10 @@ private:
     ResultCode Contract(const PRMParams& callerParams);
     // For every input vertex the contraction kept, its output number.
     ResultCode BuildMultiresolutionMap(uint32_t inputVertices);
+    // The render meshes, and beside their compile the rings of their neighbour data when asked for.
     ResultCode CompileRenderMeshes(const CompileOptions& options);
     ResultCode Resolve(AuthorMeshGroupInterface* meshes);
+    // The adjacency, and its controller where it was recorded beside the compile.
     ResultCode BuildNeighbourData();
     // Both read the render meshes and change nothing in them, so a large model builds them side
     // by side; the first failure of the two. Without bones only the neighbour data is built.
@@ -61,6 +64,7 @@ private:
     PRMResult* prmResult_ = nullptr;
     AuthorMeshGroupInterface* converted_ = nullptr;
     AuthorUpdateRecordGroupInterface* updates_ = nullptr;
+    RingRecording rings_;
     SCXMeshGroup* renderGroup_ = nullptr;
     RenderUpdateSet* renderSteps_ = nullptr;
     VertexIndexMap* renderMap_ = nullptr;

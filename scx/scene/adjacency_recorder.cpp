@@ -152,10 +152,9 @@ ResultCode AdjacencyRecorder::UpdateEdgeOwners() {
             const uint32_t e = replacement.idUp, d = replacement.idDown;
             const uint32_t next = id[NextCorner(c)];
             const uint32_t previous = id[PreviousCorner(c)];
-            if (const ResultCode result = owners_.Set(next, d, {j, replacement.face, PreviousCorner(c)}); Failed(result))
-                return result;
-            if (const ResultCode result = owners_.Set(previous, d, {j, replacement.face, NextCorner(c)}); Failed(result))
-                return result;
+            const uint32_t face = replacement.face;
+            if (const ResultCode result = owners_.Set(next, d, {j, face, PreviousCorner(c)}); Failed(result)) return result;
+            if (const ResultCode result = owners_.Set(previous, d, {j, face, NextCorner(c)}); Failed(result)) return result;
             owners_.Remove(e, next);
             owners_.Remove(e, previous);
             return ResultOk;

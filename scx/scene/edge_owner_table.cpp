@@ -24,7 +24,7 @@ ResultCode EdgeOwnerTable::Rehash(uint32_t capacity) {
 
 ResultCode EdgeOwnerTable::Reserve(uint32_t edges) {
     uint64_t capacity = 16;
-    while (capacity < 2 * uint64_t(edges)) capacity *= 2;
+    while (2 * capacity < 3 * uint64_t(edges)) capacity *= 2;
     if (capacity <= slots_.Size()) return ResultOk;
     return capacity > (1ull << 31) ? ResultOutOfMemory : Rehash(uint32_t(capacity));
 }

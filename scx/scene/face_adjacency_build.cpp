@@ -173,8 +173,9 @@ ResultCode FaceAdjacency::Build(FaceAdjacency* adjacency, SCXMeshGroup* group, c
     VertexIdTable ids;
     const ResultCode built = map ? ids.BuildFromVertexMap(*group, *map) : ids.BuildByPosition(*group);
     if (Failed(built)) return built;
+    const auto faceCount = [&](uint32_t j) { return group->GetMesh(j) ? group->GetMesh(j)->GetFaceCount() : 0; };
     return EdgeRingBuilder(*adjacency).Run(
-        group->count, ids.IdCount(), [&](uint32_t j) { return group->GetMesh(j) ? group->GetMesh(j)->GetFaceCount() : 0; },
+        group->count, ids.IdCount(), faceCount,
         [&](uint32_t j, uint32_t f, uint32_t corners[3]) {
             MeshAttributeIterator faces;
             group->GetMesh(j)->GetFaceIterator(&faces);
@@ -186,8 +187,9 @@ ResultCode FaceAdjacency::Build(FaceAdjacency* adjacency, SCXMeshGroup* group, c
 
 ResultCode FaceAdjacency::Build(FaceAdjacency* adjacency, const RingSteps& steps) {
     if (!adjacency) return ResultInvalidPointer;
+    const auto faceCount = [&](uint32_t j) { return std::min(steps.facesInUse[j], steps.FaceCapacity(j)); };
     return EdgeRingBuilder(*adjacency).Run(
-        steps.MeshCount(), steps.idCount, [&](uint32_t j) { return std::min(steps.facesInUse[j], steps.FaceCapacity(j)); },
+        steps.MeshCount(), steps.idCount, faceCount,
         [&](uint32_t j, uint32_t f, uint32_t corners[3]) {
             const uint32_t* ids = steps.FaceIds(j) + 3 * std::size_t(f);
             std::copy_n(ids, 3, corners);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mesh_compiler_fixture.h"
 #include "prm_fixture.h"
 #include "scx/authoring/mesh_compiler.h"
 #include "scx/scene/count_prefixed_array.h"
@@ -14,95 +15,6 @@ namespace {
 
 using namespace scx;
 using namespace authoring_test;
-
-struct RecordSpec {
-    uint16_t facesAdded;
-    std::vector<FaceUpdate> faceUpdates;
-};
-
-class MeshCompilerTest : public AuthoringTest {
-protected:
-    void SetUp() override {
-        AuthoringTest::SetUp();
-        ASSERT_EQ(CreateComponent(clsid::CSCXMeshCompiler, &compiler_), ResultOk);
-    }
-    void TearDown() override {
-        Reset();
-        compiler_->Release();
-        AuthoringTest::TearDown();
-    }
-
-    // Forgets the inputs and outputs of the last compile.
-    void Reset() {
-        delete group_;
-        group_ = nullptr;
-        DeleteVertexIndexMap(map_);
-        map_ = nullptr;
-        set_.Free();
-        set_.maxResolution = set_.finalResolution = 0;
-        ReleaseAndClear(updates_);
-        ReleaseAndClear(authors_);
-    }
-
-    // One record per position; each adds one normal and one texture coordinate when the mesh has
-    // one per position.
-    ResultCode Compile(const TestMesh& source, const std::vector<RecordSpec>& records, float crease = 180.0f) {
-        authors_ = MakeAuthorGroup(source);
-        EXPECT_EQ(CreateComponent(clsid::CSCXAuthorUpdateRecordGroup, &updates_), ResultOk);
-        uint32_t faceUpdates = 0;
-        for (const RecordSpec& spec : records) faceUpdates += uint32_t(spec.faceUpdates.size());
-        EXPECT_EQ(updates_->Allocate(uint32_t(records.size()), faceUpdates), ResultOk);
-        for (uint32_t r = 0; r < records.size(); ++r) {
-            UpdateRecord* record = updates_->GetUpdate(r);
-            record->facesAdded = records[r].facesAdded;
-            record->normalsAdded = source.normals.size() == records.size() ? 1 : 0;
-            record->texCoordsAdded = source.texCoords.size() == records.size() ? 1 : 0;
-            record->faceUpdateCount = uint16_t(records[r].faceUpdates.size());
-            EXPECT_EQ(updates_->AssignFaceUpdates(r), ResultOk);
-            for (uint32_t u = 0; u < records[r].faceUpdates.size(); ++u) record->faceUpdates[u] = records[r].faceUpdates[u];
-        }
-        return compiler_->CompileProgressive(crease, 0, authors_, updates_, &factory_, &group_, &set_, &map_);
-    }
-
-    // Every author face, in order within its material, is the next render face of that material's
-    // mesh with the same position, normal and texture coordinate at each corner.
-    void ExpectSameTriangles(const TestMesh& source) {
-        std::vector<uint32_t> next(group_->count, 0);
-        for (const TestFace& face : source.faces) {
-            SCXMesh* mesh = group_->GetMesh(face.material);
-            ASSERT_NE(mesh, nullptr);
-            ASSERT_LT(next[face.material], mesh->GetFaceCount());
-            MeshAttributeIterator faces, positions, normals, texCoords;
-            mesh->GetFaceIterator(&faces);
-            mesh->GetPositionIterator(&positions);
-            mesh->GetNormalIterator(&normals);
-            mesh->GetTexCoordIterator(&texCoords, 0);
-            const MeshFace& rendered = *faces.At<MeshFace>(next[face.material]++);
-            for (uint32_t c = 0; c < 3; ++c) {
-                const uint32_t v = rendered.vertex[c];
-                ASSERT_LT(v, mesh->GetVertexCount());
-                const Vector3& position = source.positions[face.positions[c]];
-                EXPECT_EQ(positions.At<Vector3>(v)->x, position.x);
-                EXPECT_EQ(positions.At<Vector3>(v)->y, position.y);
-                EXPECT_EQ(normals.At<Vector3>(v)->z, source.normals[face.normals[c]].z);
-                EXPECT_EQ(normals.At<Vector3>(v)->x, source.normals[face.normals[c]].x);
-                if (!source.texCoords.empty()) {
-                    EXPECT_EQ(texCoords.At<float>(v)[0], source.texCoords[face.texCoords[c]].first);
-                    EXPECT_EQ(texCoords.At<float>(v)[1], source.texCoords[face.texCoords[c]].second);
-                }
-            }
-        }
-        for (uint32_t m = 0; m < group_->count; ++m) EXPECT_EQ(next[m], group_->GetMesh(m)->GetFaceCount());
-    }
-
-    MeshCompilerInterface* compiler_ = nullptr;
-    MeshFactory factory_;
-    AuthorMeshGroupInterface* authors_ = nullptr;
-    AuthorUpdateRecordGroupInterface* updates_ = nullptr;
-    SCXMeshGroup* group_ = nullptr;
-    RenderUpdateSet set_;
-    VertexIndexMap* map_ = nullptr;
-};
 
 // A quad of two faces over positions 0..3, each face appearing with its last position.
 TestMesh Quad(uint32_t material1, Vector3 normal3 = {0, 0, 1}, uint32_t tex3 = 3) {

@@ -1,0 +1,173 @@
+#include "scx/authoring/author_ring_steps.h"
+
+#include <algorithm>
+
+#include "scx/authoring/corner_walk.h"
+
+namespace scx {
+namespace {
+
+// A growing array of plain values.
+template <typename T>
+struct Gathered {
+    HostArray<T> items;
+    uint32_t count = 0;
+
+    bool Add(const T& item) {
+        if (count == items.Size() && !items.Grow(2 * uint64_t(count) + 64)) return false;
+        items[count++] = item;
+        return true;
+    }
+};
+
+// One record's step of one mesh as the walk down meets it, with the first of its replacements.
+struct MetStep {
+    uint32_t mesh;
+    RingStep step;
+    uint32_t firstReplacement;
+};
+
+// A corner a record's position update names, its position above the record, and the update.
+struct PositionRead {
+    uint32_t face;
+    uint32_t corner;
+    uint32_t above;
+    uint32_t update;
+};
+
+struct MeshReplacement {
+    uint32_t mesh;
+    RingReplacement replacement;
+};
+
+}  // namespace
+
+ResultCode AuthorRingSteps::TakeFaces(AuthorMeshInterface* mesh, AuthorUpdateRecordGroupInterface* records) {
+    AuthorMeshLayout layout;
+    mesh->GetLayout(&layout);
+    faceCount_ = mesh->GetFaceCount();
+    materials_ = mesh->CountMaterials();
+    positions_ = layout.positionCount;
+    if (mesh->GetPositionCount() != records->GetUpdateCount() || faceCount_ == 0 || faceCount_ > layout.faceCount ||
+        materials_ == 0)
+        return ResultNotDefined;
+    const AuthorFaceTable table(mesh);
+    if (!faces_.Allocate(kWordsPerFace * uint64_t(faceCount_))) return ResultOutOfMemory;
+    for (uint32_t f = 0; f < faceCount_; ++f) {
+        AuthorFace face;
+        if (!table.Find(f, &face) || face.faceLayout->corners != 3) return ResultNotDefined;
+        uint32_t* taken = &faces_[kWordsPerFace * f];
+        taken[0] = face.Material();
+        for (uint32_t c = 0; c < 3; ++c) taken[1 + c] = face.Position(c);
+        if (taken[0] >= materials_ || taken[1] >= positions_ || taken[2] >= positions_ || taken[3] >= positions_)
+            return ResultNotDefined;
+    }
+    return ResultOk;
+}
+
+ResultCode AuthorRingSteps::Build(AuthorUpdateRecordGroupInterface* records, RingSteps* out) const {
+    const uint32_t recordCount = records->GetUpdateCount();
+    uint64_t added = 0;
+    for (uint32_t r = 0; r < recordCount; ++r) added += records->GetUpdate(r)->facesAdded;
+    if (added != faceCount_) return ResultNotDefined;
+    const auto meshOf = [&](uint32_t face) { return faces_[kWordsPerFace * face]; };
+
+    // Render faces: each material's faces in order.
+    if (const ResultCode result = out->AllocateMeshes(materials_); Failed(result)) return result;
+    out->maxResolution = recordCount;
+    out->idCount = positions_;
+    HostArray<uint32_t> renderFace, corners;
+    if (!renderFace.Allocate(faceCount_) || !corners.Allocate(3 * uint64_t(faceCount_))) return ResultOutOfMemory;
+    for (uint32_t f = 0; f < faceCount_; ++f) {
+        renderFace[f] = out->facesInUse[meshOf(f)]++;
+        std::copy_n(&faces_[kWordsPerFace * f + 1], 3, &corners[3 * f]);
+    }
+
+    // The walk down, the corners holding their positions as it goes: at record r the faces it adds
+    // leave and the corners of the faces left take their positions below.
+    Gathered<MetStep> met;
+    Gathered<RingReplacement> metReplacements;
+    Gathered<PositionRead> reads;
+    Gathered<MeshReplacement> found;
+    Gathered<uint32_t> touched;  // the meshes the record's step changes
+    uint32_t faces = faceCount_;
+    for (uint32_t r = recordCount; r-- > 0;) {
+        const UpdateRecord& record = *records->GetUpdate(r);
+        const FaceUpdate* const updates = record.faceUpdates;
+        const uint32_t above = faces;
+        faces -= record.facesAdded;
+        reads.count = found.count = touched.count = 0;
+        for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
+            const FaceUpdate& update = updates[u];
+            if (update.kind != face_update_kind::kPosition || !NamesVisibleCorner(update, above)) continue;
+            const uint32_t corner = 3 * uint32_t(update.face) + update.corner;
+            if (uint32_t(update.indexAbove) != corners[corner]) return ResultNotDefined;
+            if (!reads.Add({uint32_t(update.face), update.corner, corners[corner], u})) return ResultOutOfMemory;
+        }
+        for (const PositionRead* read = reads.items.Data(); read < reads.items.Data() + reads.count; ++read)
+            if (read->face < faces) corners[3 * read->face + read->corner] = uint32_t(updates[read->update].indexBelow);
+
+        // A changed corner is re-pointed where the first of the record's updates naming it is read;
+        // the faces the record adds keep their corners.
+        PositionRead* const changed = reads.items.Data();
+        PositionRead* changedEnd = changed;
+        for (const PositionRead* read = changed; read < changed + reads.count; ++read) {
+            if (corners[3 * read->face + read->corner] == read->above) continue;
+            const auto namesIt = [&](const FaceUpdate& update) {
+                return NamesVisibleCorner(update, above) && uint32_t(update.face) == read->face &&
+                       update.corner == read->corner;
+            };
+            *changedEnd = *read;
+            changedEnd->update = uint32_t(std::find_if(updates, updates + record.faceUpdateCount, namesIt) - updates);
+            ++changedEnd;
+        }
+        const auto byUpdate = [](const PositionRead& a, const PositionRead& b) { return a.update < b.update; };
+        const auto sameUpdate = [](const PositionRead& a, const PositionRead& b) { return a.update == b.update; };
+        std::sort(changed, changedEnd, byUpdate);
+        changedEnd = std::unique(changed, changedEnd, sameUpdate);
+
+        const auto touch = [&](uint32_t mesh) {
+            return std::find(touched.items.Data(), touched.items.Data() + touched.count, mesh) !=
+                       touched.items.Data() + touched.count ||
+                   touched.Add(mesh);
+        };
+        for (const PositionRead* read = changed; read < changedEnd; ++read) {
+            const uint32_t mesh = meshOf(read->face);
+            const uint32_t below = corners[3 * read->face + read->corner];
+            if (!found.Add({mesh, {renderFace[read->face], read->corner, read->above, below}}) || !touch(mesh))
+                return ResultOutOfMemory;
+        }
+        for (uint32_t face = faces; face < above; ++face)
+            if (!touch(meshOf(face))) return ResultOutOfMemory;
+        for (const uint32_t* mesh = touched.items.Data(); mesh < touched.items.Data() + touched.count; ++mesh) {
+            MetStep step{*mesh, {r, 0, 0}, metReplacements.count};
+            for (uint32_t face = faces; face < above; ++face) step.step.facesAdded += meshOf(face) == *mesh;
+            for (const MeshReplacement* at = found.items.Data(); at < found.items.Data() + found.count; ++at) {
+                if (at->mesh != *mesh) continue;
+                if (!metReplacements.Add(at->replacement)) return ResultOutOfMemory;
+                ++step.step.replacementCount;
+            }
+            if (!met.Add(step)) return ResultOutOfMemory;
+            ++out->firstStep[*mesh + 1];
+            out->firstReplacement[*mesh + 1] += step.step.replacementCount;
+        }
+    }
+
+    // Each mesh's steps from the lowest resolution up: the walk met them the other way.
+    for (uint32_t j = 0; j < materials_; ++j) out->firstFace[j + 1] = out->facesInUse[j];
+    if (const ResultCode result = out->AllocateCounted(); Failed(result)) return result;
+    for (uint32_t f = 0; f < faceCount_; ++f)
+        std::copy_n(&faces_[kWordsPerFace * f + 1], 3, out->FaceIds(meshOf(f)) + 3 * std::size_t(renderFace[f]));
+    HostArray<uint32_t> stepsOut, replacementsOut;
+    if (!stepsOut.AllocateZeroed(materials_) || !replacementsOut.AllocateZeroed(materials_)) return ResultOutOfMemory;
+    for (uint32_t i = met.count; i-- > 0;) {
+        const MetStep& step = met.items[i];
+        out->steps[out->firstStep[step.mesh] + stepsOut[step.mesh]++] = step.step;
+        std::copy_n(metReplacements.items.Data() + step.firstReplacement, step.step.replacementCount,
+                    out->replacements.Data() + out->firstReplacement[step.mesh] + replacementsOut[step.mesh]);
+        replacementsOut[step.mesh] += step.step.replacementCount;
+    }
+    return ResultOk;
+}
+
+}  // namespace scx
