@@ -1,5 +1,6 @@
 #include "scx/authoring/geom_compilation.h"
 
+#include <atomic>
 #include <thread>
 
 #include "scx/authoring/author_mesh_merge.h"
@@ -17,6 +18,18 @@ namespace {
 // resolver and the neighbour data are built one after the other, and the rings are recorded after
 // the render meshes are compiled.
 constexpr uint64_t kSideBySideFaces = 1u << 14;
+
+// The contractions running in the process. A model whose neighbours still contract records its
+// rings after its compile, so that the memory of a ring recording and of a contraction do not pile
+// up; the last model, which the export waits for, records them beside its compile.
+std::atomic<uint32_t> contractions{0};
+
+struct Contracting {
+    Contracting() { contractions.fetch_add(1, std::memory_order_relaxed); }
+    ~Contracting() { contractions.fetch_sub(1, std::memory_order_relaxed); }
+    Contracting(const Contracting&) = delete;
+    Contracting& operator=(const Contracting&) = delete;
+};
 
 uint64_t FacesOf(const SCXMeshGroup& group) {
     uint64_t faces = 0;
@@ -80,7 +93,10 @@ ResultCode GeometryCompilation::Contract(const PRMParams& callerParams) {
         params.lockedVertices = lockedVertices_.Data();
     }
     const uint32_t inputVertices = imesh_->vertexCount;
-    if (Failed(prmAuthor_->GenerateReleasingInput(imesh_, &params, &prmResult_))) return ResultNotDefined;
+    {
+        const Contracting contracting;
+        if (Failed(prmAuthor_->GenerateReleasingInput(imesh_, &params, &prmResult_))) return ResultNotDefined;
+    }
     IMESH::Free(imesh_, nullptr, 0, false);
     imesh_ = nullptr;
     if (prmResult_->mesh->faceCount == 0) return kResultNoFaceKept;
@@ -109,7 +125,9 @@ ResultCode GeometryCompilation::CompileRenderMeshes(const CompileOptions& option
     if (!renderSteps_) return ResultOutOfMemory;
     if (options.buildNeighbourData) {
         const HeldAuthorMesh mesh(converted_, 0);
-        rings_.Begin(mesh.Get(), updates_, mesh && mesh->GetFaceCount() >= kSideBySideFaces);
+        const bool beside = mesh && mesh->GetFaceCount() >= kSideBySideFaces &&
+                            contractions.load(std::memory_order_relaxed) == 0;
+        rings_.Begin(mesh.Get(), updates_, beside);
     }
     const ResultCode result = meshCompiler_->CompileProgressive(options.renderCreaseAngle, 0, converted_, updates_,
                                                                 factory_, &renderGroup_, renderSteps_, &renderMap_);

@@ -206,4 +206,24 @@ TEST_F(RingRecordingTest, RecordsThatDoNotFitTheFacesRecordNothingBeforehand) {
     }
 }
 
+// Rings recorded for other meshes than those compiled are not handed over.
+TEST_F(RingRecordingTest, RingsOfOtherMeshesAreNotHandedOver) {
+    const Contracted recorded(Surface(scene_testing::Torus(12, 9), {2, true, false}));
+    const Contracted compiled(Surface(scene_testing::Torus(12, 10), {2, true, false}));
+    ReadContraction(recorded);
+    RingRecording beside;
+    {
+        const HeldAuthorMesh mesh(authors_, 0);
+        ASSERT_TRUE(beside.Begin(mesh.Get(), updates_, false));
+    }
+    Reset();
+    ReadContraction(compiled);
+    ASSERT_EQ(compiler_->CompileProgressive(135.0f, 0, authors_, updates_, &factory_, &group_, &set_, &map_), ResultOk);
+    FaceAdjacency* adjacency = nullptr;
+    AdjacencyResolutionController* rings = nullptr;
+    EXPECT_EQ(beside.Finish(group_, &set_, &adjacency, &rings), ResultNotDefined);
+    EXPECT_EQ(adjacency, nullptr);
+    EXPECT_EQ(rings, nullptr);
+}
+
 }  // namespace
