@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "scx/authoring/corner_walk.h"
+#include "scx/foundation/prefetch.h"
 
 namespace scx {
 namespace {
+
+constexpr uint32_t kUpdatesAhead = 24;
+constexpr uint32_t kRecordsAhead = 4;
 
 // A growing array of plain values.
 template <typename T>
@@ -13,6 +17,7 @@ struct Gathered {
     HostArray<T> items;
     uint32_t count = 0;
 
+    bool Reserve(uint64_t capacity) { return items.Grow(capacity); }
     bool Add(const T& item) {
         if (count == items.Size() && !items.Grow(2 * uint64_t(count) + 64)) return false;
         items[count++] = item;
@@ -90,10 +95,30 @@ ResultCode AuthorRingSteps::Build(AuthorUpdateRecordGroupInterface* records, Rin
     Gathered<PositionRead> reads;
     Gathered<MeshReplacement> found;
     Gathered<uint32_t> touched;  // the meshes the record's step changes
+    // Most records make one step of one mesh with three or four replacements: room for as many,
+    // so that a large model's walk seldom grows them.
+    if (!met.Reserve(recordCount) || !metReplacements.Reserve(4 * uint64_t(recordCount))) return ResultOutOfMemory;
     uint32_t faces = faceCount_;
     for (uint32_t r = recordCount; r-- > 0;) {
         const UpdateRecord& record = *records->GetUpdate(r);
         const FaceUpdate* const updates = record.faceUpdates;
+        // The walk goes down the records, whose updates lie up in memory, and the corners their
+        // position updates name lie scattered: the updates are loaded far ahead, and the corners
+        // those of a record a few steps down name while this one is walked.
+        if (r >= kUpdatesAhead) {
+            const UpdateRecord& ahead = *records->GetUpdate(r - kUpdatesAhead);
+            PrefetchLines(ahead.faceUpdates, sizeof(FaceUpdate) * ahead.faceUpdateCount);
+        }
+        if (r >= kRecordsAhead) {
+            const UpdateRecord& ahead = *records->GetUpdate(r - kRecordsAhead);
+            for (const FaceUpdate* update = ahead.faceUpdates; update < ahead.faceUpdates + ahead.faceUpdateCount; ++update)
+                if (update->kind == face_update_kind::kPosition && update->face >= 0 &&
+                    uint32_t(update->face) < faceCount_) {
+                    PrefetchLine(&corners[3 * uint32_t(update->face)]);
+                    PrefetchLine(&faces_[kWordsPerFace * uint32_t(update->face)]);
+                    PrefetchLine(&renderFace[uint32_t(update->face)]);
+                }
+        }
         const uint32_t above = faces;
         faces -= record.facesAdded;
         reads.count = found.count = touched.count = 0;
