@@ -53,6 +53,7 @@ ResultCode AuthorRingSteps::TakeFaces(AuthorMeshInterface* mesh, AuthorUpdateRec
     faceCount_ = mesh->GetFaceCount();
     materials_ = mesh->CountMaterials();
     positions_ = layout.positionCount;
+    records_ = records->GetUpdateCount();
     if (mesh->GetPositionCount() != records->GetUpdateCount() || faceCount_ == 0 || faceCount_ > layout.faceCount ||
         materials_ == 0)
         return ResultNotDefined;
@@ -70,23 +71,33 @@ ResultCode AuthorRingSteps::TakeFaces(AuthorMeshInterface* mesh, AuthorUpdateRec
     return ResultOk;
 }
 
-ResultCode AuthorRingSteps::Build(AuthorUpdateRecordGroupInterface* records, RingSteps* out) const {
+ResultCode AuthorRingSteps::Build(AuthorUpdateRecordGroupInterface* records, RingSteps* out) {
+    const ResultCode result = BuildFaces(out);
+    return Succeeded(result) ? BuildSteps(records, out) : result;
+}
+
+// Each material's faces in order, all in use at full resolution.
+ResultCode AuthorRingSteps::BuildFaces(RingSteps* out) {
+    if (const ResultCode result = out->AllocateMeshes(materials_); Failed(result)) return result;
+    out->maxResolution = records_;
+    out->idCount = positions_;
+    if (!renderFace_.Allocate(faceCount_)) return ResultOutOfMemory;
+    for (uint32_t f = 0; f < faceCount_; ++f) renderFace_[f] = out->facesInUse[MeshOf(f)]++;
+    for (uint32_t j = 0; j < materials_; ++j) out->firstFace[j + 1] = out->facesInUse[j];
+    if (const ResultCode result = out->AllocateFaces(); Failed(result)) return result;
+    for (uint32_t f = 0; f < faceCount_; ++f)
+        std::copy_n(&faces_[kWordsPerFace * f + 1], 3, out->FaceIds(MeshOf(f)) + 3 * std::size_t(renderFace_[f]));
+    return ResultOk;
+}
+
+ResultCode AuthorRingSteps::BuildSteps(AuthorUpdateRecordGroupInterface* records, RingSteps* out) const {
     const uint32_t recordCount = records->GetUpdateCount();
     uint64_t added = 0;
     for (uint32_t r = 0; r < recordCount; ++r) added += records->GetUpdate(r)->facesAdded;
-    if (added != faceCount_) return ResultNotDefined;
-    const auto meshOf = [&](uint32_t face) { return faces_[kWordsPerFace * face]; };
-
-    // Render faces: each material's faces in order.
-    if (const ResultCode result = out->AllocateMeshes(materials_); Failed(result)) return result;
-    out->maxResolution = recordCount;
-    out->idCount = positions_;
-    HostArray<uint32_t> renderFace, corners;
-    if (!renderFace.Allocate(faceCount_) || !corners.Allocate(3 * uint64_t(faceCount_))) return ResultOutOfMemory;
-    for (uint32_t f = 0; f < faceCount_; ++f) {
-        renderFace[f] = out->facesInUse[meshOf(f)]++;
-        std::copy_n(&faces_[kWordsPerFace * f + 1], 3, &corners[3 * f]);
-    }
+    if (recordCount != records_ || added != faceCount_) return ResultNotDefined;
+    HostArray<uint32_t> corners;
+    if (!corners.Allocate(3 * uint64_t(faceCount_))) return ResultOutOfMemory;
+    for (uint32_t f = 0; f < faceCount_; ++f) std::copy_n(&faces_[kWordsPerFace * f + 1], 3, &corners[3 * f]);
 
     // The walk down, the corners holding their positions as it goes: at record r the faces it adds
     // leave and the corners of the faces left take their positions below.
@@ -116,7 +127,7 @@ ResultCode AuthorRingSteps::Build(AuthorUpdateRecordGroupInterface* records, Rin
                     uint32_t(update->face) < faceCount_) {
                     PrefetchLine(&corners[3 * uint32_t(update->face)]);
                     PrefetchLine(&faces_[kWordsPerFace * uint32_t(update->face)]);
-                    PrefetchLine(&renderFace[uint32_t(update->face)]);
+                    PrefetchLine(&renderFace_[uint32_t(update->face)]);
                 }
         }
         const uint32_t above = faces;
@@ -157,16 +168,16 @@ ResultCode AuthorRingSteps::Build(AuthorUpdateRecordGroupInterface* records, Rin
                    touched.Add(mesh);
         };
         for (const PositionRead* read = changed; read < changedEnd; ++read) {
-            const uint32_t mesh = meshOf(read->face);
+            const uint32_t mesh = MeshOf(read->face);
             const uint32_t below = corners[3 * read->face + read->corner];
-            if (!found.Add({mesh, {renderFace[read->face], read->corner, read->above, below}}) || !touch(mesh))
+            if (!found.Add({mesh, {renderFace_[read->face], read->corner, read->above, below}}) || !touch(mesh))
                 return ResultOutOfMemory;
         }
         for (uint32_t face = faces; face < above; ++face)
-            if (!touch(meshOf(face))) return ResultOutOfMemory;
+            if (!touch(MeshOf(face))) return ResultOutOfMemory;
         for (const uint32_t* mesh = touched.items.Data(); mesh < touched.items.Data() + touched.count; ++mesh) {
             MetStep step{*mesh, {r, 0, 0}, metReplacements.count};
-            for (uint32_t face = faces; face < above; ++face) step.step.facesAdded += meshOf(face) == *mesh;
+            for (uint32_t face = faces; face < above; ++face) step.step.facesAdded += MeshOf(face) == *mesh;
             for (const MeshReplacement* at = found.items.Data(); at < found.items.Data() + found.count; ++at) {
                 if (at->mesh != *mesh) continue;
                 if (!metReplacements.Add(at->replacement)) return ResultOutOfMemory;
@@ -179,10 +190,7 @@ ResultCode AuthorRingSteps::Build(AuthorUpdateRecordGroupInterface* records, Rin
     }
 
     // Each mesh's steps from the lowest resolution up: the walk met them the other way.
-    for (uint32_t j = 0; j < materials_; ++j) out->firstFace[j + 1] = out->facesInUse[j];
-    if (const ResultCode result = out->AllocateCounted(); Failed(result)) return result;
-    for (uint32_t f = 0; f < faceCount_; ++f)
-        std::copy_n(&faces_[kWordsPerFace * f + 1], 3, out->FaceIds(meshOf(f)) + 3 * std::size_t(renderFace[f]));
+    if (const ResultCode result = out->AllocateSteps(); Failed(result)) return result;
     HostArray<uint32_t> stepsOut, replacementsOut;
     if (!stepsOut.AllocateZeroed(materials_) || !replacementsOut.AllocateZeroed(materials_)) return ResultOutOfMemory;
     for (uint32_t i = met.count; i-- > 0;) {

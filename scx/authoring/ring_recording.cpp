@@ -12,31 +12,55 @@ RingRecording::~RingRecording() {
 
 bool RingRecording::Begin(AuthorMeshInterface* mesh, AuthorUpdateRecordGroupInterface* records, bool beside) {
     if (!mesh || !records || Failed(faces_.TakeFaces(mesh, records))) return false;
-    if (beside && StartThread(thread_, [this, records] {
-            result_ = faces_.Build(records, &steps_);
-            faces_ = AuthorRingSteps();
-            recordsRead_.store(true);
-            recordsRead_.notify_all();
-            if (Succeeded(result_)) result_ = Record();
-            recorded_ = true;
-        }))
-        return true;
+    if (beside && StartThread(thread_, [this, records] { RecordBeside(records); })) return true;
     result_ = faces_.Build(records, &steps_);
     faces_ = AuthorRingSteps();
     return Succeeded(result_);
+}
+
+// The steps are walked down the records on a thread of their own while the rings and the edges
+// of the faces are entered.
+void RingRecording::RecordBeside(AuthorUpdateRecordGroupInterface* records) {
+    ResultCode result = faces_.BuildFaces(&steps_);
+    ResultCode stepped = ResultOk;
+    const auto walkSteps = [&] {
+        stepped = faces_.BuildSteps(records, &steps_);
+        recordsRead_.store(true);
+        recordsRead_.notify_all();
+    };
+    std::thread walk;
+    if (Failed(result)) {
+        recordsRead_.store(true);
+        recordsRead_.notify_all();
+    } else if (!StartThread(walk, walkSteps)) {
+        walkSteps();
+    }
+    const auto stepsReady = [&] {
+        if (walk.joinable()) walk.join();
+        return stepped;
+    };
+    if (Succeeded(result)) result = BuildAdjacency();
+    if (Succeeded(result)) result = RecordSteps(stepsReady);
+    stepsReady();
+    faces_ = AuthorRingSteps();
+    result_ = result;
+    recorded_ = true;
 }
 
 void RingRecording::WaitForRecords() {
     if (thread_.joinable()) recordsRead_.wait(false);
 }
 
-ResultCode RingRecording::Record() {
+ResultCode RingRecording::BuildAdjacency() {
     adjacency_ = new FaceAdjacency();
+    if (!adjacency_) return ResultOutOfMemory;
+    const ResultCode result = adjacency_->Allocate(steps_);
+    return Succeeded(result) ? FaceAdjacency::Build(adjacency_, steps_) : result;
+}
+
+ResultCode RingRecording::RecordSteps(const AdjacencyResolutionController::StepsReady& stepsReady) {
     controller_ = AdjacencyResolutionController::Create();
-    if (!adjacency_ || !controller_) return ResultOutOfMemory;
-    ResultCode result = adjacency_->Allocate(steps_);
-    if (Succeeded(result)) result = FaceAdjacency::Build(adjacency_, steps_);
-    if (Succeeded(result)) result = controller_->Record(adjacency_, &steps_);
+    const ResultCode result = controller_ ? controller_->Record(adjacency_, &steps_, stepsReady) : ResultOutOfMemory;
     steps_ = RingSteps();
     return result;
 }
@@ -45,7 +69,8 @@ ResultCode RingRecording::Finish(SCXMeshGroup* group, RenderUpdateSet* set, Face
                                  AdjacencyResolutionController** controller) {
     if (thread_.joinable()) thread_.join();
     if (Succeeded(result_) && !recorded_) {
-        result_ = Record();
+        result_ = BuildAdjacency();
+        if (Succeeded(result_)) result_ = RecordSteps();
         recorded_ = true;
     }
     if (Succeeded(result_)) result_ = adjacency_->SetGroup(group);

@@ -37,7 +37,9 @@ public:
                       AdjacencyResolutionController** controller);
 
 private:
-    ResultCode Record();
+    void RecordBeside(AuthorUpdateRecordGroupInterface* records);
+    ResultCode BuildAdjacency();
+    ResultCode RecordSteps(const AdjacencyResolutionController::StepsReady& stepsReady = {});
 
     AuthorRingSteps faces_;
     RingSteps steps_;

@@ -6,15 +6,17 @@
 
 namespace scx {
 
-ResultCode AdjacencyRecorder::Run() {
+ResultCode AdjacencyRecorder::Run(const AdjacencyResolutionController::StepsReady& stepsReady) {
     const uint32_t meshes = steps_.MeshCount();
     if (!walks_.Allocate(meshes) || !stepping_.AllocateZeroed(meshes)) return ResultOutOfMemory;
-    for (uint32_t j = 0; j < meshes; ++j)
-        walks_[j] = {steps_.StepCount(j), steps_.ReplacementCount(j), 0, steps_.FaceCapacity(j)};
     if (const ResultCode result = EnterEdges(); Failed(result)) return result;
     HostArray<AdjacencyRecord> full;
     if (!rings_.CopyRecords(&full)) return ResultOutOfMemory;
     ResetFaceFlags();
+    if (stepsReady)
+        if (const ResultCode result = stepsReady(); Failed(result)) return result;
+    for (uint32_t j = 0; j < meshes; ++j)
+        walks_[j] = {steps_.StepCount(j), steps_.ReplacementCount(j), 0, steps_.FaceCapacity(j)};
     for (uint32_t r = owner_.maximum_; r-- > 0;) {
         if (const ResultCode result = RecordResolution(r); Failed(result)) return result;
     }
@@ -153,8 +155,9 @@ ResultCode AdjacencyRecorder::UpdateEdgeOwners() {
             const uint32_t next = id[NextCorner(c)];
             const uint32_t previous = id[PreviousCorner(c)];
             const uint32_t face = replacement.face;
-            if (const ResultCode result = owners_.Set(next, d, {j, face, PreviousCorner(c)}); Failed(result)) return result;
-            if (const ResultCode result = owners_.Set(previous, d, {j, face, NextCorner(c)}); Failed(result)) return result;
+            ResultCode result = owners_.Set(next, d, {j, face, PreviousCorner(c)});
+            if (Succeeded(result)) result = owners_.Set(previous, d, {j, face, NextCorner(c)});
+            if (Failed(result)) return result;
             owners_.Remove(e, next);
             owners_.Remove(e, previous);
             return ResultOk;

@@ -21,8 +21,9 @@ public:
     AdjacencyRecorder(AdjacencyResolutionController& owner, RingSteps& steps)
         : owner_(owner), rings_(*owner.adjacency_), steps_(steps) {}
 
-    // The whole walk; the rings end at full resolution, the steps' face ids at resolution 0.
-    ResultCode Run();
+    // The whole walk; the rings end at full resolution, the steps' face ids at resolution 0. The
+    // steps and replacements are read only once `stepsReady` (when given) answers.
+    ResultCode Run(const AdjacencyResolutionController::StepsReady& stepsReady = {});
 
 private:
     // Where the walk stands in one mesh's steps.

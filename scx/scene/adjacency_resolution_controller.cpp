@@ -47,13 +47,14 @@ ResultCode AdjacencyResolutionController::Initialize(SCXMeshGroup* group, Resolu
     return result;
 }
 
-ResultCode AdjacencyResolutionController::Record(FaceAdjacency* adjacency, RingSteps* steps) {
+ResultCode AdjacencyResolutionController::Record(FaceAdjacency* adjacency, RingSteps* steps,
+                                                 const StepsReady& stepsReady) {
     if (!adjacency || !steps) return ResultInvalidPointer;
     if (adjacency->MeshCount() != steps->MeshCount()) return ResultNotDefined;
     for (uint32_t j = 0; j < steps->MeshCount(); ++j)
         if (adjacency->RecordCount(j) != steps->FaceCapacity(j)) return ResultNotDefined;
     if (const ResultCode result = BindAdjacency(adjacency, steps->maxResolution); Failed(result)) return result;
-    const ResultCode result = AdjacencyRecorder(*this, *steps).Run();
+    const ResultCode result = AdjacencyRecorder(*this, *steps).Run(stepsReady);
     if (Failed(result)) DropStateAtZero();
     return result;
 }

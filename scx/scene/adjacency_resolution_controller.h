@@ -7,6 +7,7 @@
 // meshes through a ResolutionController.
 
 #include <cstdint>
+#include <functional>
 
 #include "scx/foundation/memory.h"
 #include "scx/foundation/result_code.h"
@@ -46,10 +47,13 @@ public:
     // Initialize in two halves, for a caller who knows the steps before the meshes exist: Record
     // takes an adjacency built from the steps (FaceAdjacency::Build) and records every resolution
     // of them, their face ids ending at resolution 0; BindMeshes then gives the controller the
-    // group and the set the steps describe, at full resolution. ResultInvalidPointer for a missing
+    // group and the set the steps describe, at full resolution. Where the steps' faces are known
+    // before their steps, `stepsReady` is called once the faces are read and answers when the
+    // steps are there (a failure ends the recording). ResultInvalidPointer for a missing
     // argument; ResultNotDefined when the group, the adjacency, the set and the steps do not agree
     // in meshes, faces or resolutions; other errors as Initialize.
-    ResultCode Record(FaceAdjacency* adjacency, RingSteps* steps);
+    using StepsReady = std::function<ResultCode()>;
+    ResultCode Record(FaceAdjacency* adjacency, RingSteps* steps, const StepsReady& stepsReady = {});
     ResultCode BindMeshes(SCXMeshGroup* group, RenderUpdateSet* set);
     // Binds the adjacency and the set at resolution 0 with empty change lists, for lists supplied
     // through SetChanges; the adjacency's records (attachment corners included) come from the same

@@ -22,9 +22,13 @@ ResultCode EdgeOwnerTable::Rehash(uint32_t capacity) {
     return ResultOk;
 }
 
+// The table grows before it is two thirds full.
+bool EdgeOwnerTable::Holds(uint64_t edges, uint64_t capacity) { return 3 * edges <= 2 * capacity; }
+
 ResultCode EdgeOwnerTable::Reserve(uint32_t edges) {
+    if (slots_.Size() && Holds(edges, slots_.Size())) return ResultOk;
     uint64_t capacity = 16;
-    while (2 * capacity < 3 * uint64_t(edges)) capacity *= 2;
+    while (!Holds(edges, capacity)) capacity *= 2;
     if (capacity <= slots_.Size()) return ResultOk;
     return capacity > (1ull << 31) ? ResultOutOfMemory : Rehash(uint32_t(capacity));
 }

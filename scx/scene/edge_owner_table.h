@@ -43,6 +43,7 @@ private:
     static uint64_t KeyOf(uint32_t a, uint32_t b) {
         return a < b ? uint64_t(a) << 32 | b : uint64_t(b) << 32 | a;
     }
+    static bool Holds(uint64_t edges, uint64_t capacity);
     uint32_t Home(uint64_t key) const { return uint32_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_; }
     // The slot holding `key`, or the empty slot where it would go.
     uint32_t Probe(uint64_t key) const;

@@ -44,13 +44,15 @@ ResultCode RingSteps::AllocateMeshes(uint32_t meshes) {
     return ResultOk;
 }
 
-ResultCode RingSteps::AllocateCounted() {
-    if (!CountsToOffsets(firstFace) || !CountsToOffsets(firstStep) || !CountsToOffsets(firstReplacement))
-        return ResultOutOfRange;
-    if (!faceIds.Allocate(3 * uint64_t(Total(firstFace)), kNoVertexId) || !steps.Allocate(Total(firstStep)) ||
-        !replacements.Allocate(Total(firstReplacement)))
-        return ResultOutOfMemory;
-    return ResultOk;
+ResultCode RingSteps::AllocateFaces() {
+    if (!CountsToOffsets(firstFace)) return ResultOutOfRange;
+    return faceIds.Allocate(3 * uint64_t(Total(firstFace)), kNoVertexId) ? ResultOk : ResultOutOfMemory;
+}
+
+ResultCode RingSteps::AllocateSteps() {
+    if (!CountsToOffsets(firstStep) || !CountsToOffsets(firstReplacement)) return ResultOutOfRange;
+    return steps.Allocate(Total(firstStep)) && replacements.Allocate(Total(firstReplacement)) ? ResultOk
+                                                                                              : ResultOutOfMemory;
 }
 
 ResultCode RingSteps::FromMeshes(const SCXMeshGroup& group, const RenderUpdateSet& set, const VertexIndexMap& map) {
@@ -78,7 +80,8 @@ ResultCode RingSteps::FromMeshes(const SCXMeshGroup& group, const RenderUpdateSe
             for (uint32_t u = first; u < end; ++u) firstReplacement[j + 1] += replaces(j, list->faceUpdates[u]);
         });
     }
-    if (const ResultCode result = AllocateCounted(); Failed(result)) return result;
+    if (const ResultCode result = AllocateFaces(); Failed(result)) return result;
+    if (const ResultCode result = AllocateSteps(); Failed(result)) return result;
 
     for (uint32_t j = 0; j < group.count; ++j) {
         const MeshFaceArray faces = FaceArrayOf(group.GetMesh(j));

@@ -55,10 +55,11 @@ struct RingSteps {
     // The offset arrays for `meshes` meshes, zeroed, and no faces, steps or replacements.
     // ResultOutOfMemory.
     ResultCode AllocateMeshes(uint32_t meshes);
-    // Turns the counts held in the offset arrays (entry j + 1 holding mesh j's) into offsets and
-    // allocates the arrays they size, the face ids set to kNoVertexId. ResultOutOfMemory;
-    // ResultOutOfRange when a total does not fit.
-    ResultCode AllocateCounted();
+    // Turn the counts held in the offset arrays (entry j + 1 holding mesh j's) into offsets and
+    // allocate the arrays they size: the faces (their ids set to kNoVertexId), or the steps and
+    // replacements. ResultOutOfMemory; ResultOutOfRange when a total does not fit.
+    ResultCode AllocateFaces();
+    ResultCode AllocateSteps();
 
     // From a group at full resolution, its steps and its vertex map, with the ids FaceAdjacency
     // gives the vertices: every step, its replacements those updates whose ids differ. Errors as
