@@ -71,11 +71,6 @@ ResultCode AuthorRingSteps::TakeFaces(AuthorMeshInterface* mesh, AuthorUpdateRec
     return ResultOk;
 }
 
-ResultCode AuthorRingSteps::Build(AuthorUpdateRecordGroupInterface* records, RingSteps* out) {
-    const ResultCode result = BuildFaces(out);
-    return Succeeded(result) ? BuildSteps(records, out) : result;
-}
-
 // Each material's faces in order, all in use at full resolution.
 ResultCode AuthorRingSteps::BuildFaces(RingSteps* out) {
     if (const ResultCode result = out->AllocateMeshes(materials_); Failed(result)) return result;

@@ -29,8 +29,6 @@ public:
     // there are, faces left at resolution 0) or a position update's value above is not what the
     // corner holds there: the compile's meshes are then the only source. ResultOutOfMemory.
     ResultCode BuildSteps(AuthorUpdateRecordGroupInterface* records, RingSteps* out) const;
-    // Both.
-    ResultCode Build(AuthorUpdateRecordGroupInterface* records, RingSteps* out);
 
 private:
     static constexpr uint32_t kWordsPerFace = 4;  // material, then the three positions

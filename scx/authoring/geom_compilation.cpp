@@ -123,11 +123,9 @@ ResultCode GeometryCompilation::BuildMultiresolutionMap(uint32_t inputVertices) 
 ResultCode GeometryCompilation::CompileRenderMeshes(const CompileOptions& options) {
     renderSteps_ = new RenderUpdateSet();
     if (!renderSteps_) return ResultOutOfMemory;
-    if (options.buildNeighbourData) {
+    if (options.buildNeighbourData && contractions.load(std::memory_order_relaxed) == 0) {
         const HeldAuthorMesh mesh(converted_, 0);
-        const bool beside = mesh && mesh->GetFaceCount() >= kSideBySideFaces &&
-                            contractions.load(std::memory_order_relaxed) == 0;
-        rings_.Begin(mesh.Get(), updates_, beside);
+        if (mesh && mesh->GetFaceCount() >= kSideBySideFaces) rings_.Begin(mesh.Get(), updates_);
     }
     const ResultCode result = meshCompiler_->CompileProgressive(options.renderCreaseAngle, 0, converted_, updates_,
                                                                 factory_, &renderGroup_, renderSteps_, &renderMap_);

@@ -10,17 +10,16 @@ RingRecording::~RingRecording() {
     AdjacencyResolutionController::Destroy(controller_);
 }
 
-bool RingRecording::Begin(AuthorMeshInterface* mesh, AuthorUpdateRecordGroupInterface* records, bool beside) {
+bool RingRecording::Begin(AuthorMeshInterface* mesh, AuthorUpdateRecordGroupInterface* records) {
     if (!mesh || !records || Failed(faces_.TakeFaces(mesh, records))) return false;
-    if (beside && StartThread(thread_, [this, records] { RecordBeside(records); })) return true;
-    result_ = faces_.Build(records, &steps_);
+    if (StartThread(thread_, [this, records] { Record(records); })) return true;
     faces_ = AuthorRingSteps();
-    return Succeeded(result_);
+    return false;
 }
 
 // The steps are walked down the records on a thread of their own while the rings and the edges
 // of the faces are entered.
-void RingRecording::RecordBeside(AuthorUpdateRecordGroupInterface* records) {
+void RingRecording::Record(AuthorUpdateRecordGroupInterface* records) {
     ResultCode result = faces_.BuildFaces(&steps_);
     ResultCode stepped = ResultOk;
     const auto walkSteps = [&] {
@@ -44,7 +43,6 @@ void RingRecording::RecordBeside(AuthorUpdateRecordGroupInterface* records) {
     stepsReady();
     faces_ = AuthorRingSteps();
     result_ = result;
-    recorded_ = true;
 }
 
 void RingRecording::WaitForRecords() {
@@ -68,11 +66,6 @@ ResultCode RingRecording::RecordSteps(const AdjacencyResolutionController::Steps
 ResultCode RingRecording::Finish(SCXMeshGroup* group, RenderUpdateSet* set, FaceAdjacency** adjacency,
                                  AdjacencyResolutionController** controller) {
     if (thread_.joinable()) thread_.join();
-    if (Succeeded(result_) && !recorded_) {
-        result_ = BuildAdjacency();
-        if (Succeeded(result_)) result_ = RecordSteps();
-        recorded_ = true;
-    }
     if (Succeeded(result_)) result_ = adjacency_->SetGroup(group);
     if (Succeeded(result_)) result_ = controller_->BindMeshes(group, set);
     if (Failed(result_)) return result_ == ResultOutOfMemory ? result_ : ResultNotDefined;

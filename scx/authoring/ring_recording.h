@@ -22,11 +22,10 @@ public:
     // Waits for the thread; frees what was not handed over.
     ~RingRecording();
 
-    // Takes what it reads of the mesh, at full resolution with the records, and begins: beside the
-    // caller when `beside` and a thread can be had (the records must then stay until
-    // WaitForRecords), else reading the records now and leaving the rest to Finish. False when
+    // Takes what it reads of the mesh, at full resolution with the records, and begins on a thread
+    // of its own; the records must stay until WaitForRecords. False when no thread can be had or
     // the rings cannot be known beforehand: the caller then records them from the compiled meshes.
-    bool Begin(AuthorMeshInterface* mesh, AuthorUpdateRecordGroupInterface* records, bool beside);
+    bool Begin(AuthorMeshInterface* mesh, AuthorUpdateRecordGroupInterface* records);
     // Waits until the recording is done with the records; the rest goes on.
     void WaitForRecords();
     // The adjacency and the controller of the compiled group and set, both handed over to the
@@ -37,16 +36,15 @@ public:
                       AdjacencyResolutionController** controller);
 
 private:
-    void RecordBeside(AuthorUpdateRecordGroupInterface* records);
+    void Record(AuthorUpdateRecordGroupInterface* records);
     ResultCode BuildAdjacency();
-    ResultCode RecordSteps(const AdjacencyResolutionController::StepsReady& stepsReady = {});
+    ResultCode RecordSteps(const AdjacencyResolutionController::StepsReady& stepsReady);
 
     AuthorRingSteps faces_;
     RingSteps steps_;
     FaceAdjacency* adjacency_ = nullptr;
     AdjacencyResolutionController* controller_ = nullptr;
     ResultCode result_ = ResultNotDefined;
-    bool recorded_ = false;
     std::atomic<bool> recordsRead_{false};
     std::thread thread_;
 };

@@ -92,15 +92,13 @@ TEST_F(RingRecordingTest, RingsRecordedBesideTheCompileAreThoseOfTheCompiledMesh
         const char* name;
         TestMesh mesh;
         float crease;
-        bool beside;
         bool lastUpdateFirst = false;  // each record's updates turned so that a corner is first named elsewhere
     } cases[] = {
-        {"torus, two materials", Surface(scene_testing::Torus(24, 18), {2, true, false}), 135.0f, false},
-        {"grid, three materials, face normals", Surface(scene_testing::Grid(20), {3, true, true}), 60.0f, false},
-        {"doubled face", Surface(DoubledFace(8), {2, false, false}), 180.0f, false},
-        {"large torus, on a thread", Surface(scene_testing::Torus(120, 90), {2, true, false}), 135.0f, true},
-        {"each record's last update first", Surface(scene_testing::Torus(24, 18), {2, true, false}), 135.0f, false,
-         true},
+        {"torus, two materials", Surface(scene_testing::Torus(24, 18), {2, true, false}), 135.0f},
+        {"grid, three materials, face normals", Surface(scene_testing::Grid(20), {3, true, true}), 60.0f},
+        {"doubled face", Surface(DoubledFace(8), {2, false, false}), 180.0f},
+        {"large torus", Surface(scene_testing::Torus(120, 90), {2, true, false}), 135.0f},
+        {"each record's last update first", Surface(scene_testing::Torus(24, 18), {2, true, false}), 135.0f, true},
     };
     size_t changes = 0;
     for (const auto& c : cases) {
@@ -115,7 +113,7 @@ TEST_F(RingRecordingTest, RingsRecordedBesideTheCompileAreThoseOfTheCompiledMesh
         RingRecording beside;
         {
             const HeldAuthorMesh mesh(authors_, 0);
-            ASSERT_TRUE(beside.Begin(mesh.Get(), updates_, c.beside));
+            ASSERT_TRUE(beside.Begin(mesh.Get(), updates_));
         }
         ASSERT_EQ(compiler_->CompileProgressive(c.crease, 0, authors_, updates_, &factory_, &group_, &set_, &map_),
                   ResultOk);
@@ -125,7 +123,8 @@ TEST_F(RingRecordingTest, RingsRecordedBesideTheCompileAreThoseOfTheCompiledMesh
             RingSteps known, compiled;
             const HeldAuthorMesh mesh(authors_, 0);
             ASSERT_EQ(authored.TakeFaces(mesh.Get(), updates_), ResultOk);
-            ASSERT_EQ(authored.Build(updates_, &known), ResultOk);
+            ASSERT_EQ(authored.BuildFaces(&known), ResultOk);
+            ASSERT_EQ(authored.BuildSteps(updates_, &known), ResultOk);
             ASSERT_EQ(compiled.FromMeshes(*group_, set_, *map_), ResultOk);
             EXPECT_EQ(StepWords(known), StepWords(compiled));
         }
@@ -195,7 +194,8 @@ TEST_F(RingRecordingTest, RecordsThatDoNotFitTheFacesRecordNothingBeforehand) {
         const HeldAuthorMesh mesh(authors_, 0);
         c.spoil(mesh.Get(), updates_);
         RingRecording beside;
-        EXPECT_EQ(beside.Begin(mesh.Get(), updates_, false), false);
+        EXPECT_EQ(beside.Begin(mesh.Get(), updates_), c.begins);
+        beside.WaitForRecords();
         FaceAdjacency* adjacency = nullptr;
         AdjacencyResolutionController* rings = nullptr;
         SCXMeshGroup group;
@@ -214,8 +214,9 @@ TEST_F(RingRecordingTest, RingsOfOtherMeshesAreNotHandedOver) {
     RingRecording beside;
     {
         const HeldAuthorMesh mesh(authors_, 0);
-        ASSERT_TRUE(beside.Begin(mesh.Get(), updates_, false));
+        ASSERT_TRUE(beside.Begin(mesh.Get(), updates_));
     }
+    beside.WaitForRecords();
     Reset();
     ReadContraction(compiled);
     ASSERT_EQ(compiler_->CompileProgressive(135.0f, 0, authors_, updates_, &factory_, &group_, &set_, &map_), ResultOk);
