@@ -40,7 +40,9 @@ void RingRecording::Record(AuthorUpdateRecordGroupInterface* records) {
     };
     if (Succeeded(result)) result = BuildAdjacency();
     if (Succeeded(result)) result = RecordSteps(stepsReady);
+    // The walk may still be writing the steps where the recording failed before it needed them.
     stepsReady();
+    steps_ = RingSteps();
     faces_ = AuthorRingSteps();
     result_ = result;
 }
@@ -58,9 +60,7 @@ ResultCode RingRecording::BuildAdjacency() {
 
 ResultCode RingRecording::RecordSteps(const AdjacencyResolutionController::StepsReady& stepsReady) {
     controller_ = AdjacencyResolutionController::Create();
-    const ResultCode result = controller_ ? controller_->Record(adjacency_, &steps_, stepsReady) : ResultOutOfMemory;
-    steps_ = RingSteps();
-    return result;
+    return controller_ ? controller_->Record(adjacency_, &steps_, stepsReady) : ResultOutOfMemory;
 }
 
 ResultCode RingRecording::Finish(SCXMeshGroup* group, RenderUpdateSet* set, FaceAdjacency** adjacency,

@@ -227,4 +227,30 @@ TEST_F(RingRecordingTest, RingsOfOtherMeshesAreNotHandedOver) {
     EXPECT_EQ(rings, nullptr);
 }
 
+// Memory running short on the recording's threads, wherever it does, hands nothing over and leaves
+// nothing behind.
+TEST_F(RingRecordingTest, AllocationFailuresOnTheRecordingsThreadsHandNothingOver) {
+    const Contracted contracted(Surface(scene_testing::Torus(12, 9), {2, true, false}));
+    ReadContraction(contracted);
+    ASSERT_EQ(compiler_->CompileProgressive(135.0f, 0, authors_, updates_, &factory_, &group_, &set_, &map_), ResultOk);
+    uint32_t failures = 0;
+    for (uint32_t n = 1; n < 60; ++n) {
+        RingRecording beside;
+        const HeldAuthorMesh mesh(authors_, 0);
+        host().FailNthAllocation(n);
+        const bool began = beside.Begin(mesh.Get(), updates_);
+        beside.WaitForRecords();
+        FaceAdjacency* adjacency = nullptr;
+        AdjacencyResolutionController* rings = nullptr;
+        const ResultCode finished = began ? beside.Finish(group_, &set_, &adjacency, &rings) : ResultNotDefined;
+        host().FailNthAllocation(0);
+        EXPECT_EQ(Succeeded(finished), adjacency != nullptr) << n;
+        EXPECT_EQ(Succeeded(finished), rings != nullptr) << n;
+        failures += Failed(finished);
+        AdjacencyResolutionController::Destroy(rings);
+        delete adjacency;
+    }
+    EXPECT_GT(failures, 20u);
+}
+
 }  // namespace
