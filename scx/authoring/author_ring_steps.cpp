@@ -11,20 +11,6 @@ namespace {
 constexpr uint32_t kUpdatesAhead = 24;
 constexpr uint32_t kRecordsAhead = 4;
 
-// A growing array of plain values.
-template <typename T>
-struct Gathered {
-    HostArray<T> items;
-    uint32_t count = 0;
-
-    bool Reserve(uint64_t capacity) { return items.Grow(capacity); }
-    bool Add(const T& item) {
-        if (count == items.Size() && !items.Grow(2 * uint64_t(count) + 64)) return false;
-        items[count++] = item;
-        return true;
-    }
-};
-
 // One record's step of one mesh as the walk down meets it, with the first of its replacements.
 struct MetStep {
     uint32_t mesh;
@@ -96,11 +82,11 @@ ResultCode AuthorRingSteps::BuildSteps(AuthorUpdateRecordGroupInterface* records
 
     // The walk down, the corners holding their positions as it goes: at record r the faces it adds
     // leave and the corners of the faces left take their positions below.
-    Gathered<MetStep> met;
-    Gathered<RingReplacement> metReplacements;
-    Gathered<PositionRead> reads;
-    Gathered<MeshReplacement> found;
-    Gathered<uint32_t> touched;  // the meshes the record's step changes
+    HostList<MetStep> met;
+    HostList<RingReplacement> metReplacements;
+    HostList<PositionRead> reads;
+    HostList<MeshReplacement> found;
+    HostList<uint32_t> touched;  // the meshes the record's step changes
     // Most records make one step of one mesh with three or four replacements: room for as many,
     // so that a large model's walk seldom grows them.
     if (!met.Reserve(recordCount) || !metReplacements.Reserve(4 * uint64_t(recordCount))) return ResultOutOfMemory;
@@ -127,22 +113,24 @@ ResultCode AuthorRingSteps::BuildSteps(AuthorUpdateRecordGroupInterface* records
         }
         const uint32_t above = faces;
         faces -= record.facesAdded;
-        reads.count = found.count = touched.count = 0;
+        reads.Clear();
+        found.Clear();
+        touched.Clear();
         for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
             const FaceUpdate& update = updates[u];
             if (update.kind != face_update_kind::kPosition || !NamesVisibleCorner(update, above)) continue;
             const uint32_t corner = 3 * uint32_t(update.face) + update.corner;
             if (uint32_t(update.indexAbove) != corners[corner]) return ResultNotDefined;
-            if (!reads.Add({uint32_t(update.face), update.corner, corners[corner], u})) return ResultOutOfMemory;
+            if (!reads.Push({uint32_t(update.face), update.corner, corners[corner], u})) return ResultOutOfMemory;
         }
-        for (const PositionRead* read = reads.items.Data(); read < reads.items.Data() + reads.count; ++read)
+        for (const PositionRead* read = reads.Data(); read < reads.Data() + reads.Size(); ++read)
             if (read->face < faces) corners[3 * read->face + read->corner] = uint32_t(updates[read->update].indexBelow);
 
         // A changed corner is re-pointed where the first of the record's updates naming it is read;
         // the faces the record adds keep their corners.
-        PositionRead* const changed = reads.items.Data();
+        PositionRead* const changed = reads.Data();
         PositionRead* changedEnd = changed;
-        for (const PositionRead* read = changed; read < changed + reads.count; ++read) {
+        for (const PositionRead* read = changed; read < changed + reads.Size(); ++read) {
             if (corners[3 * read->face + read->corner] == read->above) continue;
             const auto namesIt = [&](const FaceUpdate& update) {
                 return NamesVisibleCorner(update, above) && uint32_t(update.face) == read->face &&
@@ -158,27 +146,27 @@ ResultCode AuthorRingSteps::BuildSteps(AuthorUpdateRecordGroupInterface* records
         changedEnd = std::unique(changed, changedEnd, sameUpdate);
 
         const auto touch = [&](uint32_t mesh) {
-            return std::find(touched.items.Data(), touched.items.Data() + touched.count, mesh) !=
-                       touched.items.Data() + touched.count ||
-                   touched.Add(mesh);
+            return std::find(touched.Data(), touched.Data() + touched.Size(), mesh) !=
+                       touched.Data() + touched.Size() ||
+                   touched.Push(mesh);
         };
         for (const PositionRead* read = changed; read < changedEnd; ++read) {
             const uint32_t mesh = MeshOf(read->face);
             const uint32_t below = corners[3 * read->face + read->corner];
-            if (!found.Add({mesh, {renderFace_[read->face], read->corner, read->above, below}}) || !touch(mesh))
+            if (!found.Push({mesh, {renderFace_[read->face], read->corner, read->above, below}}) || !touch(mesh))
                 return ResultOutOfMemory;
         }
         for (uint32_t face = faces; face < above; ++face)
             if (!touch(MeshOf(face))) return ResultOutOfMemory;
-        for (const uint32_t* mesh = touched.items.Data(); mesh < touched.items.Data() + touched.count; ++mesh) {
-            MetStep step{*mesh, {r, 0, 0}, metReplacements.count};
+        for (const uint32_t* mesh = touched.Data(); mesh < touched.Data() + touched.Size(); ++mesh) {
+            MetStep step{*mesh, {r, 0, 0}, metReplacements.Size()};
             for (uint32_t face = faces; face < above; ++face) step.step.facesAdded += MeshOf(face) == *mesh;
-            for (const MeshReplacement* at = found.items.Data(); at < found.items.Data() + found.count; ++at) {
+            for (const MeshReplacement* at = found.Data(); at < found.Data() + found.Size(); ++at) {
                 if (at->mesh != *mesh) continue;
-                if (!metReplacements.Add(at->replacement)) return ResultOutOfMemory;
+                if (!metReplacements.Push(at->replacement)) return ResultOutOfMemory;
                 ++step.step.replacementCount;
             }
-            if (!met.Add(step)) return ResultOutOfMemory;
+            if (!met.Push(step)) return ResultOutOfMemory;
             ++out->firstStep[*mesh + 1];
             out->firstReplacement[*mesh + 1] += step.step.replacementCount;
         }
@@ -188,10 +176,10 @@ ResultCode AuthorRingSteps::BuildSteps(AuthorUpdateRecordGroupInterface* records
     if (const ResultCode result = out->AllocateSteps(); Failed(result)) return result;
     HostArray<uint32_t> stepsOut, replacementsOut;
     if (!stepsOut.AllocateZeroed(materials_) || !replacementsOut.AllocateZeroed(materials_)) return ResultOutOfMemory;
-    for (uint32_t i = met.count; i-- > 0;) {
-        const MetStep& step = met.items[i];
+    for (uint32_t i = met.Size(); i-- > 0;) {
+        const MetStep& step = met[i];
         out->steps[out->firstStep[step.mesh] + stepsOut[step.mesh]++] = step.step;
-        std::copy_n(metReplacements.items.Data() + step.firstReplacement, step.step.replacementCount,
+        std::copy_n(metReplacements.Data() + step.firstReplacement, step.step.replacementCount,
                     out->replacements.Data() + out->firstReplacement[step.mesh] + replacementsOut[step.mesh]);
         replacementsOut[step.mesh] += step.step.replacementCount;
     }

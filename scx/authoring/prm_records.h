@@ -131,32 +131,6 @@ private:
 };
 
 // A list of indices that only grows; it keeps its room between uses.
-class IndexList {
-public:
-    // False when the list cannot grow.
-    bool Push(uint32_t value) {
-        if (size_ == data_.Size() && !data_.Grow(size_ ? 2 * uint64_t(size_) : 32)) return false;
-        data_[size_++] = value;
-        return true;
-    }
-    // Room for `count` values in all; false when memory is short.
-    bool Reserve(uint64_t count) { return data_.Grow(count); }
-    void Clear() { size_ = 0; }
-    // Gives the room back.
-    void Free() {
-        data_.Free();
-        size_ = 0;
-    }
-    void Set(uint32_t i, uint32_t value) { data_[i] = value; }
-    uint32_t Size() const { return size_; }
-    uint32_t operator[](uint32_t i) const { return data_[i]; }
-    uint32_t* Data() { return data_.Data(); }
-    const uint32_t* begin() const { return data_.Data(); }
-    const uint32_t* end() const { return data_.Data() + size_; }
-
-private:
-    HostArray<uint32_t> data_;
-    uint32_t size_ = 0;
-};
+using IndexList = HostList<uint32_t>;
 
 }  // namespace scx

@@ -29,7 +29,6 @@ ResultCode EdgeOwnerTable::Reserve(uint32_t edges) {
     if (slots_.Size() && Holds(edges, slots_.Size())) return ResultOk;
     uint64_t capacity = 16;
     while (!Holds(edges, capacity)) capacity *= 2;
-    if (capacity <= slots_.Size()) return ResultOk;
     return capacity > (1ull << 31) ? ResultOutOfMemory : Rehash(uint32_t(capacity));
 }
 

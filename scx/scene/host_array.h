@@ -1,5 +1,6 @@
 #pragma once
-// HostArray: an owned array of plain elements in host memory, freed with its owner.
+// HostArray: an owned array of plain elements in host memory, freed with its owner; HostList: a
+// list of them that only grows.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +78,36 @@ public:
 
 private:
     T* data_ = nullptr;
+    uint32_t size_ = 0;
+};
+
+// A list of plain values that only grows; it keeps its room between uses.
+template <typename T>
+class HostList {
+public:
+    // False when the list cannot grow.
+    bool Push(const T& value) {
+        if (size_ == data_.Size() && !data_.Grow(size_ ? 2 * uint64_t(size_) : 32)) return false;
+        data_[size_++] = value;
+        return true;
+    }
+    // Room for `count` values in all; false when memory is short.
+    bool Reserve(uint64_t count) { return data_.Grow(count); }
+    void Clear() { size_ = 0; }
+    // Gives the room back.
+    void Free() {
+        data_.Free();
+        size_ = 0;
+    }
+    void Set(uint32_t i, const T& value) { data_[i] = value; }
+    uint32_t Size() const { return size_; }
+    const T& operator[](uint32_t i) const { return data_[i]; }
+    T* Data() { return data_.Data(); }
+    const T* begin() const { return data_.Data(); }
+    const T* end() const { return data_.Data() + size_; }
+
+private:
+    HostArray<T> data_;
     uint32_t size_ = 0;
 };
 

@@ -90,19 +90,17 @@ ResultCode RingSteps::FromMeshes(const SCXMeshGroup& group, const RenderUpdateSe
             for (uint32_t c = 0; c < 3; ++c) corners[3 * f + c] = idOf(j, faces.faces[f].vertex[c]);
         const MeshUpdateList* list = listOf(j);
         if (!list) continue;
+        // The replacements are written from the mesh's last one back, as the steps are met.
         RingStep* meshSteps = steps.Data() + firstStep[j];
-        RingReplacement* end = replacements.Data() + firstReplacement[j + 1];
-        ForEachStepFromTheLast(*list, [&](uint32_t k, uint32_t first, uint32_t last) {
-            uint32_t count = 0;
-            for (uint32_t u = first; u < last; ++u) count += replaces(j, list->faceUpdates[u]);
-            end -= count;
-            RingReplacement* out = end;
-            for (uint32_t u = first; u < last; ++u) {
+        RingReplacement* written = replacements.Data() + firstReplacement[j + 1];
+        ForEachStepFromTheLast(*list, [&](uint32_t k, uint32_t first, uint32_t end) {
+            RingReplacement* const stepEnd = written;
+            for (uint32_t u = end; u-- > first;) {
                 const FaceUpdateRecord& update = list->faceUpdates[u];
-                if (replaces(j, update))
-                    *out++ = {update.face, update.corner, idOf(j, update.indexUp), idOf(j, update.indexDown)};
+                const uint32_t up = idOf(j, update.indexUp), down = idOf(j, update.indexDown);
+                if (up != down) *--written = {update.face, update.corner, up, down};
             }
-            meshSteps[k] = {set.resolutionTables[j][k], list->steps[k].facesAdded, count};
+            meshSteps[k] = {set.resolutionTables[j][k], list->steps[k].facesAdded, uint32_t(stepEnd - written)};
         });
     }
     return ResultOk;
