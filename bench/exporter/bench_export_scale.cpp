@@ -10,13 +10,12 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,24 +111,31 @@ void BM_Export(benchmark::State& state, const Scene& scene) {
     CountTriangles(state, read ? TrianglesOf(*read) : 0);
 }
 
-// The peak resident memory of a program run to its end with its output left out, in megabytes;
-// negative when it could not be started or failed.
+// The peak resident memory of a program run to its end with its output left out, in megabytes, as
+// the peak runner reports it; negative when it could not be started or failed.
 double PeakMegabytesOf(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), PEAK_RUNNER_PROGRAM);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return -1;
+    int report[2];
+    if (pipe(report) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, report[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, report[0]);
+    pid_t runner = 0;
+    const int spawned = posix_spawn(&runner, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(report[1]);
+    std::string kilobytes;
+    char buffer[64];
+    for (ssize_t n; spawned == 0 && (n = read(report[0], buffer, sizeof buffer)) > 0;) kilobytes.append(buffer, size_t(n));
+    close(report[0]);
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return double(usage.ru_maxrss) / 1024.0;
+    if (spawned != 0 || waitpid(runner, &status, 0) != runner || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::strtod(kilobytes.c_str(), nullptr) / 1024.0;
 }
 
 // The peaks of the last run; the time column means nothing here.
