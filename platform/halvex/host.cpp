@@ -16,11 +16,11 @@ namespace {
 // so that memory a finished stage gave back does not stay with the process; small blocks come
 // from the C heap. Either way a new block is zeroed.
 constexpr std::size_t kOwnMappingBytes = std::size_t(1) << 20;
-// Each fresh 4 KB page costs a fault, so large blocks ask for huge pages. The kernel backs an
-// aligned 2 MB range of a block with one page once it is touched, where it can, so a large block
-// starts on a huge page's boundary, and its last part, when half a huge page or more, is mapped as
-// a whole huge page (a block holds at most half a huge page more than it asked for); a smaller
-// last part keeps small pages.
+// Each fresh 4 KB page costs a fault, so blocks of a huge page or more ask for huge pages. The
+// kernel backs an aligned 2 MB range of a block with one page once it is touched, where it can, so
+// such a block starts on a huge page's boundary, and its last part, when half a huge page or more,
+// is mapped as a whole huge page (a block holds at most half a huge page, a third of its size, more
+// than it asked for); a smaller last part, and a smaller block, keep small pages.
 constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 constexpr std::size_t kPageBytes = 4096;
 
@@ -28,7 +28,8 @@ std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 
 
 // The length of the mapping of a large block of `size` bytes.
 std::size_t MappedLength(std::size_t size) {
-    return size % kHugePageBytes >= kHugePageBytes / 2 ? RoundUp(size, kHugePageBytes) : RoundUp(size, kPageBytes);
+    return size >= kHugePageBytes && size % kHugePageBytes >= kHugePageBytes / 2 ? RoundUp(size, kHugePageBytes)
+                                                                                  : RoundUp(size, kPageBytes);
 }
 
 // A mapping of `length` bytes that starts on a huge page's boundary, cut from one a huge page longer.
@@ -46,12 +47,17 @@ void* MapOnHugePage(std::size_t length) {
     return block;
 }
 
+void* MapOnSmallPages(std::size_t length) {
+    void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return map == MAP_FAILED ? nullptr : map;
+}
+
 void* NewBlock(std::size_t size) {
     if (size < kOwnMappingBytes) return std::calloc(1, size ? size : 1);
     // No system maps this much; its length rounded up would wrap around.
     if (size > SIZE_MAX / 2) return nullptr;
     const std::size_t length = MappedLength(size);
-    char* block = static_cast<char*>(MapOnHugePage(length));
+    char* block = static_cast<char*>(size >= kHugePageBytes ? MapOnHugePage(length) : MapOnSmallPages(length));
     // The mapping's room past the block is no part of it: under the address sanitizer, a reach
     // into it is reported.
     if (block) ASAN_POISON_MEMORY_REGION(block + size, length - size);

@@ -30,6 +30,8 @@ ResultCode RegroupWorker::Start(PRMMeshSlot* slot, float creaseAngle) {
     slot_ = slot;
     mesh_ = slot->mesh;
     creaseAngle_ = creaseAngle;
+    batchWords_ = std::max(kMinBatchWords,
+                           std::min(mesh_->faceCount, kMaxBatchWords / kBatchWordsPerFace) * kBatchWordsPerFace);
     if (mesh_->faceCount >= kThreadFaces && StartThreads(mesh_->faceCount >= kTwoPlannerFaces ? 2 : 1))
         return ResultOk;
     // Without threads the batches are worked through as they are handed over.
@@ -37,10 +39,10 @@ ResultCode RegroupWorker::Start(PRMMeshSlot* slot, float creaseAngle) {
 }
 
 bool RegroupWorker::StartThreads(uint32_t planners) {
-    if (!rooms_.Allocate(uint64_t(kBatches) * kBatchRoom)) return false;
+    if (!rooms_.Allocate(uint64_t(kBatches) * BatchRoom())) return false;
     for (uint32_t b = 0; b < kBatches; ++b) {
-        batches_[b].words = rooms_.Data() + b * kBatchRoom;
-        batches_[b].capacity = kBatchRoom;
+        batches_[b].words = rooms_.Data() + b * BatchRoom();
+        batches_[b].capacity = BatchRoom();
     }
     plannerCount_ = planners;
     bool started = true;
@@ -62,9 +64,9 @@ uint32_t* RegroupWorker::Room(uint32_t words) {
     return room;
 }
 
-bool RegroupWorker::Grow(Batch& batch, uint64_t needed) {
+bool RegroupWorker::Grow(Batch& batch, uint64_t needed) const {
     HostArray<uint32_t> grown;
-    if (!grown.Allocate(std::max({needed, 2 * uint64_t(batch.capacity), uint64_t(kBatchRoom)}))) return false;
+    if (!grown.Allocate(std::max({needed, 2 * uint64_t(batch.capacity), uint64_t(BatchRoom())}))) return false;
     if (batch.used) std::memcpy(grown.Data(), batch.words, batch.used * sizeof(uint32_t));
     batch.grown = std::move(grown);
     batch.words = batch.grown.Data();
@@ -104,7 +106,7 @@ bool RegroupWorker::AddFan(uint32_t vertex, uint32_t facesAround, const uint32_t
 }
 
 void RegroupWorker::End() {
-    if (batches_[handedOver_ % kBatches].used >= kBatchWords) HandOver(true);
+    if (batches_[handedOver_ % kBatches].used >= batchWords_) HandOver(true);
 }
 
 void RegroupWorker::HandOver(bool waitForRoom) {

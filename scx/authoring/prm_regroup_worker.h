@@ -46,11 +46,13 @@ public:
 
 private:
     static constexpr uint32_t kBatches = 6;
-    // A batch is handed over once it holds this many words (half a megabyte); each hand-over wakes
-    // the threads.
-    static constexpr uint32_t kBatchWords = 1u << 17;
-    // A batch's room: the last record may take it past kBatchWords.
-    static constexpr uint32_t kBatchRoom = kBatchWords + kBatchWords / 4;
+    // A batch is handed over once it holds four words per face of the mesh, within these bounds
+    // (half a megabyte at most): the descriptions of a whole mesh take about ninety words a face,
+    // so a mesh is handed over in some twenty batches, and the batches in hand take the memory of
+    // a quarter of its descriptions at most. Each hand-over wakes the threads.
+    static constexpr uint32_t kBatchWordsPerFace = 4;
+    static constexpr uint32_t kMinBatchWords = 1u << 12;
+    static constexpr uint32_t kMaxBatchWords = 1u << 17;
     static constexpr uint32_t kMaxPlanners = 2;
 
     struct Batch {
@@ -62,7 +64,9 @@ private:
 
     // The contraction's side.
     uint32_t* Room(uint32_t words);
-    static bool Grow(Batch& batch, uint64_t needed);
+    // A batch's room: the last record may take it past batchWords_.
+    uint32_t BatchRoom() const { return batchWords_ + batchWords_ / 4; }
+    bool Grow(Batch& batch, uint64_t needed) const;
     void HandOver(bool waitForRoom);
     void Stop();
 
@@ -85,6 +89,7 @@ private:
     PRMMeshSlot* slot_ = nullptr;
     IMESH* mesh_ = nullptr;
     float creaseAngle_ = 0.0f;
+    uint32_t batchWords_ = kMaxBatchWords;
     NormalRegrouper normals_[kMaxPlanners];  // each planner's
     HostArray<PRMFaceUpdate> updates_;  // the storing stage's: the record being stored
     uint32_t updateCount_ = 0;

@@ -1,9 +1,9 @@
 #pragma once
 // RunChunks: runs of consecutive plain elements carved from chunks of host memory, newest chunk
-// first. The chunks are 2 MB, then 4 MB: the host backs blocks of 1 MB and more with whole huge
-// pages of 2 MB, a page fault each, so that a smaller first chunk would save a small owner nothing
-// and leave a larger one holding its unused half. The empty state is all bytes 0, so that a zeroed
-// owner holds an empty one; the owner frees the chunks.
+// first. The first chunk is 256 KB and each next one twice the last, up to 4 MB: a small owner
+// holds little more than it uses, and a large one soon takes chunks the host backs with huge pages,
+// a page fault for 2 MB. The empty state is all bytes 0, so that a zeroed owner holds an empty one;
+// the owner frees the chunks.
 
 #include <cstdint>
 #include <type_traits>
@@ -56,7 +56,7 @@ private:
     };
     // The elements follow the head at their own alignment.
     static constexpr uint64_t kHead = (sizeof(Chunk) + alignof(T) - 1) / alignof(T) * alignof(T);
-    static constexpr uint64_t kFirstChunkBytes = 2u << 20;
+    static constexpr uint64_t kFirstChunkBytes = 256u << 10;
     static constexpr uint64_t kLargestChunkBytes = 4u << 20;
 
     static uint64_t BytesOf(uint64_t capacity) { return kHead + capacity * sizeof(T); }

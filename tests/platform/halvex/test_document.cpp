@@ -195,10 +195,12 @@ namespace {
 // huge page's boundary.
 TEST_F(Documents, HostBlocksOfEverySizeComeZeroedAndGoBack) {
     const std::size_t blocks = host().LiveBlocks();
-    for (const std::size_t size : {std::size_t(0), std::size_t(100), std::size_t(1) << 20, (std::size_t(3) << 20) + 5}) {
+    for (const std::size_t size : {std::size_t(0), std::size_t(100), (std::size_t(128) << 10) + 3, std::size_t(1) << 20,
+                                   std::size_t(2) << 20, (std::size_t(3) << 20) + 5}) {
         auto* block = static_cast<uint8_t*>(host().Allocate(size));
         ASSERT_NE(block, nullptr) << size;
-        if (size >= (std::size_t(1) << 20)) {
+        // Blocks that can hold a huge page start on one.
+        if (size >= (std::size_t(2) << 20)) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (std::size_t(2) << 20), 0u) << size;
         }
         EXPECT_EQ(host().LiveBlocks(), blocks + 1) << size;

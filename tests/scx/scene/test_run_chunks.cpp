@@ -24,17 +24,17 @@ uint32_t FillChunk(RunChunks<Item>& chunks) {
     return taken - 1;
 }
 
-TEST_F(RunChunksTest, ChunksGrowFromTwoToFourMegabytesAndRunsStayWhole) {
+TEST_F(RunChunksTest, ChunksDoubleFromAQuarterMegabyteToFourMegabytesAndRunsStayWhole) {
     const std::size_t blocks = host().LiveBlocks();
     RunChunks<Item> chunks;
     Item* first = chunks.Take(1);
     ASSERT_NE(first, nullptr);
     Item* second = chunks.Take(2);
     EXPECT_EQ(second, first + 1);
-    // Chunks of 2, 4 and 4 MB, each with a head of one item.
-    EXPECT_EQ(3 + FillChunk(chunks), (2u << 20) / sizeof(Item) - 1);
-    EXPECT_EQ(1 + FillChunk(chunks), (4u << 20) / sizeof(Item) - 1);
-    EXPECT_EQ(1 + FillChunk(chunks), (4u << 20) / sizeof(Item) - 1);
+    // Chunks of 256 KB, 512 KB, 1, 2, 4 and 4 MB, each with a head of one item.
+    EXPECT_EQ(3 + FillChunk(chunks), (256u << 10) / sizeof(Item) - 1);
+    for (const uint32_t bytes : {512u << 10, 1u << 20, 2u << 20, 4u << 20, 4u << 20})
+        EXPECT_EQ(1 + FillChunk(chunks), bytes / sizeof(Item) - 1) << bytes;
     // A run larger than a chunk gets a chunk of its own; one beyond a 32-bit allocation none.
     Item* large = chunks.Take(1u << 20);
     ASSERT_NE(large, nullptr);
