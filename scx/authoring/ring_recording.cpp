@@ -22,18 +22,19 @@ bool RingRecording::Begin(AuthorMeshInterface* mesh, AuthorUpdateRecordGroupInte
 void RingRecording::Record(AuthorUpdateRecordGroupInterface* records) {
     ResultCode result = faces_.BuildFaces(&steps_);
     ResultCode stepped = ResultOk;
-    const auto walkSteps = [&] {
-        stepped = faces_.BuildSteps(records, &steps_);
+    const auto doneWithRecords = [this] {
         recordsRead_.store(true);
         recordsRead_.notify_all();
     };
+    const auto walkSteps = [&] {
+        stepped = faces_.BuildSteps(records, &steps_);
+        doneWithRecords();
+    };
     std::thread walk;
-    if (Failed(result)) {
-        recordsRead_.store(true);
-        recordsRead_.notify_all();
-    } else if (!StartThread(walk, walkSteps)) {
+    if (Failed(result))
+        doneWithRecords();
+    else if (!StartThread(walk, walkSteps))
         walkSteps();
-    }
     const auto stepsReady = [&] {
         if (walk.joinable()) walk.join();
         return stepped;
