@@ -172,6 +172,11 @@ uint32_t PRMGenerator::Contract(uint32_t pair) {
     PRMPair& contracted = pairs_[pair];
     const uint32_t k = kept_;
     const uint32_t r = removed_;
+    // The far edges of the faces that move to k, whose pairs name the neighbours whose fans the
+    // record describes at its end.
+    for (uint32_t face : otherFaces_)
+        for (uint32_t edge : faces_[face].edges)
+            if (edge != kPRMNone) PrefetchLine(&pairs_[edge]);
     const ResultCode recorded = recorder_.Record(k, r, contracted.faces, otherFaces_);
     if (Failed(recorded)) Fail(recorded);
     for (uint32_t face : otherFaces_) faces_[face].foldNormalKnown = 0;
