@@ -172,8 +172,8 @@ uint32_t PRMGenerator::Contract(uint32_t pair) {
     PRMPair& contracted = pairs_[pair];
     const uint32_t k = kept_;
     const uint32_t r = removed_;
-    // The far edges of the faces that move to k, whose pairs name the neighbours whose fans the
-    // record describes at its end.
+    // The pairs of the edges of the faces that move to k name the neighbours whose fans the record
+    // describes at its end: they are loaded while the record is written.
     for (uint32_t face : otherFaces_)
         for (uint32_t edge : faces_[face].edges)
             if (edge != kPRMNone) PrefetchLine(&pairs_[edge]);
