@@ -32,12 +32,16 @@ std::size_t MappedLength(std::size_t size) {
                                                                                   : RoundUp(size, kPageBytes);
 }
 
+void* MapOnSmallPages(std::size_t length) {
+    void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return map == MAP_FAILED ? nullptr : map;
+}
+
 // A mapping of `length` bytes that starts on a huge page's boundary, cut from one a huge page longer.
 void* MapOnHugePage(std::size_t length) {
     const std::size_t mapped = length + kHugePageBytes - kPageBytes;
-    void* map = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) return nullptr;
-    char* const first = static_cast<char*>(map);
+    char* const first = static_cast<char*>(MapOnSmallPages(mapped));
+    if (!first) return nullptr;
     char* const end = first + mapped;
     const std::size_t misaligned = reinterpret_cast<uintptr_t>(first) % kHugePageBytes;
     char* const block = misaligned ? first + (kHugePageBytes - misaligned) : first;
@@ -45,11 +49,6 @@ void* MapOnHugePage(std::size_t length) {
     if (block + length < end) munmap(block + length, std::size_t(end - (block + length)));
     madvise(block, length, MADV_HUGEPAGE);  // advice only: the block serves either way
     return block;
-}
-
-void* MapOnSmallPages(std::size_t length) {
-    void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return map == MAP_FAILED ? nullptr : map;
 }
 
 void* NewBlock(std::size_t size) {

@@ -123,8 +123,8 @@ ResultCode AuthorRingSteps::BuildSteps(AuthorUpdateRecordGroupInterface* records
             if (uint32_t(update.indexAbove) != corners[corner]) return ResultNotDefined;
             if (!reads.Push({uint32_t(update.face), update.corner, corners[corner], u})) return ResultOutOfMemory;
         }
-        for (const PositionRead* read = reads.Data(); read < reads.Data() + reads.Size(); ++read)
-            if (read->face < faces) corners[3 * read->face + read->corner] = uint32_t(updates[read->update].indexBelow);
+        for (const PositionRead& read : reads)
+            if (read.face < faces) corners[3 * read.face + read.corner] = uint32_t(updates[read.update].indexBelow);
 
         // A changed corner is re-pointed where the first of the record's updates naming it is read;
         // the faces the record adds keep their corners.
@@ -146,9 +146,7 @@ ResultCode AuthorRingSteps::BuildSteps(AuthorUpdateRecordGroupInterface* records
         changedEnd = std::unique(changed, changedEnd, sameUpdate);
 
         const auto touch = [&](uint32_t mesh) {
-            return std::find(touched.Data(), touched.Data() + touched.Size(), mesh) !=
-                       touched.Data() + touched.Size() ||
-                   touched.Push(mesh);
+            return std::find(touched.begin(), touched.end(), mesh) != touched.end() || touched.Push(mesh);
         };
         for (const PositionRead* read = changed; read < changedEnd; ++read) {
             const uint32_t mesh = MeshOf(read->face);
@@ -158,17 +156,17 @@ ResultCode AuthorRingSteps::BuildSteps(AuthorUpdateRecordGroupInterface* records
         }
         for (uint32_t face = faces; face < above; ++face)
             if (!touch(MeshOf(face))) return ResultOutOfMemory;
-        for (const uint32_t* mesh = touched.Data(); mesh < touched.Data() + touched.Size(); ++mesh) {
-            MetStep step{*mesh, {r, 0, 0}, metReplacements.Size()};
-            for (uint32_t face = faces; face < above; ++face) step.step.facesAdded += MeshOf(face) == *mesh;
-            for (const MeshReplacement* at = found.Data(); at < found.Data() + found.Size(); ++at) {
-                if (at->mesh != *mesh) continue;
-                if (!metReplacements.Push(at->replacement)) return ResultOutOfMemory;
+        for (const uint32_t mesh : touched) {
+            MetStep step{mesh, {r, 0, 0}, metReplacements.Size()};
+            for (uint32_t face = faces; face < above; ++face) step.step.facesAdded += MeshOf(face) == mesh;
+            for (const MeshReplacement& at : found) {
+                if (at.mesh != mesh) continue;
+                if (!metReplacements.Push(at.replacement)) return ResultOutOfMemory;
                 ++step.step.replacementCount;
             }
             if (!met.Push(step)) return ResultOutOfMemory;
-            ++out->firstStep[*mesh + 1];
-            out->firstReplacement[*mesh + 1] += step.step.replacementCount;
+            ++out->firstStep[mesh + 1];
+            out->firstReplacement[mesh + 1] += step.step.replacementCount;
         }
     }
 
