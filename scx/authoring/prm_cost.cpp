@@ -3,6 +3,7 @@
 
 #include "scx/authoring/prm_generator.h"
 #include "scx/authoring/prm_resolution.h"
+#include "scx/foundation/start_thread.h"
 
 namespace scx {
 namespace {
@@ -13,13 +14,17 @@ constexpr float kLockedCost = 1.7014117e38f;
 
 ResultCode PRMGenerator::ComputeFacePlanes() {
     if (!planes_.Allocate(faceCount_)) return ResultOutOfMemory;
-    for (uint32_t face = 0; face < faceCount_; ++face) {
-        const Vec3f c0 = Position(Corner(face, 0));
-        const Vec3f c1 = Position(Corner(face, 1));
-        const Vec3f c2 = Position(Corner(face, 2));
-        const Vec3f n = Normalise(Cross(c0 - c1, c0 - c2));
-        planes_[face] = {{n.x, n.y, n.z, -Dot(n, c1)}};
-    }
+    const uint32_t runs = SetupRuns(faceCount_);
+    RunSideBySide<kSetupRuns>(runs, [&](uint32_t run) {
+        for (uint32_t face = RunBegin(faceCount_, runs, run), end = RunBegin(faceCount_, runs, run + 1); face < end;
+             ++face) {
+            const Vec3f c0 = Position(Corner(face, 0));
+            const Vec3f c1 = Position(Corner(face, 1));
+            const Vec3f c2 = Position(Corner(face, 2));
+            const Vec3f n = Normalise(Cross(c0 - c1, c0 - c2));
+            planes_[face] = {{n.x, n.y, n.z, -Dot(n, c1)}};
+        }
+    });
     return ResultOk;
 }
 
@@ -40,12 +45,37 @@ void PRMGenerator::BoundaryPlane(uint32_t pair, float plane[4]) {
     plane[3] = -Dot(p, a);
 }
 
-void PRMGenerator::ComputeVertexQuadric(uint32_t vertex) {
+ResultCode PRMGenerator::ComputeVertexQuadrics() {
+    // Each run marks the faces it collects in marks of its own; the first takes the generator's,
+    // which start over before and after.
+    const uint32_t vertices = vertices_.Size();
+    uint32_t runs = SetupRuns(vertices);
+    HostArray<uint32_t> marks[kSetupRuns];
+    for (uint32_t run = 1; run < runs; ++run)
+        if (!marks[run].AllocateZeroed(faceCount_)) runs = run;
+    bool grown[kSetupRuns] = {};
+    std::fill(faceMark_.Data(), faceMark_.Data() + faceMark_.Size(), 0u);
+    RunSideBySide<kSetupRuns>(runs, [&](uint32_t run) {
+        uint32_t* runMarks = run == 0 ? faceMark_.Data() : marks[run].Data();
+        IndexList faces;  // on the run's own stack: lists side by side would share cache lines
+        uint32_t v = RunBegin(vertices, runs, run);
+        for (const uint32_t end = RunBegin(vertices, runs, run + 1); v < end; ++v)
+            if (!ComputeVertexQuadric(v, faces, runMarks)) break;
+        grown[run] = v == RunBegin(vertices, runs, run + 1);
+    });
+    std::fill(faceMark_.Data(), faceMark_.Data() + faceMark_.Size(), 0u);
+    return std::all_of(grown, grown + runs, [](bool run) { return run; }) ? ResultOk : ResultOutOfMemory;
+}
+
+bool PRMGenerator::ComputeVertexQuadric(uint32_t vertex, IndexList& faces, uint32_t* marks) {
     PRMVertex& record = vertices_[vertex];
+    record.flags &= ~prm_vertex_flag::kBoundary;
+    for (uint32_t pair : record.pairs)
+        if (pairs_[pair].faces.Size() == 1) record.flags |= prm_vertex_flag::kBoundary;
     record.quadric.SetZero();
-    if (!CollectFaces(vertex, scratchA_)) return Fail(ResultOutOfMemory);
-    if (scratchA_.Size()) {
-        for (uint32_t face : scratchA_) record.quadric.AddPlane(FacePlane(face));
+    if (!CollectUnmarkedFaces(vertex, faces, marks, vertex + 1)) return false;
+    if (faces.Size()) {
+        for (uint32_t face : faces) record.quadric.AddPlane(FacePlane(face));
         for (uint32_t pair : record.pairs) {
             if (pairs_[pair].faces.Size() != 1) continue;
             float plane[4];
@@ -53,6 +83,7 @@ void PRMGenerator::ComputeVertexQuadric(uint32_t vertex) {
             record.quadric.AddPlane(plane, 3.0f);
         }
     }
+    return true;
 }
 
 uint32_t PRMGenerator::TexCoordAt(uint32_t face, uint32_t corner) const {
@@ -81,11 +112,13 @@ void PRMGenerator::ClassifySeam(uint32_t pair) {
     vertices_[record.b].flags |= bit;
 }
 
-void PRMGenerator::BuildPairQuadric(uint32_t pair) {
-    // Q(A) + Q(B): the same values as adding both to a zeroed matrix.
+Quadric PRMGenerator::PairQuadric(uint32_t pair) const {
+    // The same values as adding both to a zeroed matrix.
     const float* a = vertices_[pairs_[pair].a].quadric.m;
     const float* b = vertices_[pairs_[pair].b].quadric.m;
-    for (int i = 0; i < 10; ++i) pairQuadric_.m[i] = a[i] + b[i];
+    Quadric sum;
+    for (int i = 0; i < 10; ++i) sum.m[i] = a[i] + b[i];
+    return sum;
 }
 
 void PRMGenerator::Evaluate(uint32_t pair) {
@@ -94,12 +127,18 @@ void PRMGenerator::Evaluate(uint32_t pair) {
         SwitchCosts();
         BuildPairQuadric(pair);
     }
+    if (!switched_) return PositionCost(pair, pairQuadric_, tieBreaks_.Next());
+    const PRMPair& record = pairs_[pair];
+    AttributeAwareCost(pair, pairQuadric_.Error(vertices_[record.a].position),
+                       pairQuadric_.Error(vertices_[record.b].position));
+}
+
+void PRMGenerator::PositionCost(uint32_t pair, const Quadric& quadric, float tieBreak) {
     PRMPair& record = pairs_[pair];
     const PRMVertex& a = vertices_[record.a];
     const PRMVertex& b = vertices_[record.b];
-    float costKeepA = pairQuadric_.Error(a.position);
-    float costKeepB = pairQuadric_.Error(b.position);
-    if (switched_) return AttributeAwareCost(pair, costKeepA, costKeepB);
+    float costKeepA = quadric.Error(a.position);
+    float costKeepB = quadric.Error(b.position);
     if (a.Locked()) costKeepB = kLockedCost;
     if (b.Locked()) costKeepA = kLockedCost;
 
@@ -111,7 +150,7 @@ void PRMGenerator::Evaluate(uint32_t pair) {
     const bool chooseA = keepA || (!keepB && costKeepA < costKeepB);
     record.keep = chooseA ? 0.0f : 1.0f;
     record.cost = chooseA ? costKeepA : costKeepB;
-    record.cost += tieBreaks_.Next() * 1e-12f;
+    record.cost += tieBreak * 1e-12f;
 }
 
 void PRMGenerator::SwitchCosts() {

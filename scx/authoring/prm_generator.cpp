@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cstddef>
 
+#include "scx/foundation/start_thread.h"
+
 namespace scx {
 namespace {
 
@@ -76,17 +78,10 @@ uint32_t PRMGenerator::NextStamp() {
 }
 
 bool PRMGenerator::CollectFaces(uint32_t vertex, IndexList& out, const SmallSet<uint32_t, 2>* leftOut) {
-    out.Clear();
     const uint32_t stamp = NextStamp();
     if (leftOut)
         for (uint32_t face : *leftOut) faceMark_[face] = stamp;
-    for (uint32_t pair : vertices_[vertex].pairs)
-        for (uint32_t face : pairs_[pair].faces) {
-            if (faceMark_[face] == stamp) continue;
-            faceMark_[face] = stamp;
-            if (!out.Push(face)) return false;
-        }
-    return true;
+    return CollectUnmarkedFaces(vertex, out, faceMark_.Data(), stamp);
 }
 
 bool PRMGenerator::HasFaces(uint32_t vertex) const {
@@ -161,10 +156,26 @@ ResultCode PRMGenerator::CreateFaces() {
 ResultCode PRMGenerator::QueueEveryPair() {
     ResultCode result = queue_.Allocate(pairs_.Size());
     if (Failed(result)) return result;
-    ForEachPairInTableOrder([this](uint32_t pair) {
-        RebuildAndEvaluate(pair);
-        queue_.Insert(pair, pairs_[pair].cost);
+    // Costs by position error alone depend on no other pair's: they are found side by side, each
+    // with the tie-break value its turn in table order draws, and queued in that order. Costs that
+    // switch at once to attribute-aware ones share the generator's scratch lists, one pair at a time.
+    HostArray<uint32_t> order;
+    if (settings_.switchStep == 0 || !order.Allocate(pairs_.Size())) {
+        ForEachPairInTableOrder([this](uint32_t pair) {
+            RebuildAndEvaluate(pair);
+            queue_.Insert(pair, pairs_[pair].cost);
+        });
+        return failure_;
+    }
+    uint32_t count = 0;
+    ForEachPairInTableOrder([&](uint32_t pair) { order[count++] = pair; });
+    const uint32_t runs = SetupRuns(count);
+    RunSideBySide<kSetupRuns>(runs, [&](uint32_t run) {
+        for (uint32_t i = RunBegin(count, runs, run), end = RunBegin(count, runs, run + 1); i < end; ++i)
+            PositionCost(order[i], PairQuadric(order[i]), tieBreaks_.Ahead(i));
     });
+    tieBreaks_.Skip(count);
+    for (uint32_t i = 0; i < count; ++i) queue_.Insert(order[i], pairs_[order[i]].cost);
     return failure_;
 }
 
@@ -180,16 +191,8 @@ ResultCode PRMGenerator::Initialize(const PRMSettings& settings) {
     if (abort_.load(std::memory_order_relaxed)) return ResultAborted;
     if (settings_.progressCallback) settings_.progressCallback(-1);
 
-    if (Failed(result = ComputeFacePlanes())) return result;
-    for (uint32_t v = 0; v < vertices_.Size(); ++v) {
-        PRMVertex& vertex = vertices_[v];
-        vertex.flags &= ~prm_vertex_flag::kBoundary;
-        for (uint32_t pair : vertex.pairs)
-            if (pairs_[pair].faces.Size() == 1) vertex.flags |= prm_vertex_flag::kBoundary;
-        ComputeVertexQuadric(v);
-    }
+    if (Failed(result = ComputeFacePlanes()) || Failed(result = ComputeVertexQuadrics())) return result;
     planes_.Free();
-    if (Failed(failure_)) return failure_;
     if (mesh_->flags & imesh_flag::kFaceAttributes) ForEachPairInTableOrder([this](uint32_t pair) { ClassifySeam(pair); });
     if (settings_.switchStep >= 0 && Failed(result = PrepareMaterials())) return result;
     result = QueueEveryPair();

@@ -4,6 +4,7 @@
 // a record per face with an area, costs every pair and queues it; the loop then contracts the
 // cheapest pair whose contraction folds no face, and the recorder writes each contraction down.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -43,6 +44,17 @@ public:
     // The faces of a vertex: its pairs' faces in set order, each once, but those `leftOut` holds.
     // Answers false when the list cannot grow.
     bool CollectFaces(uint32_t vertex, IndexList& out, const SmallSet<uint32_t, 2>* leftOut = nullptr);
+    // The same faces but those `marks` already has at `stamp`, each marked with it as it is taken.
+    bool CollectUnmarkedFaces(uint32_t vertex, IndexList& out, uint32_t* marks, uint32_t stamp) const {
+        out.Clear();
+        for (uint32_t pair : vertices_[vertex].pairs)
+            for (uint32_t face : pairs_[pair].faces) {
+                if (marks[face] == stamp) continue;
+                marks[face] = stamp;
+                if (!out.Push(face)) return false;
+            }
+        return true;
+    }
     // Input vertex index of corner c of a face, as the mesh now has it.
     uint32_t Corner(uint32_t face, uint32_t c) const { return mesh_->faces[3 * uint32_t(faces_[face].index) + c]; }
     Vec3f Position(uint32_t vertex) const { return vertices_[vertex].position; }
@@ -61,16 +73,32 @@ private:
     void ForEachPairInTableOrder(Visit visit);
     ResultCode QueueEveryPair();
 
+    // The setup's work on each face, vertex or pair depends on no other: it is shared by up to
+    // kSetupRuns runs side by side, each of at least kSetupRunElements (a run takes about 0.1 ms to
+    // start, an element about 0.2 us).
+    static constexpr uint32_t kSetupRuns = 4;
+    static constexpr uint32_t kSetupRunElements = 16384;
+    static uint32_t SetupRuns(uint32_t elements) { return std::clamp(elements / kSetupRunElements, 1u, kSetupRuns); }
+
     // Costs.
-    void ComputeVertexQuadric(uint32_t vertex);
+    // Every vertex's boundary flag and quadric; ResultOutOfMemory.
+    ResultCode ComputeVertexQuadrics();
+    // The vertex's; its faces are collected into `faces` with `marks`, each marked with the vertex's
+    // number plus one. False when the list cannot grow.
+    bool ComputeVertexQuadric(uint32_t vertex, IndexList& faces, uint32_t* marks);
     // Every kept face's plane, for the vertex quadrics.
     ResultCode ComputeFacePlanes();
     const float* FacePlane(uint32_t face) const { return planes_[face].plane; }
     void BoundaryPlane(uint32_t pair, float plane[4]);
     void ClassifySeam(uint32_t pair);
     uint32_t TexCoordAt(uint32_t face, uint32_t corner) const;
-    void BuildPairQuadric(uint32_t pair);
+    // Q(A) + Q(B).
+    Quadric PairQuadric(uint32_t pair) const;
+    void BuildPairQuadric(uint32_t pair) { pairQuadric_ = PairQuadric(pair); }
     void Evaluate(uint32_t pair);
+    // The pair's cost and kept vertex from its quadric by position error alone, the tie-break value
+    // added.
+    void PositionCost(uint32_t pair, const Quadric& quadric, float tieBreak);
     void RebuildAndEvaluate(uint32_t pair) {
         BuildPairQuadric(pair);
         Evaluate(pair);

@@ -55,4 +55,22 @@ bool StartThread(std::thread& thread, Work&& work) {
     }
 }
 
+// Runs work(run) for every run below `runs`, at most kMost: the first on this thread, the others on
+// threads of their own while StartThread gives them, and those it does not give on this thread after
+// the first.
+template <uint32_t kMost, typename Work>
+void RunSideBySide(uint32_t runs, const Work& work) {
+    std::thread beside[kMost];
+    runs = std::min(runs, kMost);
+    uint32_t started = 1;
+    while (started < runs && StartThread(beside[started], [&work, started] { work(started); })) ++started;
+    work(0u);
+    for (uint32_t run = started; run < runs; ++run) work(run);
+    for (std::thread& thread : beside)
+        if (thread.joinable()) thread.join();
+}
+
+// The first element of run `run` of `runs` that share `count` elements evenly.
+inline uint32_t RunBegin(uint32_t count, uint32_t runs, uint32_t run) { return uint32_t(uint64_t(count) * run / runs); }
+
 }  // namespace scx

@@ -110,15 +110,7 @@ private:
             firstBucket[r] = uint32_t(std::lower_bound(bucketEnd_.Data(), bucketEnd_.Data() + ids, share) - bucketEnd_.Data());
         }
         firstBucket[runs] = ids;
-        std::thread beside[kMostThreads];
-        uint32_t r = 1;
-        while (r < runs && StartThread(beside[r], [&, r] { JoinBuckets(firstBucket[r], firstBucket[r + 1], lastUse[r]); }))
-            ++r;
-        // The runs no thread took are joined on this one.
-        JoinBuckets(firstBucket[0], firstBucket[1], lastUse[0]);
-        for (uint32_t left = r; left < runs; ++left) JoinBuckets(firstBucket[left], firstBucket[left + 1], lastUse[0]);
-        for (std::thread& thread : beside)
-            if (thread.joinable()) thread.join();
+        RunSideBySide<kMostThreads>(runs, [&](uint32_t r) { JoinBuckets(firstBucket[r], firstBucket[r + 1], lastUse[r]); });
         return true;
     }
 

@@ -36,5 +36,28 @@ TEST(StartThreadTest, NoThreadWhileJobsFillTheCoresAndEachFinishedThreadGivesIts
     EXPECT_EQ(runs.load(), 3);
 }
 
+// Each run is worked once, beside this thread while cores are free and on it when none is, and
+// the runs cover their elements once.
+TEST(StartThreadTest, RunsSideBySideEachRunOnceWhereverACoreIs) {
+    const uint32_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+    for (const bool coresTaken : {false, true}) {
+        std::vector<std::unique_ptr<CoreShare>> jobs;
+        for (uint32_t i = 0; coresTaken && i < cores; ++i) jobs.push_back(std::make_unique<CoreShare>());
+        constexpr uint32_t kCount = 1001;
+        std::atomic<uint32_t> covered[kCount] = {};
+        std::atomic<uint32_t> worked[4] = {};
+        std::atomic<uint32_t> elsewhere{0};
+        const std::thread::id caller = std::this_thread::get_id();
+        RunSideBySide<4>(4, [&](uint32_t run) {
+            ++worked[run];
+            if (std::this_thread::get_id() != caller) ++elsewhere;
+            for (uint32_t i = RunBegin(kCount, 4, run); i < RunBegin(kCount, 4, run + 1); ++i) ++covered[i];
+        });
+        for (const auto& run : worked) EXPECT_EQ(run.load(), 1u) << coresTaken;
+        for (const auto& element : covered) EXPECT_EQ(element.load(), 1u) << coresTaken;
+        EXPECT_TRUE(!coresTaken || elsewhere.load() == 0);
+    }
+}
+
 }  // namespace
 }  // namespace scx
