@@ -14,8 +14,8 @@ constexpr float kLockedCost = 1.7014117e38f;
 
 ResultCode PRMGenerator::ComputeFacePlanes() {
     if (!planes_.Allocate(faceCount_)) return ResultOutOfMemory;
-    const uint32_t runs = SetupRuns(faceCount_);
-    RunSideBySide<kSetupRuns>(runs, [&](uint32_t run) {
+    const uint32_t runs = RunsFor(faceCount_);
+    RunSideBySide<kRuns>(runs, [&](uint32_t run) {
         for (uint32_t face = RunBegin(faceCount_, runs, run), end = RunBegin(faceCount_, runs, run + 1); face < end;
              ++face) {
             const Vec3f c0 = Position(Corner(face, 0));
@@ -49,13 +49,13 @@ ResultCode PRMGenerator::ComputeVertexQuadrics() {
     // Each run marks the faces it collects in marks of its own; the first takes the generator's,
     // which start over before and after.
     const uint32_t vertices = vertices_.Size();
-    uint32_t runs = SetupRuns(vertices);
-    HostArray<uint32_t> marks[kSetupRuns];
+    uint32_t runs = RunsFor(vertices);
+    HostArray<uint32_t> marks[kRuns];
     for (uint32_t run = 1; run < runs; ++run)
         if (!marks[run].AllocateZeroed(faceCount_)) runs = run;
-    bool grown[kSetupRuns] = {};
+    bool grown[kRuns] = {};
     std::fill(faceMark_.Data(), faceMark_.Data() + faceMark_.Size(), 0u);
-    RunSideBySide<kSetupRuns>(runs, [&](uint32_t run) {
+    RunSideBySide<kRuns>(runs, [&](uint32_t run) {
         uint32_t* runMarks = run == 0 ? faceMark_.Data() : marks[run].Data();
         IndexList faces;  // on the run's own stack: lists side by side would share cache lines
         uint32_t v = RunBegin(vertices, runs, run);

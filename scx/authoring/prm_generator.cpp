@@ -169,8 +169,8 @@ ResultCode PRMGenerator::QueueEveryPair() {
     }
     uint32_t count = 0;
     ForEachPairInTableOrder([&](uint32_t pair) { order[count++] = pair; });
-    const uint32_t runs = SetupRuns(count);
-    RunSideBySide<kSetupRuns>(runs, [&](uint32_t run) {
+    const uint32_t runs = RunsFor(count);
+    RunSideBySide<kRuns>(runs, [&](uint32_t run) {
         for (uint32_t i = RunBegin(count, runs, run), end = RunBegin(count, runs, run + 1); i < end; ++i)
             PositionCost(order[i], PairQuadric(order[i]), tieBreaks_.Ahead(i));
     });

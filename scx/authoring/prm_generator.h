@@ -59,6 +59,13 @@ public:
     uint32_t Corner(uint32_t face, uint32_t c) const { return mesh_->faces[3 * uint32_t(faces_[face].index) + c]; }
     Vec3f Position(uint32_t vertex) const { return vertices_[vertex].position; }
 
+    // Work on each face, vertex, pair or record of the setup and the renumbering that depends on no
+    // other is shared by up to kRuns runs side by side, each of at least kRunElements (a run takes
+    // about 0.1 ms to start, an element about 0.2 us).
+    static constexpr uint32_t kRuns = 4;
+    static constexpr uint32_t kRunElements = 16384;
+    static uint32_t RunsFor(uint32_t elements) { return std::clamp(elements / kRunElements, 1u, kRuns); }
+
 private:
     friend class PRMProximityGrid;
 
@@ -72,13 +79,6 @@ private:
     template <typename Visit>
     void ForEachPairInTableOrder(Visit visit);
     ResultCode QueueEveryPair();
-
-    // The setup's work on each face, vertex or pair depends on no other: it is shared by up to
-    // kSetupRuns runs side by side, each of at least kSetupRunElements (a run takes about 0.1 ms to
-    // start, an element about 0.2 us).
-    static constexpr uint32_t kSetupRuns = 4;
-    static constexpr uint32_t kSetupRunElements = 16384;
-    static uint32_t SetupRuns(uint32_t elements) { return std::clamp(elements / kSetupRunElements, 1u, kSetupRuns); }
 
     // Costs.
     // Every vertex's boundary flag and quadric; ResultOutOfMemory.

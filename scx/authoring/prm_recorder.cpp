@@ -181,29 +181,37 @@ ResultCode PRMRecorder::RenumberGeometry(uint32_t records) {
         if (faceMap[f] != kPRMDropped) faceMap[f] = facesCollapsed_ - faceMap[f] - 1;
     for (uint32_t v = 0; v < vertices; ++v)
         if (vertexMap[v] != kPRMDropped) positions[vertexMap[v]] = mesh_->positions[v];
-    for (uint32_t f = 0; f < faces; ++f) {
-        const uint32_t to = faceMap[f];
-        if (to == kPRMDropped) continue;
-        for (uint32_t c = 0; c < 3; ++c) corners[3 * to + c] = vertexMap[mesh_->faces[3 * f + c]];
-        if (HasAttributes()) attributes[to] = mesh_->faceAttributes[f];
-    }
+    // Each face and each record is renumbered on its own: runs of them side by side.
+    const uint32_t faceRuns = PRMGenerator::RunsFor(faces);
+    RunSideBySide<PRMGenerator::kRuns>(faceRuns, [&](uint32_t run) {
+        for (uint32_t f = RunBegin(faces, faceRuns, run), end = RunBegin(faces, faceRuns, run + 1); f < end; ++f) {
+            const uint32_t to = faceMap[f];
+            if (to == kPRMDropped) continue;
+            for (uint32_t c = 0; c < 3; ++c) corners[3 * to + c] = vertexMap[mesh_->faces[3 * f + c]];
+            if (HasAttributes()) attributes[to] = mesh_->faceAttributes[f];
+        }
+    });
 
     PRMUpdateSet* set = slot_->updateSet;
     set->records = slot_->recordBase + (nextRecord_ + 1);
     slot_->lastUnusedRecord = nextRecord_;
-    for (uint32_t i = 0; i < records; ++i) {
-        LoadFaceUpdatesAhead(set->records, records, i);
-        PRMUpdateRecord& record = set->records[i];
-        record.vertexAdded = int32_t(vertexMap[record.vertexAdded]);
-        record.contractedInto = int32_t(vertexMap[record.contractedInto]);
-        for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
-            PRMFaceUpdate& update = record.faceUpdates[u];
-            update.face = int32_t(faceMap[update.face]);
-            if (update.code < 1 || update.code > 3) continue;
-            update.lowerValue = int32_t(vertexMap[update.lowerValue]);
-            update.higherValue = int32_t(vertexMap[update.higherValue]);
+    const uint32_t recordRuns = PRMGenerator::RunsFor(records);
+    RunSideBySide<PRMGenerator::kRuns>(recordRuns, [&](uint32_t run) {
+        const uint32_t end = RunBegin(records, recordRuns, run + 1);
+        for (uint32_t i = RunBegin(records, recordRuns, run); i < end; ++i) {
+            LoadFaceUpdatesAhead(set->records, end, i);
+            PRMUpdateRecord& record = set->records[i];
+            record.vertexAdded = int32_t(vertexMap[record.vertexAdded]);
+            record.contractedInto = int32_t(vertexMap[record.contractedInto]);
+            for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
+                PRMFaceUpdate& update = record.faceUpdates[u];
+                update.face = int32_t(faceMap[update.face]);
+                if (update.code < 1 || update.code > 3) continue;
+                update.lowerValue = int32_t(vertexMap[update.lowerValue]);
+                update.higherValue = int32_t(vertexMap[update.higherValue]);
+            }
         }
-    }
+    });
     MemFreeAndClear(&mesh_->positions);
     mesh_->positions = positions.Release();
     MemFreeAndClear(&mesh_->faces);
