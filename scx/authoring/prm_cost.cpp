@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "scx/authoring/prm_generator.h"
@@ -90,6 +91,15 @@ uint32_t PRMGenerator::TexCoordAt(uint32_t face, uint32_t corner) const {
     return mesh_->faceAttributes[faces_[face].index].texCoords[corner];
 }
 
+void PRMGenerator::ClassifySeams() {
+    const uint32_t pairs = pairs_.Size();
+    const uint32_t runs = RunsFor(pairs);
+    RunSideBySide<kRuns>(runs, [&](uint32_t run) {
+        for (uint32_t pair = RunBegin(pairs, runs, run), end = RunBegin(pairs, runs, run + 1); pair < end; ++pair)
+            ClassifySeam(pair);
+    });
+}
+
 void PRMGenerator::ClassifySeam(uint32_t pair) {
     const PRMPair& record = pairs_[pair];
     if (record.faces.Size() < 2) return;
@@ -107,9 +117,10 @@ void PRMGenerator::ClassifySeam(uint32_t pair) {
                      SameTexCoord(*mesh_, TexCoordAt(q, next(a)), TexCoordAt(p, b));
     }
     if (sameMaterial && mesh_->texCoordCount && continuous) return;
+    // Runs side by side may flag the same vertex: each adds its bit whole.
     const uint32_t bit = sameMaterial ? prm_vertex_flag::kTextureSeam : prm_vertex_flag::kBoundary;
-    vertices_[record.a].flags |= bit;
-    vertices_[record.b].flags |= bit;
+    std::atomic_ref(vertices_[record.a].flags).fetch_or(bit, std::memory_order_relaxed);
+    std::atomic_ref(vertices_[record.b].flags).fetch_or(bit, std::memory_order_relaxed);
 }
 
 Quadric PRMGenerator::PairQuadric(uint32_t pair) const {

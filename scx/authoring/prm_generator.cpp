@@ -193,7 +193,7 @@ ResultCode PRMGenerator::Initialize(const PRMSettings& settings) {
 
     if (Failed(result = ComputeFacePlanes()) || Failed(result = ComputeVertexQuadrics())) return result;
     planes_.Free();
-    if (mesh_->flags & imesh_flag::kFaceAttributes) ForEachPairInTableOrder([this](uint32_t pair) { ClassifySeam(pair); });
+    if (mesh_->flags & imesh_flag::kFaceAttributes) ClassifySeams();
     if (settings_.switchStep >= 0 && Failed(result = PrepareMaterials())) return result;
     result = QueueEveryPair();
     // The pair table is not looked up again: its buckets go before the contraction needs room.

@@ -90,6 +90,8 @@ private:
     ResultCode ComputeFacePlanes();
     const float* FacePlane(uint32_t face) const { return planes_[face].plane; }
     void BoundaryPlane(uint32_t pair, float plane[4]);
+    // Every pair's vertices flagged where its faces meet at a boundary of material or texture.
+    void ClassifySeams();
     void ClassifySeam(uint32_t pair);
     uint32_t TexCoordAt(uint32_t face, uint32_t corner) const;
     // Q(A) + Q(B).
