@@ -20,7 +20,7 @@ public:
         next_ = next_ + 1 == kTieBreakCount ? 0 : next_ + 1;
         return value;
     }
-    // The value the draw `ahead` draws after the next would give; the cursor stays.
+    // The value the draw `ahead` draws after the next one takes; the cursor stays where it is.
     float Ahead(uint32_t ahead) const { return TieBreakValue(uint32_t((uint64_t(next_) + ahead) % kTieBreakCount)); }
     // Moves the cursor on as `draws` draws would.
     void Skip(uint32_t draws) { next_ = uint32_t((uint64_t(next_) + draws) % kTieBreakCount); }
