@@ -4,7 +4,6 @@
 
 #include "scx/authoring/prm_generator.h"
 #include "scx/authoring/prm_resolution.h"
-#include "scx/foundation/start_thread.h"
 
 namespace scx {
 namespace {
@@ -15,10 +14,8 @@ constexpr float kLockedCost = 1.7014117e38f;
 
 ResultCode PRMGenerator::ComputeFacePlanes() {
     if (!planes_.Allocate(faceCount_)) return ResultOutOfMemory;
-    const uint32_t runs = RunsFor(faceCount_);
-    RunSideBySide<kRuns>(runs, [&](uint32_t run) {
-        for (uint32_t face = RunBegin(faceCount_, runs, run), end = RunBegin(faceCount_, runs, run + 1); face < end;
-             ++face) {
+    ShareSideBySide(faceCount_, [&](uint32_t, uint32_t begin, uint32_t end) {
+        for (uint32_t face = begin; face < end; ++face) {
             const Vec3f c0 = Position(Corner(face, 0));
             const Vec3f c1 = Position(Corner(face, 1));
             const Vec3f c2 = Position(Corner(face, 2));
@@ -48,21 +45,19 @@ void PRMGenerator::BoundaryPlane(uint32_t pair, float plane[4]) {
 
 ResultCode PRMGenerator::ComputeVertexQuadrics() {
     // Each run marks the faces it collects in marks of its own; the first takes the generator's,
-    // which start over before and after.
+    // which start over after.
     const uint32_t vertices = vertices_.Size();
     uint32_t runs = RunsFor(vertices);
     HostArray<uint32_t> marks[kRuns];
     for (uint32_t run = 1; run < runs; ++run)
         if (!marks[run].AllocateZeroed(faceCount_)) runs = run;
     bool grown[kRuns] = {};
-    std::fill(faceMark_.Data(), faceMark_.Data() + faceMark_.Size(), 0u);
-    RunSideBySide<kRuns>(runs, [&](uint32_t run) {
+    SplitSideBySide<kRuns>(vertices, runs, [&](uint32_t run, uint32_t begin, uint32_t end) {
         uint32_t* runMarks = run == 0 ? faceMark_.Data() : marks[run].Data();
         IndexList faces;  // on the run's own stack: lists side by side would share cache lines
-        uint32_t v = RunBegin(vertices, runs, run);
-        for (const uint32_t end = RunBegin(vertices, runs, run + 1); v < end; ++v)
-            if (!ComputeVertexQuadric(v, faces, runMarks)) break;
-        grown[run] = v == RunBegin(vertices, runs, run + 1);
+        uint32_t v = begin;
+        while (v < end && ComputeVertexQuadric(v, faces, runMarks)) ++v;
+        grown[run] = v == end;
     });
     std::fill(faceMark_.Data(), faceMark_.Data() + faceMark_.Size(), 0u);
     return std::all_of(grown, grown + runs, [](bool run) { return run; }) ? ResultOk : ResultOutOfMemory;
@@ -92,11 +87,8 @@ uint32_t PRMGenerator::TexCoordAt(uint32_t face, uint32_t corner) const {
 }
 
 void PRMGenerator::ClassifySeams() {
-    const uint32_t pairs = pairs_.Size();
-    const uint32_t runs = RunsFor(pairs);
-    RunSideBySide<kRuns>(runs, [&](uint32_t run) {
-        for (uint32_t pair = RunBegin(pairs, runs, run), end = RunBegin(pairs, runs, run + 1); pair < end; ++pair)
-            ClassifySeam(pair);
+    ShareSideBySide(pairs_.Size(), [&](uint32_t, uint32_t begin, uint32_t end) {
+        for (uint32_t pair = begin; pair < end; ++pair) ClassifySeam(pair);
     });
 }
 

@@ -4,8 +4,6 @@
 #include <cfloat>
 #include <cstddef>
 
-#include "scx/foundation/start_thread.h"
-
 namespace scx {
 namespace {
 
@@ -169,10 +167,8 @@ ResultCode PRMGenerator::QueueEveryPair() {
     }
     uint32_t count = 0;
     ForEachPairInTableOrder([&](uint32_t pair) { order[count++] = pair; });
-    const uint32_t runs = RunsFor(count);
-    RunSideBySide<kRuns>(runs, [&](uint32_t run) {
-        for (uint32_t i = RunBegin(count, runs, run), end = RunBegin(count, runs, run + 1); i < end; ++i)
-            PositionCost(order[i], PairQuadric(order[i]), tieBreaks_.Ahead(i));
+    ShareSideBySide(count, [&](uint32_t, uint32_t begin, uint32_t end) {
+        for (uint32_t i = begin; i < end; ++i) PositionCost(order[i], PairQuadric(order[i]), tieBreaks_.Ahead(i));
     });
     tieBreaks_.Skip(count);
     for (uint32_t i = 0; i < count; ++i) queue_.Insert(order[i], pairs_[order[i]].cost);

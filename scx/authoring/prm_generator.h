@@ -14,6 +14,7 @@
 #include "scx/authoring/prm_recorder.h"
 #include "scx/authoring/prm_tie_break.h"
 #include "scx/foundation/memory.h"
+#include "scx/foundation/start_thread.h"
 #include "scx/scene/host_array.h"
 
 namespace scx {
@@ -65,6 +66,11 @@ public:
     static constexpr uint32_t kRuns = 4;
     static constexpr uint32_t kRunElements = 16384;
     static uint32_t RunsFor(uint32_t elements) { return std::clamp(elements / kRunElements, 1u, kRuns); }
+    // Shares `count` elements among RunsFor(count) runs: work(run, begin, end) for each.
+    template <typename Work>
+    static void ShareSideBySide(uint32_t count, const Work& work) {
+        SplitSideBySide<kRuns>(count, RunsFor(count), work);
+    }
 
 private:
     friend class PRMProximityGrid;

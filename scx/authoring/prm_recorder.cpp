@@ -182,9 +182,8 @@ ResultCode PRMRecorder::RenumberGeometry(uint32_t records) {
     for (uint32_t v = 0; v < vertices; ++v)
         if (vertexMap[v] != kPRMDropped) positions[vertexMap[v]] = mesh_->positions[v];
     // Each face and each record is renumbered on its own: runs of them side by side.
-    const uint32_t faceRuns = PRMGenerator::RunsFor(faces);
-    RunSideBySide<PRMGenerator::kRuns>(faceRuns, [&](uint32_t run) {
-        for (uint32_t f = RunBegin(faces, faceRuns, run), end = RunBegin(faces, faceRuns, run + 1); f < end; ++f) {
+    PRMGenerator::ShareSideBySide(faces, [&](uint32_t, uint32_t begin, uint32_t end) {
+        for (uint32_t f = begin; f < end; ++f) {
             const uint32_t to = faceMap[f];
             if (to == kPRMDropped) continue;
             for (uint32_t c = 0; c < 3; ++c) corners[3 * to + c] = vertexMap[mesh_->faces[3 * f + c]];
@@ -195,10 +194,8 @@ ResultCode PRMRecorder::RenumberGeometry(uint32_t records) {
     PRMUpdateSet* set = slot_->updateSet;
     set->records = slot_->recordBase + (nextRecord_ + 1);
     slot_->lastUnusedRecord = nextRecord_;
-    const uint32_t recordRuns = PRMGenerator::RunsFor(records);
-    RunSideBySide<PRMGenerator::kRuns>(recordRuns, [&](uint32_t run) {
-        const uint32_t end = RunBegin(records, recordRuns, run + 1);
-        for (uint32_t i = RunBegin(records, recordRuns, run); i < end; ++i) {
+    PRMGenerator::ShareSideBySide(records, [&](uint32_t, uint32_t begin, uint32_t end) {
+        for (uint32_t i = begin; i < end; ++i) {
             LoadFaceUpdatesAhead(set->records, end, i);
             PRMUpdateRecord& record = set->records[i];
             record.vertexAdded = int32_t(vertexMap[record.vertexAdded]);

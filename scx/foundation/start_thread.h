@@ -73,4 +73,11 @@ void RunSideBySide(uint32_t runs, const Work& work) {
 // The first element of run `run` of `runs` that share `count` elements evenly.
 inline uint32_t RunBegin(uint32_t count, uint32_t runs, uint32_t run) { return uint32_t(uint64_t(count) * run / runs); }
 
+// Shares `count` elements evenly among `runs` runs side by side: work(run, begin, end) for each.
+template <uint32_t kMost, typename Work>
+void SplitSideBySide(uint32_t count, uint32_t runs, const Work& work) {
+    runs = std::min(runs, kMost);
+    RunSideBySide<kMost>(runs, [&](uint32_t run) { work(run, RunBegin(count, runs, run), RunBegin(count, runs, run + 1)); });
+}
+
 }  // namespace scx

@@ -48,10 +48,10 @@ TEST(StartThreadTest, RunsSideBySideEachRunOnceWhereverACoreIs) {
         std::atomic<uint32_t> worked[4] = {};
         std::atomic<uint32_t> elsewhere{0};
         const std::thread::id caller = std::this_thread::get_id();
-        RunSideBySide<4>(4, [&](uint32_t run) {
+        SplitSideBySide<4>(kCount, 4, [&](uint32_t run, uint32_t begin, uint32_t end) {
             ++worked[run];
             if (std::this_thread::get_id() != caller) ++elsewhere;
-            for (uint32_t i = RunBegin(kCount, 4, run); i < RunBegin(kCount, 4, run + 1); ++i) ++covered[i];
+            for (uint32_t i = begin; i < end; ++i) ++covered[i];
         });
         for (const auto& run : worked) EXPECT_EQ(run.load(), 1u) << coresTaken;
         for (const auto& element : covered) EXPECT_EQ(element.load(), 1u) << coresTaken;
