@@ -81,8 +81,7 @@ void Host::Reset() {
     v7::Edition7().Reset();
     for (BlockShard& shard : shards_) {
         std::lock_guard lock(shard.mutex);
-        for (auto& [block, size] : shard.blocks) DeleteBlock(block, size);
-        shard.blocks.clear();
+        shard.blocks.Drain(DeleteBlock);
     }
     std::unique_lock lock(mutex_);
     allocations_ = 0;
@@ -158,24 +157,21 @@ void* Host::Allocate(std::size_t size) {
     void* block = NewBlock(size);
     if (!block) return nullptr;
     BlockShard& shard = ShardOf(block);
-    std::lock_guard lock(shard.mutex);
-    shard.blocks.emplace(block, size);
-    return block;
+    std::unique_lock lock(shard.mutex);
+    if (shard.blocks.Insert(block, size)) return block;
+    lock.unlock();
+    DeleteBlock(block, size);
+    return nullptr;
 }
 
 void Host::Free(void* block) {
     if (!block) return;
     BlockShard& shard = ShardOf(block);
     std::unique_lock lock(shard.mutex);
-    const auto given = shard.blocks.find(block);
-    if (given == shard.blocks.end()) {
-        lock.unlock();
-        RecordFault("free of a block the host did not give out");
-        return;
-    }
-    const std::size_t size = given->second;
-    shard.blocks.erase(given);
+    std::size_t size = 0;
+    const bool given = shard.blocks.Take(block, &size);
     lock.unlock();
+    if (!given) return RecordFault("free of a block the host did not give out");
     DeleteBlock(block, size);
 }
 
@@ -185,7 +181,7 @@ std::size_t Host::LiveBlocks() const {
     std::size_t live = 0;
     for (const BlockShard& shard : shards_) {
         std::lock_guard lock(shard.mutex);
-        live += shard.blocks.size();
+        live += shard.blocks.Size();
     }
     return live;
 }

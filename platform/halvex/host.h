@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
+#include "block_table.h"
 #include "halvex/table_block.h"
 
 namespace halvex {
@@ -57,7 +57,7 @@ private:
     // for each other.
     struct BlockShard {
         mutable std::mutex mutex;
-        std::unordered_map<void*, std::size_t> blocks;
+        BlockTable blocks;
     };
     static constexpr std::size_t kBlockShards = 64;
     BlockShard& ShardOf(const void* block);
