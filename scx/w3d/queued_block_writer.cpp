@@ -37,10 +37,13 @@ ResultCode QueuedBlockWriter::CheckEntry(const ComponentBase* resource, const Te
     return coreServices_ ? ResultOk : ResultNotInitialized;
 }
 
+ResultCode QueuedBlockWriter::GetSceneGraph(SceneGraphInterface** out) const {
+    return coreServices_->GetSceneGraph(&SceneGraphInterface::kIid, reinterpret_cast<void**>(out));
+}
+
 ResultCode QueuedBlockWriter::GetPalette(PaletteId id, PaletteInterface** out) const {
     SceneGraphInterface* sceneGraph = nullptr;
-    ResultCode result =
-        coreServices_->GetSceneGraph(&SceneGraphInterface::kIid, reinterpret_cast<void**>(&sceneGraph));
+    ResultCode result = GetSceneGraph(&sceneGraph);
     if (Failed(result)) return result;
     result = sceneGraph->GetPalette(id, out);
     sceneGraph->Release();

@@ -41,6 +41,8 @@ protected:
     bool IsInitialized() const { return coreServices_ != nullptr; }
     // Releases the queue with its blocks and the core services: the writer is uninitialised.
     void Uninitialize();
+    // The core services' scene graph, with a reference.
+    ResultCode GetSceneGraph(SceneGraphInterface** out) const;
     // The scene graph's palette `id`, with a reference.
     ResultCode GetPalette(PaletteId id, PaletteInterface** out) const;
     // The name of entry `index` of the scene graph's palette `id`.

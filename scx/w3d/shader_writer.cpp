@@ -3,6 +3,7 @@
 #include "scx/scene/palette.h"
 #include "scx/scene/shader_lit_texture.h"
 #include "scx/scene/shader_particle.h"
+#include "scx/scene/stylised_shader_interfaces.h"
 #include "scx/w3d/block_types.h"
 
 namespace scx {
@@ -11,6 +12,53 @@ namespace {
 constexpr uint32_t kMaterialChannel = 0x1;
 constexpr uint32_t kLayerCount = 8;
 constexpr uint32_t kFirstLayerBit = 16;
+// What the painter's, engraver's and newsprint's floats hold when their getter leaves them.
+constexpr float kStylisedFloatStart = 1.0f;
+
+// The inker's switches in the order asked, each with its bit of the switches byte.
+struct InkerSwitch {
+    uint32_t number;
+    uint8_t bit;
+};
+constexpr InkerSwitch kInkerSwitches[] = {{32, 0x01}, {34, 0x40}, {35, 0x20}, {36, 0x10}, {33, 0x08}};
+
+// The bits of the switches that answer 1; a failing switch leaves itself and those after it clear.
+uint8_t InkerSwitches(InkerShaderInterface& shader) {
+    uint8_t switches = 0;
+    for (const InkerSwitch& inkerSwitch : kInkerSwitches) {
+        uint32_t on = 0;
+        if (Failed(shader.GetSwitch(inkerSwitch.number, &on))) break;
+        if (on == 1) switches |= inkerSwitch.bit;
+    }
+    return switches;
+}
+
+// The shader's floats `first` to `last`, each starting as `start` before its getter.
+template <typename Shader>
+void FloatFields(FieldWriter& fields, Shader& shader, uint32_t first, uint32_t last, float start) {
+    for (uint32_t number = first; number <= last; ++number) {
+        float value = start;
+        fields.Step([&] { return shader.GetFloat(number, &value); }).F32(value);
+    }
+}
+
+void PainterWord(FieldWriter& fields, PainterShaderInterface& shader, uint32_t number) {
+    uint32_t value = 0;
+    fields.Step([&] { return shader.GetWord(number, &value); }).U32(value);
+}
+
+// When `shader` answers the interface `id`: writes its block through `write`, hands out the next
+// shader of the chain, keeps the first failure in *result and answers true.
+template <typename Interface, typename Write>
+bool WriteAsKind(const ComponentGuid& id, ComponentBase* shader, ShaderInterface** next, ResultCode* result,
+                 Write write) {
+    Interface* typed = nullptr;
+    if (Failed(shader->QueryInterface(&id, reinterpret_cast<void**>(&typed)))) return false;
+    *result = write(*typed);
+    if (Succeeded(*result)) *result = typed->GetChainedShader(next);
+    typed->Release();
+    return true;
+}
 
 }  // namespace
 
@@ -19,9 +67,9 @@ ResultCode CSCXWriterShader::AddEntry(ComponentBase* resource, const TextString*
     if (Failed(result)) return result;
     resource->AddRef();
     ComponentBase* current = resource;
-    for (uint32_t chainNumber = 0; current && Succeeded(result); ++chainNumber) {
+    for (uint32_t number = 0; current && Succeeded(result); ++number) {
         ShaderInterface* next = nullptr;
-        result = WriteShader(current, *name, chainNumber, &next);
+        result = WriteShader(current, ChainPlace{*name, number}, &next);
         current->Release();
         current = next;
     }
@@ -29,22 +77,21 @@ ResultCode CSCXWriterShader::AddEntry(ComponentBase* resource, const TextString*
     return result;
 }
 
-ResultCode CSCXWriterShader::WriteShader(ComponentBase* shader, const TextString& name, uint32_t chainNumber,
-                                         ShaderInterface** next) {
-    LitTextureShaderInterface* litTexture = nullptr;
-    ShaderInterface* typed = nullptr;
-    ResultCode result;
-    if (Succeeded(shader->QueryInterface(&LitTextureShaderInterface::kIid, reinterpret_cast<void**>(&litTexture)))) {
-        typed = litTexture;
-        result = WriteLitTexture(*litTexture, name);
-    } else if (Succeeded(shader->QueryInterface(&CSCXShaderParticle::kParticleShaderIid,
-                                                reinterpret_cast<void**>(&typed)))) {
-        result = WriteParticle(*typed, name, chainNumber);
-    } else {
-        return ResultUnsupported;
-    }
-    if (Succeeded(result)) result = typed->GetChainedShader(next);
-    typed->Release();
+ResultCode CSCXWriterShader::WriteShader(ComponentBase* shader, const ChainPlace& place, ShaderInterface** next) {
+    ResultCode result = ResultUnsupported;
+    // The first kind the shader answers, asked in this order.
+    WriteAsKind<LitTextureShaderInterface>(LitTextureShaderInterface::kIid, shader, next, &result,
+                                           [&](auto& typed) { return WriteLitTexture(typed, place.name); }) ||
+        WriteAsKind<InkerShaderInterface>(InkerShaderInterface::kIid, shader, next, &result,
+                                          [&](auto& typed) { return WriteInker(typed, place); }) ||
+        WriteAsKind<PainterShaderInterface>(PainterShaderInterface::kIid, shader, next, &result,
+                                            [&](auto& typed) { return WritePainter(typed, place); }) ||
+        WriteAsKind<EngraverShaderInterface>(EngraverShaderInterface::kIid, shader, next, &result,
+                                             [&](auto& typed) { return WriteEngraver(typed, place); }) ||
+        WriteAsKind<NewsprintShaderInterface>(NewsprintShaderInterface::kIid, shader, next, &result,
+                                              [&](auto& typed) { return WriteNewsprint(typed, place); }) ||
+        WriteAsKind<ShaderInterface>(CSCXShaderParticle::kParticleShaderIid, shader, next, &result,
+                                     [&](auto& typed) { return WriteParticle(typed, place); });
     return result;
 }
 
@@ -91,14 +138,48 @@ ResultCode CSCXWriterShader::WriteLayer(FieldWriter& fields, LitTextureShaderInt
         .Result();
 }
 
-ResultCode CSCXWriterShader::WriteParticle(ShaderInterface& shader, const TextString& name, uint32_t chainNumber) {
-    PaletteInterface* shaders = nullptr;
-    const ResultCode found = GetPalette(kShaderPalette, &shaders);
+template <typename Fill>
+ResultCode CSCXWriterShader::WriteHeaded(uint32_t type, ShaderInterface& shader, const ChainPlace& place, Fill fill) {
+    SceneGraphInterface* sceneGraph = nullptr;
+    const ResultCode found = GetSceneGraph(&sceneGraph);
     if (Failed(found)) return found;
-    shaders->Release();
-    return EncodeBlock(block_type::ParticleShaderBlock, [&](FieldWriter& fields) {
-        return fields.String(name).U32(chainNumber).U32(shader.GetAttributes()).Result();
+    sceneGraph->Release();
+    return EncodeBlock(type, [&](FieldWriter& fields) {
+        fields.String(place.name).U32(place.number).U32(shader.GetAttributes());
+        fill(fields);
+        return fields.Result();
     });
+}
+
+ResultCode CSCXWriterShader::WriteInker(InkerShaderInterface& shader, const ChainPlace& place) {
+    return WriteHeaded(block_type::InkerShaderBlock, shader, place, [&](FieldWriter& fields) {
+        fields.Step([&] { return fields.U8(InkerSwitches(shader)).Result(); });
+        FloatFields(fields, shader, 38, 40, 0.0f);
+        float colour[4] = {};
+        fields.Step([&] { return shader.GetColour(colour); }).Floats(colour, 4);
+    });
+}
+
+ResultCode CSCXWriterShader::WritePainter(PainterShaderInterface& shader, const ChainPlace& place) {
+    return WriteHeaded(block_type::PainterShaderBlock, shader, place, [&](FieldWriter& fields) {
+        PainterWord(fields, shader, 25);
+        FloatFields(fields, shader, 26, 27, kStylisedFloatStart);
+        for (uint32_t number = 28; number <= 30; ++number) PainterWord(fields, shader, number);
+    });
+}
+
+ResultCode CSCXWriterShader::WriteEngraver(EngraverShaderInterface& shader, const ChainPlace& place) {
+    return WriteHeaded(block_type::EngraverShaderBlock, shader, place,
+                       [&](FieldWriter& fields) { FloatFields(fields, shader, 24, 26, kStylisedFloatStart); });
+}
+
+ResultCode CSCXWriterShader::WriteNewsprint(NewsprintShaderInterface& shader, const ChainPlace& place) {
+    return WriteHeaded(block_type::NewsprintShaderBlock, shader, place,
+                       [&](FieldWriter& fields) { FloatFields(fields, shader, 24, 25, kStylisedFloatStart); });
+}
+
+ResultCode CSCXWriterShader::WriteParticle(ShaderInterface& shader, const ChainPlace& place) {
+    return WriteHeaded(block_type::ParticleShaderBlock, shader, place, [](FieldWriter&) {});
 }
 
 ResultCode CreateWriterShader(const ComponentGuid* interfaceId, void** out) {

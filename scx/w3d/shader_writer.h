@@ -8,7 +8,11 @@
 
 namespace scx {
 
+class EngraverShaderInterface;
+class InkerShaderInterface;
 class LitTextureShaderInterface;
+class NewsprintShaderInterface;
+class PainterShaderInterface;
 class ShaderInterface;
 
 class CSCXWriterShader final : public Component<CSCXWriterShader, QueuedBlockWriter> {
@@ -18,11 +22,25 @@ public:
     ResultCode AddEntry(ComponentBase* resource, const TextString* name) override;
 
 private:
+    // The entry's name and the shader's place in the chain (0 for the entry's own).
+    struct ChainPlace {
+        const TextString& name;
+        uint32_t number;
+    };
+
     // Queues the shader's block and hands out the next shader of the chain (or null).
-    ResultCode WriteShader(ComponentBase* shader, const TextString& name, uint32_t chainNumber, ShaderInterface** next);
+    ResultCode WriteShader(ComponentBase* shader, const ChainPlace& place, ShaderInterface** next);
     ResultCode WriteLitTexture(LitTextureShaderInterface& shader, const TextString& name);
     ResultCode WriteLayer(FieldWriter& fields, LitTextureShaderInterface& shader, uint32_t layer);
-    ResultCode WriteParticle(ShaderInterface& shader, const TextString& name, uint32_t chainNumber);
+    ResultCode WriteInker(InkerShaderInterface& shader, const ChainPlace& place);
+    ResultCode WritePainter(PainterShaderInterface& shader, const ChainPlace& place);
+    ResultCode WriteEngraver(EngraverShaderInterface& shader, const ChainPlace& place);
+    ResultCode WriteNewsprint(NewsprintShaderInterface& shader, const ChainPlace& place);
+    ResultCode WriteParticle(ShaderInterface& shader, const ChainPlace& place);
+    // A block of the stylised and particle kinds: name, chain number and attributes, then what
+    // `fill` writes. The scene graph is fetched first; without it nothing is written.
+    template <typename Fill>
+    ResultCode WriteHeaded(uint32_t type, ShaderInterface& shader, const ChainPlace& place, Fill fill);
 };
 
 // Registry factory of CSCXWriterShader.
