@@ -66,6 +66,39 @@ bool ReadLight(const W3dBlock& block, std::string& name, W3dLight& light) {
     return in.ok;
 }
 
+bool IsStylisedShaderBlock(uint32_t type) {
+    return type == scx::block_type::InkerShaderBlock || type == scx::block_type::PainterShaderBlock ||
+           type == scx::block_type::EngraverShaderBlock || type == scx::block_type::NewsprintShaderBlock;
+}
+
+// A stylised shader block: name, chain number, attributes, then by kind: the inker a switches byte,
+// three floats and a colour; the painter a word, two floats and three words; the engraver three
+// floats and the newsprint two. Nothing follows.
+bool ReadStylisedShader(const W3dBlock& block, W3dStylisedShader& shader) {
+    FieldReader in(block.data);
+    shader.type = block.type;
+    shader.name = in.String();
+    shader.chainNumber = in.U32();
+    shader.attributes = in.U32();
+    const auto floats = [&](int count) {
+        for (int k = 0; k < count; ++k) shader.floats.push_back(in.F32());
+    };
+    if (block.type == scx::block_type::InkerShaderBlock) {
+        shader.switches = in.U8();
+        floats(3);
+        shader.colour = in.Colour();
+    } else if (block.type == scx::block_type::PainterShaderBlock) {
+        shader.words.push_back(in.U32());
+        floats(2);
+        for (int k = 0; k < 3; ++k) shader.words.push_back(in.U32());
+    } else {
+        floats(block.type == scx::block_type::EngraverShaderBlock ? 3 : 2);
+    }
+    size_t rest = 0;
+    in.Rest(&rest);
+    return in.ok && rest == 0;
+}
+
 }  // namespace
 
 std::string LeadingName(const std::vector<uint8_t>& data) {
@@ -174,6 +207,13 @@ bool ReadW3dBytes(const std::vector<uint8_t>& bytes, W3dContents& contents,
                 return false;
             }
             contents.lights[name] = light;
+        } else if (IsStylisedShaderBlock(block.type)) {
+            W3dStylisedShader shader;
+            if (!ReadStylisedShader(block, shader)) {
+                ADD_FAILURE() << "shader block " << std::hex << block.type << " does not hold its fields";
+                return false;
+            }
+            contents.stylisedShaders.push_back(shader);
         }
         if (!IsModelBlock(block.type)) continue;
         const std::string name = LeadingName(block.data);

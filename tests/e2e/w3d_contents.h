@@ -55,8 +55,22 @@ struct W3dLight {
     float spotAngle = 0;
 };
 
+// A stylised shader block (inker, painter, engraver, newsprint): the head, then the kind's fields
+// in block order.
+struct W3dStylisedShader {
+    uint32_t type = 0;
+    std::string name;
+    uint32_t chainNumber = 0;  // 0 for the palette entry's own shader
+    uint32_t attributes = 0;
+    uint8_t switches = 0;           // inker
+    std::vector<uint32_t> words;    // the painter's first, fourth, fifth and sixth fields
+    std::vector<float> floats;      // inker 3, painter 2 (its second and third fields), engraver 3, newsprint 2
+    std::array<float, 4> colour{};  // the inker's, after its floats
+};
+
 struct W3dContents {
     std::vector<W3dBlock> blocks;
+    std::vector<W3dStylisedShader> stylisedShaders;  // in file order
     std::map<std::string, w3d_test::ModelDecoder> models;  // by model resource name
     std::map<std::string, W3dNode> nodes;                  // by node name
     std::map<std::string, W3dLight> lights;                // by light resource name
@@ -73,8 +87,9 @@ struct W3dContents {
 std::string LeadingName(const std::vector<uint8_t>& data);
 
 // Reads the file; failures (a missing file, a block running past the end, a model block that does
-// not decode) are reported through gtest and answered false. `prepare` sees each model's decoder
-// before its first block is read.
+// not decode, a node or light block running past its data, a stylised shader block whose size is
+// not that of its fields) are reported through gtest and answered false. `prepare` sees each
+// model's decoder before its first block is read.
 bool ReadW3dFile(const std::string& path, W3dContents& contents,
                  const std::function<void(const std::string& model, w3d_test::ModelDecoder&)>& prepare = {});
 // The same for the bytes of a file.
