@@ -21,16 +21,9 @@ uint8_t ImageFormat(uint32_t bytesPerPixel) {
     return 3;
 }
 
-// The pixels with their rows in the store's order, bottom row first; null when memory is short.
-uint8_t* BottomUpRows(const uint8_t* pixels, uint32_t height, size_t rowBytes) {
-    auto* rows = static_cast<uint8_t*>(scx::MemAlloc(height * rowBytes));
-    if (!rows) return nullptr;
-    for (uint32_t row = 0; row < height; ++row)
-        std::memcpy(rows + (height - 1 - row) * rowBytes, pixels + row * rowBytes, rowBytes);
-    return rows;
-}
-
-// Hands the image to a new image store of the texture object and encodes it there.
+// Hands the image to a new image store of the texture object and encodes it there. The rows go in
+// as the host holds them, top row first: the row the host's texture coordinate v = 0 points at is
+// the first in memory, where the store and every reader of the file take v = 0.
 ResultCode StoreImage(scx::TextureManagerInterface* manager, scx::TextureObjectInterface* texture,
                       scx::CoreServicesInterface* coreServices, const char* name, uint32_t width, uint32_t height,
                       uint32_t bytesPerPixel, const uint8_t* pixels, int32_t quality) {
@@ -48,11 +41,6 @@ ResultCode StoreImage(scx::TextureManagerInterface* manager, scx::TextureObjectI
     if (scx::Succeeded(result)) result = sink->Initialize(proxy);
     scx::ReleaseAndClear(proxy);
     scx::ReleaseAndClear(sink);
-    uint8_t* rows = nullptr;
-    if (scx::Succeeded(result)) {
-        rows = BottomUpRows(pixels, height, size_t{width} * bytesPerPixel);
-        if (!rows) result = scx::ResultOutOfMemory;
-    }
     if (scx::Succeeded(result)) {
         scx::ImageRecord record;
         result = record.name.Assign(name);
@@ -61,9 +49,8 @@ ResultCode StoreImage(scx::TextureManagerInterface* manager, scx::TextureObjectI
         record.size = static_cast<uint32_t>(size);
         record.format = ImageFormat(bytesPerPixel);
         record.quality = static_cast<uint8_t>(quality / 10);
-        if (scx::Succeeded(result)) result = store->SetImage(&record, rows);
+        if (scx::Succeeded(result)) result = store->SetImage(&record, pixels);
     }
-    scx::MemFree(rows);
     if (scx::Succeeded(result)) result = store->SetCompressed(1);
     store->Release();
     return result;

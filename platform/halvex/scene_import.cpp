@@ -533,6 +533,13 @@ const aiScene* ReadFile(Assimp::Importer& importer, const std::string& path, std
     return nullptr;
 }
 
+// The path from the root; as it is when the working folder cannot be had.
+std::string AbsolutePath(const std::string& path) {
+    std::error_code failure;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+    return failure ? path : absolute.lexically_normal().string();
+}
+
 Element* DocumentOf(const aiScene& scene, const std::string& path, std::string& error,
                     std::vector<std::string>* warnings) {
     Element* document = NewDocument();
@@ -540,9 +547,12 @@ Element* DocumentOf(const aiScene& scene, const std::string& path, std::string& 
         error = "out of memory for the document of " + path;
         return nullptr;
     }
-    WriteContainerFilePath(&document->settings, kDocumentPath, path);
+    // The document keeps where its file is, however the file was named: its pictures are found
+    // from there.
+    const std::string file = AbsolutePath(path);
+    WriteContainerFilePath(&document->settings, kDocumentPath, file);
     SetDocumentTiming(*document, kImportFrameRate, 0, 0);
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string folder = std::filesystem::path(file).parent_path().string();
     if (!SceneReader(scene, *document, folder, warnings, CameraFactsOf(path)).Read()) {
         FreeElement(document);
         error = "out of memory while reading " + path;

@@ -108,6 +108,7 @@ TEST_F(HvxhostView, LitCubeMatchesItsReference) {
 }
 
 // A unit plane from the plane generator, two-sided, carries a texture through the default shader.
+// The plane's own coordinates put v = 0 at its lower edge: the picture's first rows show there.
 TEST_F(HvxhostView, TexturedQuadMatchesItsReference) {
     hvx::StoreHostTables(host().Block7950());
     ExportSceneContext built;

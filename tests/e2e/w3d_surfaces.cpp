@@ -59,7 +59,8 @@ struct JpegFailure {
 void FailJpeg(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
 void Silent(j_common_ptr) {}
 
-// Scan lines top down, as the stream holds them.
+// The first scan line of the stream is the last row in memory: the rows come out in the order the
+// texture coordinates address them, row 0 at v = 0.
 bool DecodeJpeg(const uint8_t* data, size_t size, DecodedTexture& texture) {
     jpeg_decompress_struct info{};
     JpegFailure failure{};
@@ -79,8 +80,9 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedTexture& texture) {
     texture.height = info.output_height;
     texture.rgb.resize(size_t{texture.width} * texture.height * 3);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = &texture.rgb[size_t{info.output_scanline} * texture.width * 3];
-        jpeg_read_scanlines(&info, &row, 1);
+        const size_t row = size_t{texture.height} - 1 - info.output_scanline;
+        JSAMPROW line = &texture.rgb[row * texture.width * 3];
+        jpeg_read_scanlines(&info, &line, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

@@ -33,7 +33,8 @@ struct DecodedShader {
     std::map<uint32_t, DecodedLayer> layers;  // by layer number 0 to 7
 };
 
-// Pixels rows from the top; alpha is empty for a texture without an alpha block.
+// Pixel rows in memory order, row 0 where the texture coordinate v is 0 (the alpha rows likewise);
+// alpha is empty for a texture without an alpha block.
 struct DecodedTexture {
     uint32_t width = 0, height = 0, format = 0;
     std::vector<uint8_t> rgb;

@@ -197,7 +197,9 @@ TEST_F(SceneBuilderTest, TexturesAreSharedByNameUnlessComputed) {
     EXPECT_EQ(exportScene.GetTexturePalette()->Find("huge", &first), scx::ResultCannotFind);
 }
 
-TEST_F(SceneBuilderTest, TexturePixelsAreStoredBottomRowFirst) {
+// The store keeps the rows in the order the host hands them: the top row, where the host's v = 0
+// points, stays first in memory.
+TEST_F(SceneBuilderTest, TexturePixelsKeepTheHostsRowOrder) {
     // Top row white, bottom row black, one byte a pixel.
     const uint8_t pixels[4 * 2] = {255, 255, 255, 255, 0, 0, 0, 0};
     uint32_t index = 0;
@@ -219,8 +221,8 @@ TEST_F(SceneBuilderTest, TexturePixelsAreStoredBottomRowFirst) {
     ASSERT_EQ(store->CopyImage(&record, &stored), scx::ResultOk);
     EXPECT_EQ(record.width, 4u);
     EXPECT_EQ(record.height, 2u);
-    EXPECT_LT(stored[0], 64);
-    EXPECT_GT(stored[record.width * record.format], 192);
+    EXPECT_GT(stored[0], 192);
+    EXPECT_LT(stored[record.width * record.format], 64);
     scx::FreeHook(stored);
     store->Release();
     source->Release();

@@ -382,7 +382,11 @@ bool RunExport(const ExportRequest& request, std::string& error, bool* readerFau
         error = "no W3D export filter among the plug-ins of " + request.plugins;
     } else if (halvex::Element* document = halvex::ImportSceneGuarded(request.scene, error, &warnings, readerFault)) {
         TellWarnings("export", warnings);
-        saved = SaveAsW3d(*document, request, error);
+        // What the reader had to leave out (a picture that is not there) is lost from the file.
+        if (!warnings.empty() && SwitchedOn(request, kSettingStrict))
+            error = "with --strict the warnings above fail the export";
+        else
+            saved = SaveAsW3d(*document, request, error);
         halvex::FreeElement(document);
     }
     loader.EndAll();
