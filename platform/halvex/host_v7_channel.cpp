@@ -21,6 +21,7 @@ constexpr int32_t kColourId = 1000;
 constexpr int32_t kImageId = 1002;
 constexpr int32_t kNothingToSample = -101;
 constexpr int32_t kImageUnreadable = -1;
+constexpr int32_t kForwardedSettings = 112004;
 
 Edition& E() { return Edition7(); }
 
@@ -73,11 +74,13 @@ BitmapObject* Bitmap(const ChannelObject* self) { return E().Live(self) && self-
 
 double Wrap(double coordinate) { return coordinate - std::floor(coordinate); }
 
-// Reads only its own channel's state: render threads sample concurrently.
-void Sample(Vector3Value* result, ChannelObject* self, const HostSample*, const Vector3Value* uvw, const Vector3Value*,
-            const void*, float, int32_t, float, float) {
+// Reads only its own channel's state: render threads sample concurrently. The record must be the
+// one of the sample looked up for, which a channel holding a shader hands on; a lookup without it
+// sees nothing.
+void Sample(Vector3Value* result, ChannelObject* self, const HostSample* sample, const Vector3Value* uvw,
+            const Vector3Value*, const ChannelSampleRecord* record, float, int32_t, float, float) {
     *result = {0.0f, 0.0f, 0.0f};
-    if (!self || !self->sampling) return;
+    if (!self || !self->sampling || !record || record->sample != sample) return;
     const Image& image = self->sampled;
     if (image.width > 0 && image.height > 0) {
         const auto x = std::min(static_cast<int32_t>(Wrap(uvw->x) * image.width), image.width - 1);
@@ -127,10 +130,15 @@ int32_t ForwardMessage(ChannelInterfaceObject* interface, const ContainerObject*
 }
 
 // The stand-in's channels hold no shader: nothing answers a message, and there is no content element.
-// A channel takes every message and keeps its number.
-int32_t Notify(ChannelObject* self, int32_t message, void*) {
+// A channel takes every message and keeps its number; the values of a container forwarded to it
+// (the host's way into a material's environment channel) become its own settings.
+int32_t Notify(ChannelObject* self, int32_t message, void* data) {
     if (!E().Live(self)) return 0;
     self->notified.push_back(message);
+    if (message == kForwardedSettings && data) {
+        const auto* values = static_cast<const ContainerObject*>(data);
+        return E().Live(values) && CopyValues(*values, *self->settings) ? 1 : 0;
+    }
     return 1;
 }
 

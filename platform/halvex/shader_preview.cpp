@@ -16,6 +16,8 @@ namespace {
 
 constexpr int32_t kSetParameters = 112000;
 constexpr int32_t kGetParameters = 112001;
+constexpr int32_t kForwardToEnvironment = 112004;
+constexpr int32_t kChannelImage = 1002;
 constexpr char kShaderPrefix[] = "Quillfen ";
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -114,6 +116,28 @@ bool ApplyOverrides(const v7::ShaderCallbackTable& shader, v7::ShaderInstanceDat
     return true;
 }
 
+// The environment channel shows the picture: its path handed to the channel through the shader.
+bool ShowEnvironmentPicture(const v7::ShaderCallbackTable& shader, v7::ShaderInstanceData& instance,
+                            const std::string& path, std::string& error) {
+    Image picture;
+    if (LoadImageFile(path, picture) != ImageFileStatus::kLoaded) {
+        error = "cannot read the environment picture " + path;
+        return false;
+    }
+    Containers containers;
+    v7::ContainerObject* channelSettings = containers.Make();
+    if (!channelSettings || !channelSettings->Store(kChannelImage, v7::PathValue{path})) {
+        error = "out of memory";
+        return false;
+    }
+    if (!shader.HandleSettingsMessage ||
+        shader.HandleSettingsMessage(&instance, kForwardToEnvironment, channelSettings) != 1) {
+        error = "the shader has no environment channel to show " + path;
+        return false;
+    }
+    return true;
+}
+
 bool SceneOfFile(const std::string& path, const v7::ShaderCallbackTable* shader, v7::ShaderInstanceData* instance,
                  render::RenderScene& scene, std::string& error, std::vector<std::string>* warnings,
                  bool* readerFault) {
@@ -148,7 +172,9 @@ bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, st
         error = "the shader could not make its settings";
         return false;
     }
-    bool rendered = ApplyOverrides(shader, instance, request.overrides, error);
+    bool rendered = ApplyOverrides(shader, instance, request.overrides, error) &&
+                    (request.environmentPicture.empty() ||
+                     ShowEnvironmentPicture(shader, instance, request.environmentPicture, error));
     if (rendered) {
         render::RenderScene scene;
         if (request.sceneFile.empty())

@@ -29,12 +29,16 @@ struct ShaderPreviewRequest {
     std::string shaderName;  // as registered ("Quillfen TOVRA") or without the prefix ("TOVRA"), any case
     render::PreviewShape shape = render::PreviewShape::kSphere;
     std::string sceneFile;  // when given, the scene file's polygons carry the shader in place of the shape
+    // When given, the picture the material's environment channel holds; the shader shows it where
+    // its own environment switch is on.
+    std::string environmentPicture;
     render::RenderOptions options;
     std::vector<ParameterOverride> overrides;
 };
 
 // Renders the preview into the picture; false with `error` set when the shader is not registered, an
-// override does not fit its parameter, the scene file cannot be read (`readerFault` set when the
+// override does not fit its parameter, the environment picture cannot be read or the shader has no
+// environment channel to take it, the scene file cannot be read (`readerFault` set when the
 // scene reader failed on it, see guarded_scene_import.h), or the render fails. What the scene file's
 // import and the render leave out is told in `warnings`.
 bool RenderShaderPreview(const ShaderPreviewRequest& request, Image& picture, std::string& error,

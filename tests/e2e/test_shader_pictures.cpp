@@ -3,11 +3,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host.h"
+#include "host_v7.h"
 #include "image.h"
 #include "plugin_loader.h"
 #include "shader_preview.h"
@@ -18,12 +21,17 @@ namespace {
 namespace fs = std::filesystem;
 using halvex::render::PreviewShape;
 
-// The shaders that render, each with its folder of reference pictures under tests/data.
+// The shaders that render, each with its folder of reference pictures under tests/data and the
+// switches of its environment term (both layers' for FENDO and ZORPA).
 const struct {
     const char* name;
     const char* references;
-} kShaders[] = {{"GRUVA", "gruva"}, {"ZORPA", "zorpa"}, {"FENDO", "fendo"},
-                {"TOVRA", "tovra"}, {"SILPO", "silpo"}, {"MERKA", "merka"}};
+    std::vector<int32_t> environmentSwitches;
+} kShaders[] = {{"GRUVA", "gruva", {1000006}},          {"ZORPA", "zorpa", {1000037, 1000187}},
+                {"FENDO", "fendo", {1000019, 1000167}}, {"TOVRA", "tovra", {1000007}},
+                {"SILPO", "silpo", {1000008}},          {"MERKA", "merka", {1000018}}};
+
+const std::string kEnvironmentPicture = std::string(HALVEX_SOURCE_DIR) + "/plugins/Vaporel/Resources/environment.jpg";
 
 // Vaporel loaded from the built plug-in folder, for every test of the suite.
 class ShaderPictures : public ::testing::Test {
@@ -40,12 +48,26 @@ protected:
         loader_ = nullptr;
     }
 
-    static halvex::Image Preview(const char* shader, PreviewShape shape, int32_t threads) {
+    static halvex::ShaderPreviewRequest Request(const char* shader, PreviewShape shape, int32_t threads) {
         halvex::ShaderPreviewRequest request;
         request.shaderName = shader;
         request.shape = shape;
         request.options.width = request.options.height = 64;
         request.options.threads = threads;
+        return request;
+    }
+    // The shader with its environment term on, showing the library's environment picture.
+    template <typename Shader>
+    static halvex::ShaderPreviewRequest EnvironmentRequest(const Shader& shader, PreviewShape shape) {
+        halvex::ShaderPreviewRequest request = Request(shader.name, shape, 4);
+        for (const int32_t id : shader.environmentSwitches) request.overrides.push_back({id, "1"});
+        request.environmentPicture = kEnvironmentPicture;
+        return request;
+    }
+    static halvex::Image Preview(const char* shader, PreviewShape shape, int32_t threads) {
+        return Preview(Request(shader, shape, threads));
+    }
+    static halvex::Image Preview(const halvex::ShaderPreviewRequest& request) {
         halvex::Image picture;
         std::string error;
         EXPECT_TRUE(halvex::RenderShaderPreview(request, picture, error)) << error;
@@ -63,34 +85,106 @@ int MaxDifference(const halvex::Image& a, const halvex::Image& b) {
     return largest;
 }
 
+// The picture against tests/data/FOLDER/NAME.png: no channel differs by more than 2.
+void ExpectReference(const halvex::Image& picture, const std::string& folder, const std::string& name) {
+    halvex::Image reference;
+    const std::string path = std::string(HALVEX_SOURCE_DIR) + "/tests/data/" + folder + "/" + name + ".png";
+    const fs::path rendered = fs::temp_directory_path() / (folder + "_" + name + ".png");
+    if (halvex::LoadImageFile(path, reference) != halvex::ImageFileStatus::kLoaded) {
+        halvex::SaveImageFile(picture, rendered);
+        ADD_FAILURE() << "no reference " << path << "; rendered: " << rendered;
+        return;
+    }
+    ASSERT_EQ(picture.width, reference.width);
+    ASSERT_EQ(picture.height, reference.height);
+    const int difference = MaxDifference(picture, reference);
+    if (difference > 2) {
+        halvex::SaveImageFile(picture, rendered);
+        ADD_FAILURE() << folder << " " << name << " differs by " << difference << "; rendered: " << rendered;
+    }
+}
+
+const struct {
+    PreviewShape shape;
+    const char* name;
+} kShapes[] = {{PreviewShape::kSphere, "sphere"},
+               {PreviewShape::kCube, "cube"},
+               {PreviewShape::kPlane, "plane"},
+               {PreviewShape::kCylinder, "cylinder"},
+               {PreviewShape::kTorus, "torus"}};
+
 TEST_F(ShaderPictures, DefaultShadersOnEachShapeMatchTheirReferences) {
-    const struct {
-        PreviewShape shape;
-        const char* name;
-    } shapes[] = {{PreviewShape::kSphere, "sphere"},
-                  {PreviewShape::kCube, "cube"},
-                  {PreviewShape::kPlane, "plane"},
-                  {PreviewShape::kCylinder, "cylinder"},
-                  {PreviewShape::kTorus, "torus"}};
     for (const auto& shader : kShaders) {
-        for (const auto& shape : shapes) {
-            const halvex::Image picture = Preview(shader.name, shape.shape, 4);
-            halvex::Image reference;
-            const std::string path =
-                std::string(HALVEX_SOURCE_DIR) + "/tests/data/" + shader.references + "/" + shape.name + ".png";
-            ASSERT_EQ(halvex::LoadImageFile(path, reference), halvex::ImageFileStatus::kLoaded) << path;
-            ASSERT_EQ(picture.width, reference.width);
-            ASSERT_EQ(picture.height, reference.height);
-            const int difference = MaxDifference(picture, reference);
-            if (difference > 2) {
-                const fs::path rendered =
-                    fs::temp_directory_path() / (std::string(shader.references) + "_" + shape.name + ".png");
-                halvex::SaveImageFile(picture, rendered);
-                ADD_FAILURE() << shader.name << " on the " << shape.name << " differs by " << difference
-                              << "; rendered: " << rendered;
-            }
+        for (const auto& shape : kShapes) ExpectReference(Preview(shader.name, shape.shape, 4), shader.references, shape.name);
+    }
+}
+
+// The environment channel holds the library's environment picture and each shader's environment
+// term is on: the sky shows in the upper half of the sphere, the ground's checks in the lower.
+TEST_F(ShaderPictures, EnvironmentOnMatchesTheReferences) {
+    for (const auto& shader : kShaders) {
+        for (const PreviewShape shape : {PreviewShape::kSphere, PreviewShape::kTorus}) {
+            const auto& named = *std::find_if(std::begin(kShapes), std::end(kShapes),
+                                              [shape](const auto& s) { return s.shape == shape; });
+            ExpectReference(Preview(EnvironmentRequest(shader, shape)), shader.references,
+                            std::string(named.name) + "_environment");
         }
     }
+}
+
+// Every channel lookup of a render, checked against the sample it is made for before the host
+// answers it.
+class LookupRecords {
+public:
+    LookupRecords() : channels_(*halvex::v7::Edition7().Block()->Table(halvex::v7::Family::kChannel)) {
+        host_ = channels_.Get<halvex::v7::channel::Sample>();
+        lookups_ = wrong_ = 0;
+        channels_.Set<halvex::v7::channel::Sample>(&Check);
+    }
+    ~LookupRecords() { channels_.Set<halvex::v7::channel::Sample>(host_); }
+    LookupRecords(const LookupRecords&) = delete;
+    LookupRecords& operator=(const LookupRecords&) = delete;
+
+    int Lookups() const { return lookups_; }
+    int Wrong() const { return wrong_; }
+
+private:
+    static bool Same(const halvex::Vector3Value& a, const halvex::Vector3Value& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    }
+    static void Check(halvex::Vector3Value* out, halvex::v7::ChannelObject* channel, const halvex::v7::HostSample* sample,
+                      const halvex::Vector3Value* uvw, const halvex::Vector3Value* footprint,
+                      const halvex::v7::ChannelSampleRecord* record, float context, int32_t wrap, float a, float b) {
+        ++lookups_;
+        const bool right = sample && record && record->sample == sample &&
+                           Same(record->samplingVector, sample->orientation) && Same(record->zeros, {}) &&
+                           record->context == sample->channelContext && record->zero == 0;
+        if (!right) ++wrong_;
+        host_(out, channel, sample, uvw, footprint, record, context, wrap, a, b);
+    }
+
+    halvex::v7::FamilyTable& channels_;
+    static inline halvex::v7::channel::Sample::Function host_ = nullptr;
+    static inline std::atomic<int> lookups_{0}, wrong_{0};
+};
+
+TEST_F(ShaderPictures, EveryEnvironmentLookupHandsTheSamplesRecord) {
+    for (const auto& shader : kShaders) {
+        const LookupRecords records;
+        Preview(EnvironmentRequest(shader, PreviewShape::kSphere));
+        EXPECT_GT(records.Lookups(), 0) << shader.name;
+        EXPECT_EQ(records.Wrong(), 0) << shader.name;
+    }
+}
+
+// The picture goes to the environment channel or the render says why it cannot.
+TEST_F(ShaderPictures, AnEnvironmentPictureThatCannotBeShownFailsTheRender) {
+    halvex::ShaderPreviewRequest request = EnvironmentRequest(kShaders[0], PreviewShape::kSphere);
+    request.environmentPicture = "/no/such/picture.jpg";
+    halvex::Image unused;
+    std::string error;
+    EXPECT_FALSE(halvex::RenderShaderPreview(request, unused, error));
+    EXPECT_NE(error.find("/no/such/picture.jpg"), std::string::npos) << error;
 }
 
 TEST_F(ShaderPictures, OneThreadAndEightThreadsGiveTheSamePicture) {
@@ -152,6 +246,24 @@ TEST(HvxhostRender, WritesThePreviewOrSaysWhy) {
                                     " 2> /dev/null";
         EXPECT_NE(std::system(failing.c_str()), 0) << arguments;
     }
+}
+
+// --environment fills the channel as the in-process render does; a picture that cannot be read fails.
+TEST(HvxhostRender, EnvironmentPictureOption) {
+    testing_support::TempFolder folder;
+    const fs::path out = folder.Path() / "tovra.png";
+    const std::string command = std::string(HVXHOST) + " render tovra " + out.string() +
+                                " --size 64x64 --set 1000007=1 --environment " + kEnvironmentPicture + " --plugins " +
+                                HALVEX_PLUGIN_DIR + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    halvex::Image picture;
+    ASSERT_EQ(halvex::LoadImageFile(out.string(), picture), halvex::ImageFileStatus::kLoaded);
+    ExpectReference(picture, "tovra", "sphere_environment");
+
+    const std::string base = std::string(HVXHOST) + " render tovra " + out.string() + " --plugins " +
+                             HALVEX_PLUGIN_DIR + " --environment";
+    EXPECT_EQ(WEXITSTATUS(std::system((base + " /no/such/picture.jpg 2> /dev/null").c_str())), 1);
+    EXPECT_EQ(WEXITSTATUS(std::system((base + " 2> /dev/null").c_str())), 2) << "no picture named";
 }
 
 }  // namespace

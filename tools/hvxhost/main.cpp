@@ -25,7 +25,7 @@ int Usage(bool asked = false) {
                  "usage: hvxhost load <plug-in folder>\n"
                  "       hvxhost render <shader> <out.png> [--shape sphere|cube|plane|cylinder|torus]\n"
                  "              [--scene <file>] [--size WIDTHxHEIGHT] [--threads N] [--set ID=VALUE]...\n"
-                 "              [--plugins <folder>]\n"
+                 "              [--environment <picture>] [--plugins <folder>]\n"
                  "%s"
                  "%s"
                  "       hvxhost mirror <scene> <out.w3d> --object NAME [options] (hvxhost mirror -h for them)\n"
@@ -33,8 +33,9 @@ int Usage(bool asked = false) {
                  "  load    load every library of the folder, start it, list what it registered, end it\n"
                  "  render  render a registered shader on a preview shape, or on every polygon of a scene file\n"
                  "          (--scene), into a PNG picture; --set gives a\n"
-                 "          parameter by id (an integer, a real or x,y,z); the plug-in folder defaults to\n"
-                 "          the build's plugins folder\n"
+                 "          parameter by id (an integer, a real or x,y,z); --environment puts the picture\n"
+                 "          into the material's environment channel (seen where the shader's environment\n"
+                 "          is switched on); the plug-in folder defaults to the build's plugins folder\n"
                  "  export  read a scene file and write it as a W3D file through the W3D export filter\n"
                  "          (qualities 1 to 1000, texture size 128 to 512, light intensity 0.1 to 2); the\n"
                  "          preview is never shown\n"
@@ -134,6 +135,8 @@ int RenderCommand(int argc, char** argv) {
         } else if (option == "--scene") {
             request.sceneFile = value;
             shapeName = value;
+        } else if (option == "--environment") {
+            request.environmentPicture = value;
         } else if (option == "--plugins") {
             plugins = value;
         } else {

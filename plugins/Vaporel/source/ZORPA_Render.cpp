@@ -8,6 +8,7 @@
 #include "_api_v7/hvx_channel.h"
 #include "_api_v7/hvx_memory.h"
 #include "_api_v7/hvx_shading.h"
+#include "shader_Environment.h"
 #include "shader_Render.h"
 #include "shader_Utilities.h"
 
@@ -204,9 +205,9 @@ bool HandToMaskShader(const ShaderInstanceData& block, int32_t threadIndex, cons
 
 Vector SampleMask(const ZorpaSettings& s, const ShaderThreadData& t, const HostSample& sample, const Vector& uvw) {
     Vector colour{};
-    const Vector samplingVector = sample.orientation;
+    const v7::ChannelSampleRecord record = ChannelRecordOf(sample);
     hvx7::HostSlot<v7::channel::Sample>()(&colour, s.quorinChannel, &sample, &uvw, &t.quorinUvwDelta,
-                                          &samplingVector, t.quorinChannelContext,
+                                          &record, t.quorinChannelContext,
                                           static_cast<int32_t>(static_cast<int8_t>(s.quorinWrapMode)),
                                           s.quorinChannelParamA, s.quorinChannelParamB);
     return colour;

@@ -103,15 +103,20 @@ void LookupEnvironment(Vector& out, const EnvironmentChannel& environment, const
         usable = true;
     }
     const bool footprint = usable && mapped;
-    struct {
+    // The coordinates, and in the same record after them the sample's record.
+    const struct {
         Vector coordinates;
-        Vector orientation;
-    } record{{static_cast<float>(u), static_cast<float>(v), 0.0f}, sample.orientation};
+        v7::ChannelSampleRecord sample;
+    } record{{static_cast<float>(u), static_cast<float>(v), 0.0f}, ChannelRecordOf(sample)};
     const Vector spread = footprint ? Vector{static_cast<float>((highU - lowU) * 0.5),
                                              static_cast<float>((highV - lowV) * 0.5), 0.0f}
                                     : Vector{};
     hvx7::HostSlot<v7::channel::Sample>()(&out, environment.channel, &sample, &record.coordinates, &spread,
-                                          &record.orientation, sample.time, 0, environment.param1, environment.param2);
+                                          &record.sample, sample.time, 0, environment.param1, environment.param2);
+}
+
+v7::ChannelSampleRecord ChannelRecordOf(const v7::HostSample& sample) {
+    return {sample.orientation, {}, sample.channelContext, 0, &sample};
 }
 
 void BlurFanEnds(const Vector& view, const Vector& normal, const Vector& reflected, const Vector& axis,

@@ -28,6 +28,9 @@ struct EnvironmentFan {
     const JitterTable* jitter;
 };
 
+// The record handed with every channel lookup of the sample.
+v7::ChannelSampleRecord ChannelRecordOf(const v7::HostSample& sample);
+
 // The channel's colour in the ray's direction; (0, 0, 0) without a channel.
 void LookupEnvironment(Vector& out, const EnvironmentChannel& environment, const v7::HostSample& sample,
                        const v7::HostRay& ray);

@@ -198,7 +198,7 @@ class FendoEnvironmentTest : public FendoSurfaceTest {
 protected:
     static inline int lookups = 0;
     static void Lookup(Vector* out, v7::ChannelObject*, const v7::HostSample*, const Vector*, const Vector*,
-                       const void*, float, int32_t, float, float) {
+                       const v7::ChannelSampleRecord*, float, int32_t, float, float) {
         ++lookups;
         *out = {0.5f, 0.5f, 0.5f};
     }

@@ -164,7 +164,7 @@ protected:
     static inline std::vector<Vector> coordinates, footprints;
     static inline float grey = 0.5f;
     static void Lookup(Vector* out, v7::ChannelObject*, const v7::HostSample*, const Vector* uvw,
-                       const Vector* footprint, const void*, float, int32_t, float, float) {
+                       const Vector* footprint, const v7::ChannelSampleRecord*, float, int32_t, float, float) {
         coordinates.push_back(*uvw);
         footprints.push_back(*footprint);
         *out = {grey, grey, grey};

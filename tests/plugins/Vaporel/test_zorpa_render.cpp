@@ -55,7 +55,7 @@ v7::ElementObject* MaskContent(const v7::ChannelObject*) { return reinterpret_ca
 std::mutex g_maskGuard;  // render threads look the mask up at once
 
 void MaskSample(Vector* result, v7::ChannelObject*, const v7::HostSample* sample, const Vector* uvw, const Vector*,
-                const void*, float, int32_t, float, float) {
+                const v7::ChannelSampleRecord*, float, int32_t, float, float) {
     const std::lock_guard lock(g_maskGuard);
     const std::size_t k = std::min(g_mask->lookups.size(), g_mask->colours.size() - 1);
     g_mask->lookups.push_back(*uvw);

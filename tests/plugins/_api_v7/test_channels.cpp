@@ -30,7 +30,8 @@ protected:
     Vector SampleAt(float u, float v) {
         Vector colour{-1, -1, -1};
         const Vector uvw{u, v, 0}, footprint{};
-        hvx7::HostSlot<halvex::v7::channel::Sample>()(&colour, channel_, nullptr, &uvw, &footprint, nullptr, 0, 0, 0, 0);
+        const ChannelSampleRecord record{};
+        hvx7::HostSlot<halvex::v7::channel::Sample>()(&colour, channel_, nullptr, &uvw, &footprint, &record, 0, 0, 0, 0);
         return colour;
     }
 

@@ -217,7 +217,8 @@ using IsEqual = S<int32_t(const ChannelObject* self, const ChannelObject* other)
 using BeginSampling = S<int32_t(ChannelObject* self, const void* renderInfo), 16>;
 using EndSampling = S<void(ChannelObject* self), 20>;
 using Sample = S<void(Vector3Value* result, ChannelObject* self, const HostSample* sample,
-                         const Vector3Value* uvw, const Vector3Value* footprint, const void* record, float context,
+                         const Vector3Value* uvw, const Vector3Value* footprint,
+                         const ChannelSampleRecord* record, float context,
                          int32_t wrap, float paramA, float paramB), 24>;
 // The image a sampled channel shows; null for a channel without one or outside sampling.
 using Bitmap = S<BitmapObject*(const ChannelObject* self), 28>;

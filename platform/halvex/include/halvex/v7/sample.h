@@ -73,6 +73,17 @@ struct HostSample {
     void* projectionRecord;            // likewise
 };
 
+// The record a channel lookup (channel slot 24) is handed with its sample: what a channel holding a
+// shader passes on to it. It begins with the sample's sampling vector, so a channel that reads the
+// vector alone reads the same.
+struct ChannelSampleRecord {
+    Vector3Value samplingVector;  // 0: the sample's `orientation`
+    Vector3Value zeros;           // 12
+    uint32_t context;             // 24: the sample's `channelContext`
+    int32_t zero;                 // 28
+    const HostSample* sample;     // 32
+};
+
 // Bit of `sampleFlags`: start no trace and set up no refraction.
 inline constexpr int32_t kSampleNoTrace = 0x400;
 // Trace depths from here up start no traces.
