@@ -27,10 +27,11 @@ protected:
         Host7Test::TearDown();
     }
 
-    Vector SampleAt(float u, float v) {
+    // The lookup for a sample (none here) with the record of `recordFor`.
+    Vector SampleAt(float u, float v, const HostSample* recordFor = nullptr) {
         Vector colour{-1, -1, -1};
         const Vector uvw{u, v, 0}, footprint{};
-        const ChannelSampleRecord record{};
+        const ChannelSampleRecord record{{}, {}, 0, 0, recordFor};
         hvx7::HostSlot<halvex::v7::channel::Sample>()(&colour, channel_, nullptr, &uvw, &footprint, &record, 0, 0, 0, 0);
         return colour;
     }
@@ -63,6 +64,8 @@ TEST_F(ChannelTest, SamplingAColourAnImageOrNothing) {
     channel::WriteData(channel_, settings);
     ASSERT_EQ(channel::BeginSampling(channel_, nullptr), 0);
     EXPECT_EQ(SampleAt(0.3f, 0.9f).y, 0.5f);
+    const HostSample other{};
+    EXPECT_EQ(SampleAt(0.3f, 0.9f, &other).y, 0.0f) << "the record of another sample";
     channel::EndSampling(channel_);
     EXPECT_EQ(SampleAt(0.3f, 0.9f).y, 0.0f) << "not sampling";
 
@@ -79,6 +82,16 @@ TEST_F(ChannelTest, SamplingAColourAnImageOrNothing) {
     settings.WriteString(1002, String((folder.Path() / "missing.png").c_str()));
     channel::WriteData(channel_, settings);
     EXPECT_EQ(channel::BeginSampling(channel_, nullptr), -1);
+}
+
+// A container forwarded to the channel gives it its values: the host's way into a material's channel.
+TEST_F(ChannelTest, ForwardedSettingsBecomeTheChannels) {
+    BaseContainer forwarded(0);
+    forwarded.WriteVector(1000, {0.25f, 0.5f, 0.75f});
+    EXPECT_EQ(channel::Notify(channel_, 112004, forwarded.Handle()), 1);
+    EXPECT_EQ(channel::ReadData(channel_).ReadVector(1000, {}).z, 0.75f);
+    EXPECT_EQ(channel::Notify(channel_, 1009532, nullptr), 1) << "other messages are only noted";
+    EXPECT_EQ(channel_->notified, (std::vector<int32_t>{112004, 1009532}));
 }
 
 TEST_F(ChannelTest, NullChannelCallsNothing) {
