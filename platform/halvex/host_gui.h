@@ -105,14 +105,20 @@ public:
     int32_t layoutId = 0;
     bool open = false;
     bool modal = false;
-    int32_t left = 0, top = 0;  // position on the screen
+    int32_t left = 0, top = 0;  // position of the frame on the screen
     Timer timer;
+
+    // The client area's position on the screen: inside the frame's left border and title bar.
+    int32_t ClientLeft() const { return left + kFrameBorder; }
+    int32_t ClientTop() const { return top + kTitleBarHeight; }
+    static constexpr int32_t kFrameBorder = 6, kTitleBarHeight = 22;
 };
 
 // Services of the slot tables.
 
-// Opening builds and fills the window, then sets up, sizes and paints its areas at their minimum
-// size. Kind 0 is modal: RunModal, then the host closes the window. 0 when it is already open.
+// Opening places the window's frame at (x, y), or at the host's default place for (-1, -1), builds
+// and fills the window, then sets up, sizes and paints its areas at their minimum size. Kind 0 is
+// modal: RunModal, then the host closes the window. 0 when it is already open.
 int32_t OpenWindow(Window& window, int32_t kind, int32_t x, int32_t y);
 // Sends the destroy message; 0 when the window is not open.
 int32_t CloseWindow(Window& window);

@@ -226,8 +226,8 @@ int32_t EndGroup(DialogObject* self) { return E().Live(self) ? 1 : 0; }
 
 int32_t ScreenToLocal(const DialogObject* self, int32_t* x, int32_t* y) {
     if (!E().Live(self)) return 0;
-    *x -= self->left;
-    *y -= self->top;
+    *x -= self->ClientLeft();
+    *y -= self->ClientTop();
     return 1;
 }
 

@@ -137,13 +137,13 @@ TEST_F(ShaderDialogFrameTest, OkCopiesBackAndHandsTheMaterialValuesCancelLeavesT
     EXPECT_EQ(ids, (std::vector<int32_t>{1100, 1101, 1102, 1108, 1109, 1110, 1111, 1112, 1113, 1114}));
     EXPECT_EQ(std::get<int32_t>(*material_->appliedSettings[0]->Find(1111)), 42);
     EXPECT_TRUE(std::holds_alternative<BoolValue>(*material_->appliedSettings[0]->Find(1100)));
-    EXPECT_EQ(PreferencesBytes(), "94\r78\r") << "opened at the host's default place, 100, 100";
+    EXPECT_EQ(PreferencesBytes(), "100\r100\r") << "opened at the host's default place, 100, 100";
 
     ShaderInstanceData& unchanged = NewInstance();
     ASSERT_EQ(vaporel::tovra::CopySettings(&block, &unchanged), 1);
     const int32_t cancelAnswer = EditWith(block, [](DialogObject& window, FixtureDialog&) {
-        EXPECT_EQ(window.left, 94) << "the saved position";
-        EXPECT_EQ(window.top, 78);
+        EXPECT_EQ(window.left, 100) << "the saved position";
+        EXPECT_EQ(window.top, 100);
         window.left = 300;
         TypeIntoGadget(window, FixtureDialog::kSizeGadget, "7");
         PressGadget(window, 2);
@@ -151,7 +151,21 @@ TEST_F(ShaderDialogFrameTest, OkCopiesBackAndHandsTheMaterialValuesCancelLeavesT
     EXPECT_EQ(cancelAnswer, 0);
     EXPECT_EQ(vaporel::tovra::CompareSettings(&block, &unchanged), 1);
     EXPECT_EQ(material_->appliedSettings.size(), 1u) << "nothing more handed to the material";
-    EXPECT_EQ(PreferencesBytes(), "294\r56\r") << "the position is saved all the same";
+    EXPECT_EQ(PreferencesBytes(), "300\r100\r") << "the position is saved all the same";
+}
+
+// The saved position is where the window's frame opens again: a dialog left in place stays there.
+TEST_F(ShaderDialogFrameTest, ReopeningKeepsTheDialogWhereItWasClosed) {
+    std::ofstream(Preferences(), std::ios::binary) << "250\r80\r";
+    ShaderInstanceData& block = NewInstance();
+    for (const int32_t button : {1, 2, 1}) {
+        EditWith(block, [button](DialogObject& window, FixtureDialog&) {
+            EXPECT_EQ(window.left, 250);
+            EXPECT_EQ(window.top, 80);
+            PressGadget(window, button);
+        });
+        EXPECT_EQ(PreferencesBytes(), "250\r80\r") << "after button " << button;
+    }
 }
 
 TEST_F(ShaderDialogFrameTest, EditsThatCannotStart) {

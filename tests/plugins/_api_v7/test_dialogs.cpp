@@ -196,8 +196,8 @@ TEST_F(DialogTest, MapCoordinatesGivesTheScreenPositionOfADialogPoint) {
     dialog.OpenWindow(1, 0, 100, 200);
     int32_t x = 0, y = 0;
     EXPECT_EQ(dialog.MapCoordinates(&x, &y), 1);
-    EXPECT_EQ(x, 100);
-    EXPECT_EQ(y, 200);
+    EXPECT_EQ(x, 106) << "the frame opens at the point, the dialog's client area inside its border";
+    EXPECT_EQ(y, 222) << "and below its title bar";
 }
 
 TEST_F(DialogTest, LayoutResourceDefaultsToTheLibrarysResource) {
