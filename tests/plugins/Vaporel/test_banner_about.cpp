@@ -3,6 +3,8 @@
 #include "image.h"
 #include "shader_About.h"
 #include "shader_Banner.h"
+#include "shader_preview.h"
+#include "plugin_registry.h"
 
 namespace {
 
@@ -56,6 +58,39 @@ TEST_F(BannerAboutTest, BannerDrawsLogoSpacerAndTitle) {
     EXPECT_EQ(bitmaps[2].values, (std::vector<int32_t>{399, 0, 100, 40, 0, 0, 100, 40})) << "title";
     EXPECT_EQ(Drawn(area, "fill")[0].values, (std::vector<int32_t>{0, 0, 500, 60}));
     EXPECT_EQ(area.canvas.Pixel(499, 50)[0], 63) << "the dark grey ground right of the spacer";
+}
+
+// Each shader's dialog, opened through its settings slot with the library's own pictures, draws its
+// title picture, gold letters on the dark grey, at the banner's right.
+class ShaderBannerTest : public testing_support::ShaderEditTest {};
+
+TEST_F(ShaderBannerTest, EveryShadersDialogShowsItsTitlePicture) {
+    for (const char* name : {"TOVRA", "MERKA", "SILPO", "GRUVA", "FENDO", "ZORPA"}) {
+        const halvex::RegisteredPlugin* plugin = halvex::FindShader(name);
+        ASSERT_NE(plugin, nullptr) << name;
+        const ShaderCallbackTable& shader = plugin->shader;
+        ShaderInstanceData block{};
+        ASSERT_EQ(shader.AllocSettings(&block), 1) << name;
+        edition().modalDriver = [name](DialogObject& window) {
+            UserAreaObject* area = UserAreaOf(window, 10000);
+            ASSERT_NE(area, nullptr) << name;
+            const auto bitmaps = Drawn(*area, "bitmap");
+            ASSERT_EQ(bitmaps.size(), 3u) << name;
+            const int32_t left = area->canvas.width - 111;
+            EXPECT_EQ(bitmaps[2].values, (std::vector<int32_t>{left, 0, 110, 44, 0, 0, 110, 44})) << name;
+            int32_t gold = 0;
+            for (int32_t y = 0; y < 44; ++y) {
+                for (int32_t x = left; x < left + 110; ++x) {
+                    const uint8_t* pixel = area->canvas.Pixel(x, y);
+                    gold += pixel[0] == 224 && pixel[1] == 176 && pixel[2] == 64;
+                }
+            }
+            EXPECT_GT(gold, 500) << name << ": five letters of 5 x 7 dots, each 3 x 3 pixels";
+            PressGadget(window, 2);
+        };
+        EXPECT_EQ(shader.EditSettings(&block, document_), 0) << name << " cancelled";
+        shader.FreeSettings(&block);
+    }
 }
 
 TEST_F(BannerAboutTest, MissingLogoGivesAMinimumOfMinusOne) {
