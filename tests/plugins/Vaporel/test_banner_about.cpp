@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "dialog_fixture.h"
 #include "halvex/v7/messages.h"
 #include "image.h"
@@ -79,7 +81,7 @@ TEST_F(ShaderBannerTest, EveryShadersDialogShowsItsTitlePicture) {
             const int32_t left = area->canvas.width - 111;
             EXPECT_EQ(bitmaps[2].values, (std::vector<int32_t>{left, 0, 110, 44, 0, 0, 110, 44})) << name;
             int32_t gold = 0;
-            for (int32_t y = 0; y < 44; ++y) {
+            for (int32_t y = 0; y < std::min(44, area->canvas.height); ++y) {
                 for (int32_t x = left; x < left + 110; ++x) {
                     const uint8_t* pixel = area->canvas.Pixel(x, y);
                     gold += pixel[0] == 224 && pixel[1] == 176 && pixel[2] == 64;
