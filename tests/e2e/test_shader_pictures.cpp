@@ -120,7 +120,7 @@ TEST_F(ShaderPictures, DefaultShadersOnEachShapeMatchTheirReferences) {
 }
 
 // The environment channel holds the library's environment picture and each shader's environment
-// term is on: the sky shows in the upper half of the sphere, the ground's checks in the lower.
+// term is on: the spheres mirror the picture's sky above their middle and its checked ground below.
 TEST_F(ShaderPictures, EnvironmentOnMatchesTheReferences) {
     for (const auto& shader : kShaders) {
         for (const PreviewShape shape : {PreviewShape::kSphere, PreviewShape::kTorus}) {
