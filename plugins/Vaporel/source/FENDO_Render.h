@@ -39,13 +39,19 @@ struct ShaderThreadData {
     Vector highlightWeight;  // unweighted, unshadowed
 };
 
+// The thread records of FENDO and ZORPA; their diffuse model lights the sample's normal.
+template <typename T>
+constexpr ThreadFields<T> LayerThreadFields() {
+    return {&T::shadingNormal, &T::view,      &T::facingNormal,    &T::bumpValue1,  &T::edgeFactor,
+            &T::tangent,       &T::highlight, &T::highlightWeight, &T::filterWidth, &T::jitterIndex,
+            true};
+}
+
 }  // namespace vaporel::fendo
 
 template <>
 constexpr vaporel::ThreadFields<vaporel::fendo::ShaderThreadData> vaporel::ThreadFieldsOf() {
-    using T = fendo::ShaderThreadData;
-    return {&T::shadingNormal, &T::view,      &T::facingNormal,    &T::bumpValue1,  &T::edgeFactor,
-            &T::tangent,       &T::highlight, &T::highlightWeight, &T::filterWidth, &T::jitterIndex};
+    return fendo::LayerThreadFields<fendo::ShaderThreadData>();
 }
 
 namespace vaporel::fendo {

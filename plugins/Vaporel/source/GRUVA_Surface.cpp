@@ -24,6 +24,19 @@ Vector FanAxis(const GruvaSettings& s, const GruvaThreadData& thread, const Host
     return Cross(thread.anisotropyTangent, sample.normal).ToVector();
 }
 
+// GRUVA's buffers: the specular colour (0 where no light came) and the diffuse colour are clamped
+// before the per-light buffers take them.
+void FillBuffers(v7::HostPassBuffers& buffers, const PassValues& values) {
+    if (buffers.specularSizeBuffer) *buffers.specularSizeBuffer = values.specularSize;
+    const Triple specular = Clamp01(SpecularRatio(values, Triple()));
+    if (buffers.specularColorBuffer) *buffers.specularColorBuffer = specular.ToVector();
+    ScaleLightBuffers(buffers.specularLightBuffers, buffers.specularLightCount, specular);
+    const Triple diffuse = Clamp01(values.diffuse);
+    if (buffers.diffuseColorBuffer) *buffers.diffuseColorBuffer = diffuse.ToVector();
+    ScaleLightBuffers(buffers.diffuseLightBuffers, buffers.diffuseLightCount, diffuse);
+    FillTermBuffers(buffers, values);
+}
+
 }  // namespace
 
 void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
@@ -87,20 +100,18 @@ void EvaluateSurface(ShaderInstanceData* block, HostSample* sample) {
         const Triple ambientLight = sample->ambientColor;
         Triple illuminationBuffer = seen * m + ambient * ambientLight * m;
         if (s.reflectionTraced) illuminationBuffer += traced * reflection;
-        // The specular buffer keeps nothing of the host's where no light came.
-        if (sample->passBuffers->specularColorBuffer) *sample->passBuffers->specularColorBuffer = {};
-        FillPassBuffers(*sample->passBuffers, {.specularSize = s.specular3Size,
-                                               .specularRatio = true,
-                                               .specularColor = thread.specularColor,
-                                               .specularSum = thread.specularLight,
-                                               .tint = m,
-                                               .diffuse = diffuse,
-                                               .environment = environment,
-                                               .facing = ambient,
-                                               .transparency = {},
-                                               .reflection = reflection,
-                                               .ambient = illuminationBuffer,
-                                               .tintMean = static_cast<float>((m.x + m.y + m.z) * kThird)});
+        FillBuffers(*sample->passBuffers, {.specularSize = s.specular3Size,
+                                           .specularRatio = true,
+                                           .specularColor = thread.specularColor,
+                                           .specularSum = thread.specularLight,
+                                           .tint = m,
+                                           .diffuse = diffuse,
+                                           .environment = environment,
+                                           .facing = ambient,
+                                           .transparency = {},
+                                           .reflection = reflection,
+                                           .ambient = illuminationBuffer,
+                                           .tintMean = static_cast<float>((m.x + m.y + m.z) * kThird)});
     }
 }
 

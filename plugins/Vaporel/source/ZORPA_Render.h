@@ -47,9 +47,7 @@ struct ShaderThreadData : fendo::ShaderThreadData {
 
 template <>
 constexpr vaporel::ThreadFields<vaporel::zorpa::ShaderThreadData> vaporel::ThreadFieldsOf() {
-    using T = zorpa::ShaderThreadData;
-    return {&T::shadingNormal, &T::view,      &T::facingNormal,    &T::bumpValue1,  &T::edgeFactor,
-            &T::tangent,       &T::highlight, &T::highlightWeight, &T::filterWidth, &T::jitterIndex};
+    return fendo::LayerThreadFields<zorpa::ShaderThreadData>();
 }
 
 namespace vaporel::zorpa {

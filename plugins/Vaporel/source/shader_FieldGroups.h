@@ -149,6 +149,13 @@ struct MaterialValues {
     float S::*value1114;
 };
 
+// How a shader's Phong highlight treats a light in front of the surface whose mirror direction points
+// away from the viewer.
+struct PhongForm {
+    bool mirrorAwayIsLit;  // lit with nothing: its value 0, not the one the host's area-light
+                           // illumination wrote
+};
+
 template <typename S>
 struct ShadingFields {
     std::array<SpecularLayer<S>, 3> specular;
@@ -162,6 +169,7 @@ struct ShadingFields {
     ValueRange<S> noiseClip;  // on the final noise value
     Anisotropy<S> anisotropy;
     MaterialValues<S> material;
+    PhongForm phong{};
 };
 
 // Each settings record's groups: a specialisation beside the record.
@@ -288,6 +296,7 @@ constexpr ShadingFields<S> SilpoNamedFields(const LayerNames<S>& names, const Va
         .material = {&S::materialFlag1100, &S::materialFlag1101, &S::materialValue1102, &S::materialFlag1108,
                      &S::materialFlag1109, &S::materialValue1110, &S::materialValue1111, &S::materialValue1112,
                      &S::materialValue1113, &S::materialValue1114},
+        .phong = {.mirrorAwayIsLit = true},
     };
 }
 
@@ -304,6 +313,7 @@ struct ThreadFields {
     Vector T::*specularLight;  // unweighted, unshadowed
     float T::*noiseFilter;     // the sample's footprint in noise space
     int32_t T::*jitterIndex;   // next jitter table entry
+    bool diffuseAtSampleNormal = false;  // the diffuse model lights the sample's normal, not `normal`
 };
 
 // Each thread record's fields: a specialisation beside the record.

@@ -78,7 +78,8 @@ Thread* CallbackThread(v7::HostSample* sample, void* userData) {
 }
 
 // The per-light loop both specular models share: `lobeValues` fills q_1 to q_3 of a light that lies
-// in front of the surface; the sums go to the light list and the thread record.
+// in front of the surface and answers whether it is lit; a lit light's value is their sum, any other
+// keeps what the host wrote. The sums go to the light list and the thread record.
 template <typename Thread, typename S, typename LobeValues>
 void SumSpecular(Thread& thread, const S& s, v7::HostSample& sample, v7::HostLightList& lights,
                  float prepareExponent, const Vector& prepareDirection, const Vector& prepareNormal,
@@ -145,7 +146,8 @@ float OrenNayarTerm(const S& s, const v7::HostLight& light, const Vector& normal
     return static_cast<float>(l1 + l2);
 }
 
-// The diffuse callback: every light's Oren-Nayar term at the thread's shading normal.
+// The diffuse callback: every light's Oren-Nayar term at the thread's shading normal, or at the
+// sample's normal for the shaders that light that one.
 template <typename Thread>
 void OrenNayarLightModel(v7::HostSample* sample, v7::HostLightList* lights, void* block) {
     constexpr const ThreadFields<Thread>& t = kThreadFields<Thread>;
@@ -153,7 +155,8 @@ void OrenNayarLightModel(v7::HostSample* sample, v7::HostLightList* lights, void
     if (!thread || !lights) return;
     const auto& s = *thread->settings;
     const float exponent = s.*kShadingFields<RenderedSettings<Thread>>.specular[0].exponent;
-    const Triple n = thread->*t.normal, v = thread->*t.view;
+    const Triple n = t.diffuseAtSampleNormal ? Triple(sample->normal) : Triple(thread->*t.normal);
+    const Triple v = thread->*t.view;
     const double c = Dot(n, v);
     const Vector viewAcross = Normalized(v - n * c).ToVector();
     const double viewAngle = AngleOf(c);
@@ -171,7 +174,7 @@ void OrenNayarLightModel(v7::HostSample* sample, v7::HostLightList* lights, void
         if (noDiffuse) continue;
         lighting::PrepareLight(entry, exponent, thread->*t.view, *sample, sample->normal);
         entry.diffuseResult =
-            OrenNayarTerm(s, *entry.light, thread->*t.normal, entry.toLight, Dot(n, entry.toLight), viewAcross, viewAngle);
+            OrenNayarTerm(s, *entry.light, n.ToVector(), entry.toLight, Dot(n, entry.toLight), viewAcross, viewAngle);
         sum += Triple(entry.color) * entry.diffuseResult;
     }
     lights->diffuseSum = sum.ToVector();
@@ -193,10 +196,12 @@ void IlluminateSample(Vector& out, v7::HostSample* sample, ShaderInstanceData* b
     }
 }
 
-// The Phong-like specular callback: each layer from the reflected light direction.
+// The Phong-like specular callback: each layer from the reflected light direction. A light whose
+// mirror direction points away from the viewer is lit with nothing or not lit, as the shader's form says.
 template <typename Thread>
 void SpecularLightModel(v7::HostSample* sample, v7::HostLightList* lights, void* block) {
     constexpr const ThreadFields<Thread>& t = kThreadFields<Thread>;
+    constexpr bool mirrorAwayIsLit = kShadingFields<RenderedSettings<Thread>>.phong.mirrorAwayIsLit;
     Thread* thread = lighting::CallbackThread<Thread>(sample, block);
     if (!thread || !lights) return;
     const auto& s = *thread->settings;
@@ -208,7 +213,7 @@ void SpecularLightModel(v7::HostSample* sample, v7::HostLightList* lights, void*
         prepareDirection, sample->normal, normal,
         [&](const Triple& toLight, double nl, const std::array<lighting::Lobe, 3>& lobes, double (&q)[3]) {
             const double r = Dot(toLight - normal * (2.0 * nl), toEye);
-            if (!(r > 0.0)) return false;
+            if (!(r > 0.0)) return mirrorAwayIsLit;
             for (int k = 0; k < 3; ++k) {
                 if (lobes[k].active) q[k] = lighting::Contrasted(lobes[k], std::pow(r, double{lobes[k].exponent}));
             }

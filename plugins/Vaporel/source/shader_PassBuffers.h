@@ -15,10 +15,17 @@ struct PassValues {
     float tintMean;
 };
 
+// tint x specularColor / specularSum per component, `kept`'s component where the sum is not above 0.
+Triple SpecularRatio(const PassValues& values, const Triple& kept);
+// Each per-light buffer times the colour, clamped.
+void ScaleLightBuffers(Vector* const* lights, int32_t count, const Triple& color);
+// The buffers after the diffuse ones, as given: environment, facing, transparency, reflection, tint
+// mean and ambient.
+void FillTermBuffers(halvex::v7::HostPassBuffers& buffers, const PassValues& values);
+
 // Every buffer the host handed over, in this order: the specular size and colour, the specular
 // light buffers times that colour (clamped), the colour clamped, the diffuse colour (clamped) and
-// the diffuse light buffers times it (clamped), then environment, facing, transparency, reflection,
-// tint mean and ambient as given.
+// the diffuse light buffers times the unclamped one (clamped), then the term buffers.
 void FillPassBuffers(halvex::v7::HostPassBuffers& buffers, const PassValues& values);
 
 }  // namespace vaporel

@@ -4,8 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "GRUVA_Main.h"
 #include "gruva_render_fixture.h"
 #include "host_v7_objects.h"
+#include "lit_render_fixture.h"
 #include "noise_fixture.h"
 #include "shader_Lighting.h"
 
@@ -282,6 +284,44 @@ TEST_F(GruvaTraceTest, AnisotropicLobeIsClampedNotDivided) {
     v7::HostLightList lights{entries, 1, {}, {}};
     AnisotropicLightModel<GruvaThreadData>(&sample_, &lights, &block);
     EXPECT_FLOAT_EQ(entry.specularResult, 1.0f) << "SILPO's would be 10";
+}
+
+using GruvaLitRenderTest =
+    testing_support::LitRenderTest<testing_support::GruvaTest, &RegisterGruvaShader, GRUVA_SHADER_ID>;
+
+// The diffuse term and one highlight layer, every other term off: the colour is what the lights give.
+void LightsOnly(GruvaSettings& s) {
+    testing_support::WhiteDiffuseAndHighlight(s);
+    s.specular2Enabled = s.specular3Enabled = s.reflectionEnabled = 0;
+}
+
+// Seen and lit from straight above by a red light: the diffuse colour (amount 5) and the
+// highlight's ratio to its light (strength 4) are clamped before the per-light buffers take them,
+// and the specular colour is 0 where no light came.
+TEST_F(GruvaLitRenderTest, BuffersTakeTheClampedColours) {
+    ShaderInstanceData& block = NewInstance();
+    GruvaSettings& s = SettingsOf(block);
+    LightsOnly(s);
+    s.diffuseAmount = 5.0f;
+    s.specular1Strength = s.specular1EdgeStrength = 4.0f;
+    RedLightAboveWithBuffers();
+    RenderPixel(block);
+    ExpectColor(buffers_.diffuseLights[0], {0.5f, 0.5f, 0.5f}, "0.5 x the clamped 5");
+    ExpectColor(buffers_.diffuse, {1.0f, 1.0f, 1.0f}, "the diffuse colour clamped");
+    ExpectColor(buffers_.specularLights[0], {0.5f, 0.0f, 0.0f}, "0.5 x the clamped 4, 0 without light");
+    ExpectColor(buffers_.specular, {1.0f, 0.0f, 0.0f}, "clamped, 0 without light");
+}
+
+// As SILPO's: an area light in front mirrored away from the camera gives no highlight, one behind
+// keeps the host's value.
+TEST_F(GruvaLitRenderTest, AnAreaLightMirroredAwayFromTheViewerGivesNoHighlight) {
+    ShaderInstanceData& block = NewInstance();
+    LightsOnly(SettingsOf(block));
+    SettingsOf(block).diffuseEnabled = 0;
+    for (const testing_support::AreaLightCase& c : testing_support::kAreaLightCases) {
+        HiddenLightAndAreaLightAt(c.position);
+        ExpectColor(RenderPixel(block).color, {c.color, c.color, c.color}, c.what);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "SILPO_Main.h"
 #include "host_v7_objects.h"
+#include "lit_render_fixture.h"
 #include "noise_fixture.h"
 #include "shader_Environment.h"
 #include "shader_Lighting.h"
@@ -348,6 +350,45 @@ TEST_F(SilpoSurfaceTest, TheEndsOfABlurLine) {
     EXPECT_NEAR(Length(Triple(second)), 1.0, 1e-6);
     EXPECT_GT(std::abs(first.y), 0.1);
     EXPECT_NEAR(first.y, -second.y, 1e-6) << "the ends lie on either side of the reflection";
+}
+
+using SilpoLitRenderTest =
+    testing_support::LitRenderTest<testing_support::SilpoTest, &RegisterSilpoShader, SILPO_SHADER_ID>;
+
+// The diffuse term and one highlight layer, every other term off: the colour is what the lights give.
+void LightsOnly(SilpoSettings& s) {
+    testing_support::WhiteDiffuseAndHighlight(s);
+    s.angleGradientsEnabled = s.noiseEnabled = 0;
+}
+
+// Seen and lit from straight above by a red light: each per-light buffer takes the diffuse colour
+// (amount 5) or the highlight's ratio to its light (strength 4) before it is clamped, and the
+// specular colour keeps the host's value where no light came.
+TEST_F(SilpoLitRenderTest, BuffersTakeTheColoursBeforeTheClamp) {
+    ShaderInstanceData& block = NewInstance();
+    SilpoSettings& s = SettingsOf(block);
+    LightsOnly(s);
+    s.diffuseAmount = 5.0f;
+    s.specular1Strength = s.specular1EdgeStrength = 4.0f;
+    RedLightAboveWithBuffers();
+    RenderPixel(block);
+    ExpectColor(buffers_.diffuseLights[0], {1.0f, 1.0f, 1.0f}, "0.5 x 5, clamped");
+    ExpectColor(buffers_.diffuse, {1.0f, 1.0f, 1.0f}, "the diffuse colour clamped");
+    ExpectColor(buffers_.specularLights[0], {1.0f, 0.15f, 0.15f}, "0.5 x 4 clamped; 0.5 x the host's 0.3");
+    ExpectColor(buffers_.specular, {1.0f, 0.3f, 0.3f}, "clamped after the light buffers");
+}
+
+// An area light in front of the floor whose mirror direction points away from the camera is lit
+// with nothing: beside a hidden highlight light no highlight shows. One behind the floor keeps the
+// host's value: 0.6 / 2.4 of the hidden light's highlight.
+TEST_F(SilpoLitRenderTest, AnAreaLightMirroredAwayFromTheViewerGivesNoHighlight) {
+    ShaderInstanceData& block = NewInstance();
+    LightsOnly(SettingsOf(block));
+    SettingsOf(block).diffuseEnabled = 0;
+    for (const testing_support::AreaLightCase& c : testing_support::kAreaLightCases) {
+        HiddenLightAndAreaLightAt(c.position);
+        ExpectColor(RenderPixel(block).color, {c.color, c.color, c.color}, c.what);
+    }
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "FENDO_Layers.h"
+#include "ZORPA_Main.h"
 #include "ZORPA_Render.h"
 #include "_api_v7/hvx_basecontainer.h"
 #include "host_v7_objects.h"
 #include "image.h"
 #include "support/temp_folder.h"
+#include "lit_render_fixture.h"
 #include "render_fixture.h"
 #include "zorpa_fixture.h"
 
@@ -470,6 +472,32 @@ TEST_F(ZorpaRenderTest, RenderThreadsShareTheMaskPreparation) {
         EXPECT_FLOAT_EQ(At<float>(mask_.blocks.data(), 248 * i), records[i].quorinPoints[0].x) << i;
     }
     EXPECT_EQ(mask_.lookups.size(), 4u * 40u * 2u);
+}
+
+using ZorpaLitRenderTest =
+    testing_support::LitRenderTest<testing_support::ZorpaTest, &zorpa::RegisterZorpaShader, zorpa::ZORPA_SHADER_ID>;
+
+// The floor seen from below and lit from above, along the sample's normal: the Oren-Nayar model of
+// roughness 0 lights the sample's normal as the host gave it (factor 1), not the normal turned to
+// the camera, which faces away from the light. The first layer alone, with nothing but its diffuse term.
+TEST_F(ZorpaLitRenderTest, TheDiffuseModelLightsTheSamplesNormal) {
+    ShaderInstanceData& block = NewInstance();
+    ZorpaSettings& s = SettingsOf(block);
+    s.layerBlend = 0;
+    zorpa::ZorpaLayer& l = s.layer1;
+    l.specular1On = l.specular2On = l.specular3On = l.reflectionOn = l.bumpOn = 0;
+    l.diffuseModel = 1;
+    l.diffuseRoughness = l.diffuseBias = 0.0f;
+    l.diffuseColour = {1.0f, 0.5f, 0.25f};
+    l.diffuseBrightness = l.diffuseAmount = 1.0f;
+    LookFrom({0.0, -3.0, 0.0});
+    scene_.lights.push_back(halvex::render::MakeLight(halvex::render::LightKind::kDistant, {1.0, 1.0, 1.0}, {},
+                                                      {0.0, -1.0, 0.0}));
+    const v7::HostSample& seen = RenderPixel(block);
+    EXPECT_LT(seen.normalSide, 0.0f) << "seen from behind";
+    EXPECT_NEAR(seen.color.x, 1.0f, 1e-6);
+    EXPECT_NEAR(seen.color.y, 0.5f, 1e-6);
+    EXPECT_NEAR(seen.color.z, 0.25f, 1e-6);
 }
 
 }  // namespace
