@@ -9,6 +9,7 @@
 #include "shader_ComponentGadgets.h"
 #include "shader_EditSettings.h"
 #include "shader_NoiseTypes.h"
+#include "shader_Utilities.h"
 
 namespace vaporel::fendo {
 
@@ -80,7 +81,7 @@ FendoDialog::FendoDialog(FendoSettings& settings, v7::ElementObject* scene)
     : LayerDialog(kFendoDialogKind, settings, scene, kTables, kLayerTables) {}
 
 bool FendoDialog::FillValues() {
-    if (!BeginFill()) return false;
+    if (!LocalResource().LoadedOrShown() || !BeginFill()) return false;
     PutGadgets();
     PutLayer();
     if (Working().editedLayer != 0) PutRows<S>(Working(), kSecondLayerHead);
@@ -88,12 +89,27 @@ bool FendoDialog::FillValues() {
     return true;
 }
 
+// The dialog takes the bump as active by its strength alone; the render preparation also by the
+// noise colour's amount.
+void FendoDialog::DeriveShaderLayerValues() {
+    FendoLayer& l = ShownLayer();
+    l.bumpActive = On(l.bumpOn && l.bumpNoiseType != 0 && !IsZero(l.bumpScale) && !IsZero(l.bumpNoiseDetail) &&
+                      !IsZero(l.bumpStrength));
+}
+
 void FendoDialog::ExchangeLayers() { fendo::ExchangeLayers(Working()); }
 
 void FendoDialog::CopyOtherLayer() { fendo::CopyOtherLayer(Working()); }
 
+namespace {
+
+void KeepEditedMaterial(FendoSettings& working, v7::ElementObject* material) { working.editedMaterial = material; }
+
+}  // namespace
+
 int32_t EditSettings(ShaderInstanceData* block, v7::ElementObject* element) {
-    return EditShaderSettings<FendoDialog>(block, element, kFendoDialogKind, &ConstructFendoSettings);
+    return EditShaderSettings<FendoDialog>(block, element, kFendoDialogKind, &ConstructFendoSettings,
+                                           kMaterialValueOrder, {.opened = &KeepEditedMaterial});
 }
 
 }  // namespace vaporel::fendo

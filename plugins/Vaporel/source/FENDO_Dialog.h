@@ -14,9 +14,11 @@ class FendoDialog : public LayerDialog<FendoSettings> {
 public:
     FendoDialog(FendoSettings& settings, v7::ElementObject* scene);
 
+    // False, with "ERROR: 9127" shown and nothing filled, when the library's resource cannot be read.
     bool FillValues() override;
 
 protected:
+    void DeriveShaderLayerValues() override;
     void ExchangeLayers() override;
     void CopyOtherLayer() override;
 };

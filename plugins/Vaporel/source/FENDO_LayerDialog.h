@@ -76,12 +76,13 @@ protected:
         return answer;
     }
 
-    // The shown layer's derived values, its use flag, and the gadgets that depend on them.
+    // The shown layer's derived values, its use flag, what the shader derives beyond them, and the
+    // gadgets that depend on them.
     void RefreshStates() override {
         S& s = this->Working();
         DeriveLayerValues(ShownLayer());
-        DeriveShaderLayerValues();
         (s.editedLayer == 0 ? s.layer1On : s.layer2On) = 1;
+        DeriveShaderLayerValues();
         ApplyAllRules();
     }
 
@@ -93,7 +94,8 @@ protected:
 
     // A command of the shader's own; true when it took the gadget, with the answer the command gives.
     virtual bool HandleShaderCommand(int32_t, bool&) { return false; }
-    // What the shader derives beyond a FENDO layer, and enables beyond it.
+    // What the shader derives beyond a layer's render values and the shown layer's use flag, and
+    // enables beyond them.
     virtual void DeriveShaderLayerValues() {}
     virtual void ApplyShaderRules() {}
     // The layer actions of the keys I and D.

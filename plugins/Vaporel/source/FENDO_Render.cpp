@@ -37,7 +37,7 @@ void Derive(FendoSettings& s) {
 
 int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
     return InitRenderSlot<ShaderThreadData, FendoSettings>(block, renderInfo, &FillThreadRecords, &Derive,
-                                                           kCannotRender);
+                                                           kCannotRender, &FreeRender);
 }
 
 void FreeRender(ShaderInstanceData* block) {

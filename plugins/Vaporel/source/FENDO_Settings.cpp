@@ -53,9 +53,8 @@ FendoSettings& ConstructFendoSettings(void* memory) {
 
 void DeriveRenderValues(FendoSettings& s) {
     DeriveLayerValues(s.layer1);
-    s.layer1On = s.layerBlend || s.editedLayer == 0 ? 1 : 0;
     DeriveLayerValues(s.layer2);
-    s.layer2On = s.layerBlend || s.editedLayer != 0 ? 1 : 0;
+    DeriveLayerUse(s);
 }
 
 void ComputeBumpSteps(FendoSettings& s) {

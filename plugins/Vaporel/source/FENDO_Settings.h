@@ -276,6 +276,13 @@ FendoSettings& ConstructFendoSettings(void* memory);
 
 // A layer's derived fields; a switched-off section is only marked inactive.
 void DeriveLayerValues(FendoLayer& layer);
+// layer1On and layer2On of a two-layer head: a layer renders when both do (layerBlend) or when it is
+// the edited one.
+template <typename S>
+void DeriveLayerUse(S& s) {
+    s.layer1On = s.layerBlend || s.editedLayer == 0 ? 1 : 0;
+    s.layer2On = s.layerBlend || s.editedLayer != 0 ? 1 : 0;
+}
 // Both layers' derived fields, then layer1On and layer2On.
 void DeriveRenderValues(FendoSettings& settings);
 // bumpStep1 and bumpStep2 from each layer's noise type and detail and the head's scales.

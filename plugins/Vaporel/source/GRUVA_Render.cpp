@@ -30,7 +30,8 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
         Precompute(s);
         ComputeBumpStep(s, s.noiseType, s.noiseDetail);
     };
-    return InitRenderSlot<GruvaThreadData, GruvaSettings>(block, renderInfo, fill, derive, kCannotRender);
+    return InitRenderSlot<GruvaThreadData, GruvaSettings>(block, renderInfo, fill, derive, kCannotRender,
+                                                          &FreeRender);
 }
 
 void FreeRender(ShaderInstanceData* block) { EndRender<GruvaSettings>(block); }

@@ -33,7 +33,8 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
             records[i].noiseFilterScale = static_cast<float>(context.filterPixels * double{factors});
         }
     };
-    return InitRenderSlot<ShaderThreadData, MerkaSettings>(block, renderInfo, fill, &PrecomputeMerkaSettings, 1);
+    return InitRenderSlot<ShaderThreadData, MerkaSettings>(block, renderInfo, fill, &PrecomputeMerkaSettings, 1,
+                                                               &FreeRender);
 }
 
 void FreeRender(ShaderInstanceData* block) { EndRender<MerkaSettings>(block); }

@@ -39,7 +39,8 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
         DeriveRenderValues(s);
         ComputeBumpStep(s, s.noiseType, s.noiseDetail);
     };
-    return InitRenderSlot<SilpoThreadData, SilpoSettings>(block, renderInfo, fill, derive, kCannotRender);
+    return InitRenderSlot<SilpoThreadData, SilpoSettings>(block, renderInfo, fill, derive, kCannotRender,
+                                                          &FreeRender);
 }
 
 void FreeRender(ShaderInstanceData* block) { EndRender<SilpoSettings>(block); }

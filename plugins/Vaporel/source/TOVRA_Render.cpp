@@ -40,7 +40,7 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
         PrecomputeTovraSettings(s);
         NoiseScaleMapping(s, s.noiseType, s.noiseDetail);
     };
-    return InitRenderSlot<ShaderThreadData, TovraSettings>(block, renderInfo, fill, precompute, 1);
+    return InitRenderSlot<ShaderThreadData, TovraSettings>(block, renderInfo, fill, precompute, 1, &FreeRender);
 }
 
 void FreeRender(ShaderInstanceData* block) { EndRender<TovraSettings>(block); }

@@ -209,11 +209,7 @@ int32_t ZorpaDialog::OnMessage(const hvx7::BaseContainer& message, hvx7::BaseCon
 
 bool ZorpaDialog::FillValues() {
     const LocalResource resource;
-    if (!resource.Loaded()) {
-        hvx7::ShowMessage(hvx7::String("ERROR: 9127"), 0);
-        return false;
-    }
-    if (!BeginFill()) return false;
+    if (!resource.LoadedOrShown() || !BeginFill()) return false;
     ZorpaSettings& s = Working();
     hvx7::BaseChannel::PutContentRequest(hvx7::BaseChannel::ContentObject(s.quorinChannel), kDialogRequest);
     PutGadgets();
@@ -261,10 +257,7 @@ void ZorpaDialog::EditMaskSwitch() {
         s.maskSwitch = on;
     }
     const LocalResource resource;
-    if (!resource.Loaded()) {
-        hvx7::ShowMessage(hvx7::String("ERROR: 9127"), 0);
-        return;
-    }
+    if (!resource.LoadedOrShown()) return;
     PutString(kMaskLabel, resource.Resource().LoadString(s.maskSwitch ? kMaskSwitchOn : kMaskSwitchOff), false);
     const auto guard = Preview().GuardRecord();  // the render runs on when the switch kept its value
     s.changed = 1;
@@ -350,13 +343,12 @@ int32_t ZorpaDialog::CopyTextureTagPlacement() {
     return 1;
 }
 
-// UpdateDerivedValues beyond a FENDO layer: the bump needs a strength (the amount alone does not
-// bump), and the alpha section is active when switched on.
+// UpdateDerivedValues beyond a FENDO layer's render values: the alpha section is active when switched
+// on, and both layers' use flags follow the render preparation.
 void ZorpaDialog::DeriveShaderLayerValues() {
     ZorpaLayer& l = ShownLayer();
-    l.bumpActive = On(l.bumpOn && l.bumpNoiseType != 0 && !IsZero(l.bumpScale) && !IsZero(l.bumpNoiseDetail) &&
-                      !IsZero(l.bumpStrength));
     l.alphaActive = On(l.alphaOn);
+    fendo::DeriveLayerUse(Working());
 }
 
 void ZorpaDialog::ApplyShaderRules() { ApplyRules<ZorpaLayer>(ShownLayer(), kAlphaRules); }

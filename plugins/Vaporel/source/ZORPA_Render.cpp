@@ -97,9 +97,8 @@ void DeriveRenderValues(ZorpaSettings& s) {
     for (ZorpaLayer* layer : {&s.layer1, &s.layer2}) {
         fendo::DeriveLayerValues(*layer);
         layer->alphaActive = layer->alphaOn ? 1 : 0;
-        if (layer == &s.layer1) s.layer1On = s.layerBlend || s.editedLayer == 0 ? 1 : 0;
-        else s.layer2On = s.layerBlend || s.editedLayer != 0 ? 1 : 0;
     }
+    fendo::DeriveLayerUse(s);
 }
 
 int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
@@ -112,6 +111,7 @@ int32_t InitRender(ShaderInstanceData* block, const void* renderInfo) {
         Derive(s);
         return 1;
     }
+    ReleaseEarlierRender(*block, &FreeRender);
     if (!s.quorinChannel) return kCannotRender;
     MaskAnswers mask;
     if (s.layerBlend) {

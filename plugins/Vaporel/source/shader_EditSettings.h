@@ -79,9 +79,15 @@ int32_t EditShaderSettings(ShaderInstanceData* block, v7::ElementObject* element
         return -100;
     }
     Settings& working = construct(memory);
+    // The working copy with the channels it holds, whether or not the dialog opened.
+    const auto freeWorking = [&] {
+        if (steps.release) steps.release(working);
+        hvx7::BaseChannel::ReleaseHandle(&EnvironmentChannelOf(working));
+        hvx7::MemFree(memory);
+    };
     ShaderInstanceData copy{&working, nullptr, 0, 0};
     if (!kind.copySettings(block, &copy)) {
-        hvx7::MemFree(memory);
+        freeWorking();
         hvx7::FreeElement(&scene);
         hvx7::GeneralCall160();
         return -100;
@@ -104,9 +110,7 @@ int32_t EditShaderSettings(ShaderInstanceData* block, v7::ElementObject* element
             }
         }
     }
-    if (steps.release) steps.release(working);
-    hvx7::BaseChannel::ReleaseHandle(&EnvironmentChannelOf(working));
-    hvx7::MemFree(memory);
+    freeWorking();
     return answer;
 }
 

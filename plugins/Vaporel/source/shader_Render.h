@@ -135,19 +135,26 @@ inline float NoisePixelFactor(const v7::HostRenderContext& context, float pixelS
     return static_cast<float>(static_cast<float>(context.filterPixels) * double{pixelScale} * context.filterScale);
 }
 
-// Slot 10: with a render context, StartRender, then `fill` (settings, context, records, count) gives
-// the shader's records their start values; without one, nothing but the derived fields, and
-// `withoutRecord` for a block without record. Then `precompute` derives the record's fields, and a
-// channel with nothing to sample keeps the environment off. 1 ready, 0 out of memory, -100 cannot
-// render.
+// A render prepared again before the earlier one was released: that one is released first, by the
+// shader's slot 11.
+inline void ReleaseEarlierRender(ShaderInstanceData& block, void (*freeRender)(ShaderInstanceData*)) {
+    if (block.threadData) freeRender(&block);
+}
+
+// Slot 10: with a render context, an earlier render still prepared released by `freeRender`, then
+// StartRender, then `fill` (settings, context, records, count) gives the shader's records their
+// start values; without one, nothing but the derived fields, and `withoutRecord` for a block without
+// record. Then `precompute` derives the record's fields, and a channel with nothing to sample keeps
+// the environment off. 1 ready, 0 out of memory, -100 cannot render.
 template <typename Thread, typename S, typename Fill, typename Precompute>
 int32_t InitRenderSlot(ShaderInstanceData* block, const void* renderInfo, Fill fill, Precompute precompute,
-                       int32_t withoutRecord) {
+                       int32_t withoutRecord, void (*freeRender)(ShaderInstanceData*)) {
     if (!block) return kCannotRender;
     S* settings = SettingsOf<S>(block);
     const v7::HostRenderContext* context = RenderContextOf(renderInfo);
     bool environmentRefused = false;
     if (context) {
+        ReleaseEarlierRender(*block, freeRender);
         int32_t answer = 1;
         Thread* records = StartRender<Thread>(*block, settings, renderInfo, *context, environmentRefused, answer);
         if (!records) return answer;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "_api_v7/hvx_channel.h"
+#include "_api_v7/hvx_general.h"
 
 namespace vaporel {
 namespace {
@@ -30,6 +31,11 @@ LocalResource::LocalResource() : resource_{} {
 }
 
 LocalResource::~LocalResource() { resource_.Release(); }
+
+bool LocalResource::LoadedOrShown() const {
+    if (!loaded_) hvx7::ShowMessage(hvx7::String("ERROR: 9127"), 0);
+    return loaded_;
+}
 
 int32_t RemoveFirstChar(char c, hvx7::String& text) {
     int32_t position = 0;

@@ -24,6 +24,8 @@ public:
     LocalResource& operator=(const LocalResource&) = delete;
 
     bool Loaded() const { return loaded_; }
+    // Loaded(); when not, "ERROR: 9127" is shown first.
+    bool LoadedOrShown() const;
     const hvx7::PluginResource& Resource() const { return resource_; }
 
 private:

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "FENDO_Dialog.h"
@@ -259,7 +260,9 @@ TEST_F(FendoDialogTest, LayerGadgetsEditTheShownLayer) {
 TEST_F(FendoDialogTest, AFullEditOfBothLayersEndsInOk) {
     ShaderInstanceData& block = NewInstance();
     int rendersBefore = 0;
-    const int32_t ok = Edit(block, [this, &rendersBefore](DialogObject& window, FendoSettings&) {
+    const int32_t ok = Edit(block, [this, &block, &rendersBefore](DialogObject& window, FendoSettings& working) {
+        EXPECT_EQ(working.sourceRecord, &SettingsOf(block));
+        EXPECT_EQ(working.editedMaterial, document_) << "the working copy knows what it edits";
         AdvanceClock(2000);
         SetGadgetLong(window, 42111, 1);  // stops the first render
         rendersBefore = renders_;
@@ -282,10 +285,35 @@ TEST_F(FendoDialogTest, AFullEditOfBothLayersEndsInOk) {
     EXPECT_EQ(s.editedLayer, 1);
     EXPECT_EQ(s.materialValue1113, 0.3f);
     EXPECT_EQ(s.previewActive, 0);
+    EXPECT_EQ(s.editedMaterial, nullptr) << "the working copy's alone";
     ASSERT_EQ(material_->appliedSettings.size(), 1u);
     std::vector<int32_t> order;
     for (const auto& [id, value] : material_->appliedSettings[0]->values) order.push_back(id);
     EXPECT_EQ(order, (std::vector<int32_t>{1100, 1101, 1102, 1108, 1109, 1110, 1111, 1112, 1113, 1114}));
+}
+
+// The fill reads the library's resource first: without it "ERROR: 9127" and nothing is filled. The
+// derived values take the bump as active by its strength alone, whatever the noise colour's amount.
+TEST_F(FendoDialogTest, TheFillNeedsTheResourceAndTheBumpItsStrength) {
+    EditNew(
+        [](FendoSettings& s) {
+            s.layer1.bumpStrength = 0.0f;
+            s.layer1.bumpAmount = 0.5f;
+            s.layer2.bumpStrength = 1.0f;
+            s.layer2.bumpAmount = 0.0f;
+        },
+        [this](DialogObject& window, FendoSettings& s) {
+            EXPECT_EQ(s.layer1.bumpActive, 0) << "no strength";
+            std::filesystem::rename(Resources(), Resources().string() + ".away");
+            EXPECT_EQ(Key(window, 'T', 2), 1) << "shows the second layer";
+            std::filesystem::rename(Resources().string() + ".away", Resources());
+            EXPECT_EQ(ToUtf8(edition().Messages().back().text), "ERROR: 9127");
+            EXPECT_EQ(s.editedLayer, 1);
+            EXPECT_EQ(GadgetOf(window, 42047).colour.x, 1.0f) << "the first layer's gadgets stay";
+            EXPECT_EQ(Key(window, 'T', 2), 1) << "the layer gadget still shows the first layer";
+            EXPECT_EQ(GadgetOf(window, 42047).colour.x, 0.25f) << "filled with the resource back";
+            EXPECT_EQ(s.layer2.bumpActive, 1) << "a strength without amount";
+        });
 }
 
 }  // namespace

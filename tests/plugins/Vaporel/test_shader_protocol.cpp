@@ -1,7 +1,9 @@
 #include <cstring>
 
 #include "_api_v7/hvx_channel.h"
+#include "halvex/v7/sample.h"
 #include "shader_Protocol.h"
+#include "shader_Register.h"
 #include "support/host7_fixture.h"
 
 namespace {
@@ -129,6 +131,45 @@ TEST_F(ShaderProtocolTest, EditorColorIsTheColourAndSixZeroWords) {
     EXPECT_EQ(out.color.x, 1.0f);
     EXPECT_EQ(out.color.z, 0.01f);
     for (const int32_t word : out.zeroWords) EXPECT_EQ(word, 0);
+}
+
+// Each shader prepared for a render a second time before its release: the second preparation
+// releases what the first made (the thread records, with the per-light buffers a sample with
+// multipass buffers gave FENDO's and ZORPA's), so that one release leaves nothing behind.
+TEST_F(ShaderProtocolTest, APreparationAgainReleasesTheEarlierRender) {
+    for (const vaporel::ShaderRegistration registration : vaporel::ShaderRegistrations()) ASSERT_NE(registration(), 0);
+    v7::HostRenderContext context{1, 1.0f};
+    const v7::HostRenderInfo info{&context};
+    v7::HostRay view, transmission, reflection;
+    view.direction[2] = transmission.direction[2] = 1.0;
+    reflection.direction[2] = -1.0;
+    halvex::Vector3Value diffuseLight{}, specularLight{};
+    halvex::Vector3Value* diffuseLights[] = {&diffuseLight};
+    halvex::Vector3Value* specularLights[] = {&specularLight};
+    v7::HostPassBuffers buffers{diffuseLights, 1, specularLights, 1};
+    for (const halvex::RegisteredPlugin* shader : Registered()) {
+        const v7::ShaderCallbackTable& slots = shader->shader;
+        ShaderInstanceData block{};
+        ASSERT_EQ(slots.AllocSettings(&block), 1) << shader->name;
+        const std::size_t blocks = host().LiveBlocks();
+        for (int render = 0; render < 2; ++render) {
+            ASSERT_EQ(slots.InitRender(&block, &info), 1) << shader->name;
+            v7::HostSample sample{};
+            sample.viewRay = &view;
+            sample.transmissionRay = &transmission;
+            sample.reflectionRay = &reflection;
+            sample.normal = sample.geometricNormal = sample.orientation = {0.0f, 0.0f, -1.0f};
+            sample.normalSide = 1.0f;
+            sample.passBuffers = &buffers;
+            if (slots.PrepareSample) slots.PrepareSample(&block, &sample, 0);
+            if (slots.EvaluateAlpha) slots.EvaluateAlpha(&block, &sample);
+            slots.PerturbNormal(&block, &sample);
+            slots.EvaluateSurface(&block, &sample);
+        }
+        slots.FreeRender(&block);
+        EXPECT_EQ(host().LiveBlocks(), blocks) << shader->name;
+        slots.FreeSettings(&block);
+    }
 }
 
 }  // namespace

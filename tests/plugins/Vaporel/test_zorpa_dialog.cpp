@@ -145,8 +145,17 @@ TEST_F(ZorpaDialogTest, TheFillShowsTheEditedLayerItsConversionsAndEnabling) {
             EXPECT_EQ(window.gadgets.count(41003), 0u) << "12345 names no page";
             EXPECT_EQ(GadgetOf(window, 41007).longValue, 12345) << "still written back";
             EXPECT_EQ(s.layer2On, 1);
-            EXPECT_EQ(s.layer1On, 0) << "only the edited layer's flag";
+            EXPECT_EQ(s.layer1On, 1) << "both layers' flags as the render has them: the blend is on";
         });
+    // The bump is active by its strength or by the noise colour's amount, as the render has it.
+    EditNew(
+        [](ZorpaSettings& s) {
+            s.layer1.bumpOn = 1;
+            s.layer1.bumpStrength = 0.0f;
+            s.layer1.bumpAmount = 0.5f;
+            s.layer1.bumpActive = 0;
+        },
+        [](DialogObject&, ZorpaSettings& s) { EXPECT_EQ(s.layer1.bumpActive, 1); });
 }
 
 TEST_F(ZorpaDialogTest, OpeningAndClosing) {
@@ -189,6 +198,16 @@ TEST_F(ZorpaDialogTest, OpeningAndClosing) {
     EXPECT_FLOAT_EQ(SettingsOf(block).layer1.diffuseAmount, 0.6f);
     EXPECT_TRUE(material_->appliedSettings.empty());
     EXPECT_EQ(LastMessage(), u"No QUORIN Base Channel");
+
+    // A record whose QUORIN channel cannot be cloned gives no working copy, and the one begun keeps
+    // no channel of its own.
+    ShaderInstanceData& unclonable = NewInstance();
+    hvx7::BaseChannel::ReleaseHandle(&SettingsOf(unclonable).quorinChannel);
+    const std::size_t channels = edition().LiveOf<ChannelObject>().size();
+    opened = false;
+    EXPECT_EQ(Edit(unclonable, [&opened](DialogObject&, ZorpaSettings&) { opened = true; }), -100);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(edition().LiveOf<ChannelObject>().size(), channels);
 
     // Keys the host keeps unless a qualifier is held; letters always reach the commands.
     EditNew([](ZorpaSettings&) {},
