@@ -36,7 +36,7 @@ inline constexpr auto kSwitches = std::to_array<RecordField<L>>({
 
 inline constexpr auto kReflectionBlur = std::to_array<RecordField<L>>({
     {Real(&L::reflectionBlur)},
-    {Long(&L::reflectionSamples, 0, kMostJitterSteps)},
+    {Long(&L::reflectionSamples)},
     {.field = Real(&L::reflectionSampleStep), .compared = false},
     {Real(&L::reflectionBlurAmount)},
     {Long(&L::reflectionBlurMode)},

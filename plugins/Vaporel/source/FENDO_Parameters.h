@@ -39,7 +39,7 @@ inline constexpr auto kLayerReflectionToBumpStrengthRows = std::to_array<Paramet
     P(1000089, Real(&FendoLayer::reflectionEdgeAmount)),
     P(1000090, Real(&FendoLayer::reflectionEdgeWidth)),
     P(1000091, Real(&FendoLayer::reflectionBlur)),
-    {1000092, Long(&FendoLayer::reflectionSamples, 0, kMostJitterSteps), kRealKind},
+    {1000092, Long(&FendoLayer::reflectionSamples), kRealKind},
     P(1000093, Real(&FendoLayer::reflectionSampleStep)),
     P(1000094, Real(&FendoLayer::reflectionBlurAmount)),
     P(1000096, Long(&FendoLayer::reflectionDistanceOn)),
@@ -83,7 +83,7 @@ inline constexpr auto kLayerRowsFromBumpColour = std::to_array<Parameter<FendoLa
     P(1000140, Real(&FendoLayer::environmentEdgeWidth)),
     P(1000141, Long(&FendoLayer::environmentBlurMode)),
     P(1000142, Real(&FendoLayer::environmentBlur)),
-    {1000143, Long(&FendoLayer::environmentSamples, 0, kMostJitterSteps), kRealKind},
+    {1000143, Long(&FendoLayer::environmentSamples), kRealKind},
     P(1000144, Real(&FendoLayer::environmentSampleStep)),
     P(1000145, Real(&FendoLayer::environmentJitter)),
 

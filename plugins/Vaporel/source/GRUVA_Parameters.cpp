@@ -31,7 +31,7 @@ constexpr auto kAfterLayers = std::to_array<Parameter<S>>({
     P(1000077, Real(&S::reflectionEdgeStrength)),
     P(1000078, Real(&S::reflectionFalloff)),
     P(1000079, Real(&S::reflectionBlur)),
-    P(1000080, Long(&S::reflectionSamples, 0, kMostJitterSteps)),
+    P(1000080, Long(&S::reflectionSamples)),
     P(1000081, Real(&S::reflectionSampleStep)),
     P(1000082, Real(&S::reflectionJitter)),
     P(1000084, Long(&S::reflectionFade)),
@@ -73,7 +73,7 @@ constexpr auto kAfterLayers = std::to_array<Parameter<S>>({
     P(1000129, Real(&S::environmentFalloff)),
     P(1000130, Long(&S::environmentLineBlur)),
     P(1000131, Real(&S::environmentBlur)),
-    P(1000132, Long(&S::environmentSamples, 0, kMostJitterSteps)),
+    P(1000132, Long(&S::environmentSamples)),
     P(1000133, Real(&S::environmentSampleStep)),
     P(1000134, Real(&S::environmentJitter)),
 

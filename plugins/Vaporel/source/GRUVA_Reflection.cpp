@@ -94,7 +94,7 @@ Triple Sharp(const GruvaThreadData& thread, const GruvaSettings& s, const HostSa
 Triple Cone(GruvaThreadData& thread, const GruvaSettings& s, const HostSample& sample, const Triple& view,
             const Triple& reflected) {
     if (thread.tracing) return {};
-    const int32_t n = s.reflectionSamples;
+    const int32_t n = RenderedSteps(s.reflectionSamples);
     if (n < 2) return TraceMirrorRay(thread, s, sample);
     Triple d[4];
     BlurConeDirections(thread, view, reflected, s.reflectionBlur, d);
@@ -115,7 +115,7 @@ Triple Cone(GruvaThreadData& thread, const GruvaSettings& s, const HostSample& s
 Triple Line(GruvaThreadData& thread, const GruvaSettings& s, const HostSample& sample, const Triple& view,
             const Triple& reflected) {
     if (thread.tracing) return {};
-    const int32_t n = s.reflectionSamples;
+    const int32_t n = RenderedSteps(s.reflectionSamples);
     if (n < 2) return n == 0 ? Triple() : TraceMirrorRay(thread, s, sample) * (1.0 / n);
     const Triple tangent = thread.anisotropyTangent;
     const Triple axis = s.anisotropyRoughnessV <= s.anisotropyRoughnessU ? Normalized(tangent)

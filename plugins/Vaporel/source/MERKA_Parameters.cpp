@@ -97,7 +97,7 @@ constexpr auto kAfterLayers = std::to_array<Parameter<S>>({
     P(1000145, Real(&S::environmentParam4)),
     P(1000146, Long(&S::environmentTraceMode)),
     P(1000147, Real(&S::environmentJitterParam)),
-    {1000148, Long(&S::jitterSteps, 0, kMostJitterSteps), kRealKind},  // an integer the host is told is a real
+    {1000148, Long(&S::jitterSteps), kRealKind},  // an integer the host is told is a real
     P(1000149, Real(&S::jitterStepSize)),
     P(1000150, Real(&S::jitterAmount)),
 

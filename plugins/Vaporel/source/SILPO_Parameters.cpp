@@ -62,7 +62,7 @@ constexpr auto kAfterLayers = std::to_array<Parameter<S>>({
     P(1000107, Real(&S::reflectionEdgeStrength)),
     P(1000108, Real(&S::reflectionFalloff)),
     P(1000109, Real(&S::reflectionBlur)),
-    P(1000110, Long(&S::reflectionSamples, 0, kMostJitterSteps)),
+    P(1000110, Long(&S::reflectionSamples)),
     P(1000111, Real(&S::reflectionSampleStep)),
     P(1000112, Real(&S::reflectionJitter)),
     P(1000114, Long(&S::reflectionDistanceEnabled)),
@@ -103,7 +103,7 @@ constexpr auto kAfterLayers = std::to_array<Parameter<S>>({
     P(1000159, Real(&S::environmentFalloff)),
     P(1000160, Long(&S::environmentLineBlur)),
     P(1000161, Real(&S::environmentBlur)),
-    P(1000162, Long(&S::environmentSamples, 0, kMostJitterSteps)),
+    P(1000162, Long(&S::environmentSamples)),
     P(1000163, Real(&S::environmentSampleStep)),
     P(1000164, Real(&S::environmentJitter)),
 

@@ -88,7 +88,7 @@ constexpr auto kAfterLayers = std::to_array<Parameter<S>>({
     P(1000150, Real(&S::environmentParam4)),
     P(1000151, Long(&S::environmentTraceMode)),
     P(1000152, Real(&S::environmentJitterParam)),
-    {1000153, Long(&S::jitterSteps, 0, kMostJitterSteps), kRealKind},  // an integer the host is told is a real
+    {1000153, Long(&S::jitterSteps), kRealKind},  // an integer the host is told is a real
     P(1000154, Real(&S::jitterStepSize)),
     P(1000155, Real(&S::jitterAmount)),
 

@@ -78,8 +78,10 @@ Triple EnvironmentTerm(const EnvironmentChannel& environment, const EnvironmentF
         LookupEnvironment(looked, environment, sample, *sample.reflectionRay);
         return Triple(looked) * color;
     }
-    const Triple lit = BlurredEnvironment(environment, fan, jitterCursor, sample, shadingNormal, fanAxis) * color;
-    const int32_t n = fan.steps;
+    const EnvironmentFan rendered{fan.blurred, RenderedSteps(fan.steps), fan.width, fan.jitter};
+    const Triple lit =
+        BlurredEnvironment(environment, rendered, jitterCursor, sample, shadingNormal, fanAxis) * color;
+    const int32_t n = rendered.steps;
     return n == 0 || Length(lit) == 0.0 ? Triple() : lit * (1.0 / n);
 }
 

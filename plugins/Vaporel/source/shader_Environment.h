@@ -39,7 +39,7 @@ void BlurFanEnds(const Vector& view, const Vector& normal, const Vector& reflect
                  Vector& first, Vector& second, float width);
 
 // The lookup of the sample's reflection ray, or (blurred) the sum of the fan's lookups divided by
-// their count, times the colour; (0, 0, 0) without a reflection ray, for a count of 0, or when the
+// their count (at most the steps a render takes), times the colour; (0, 0, 0) without a reflection ray, for a count of 0, or when the
 // product has no length. Each fan lookup takes the jitter entry at the cursor and advances it,
 // round the table; the reflected direction is mirrored about the shading normal.
 Triple EnvironmentTerm(const EnvironmentChannel& environment, const EnvironmentFan& fan, int32_t& jitterCursor,

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <variant>
 
 #include "_api_v7/hvx_basecontainer.h"
@@ -52,20 +51,11 @@ struct Field {
                  GradientWord<S>, GradientKnotPart<S>, SkippedValues, uint8_t S::*, Matrix3x4 S::*>
         member;
     bool boolean = false;  // an integer field that travels as a bool; a vector that is stored as three reals
-    // An integer read from a stored stream or a container is brought into least..most.
-    int32_t least = std::numeric_limits<int32_t>::min();
-    int32_t most = std::numeric_limits<int32_t>::max();
-
-    int32_t Bounded(int32_t value) const { return std::clamp(value, least, most); }
 };
 
 template <typename S>
 constexpr Field<S> Long(int32_t S::*member) {
     return {member};
-}
-template <typename S>
-constexpr Field<S> Long(int32_t S::*member, int32_t least, int32_t most) {
-    return {member, false, least, most};
 }
 template <typename S>
 constexpr Field<S> Long(Gradient S::*gradient, int32_t Gradient::*word) {
@@ -187,9 +177,7 @@ bool ReadField(hvx7::SerialFile& file, S& settings, const Field<S>& field) {
         Overloaded{
             [&](int32_t S::*m) {
                 if (field.boolean) return file.ReadBool(&(settings.*m));
-                const bool read = file.ReadLong(&(settings.*m));
-                settings.*m = field.Bounded(settings.*m);
-                return read;
+                return file.ReadLong(&(settings.*m));
             },
             [&](float S::*m) { return file.ReadReal(&(settings.*m)); },
             [&](Vector S::*m) {
@@ -257,7 +245,7 @@ void SetFromContainer(S& settings, const Field<S>& field, const hvx7::BaseContai
     using fields::Overloaded;
     std::visit(Overloaded{
                    [&](int32_t S::*m) {
-                       settings.*m = field.boolean ? values.ReadBool(id, false) : field.Bounded(values.ReadLong(id, 0));
+                       settings.*m = field.boolean ? values.ReadBool(id, false) : values.ReadLong(id, 0);
                    },
                    [&](float S::*m) { settings.*m = values.ReadReal(id, 0.0f); },
                    [&](Vector S::*m) { settings.*m = values.ReadVector(id, Vector{}); },

@@ -14,6 +14,6 @@ void DeriveBalance(float balance, float& half, float& rest) {
     rest = static_cast<float>(1.0 - 0.5 * balance);
 }
 
-float JitterStepSize(int32_t steps) { return 2.0f / static_cast<float>(int64_t{steps} - 1); }
+float JitterStepSize(int32_t steps) { return 2.0f / static_cast<float>(int64_t{RenderedSteps(steps)} - 1); }
 
 }  // namespace vaporel

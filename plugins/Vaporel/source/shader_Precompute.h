@@ -31,8 +31,9 @@ inline Vector Scaled(const Vector& color, double first, double second) {
 void DeriveOrenNayar(float roughness, float& roughnessSquared, float& termA, float& termB);
 // Half = 0.5 x balance, rest = 1 - 0.5 x balance.
 void DeriveBalance(float balance, float& half, float& rest);
-// The step 2 / (steps - 1) of a fan of lookups: a floating-point quotient, so that one step makes it
-// infinite (and then the fan is never sampled) rather than trapping.
+// The step 2 / (steps - 1) of a fan of lookups, of the steps a render takes (RenderedSteps): a
+// floating-point quotient, so that one step makes it infinite (and then the fan is never sampled)
+// rather than trapping.
 float JitterStepSize(int32_t steps);
 
 // A specular layer's scaled colour, exponent 2 / size, size curve, contrast low and high.

@@ -181,7 +181,7 @@ constexpr auto EnvironmentRows() {
         {Real(&S::environmentParam4)},
         {Long(&S::environmentTraceMode)},
         {Real(&S::environmentJitterParam)},
-        {Long(&S::jitterSteps, 0, kMostJitterSteps)},
+        {Long(&S::jitterSteps)},
         {Real(&S::jitterStepSize)},
         {Real(&S::jitterAmount)},
         {.field = Reals(&S::jitterTable), .compared = false},
@@ -246,7 +246,7 @@ template <typename S>
 constexpr auto ReflectionBlurRows(int32_t S::*distance, int32_t S::*blurDerived) {
     return std::to_array<RecordField<S>>({
         {Real(&S::reflectionBlur)},
-        {Long(&S::reflectionSamples, 0, kMostJitterSteps)},
+        {Long(&S::reflectionSamples)},
         {.field = Real(&S::reflectionSampleStep), .compared = false},
         {Real(&S::reflectionJitter)},
         {.field = Reals(&S::reflectionJitterTable), .compared = false},
@@ -311,7 +311,7 @@ constexpr auto EnvironmentLookupRows(int32_t S::*mode, float S::*offset, int32_t
         {Real(e.falloff)},
         {Long(l.lineBlur)},
         {Real(l.blur)},
-        {Long(l.fan.samples, 0, kMostJitterSteps)},
+        {Long(l.fan.samples)},
         {Real(l.fan.sampleStep)},
         {Real(l.fan.jitter)},
         {.field = Reals(l.fan.table), .compared = false},

@@ -286,6 +286,27 @@ TEST_F(GruvaTraceTest, AnisotropicLobeIsClampedNotDivided) {
     EXPECT_FLOAT_EQ(entry.specularResult, 1.0f) << "SILPO's would be 10";
 }
 
+// A count beyond what a render takes traces at most its bound, blurred in a cone or along the line,
+// and the render preparation spreads the line's step over that many.
+TEST_F(GruvaTraceTest, ACountBeyondWhatARenderTakesTracesItsBound) {
+    for (const int32_t lineBlur : {0, 1}) {
+        ShaderInstanceData& block = Prepared([lineBlur](GruvaSettings& s) {
+            s.reflectionEnabled = 1;
+            s.reflectionBlur = 0.5f;
+            s.reflectionLineBlur = s.anisotropyEnabled = lineBlur;
+            s.reflectionSamples = 150000;
+            s.reflectionStrength = s.reflectionEdgeStrength = 1.0f;
+        });
+        EXPECT_FLOAT_EQ(SettingsOf(block).reflectionSampleStep, 2.0f / 99999.0f);
+        EXPECT_EQ(SettingsOf(block).reflectionSamples, 150000) << "the record keeps its count";
+        answers = {{{0.5f, 0.5f, 0.5f}, 1.0}};
+        rays.clear();
+        Evaluate(block);
+        EXPECT_EQ(rays.size(), 100000u) << lineBlur;
+        EXPECT_NEAR(sample_.color.x, 0.5f, 1e-5) << "the mean of the traces";
+    }
+}
+
 using GruvaLitRenderTest =
     testing_support::LitRenderTest<testing_support::GruvaTest, &RegisterGruvaShader, GRUVA_SHADER_ID>;
 

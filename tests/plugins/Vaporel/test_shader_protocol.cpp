@@ -1,9 +1,17 @@
 #include <cstring>
+#include <map>
 
+#include "FENDO_Settings.h"
+#include "GRUVA_Settings.h"
+#include "MERKA_Settings.h"
+#include "SILPO_Settings.h"
+#include "TOVRA_Settings.h"
+#include "ZORPA_Settings.h"
 #include "_api_v7/hvx_channel.h"
 #include "halvex/v7/sample.h"
 #include "shader_Protocol.h"
 #include "shader_Register.h"
+#include "stored_stream.h"
 #include "support/host7_fixture.h"
 
 namespace {
@@ -146,7 +154,10 @@ TEST_F(ShaderProtocolTest, APreparationAgainReleasesTheEarlierRender) {
     halvex::Vector3Value diffuseLight{}, specularLight{};
     halvex::Vector3Value* diffuseLights[] = {&diffuseLight};
     halvex::Vector3Value* specularLights[] = {&specularLight};
-    v7::HostPassBuffers buffers{diffuseLights, 1, specularLights, 1};
+    v7::HostPassBuffers buffers{};
+    buffers.diffuseLightBuffers = diffuseLights;
+    buffers.specularLightBuffers = specularLights;
+    buffers.diffuseLightCount = buffers.specularLightCount = 1;
     for (const halvex::RegisteredPlugin* shader : Registered()) {
         const v7::ShaderCallbackTable& slots = shader->shader;
         ShaderInstanceData block{};
@@ -169,6 +180,39 @@ TEST_F(ShaderProtocolTest, APreparationAgainReleasesTheEarlierRender) {
         slots.FreeRender(&block);
         EXPECT_EQ(host().LiveBlocks(), blocks) << shader->name;
         slots.FreeSettings(&block);
+    }
+}
+
+// A sample count far beyond what a render takes is kept as it comes: each shader's parameters give
+// it back, and so do they after its record was written and read again.
+TEST_F(ShaderProtocolTest, SampleCountsAreKeptAsTheyCome) {
+    for (const vaporel::ShaderRegistration registration : vaporel::ShaderRegistrations()) ASSERT_NE(registration(), 0);
+    // Each shader's (first layer's) environment sample count, or its jitter steps.
+    const std::map<int32_t, int32_t> countIds{
+        {vaporel::gruva::GRUVA_SHADER_ID, 1000132}, {vaporel::zorpa::ZORPA_SHADER_ID, 1000162},
+        {vaporel::fendo::FENDO_SHADER_ID, 1000143}, {vaporel::tovra::TOVRA_SHADER_ID, 1000153},
+        {vaporel::silpo::SILPO_SHADER_ID, 1000162}, {vaporel::merka::MERKA_SHADER_ID, 1000148}};
+    constexpr int32_t kCount = 2000000000;
+    for (const halvex::RegisteredPlugin* shader : Registered()) {
+        const v7::ShaderCallbackTable& slots = shader->shader;
+        const int32_t id = countIds.at(shader->handle.id);
+        const auto countOf = [&](ShaderInstanceData& block) {
+            BaseContainer values;
+            EXPECT_EQ(slots.HandleSettingsMessage(&block, 112001, values.Handle()), 1);
+            return values.ReadLong(id, 0);
+        };
+        ShaderInstanceData block{}, read{};
+        ASSERT_EQ(slots.AllocSettings(&block), 1);
+        ASSERT_EQ(slots.AllocSettings(&read), 1);
+        BaseContainer count;
+        count.WriteLong(id, kCount);
+        ASSERT_EQ(slots.HandleSettingsMessage(&block, 112000, count.Handle()), 1);
+        EXPECT_EQ(countOf(block), kCount) << shader->name;
+        const std::vector<uint8_t> stream = testing_support::WrittenStream(slots.WriteSettings, block);
+        ASSERT_EQ(testing_support::ReadStream(slots.ReadSettings, read, stream), 1) << shader->name;
+        EXPECT_EQ(countOf(read), kCount) << shader->name << ", read back";
+        slots.FreeSettings(&block);
+        slots.FreeSettings(&read);
     }
 }
 

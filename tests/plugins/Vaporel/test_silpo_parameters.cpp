@@ -196,8 +196,8 @@ TEST_F(SilpoParametersTest, AContainerWithOneIdChangesOneField) {
          }},
         {"detectExit", [](BaseContainer& c) { c.WriteBool(1000093, false); },
          [](SilpoSettings& e) { e.detectExit = 0; }},
-        {"a sample count beyond the bound", [](BaseContainer& c) { c.WriteLong(1000162, 2000000000); },
-         [](SilpoSettings& e) { e.environmentSamples = 100000; }},
+        {"a sample count beyond what a render takes", [](BaseContainer& c) { c.WriteLong(1000162, 2000000000); },
+         [](SilpoSettings& e) { e.environmentSamples = 2000000000; }},
     };
     for (const auto& c : cases) {
         ShaderInstanceData& one = NewInstance();

@@ -205,7 +205,8 @@ TEST_F(SilpoEnvironmentTest, DirectionsMapToLatitudeAndLongitude) {
 }
 
 // The environment enters the colour squared; the blurred lookup's mean over its samples, none for 0,
-// the reflection ray's one for 1, the jitter index running round the table.
+// the reflection ray's one for 1, at most the steps a render takes, the jitter index running round
+// the table.
 TEST_F(SilpoEnvironmentTest, TheEnvironmentTermAndItsBlur) {
     ShaderInstanceData* block = nullptr;
     SilpoThreadData& thread = Ready(block, [](SilpoSettings& s) {
@@ -229,7 +230,8 @@ TEST_F(SilpoEnvironmentTest, TheEnvironmentTermAndItsBlur) {
         int32_t samples;
         float color;
         int32_t index;
-    } cases[] = {{0, 0.0f, 0}, {1, 0.25f, 0}, {100, 0.25f, 100}};
+        std::size_t lookups;
+    } cases[] = {{0, 0.0f, 0, 1}, {1, 0.25f, 0, 1}, {150000, 0.25f, 100000 % 128, 100000}, {100, 0.25f, 100, 100}};
     for (const auto& c : cases) {
         s.environmentSamples = c.samples;
         thread.jitterIndex = 0;
@@ -237,7 +239,7 @@ TEST_F(SilpoEnvironmentTest, TheEnvironmentTermAndItsBlur) {
         evaluate();
         EXPECT_NEAR(sample_.color.x, c.color, 1e-6) << c.samples;
         EXPECT_EQ(thread.jitterIndex, c.index) << c.samples;
-        EXPECT_EQ(coordinates.size(), static_cast<std::size_t>(std::max(c.samples, 1))) << c.samples;
+        EXPECT_EQ(coordinates.size(), c.lookups) << c.samples;
     }
     evaluate();
     EXPECT_EQ(thread.jitterIndex, 72) << "round the table's 128 entries";

@@ -172,16 +172,14 @@ TEST_F(TovraParametersTest, SettingWalksTheContainerAndPassesOverOtherIds) {
     EXPECT_TRUE(SameBytes(SettingsOf(second), unchanged));
 }
 
-TEST_F(TovraParametersTest, JitterStepsAreBoundedAsTheDialogBoundsThem) {
-    const struct {
-        int32_t sent, kept;
-    } cases[] = {{12, 12}, {100000, 100000}, {100001, 100000}, {2147483647, 100000}, {-1, 0}};
-    for (const auto& [sent, kept] : cases) {
+// Jitter step counts are kept as they are sent, also beyond what a render takes.
+TEST_F(TovraParametersTest, JitterStepsAreKeptAsSent) {
+    for (const int32_t sent : {12, 100000, 100001, 2147483647, -1}) {
         ShaderInstanceData& block = NewInstance();
         BaseContainer values;
         values.WriteLong(1000153, sent);
         ASSERT_EQ(Send(block, 112000, values), 1);
-        EXPECT_EQ(SettingsOf(block).jitterSteps, kept) << sent;
+        EXPECT_EQ(SettingsOf(block).jitterSteps, sent);
     }
 }
 

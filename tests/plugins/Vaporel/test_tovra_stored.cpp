@@ -191,21 +191,17 @@ TEST_F(TovraStoredTest, FailuresStopTheTransferAndAnswerZero) {
     halvex::v7::FreeSerialFile(reading);
 }
 
-// A scene file's jitter step count is brought into what the dialog allows: every blurred sample
-// looks the environment up that many times.
-TEST_F(TovraStoredTest, StoredJitterStepsAreBounded) {
+// A scene file's jitter step count is read as it is stored, also beyond what a render takes.
+TEST_F(TovraStoredTest, StoredJitterStepsAreReadAsStored) {
     ShaderInstanceData& source = NewInstance();
     const std::vector<uint8_t> full = Written(source);
     const size_t steps = testing_support::DecodeStream(full)[ValueOfEntry(167)].end - 4;
-    const struct {
-        int32_t stored, read;
-    } cases[] = {{7, 7}, {0, 0}, {100000, 100000}, {100001, 100000}, {2147483647, 100000}, {-5, 0}};
-    for (const auto& [stored, read] : cases) {
+    for (const int32_t stored : {7, 0, 100000, 100001, 2147483647, -5}) {
         std::vector<uint8_t> stream = full;
         std::memcpy(&stream[steps], &stored, 4);
         ShaderInstanceData& block = NewInstance();
         ASSERT_EQ(Read(block, stream), 1) << stored;
-        EXPECT_EQ(SettingsOf(block).jitterSteps, read) << stored;
+        EXPECT_EQ(SettingsOf(block).jitterSteps, stored);
     }
 }
 
