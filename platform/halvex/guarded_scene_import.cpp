@@ -1,8 +1,12 @@
 #include "guarded_scene_import.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
+#include "host_numbers.h"
 #include "scene_import.h"
 
 namespace halvex {
@@ -11,12 +15,31 @@ namespace {
 constexpr char kSecondsVariable[] = "HALVEX_SCENE_SECONDS";
 constexpr char kMegabytesVariable[] = "HALVEX_SCENE_MEGABYTES";
 
-int64_t PositiveFromEnvironment(const char* name, int64_t fallback, int64_t largest) {
+constexpr int64_t kLargestSeconds = 86400;
+constexpr int64_t kLargestMegabytes = int64_t{1} << 30;
+constexpr int64_t kMegabyte = 1024 * 1024;
+
+// The whole number in the variable, or `value` as it was when the variable is not set; false, with
+// the reason in `error`, for anything but a whole number from 1 to `largest`.
+bool PositiveFromEnvironment(const char* name, const char* unit, int64_t largest, int64_t& value,
+                             std::string& error) {
     const char* text = std::getenv(name);
-    if (!text) return fallback;
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0' && value > 0 && value <= largest ? value : fallback;
+    if (!text) return true;
+    const std::optional<int64_t> parsed = PlainWholeNumber(text);
+    if (!parsed || *parsed < 1 || *parsed > largest) {
+        error = std::string(name) + " is \"" + text + "\": it takes a whole number of " + unit + " from 1 to " +
+                std::to_string(largest);
+        return false;
+    }
+    value = *parsed;
+    return true;
+}
+
+// The floor and a second for every whole megabyte; the floor when the file cannot be looked at.
+int64_t SecondsForFile(const std::string& path) {
+    struct stat status {};
+    const int64_t size = stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : 0;
+    return std::min(kLargestSeconds, kSceneReaderFloorSeconds + size / kMegabyte);
 }
 
 std::string Described(const ChildOutcome& trial, const std::string& path, const ChildLimits& limits) {
@@ -35,16 +58,21 @@ std::string Described(const ChildOutcome& trial, const std::string& path, const 
 
 }  // namespace
 
-ChildLimits SceneReaderLimits() {
-    ChildLimits limits;
-    limits.seconds = static_cast<int32_t>(PositiveFromEnvironment(kSecondsVariable, 120, 86400));
-    limits.megabytes = PositiveFromEnvironment(kMegabytesVariable, 4096, int64_t{1} << 30);
-    return limits;
+bool SceneReaderLimits(const std::string& path, ChildLimits& limits, std::string& error) {
+    int64_t seconds = SecondsForFile(path), megabytes = kSceneReaderDefaultMegabytes;
+    if (!PositiveFromEnvironment(kSecondsVariable, "seconds", kLargestSeconds, seconds, error) ||
+        !PositiveFromEnvironment(kMegabytesVariable, "megabytes", kLargestMegabytes, megabytes, error))
+        return false;
+    limits.seconds = static_cast<int32_t>(seconds);
+    limits.megabytes = megabytes;
+    return true;
 }
 
 Element* ImportSceneGuarded(const std::string& path, std::string& error, std::vector<std::string>* warnings,
                             bool* readerFault) {
-    const ChildLimits limits = SceneReaderLimits();
+    if (readerFault) *readerFault = false;
+    ChildLimits limits;
+    if (!SceneReaderLimits(path, limits, error)) return nullptr;
     ChildOutcome trial = RunSupervised(
         [&path](std::string& answer) {
             std::string bytes;

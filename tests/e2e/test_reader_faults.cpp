@@ -2,6 +2,7 @@
 // that reads a scene fails with exit status 3 and a message naming the file, and writes nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -60,6 +61,34 @@ TEST(ReaderFaults, HangsAndGrowthEndAtTheLimitsGiven) {
         EXPECT_NE(outcome.output.find("hvxhost export: " + message), std::string::npos) << outcome.output;
         EXPECT_FALSE(std::filesystem::exists(folder.File("out.w3d")));
     }
+}
+
+// Without a limit set, the reader's time follows the file's size: a cut binary PLY that the reader
+// never finishes is refused in seconds with the file named, while the package's largest model,
+// which holds far more work, still exports.
+TEST(ReaderFaults, TheTimeLimitFollowsTheFile) {
+    const std::string models = "/usr/share/assimp/models/";
+    const std::string cube = testing_support::FileText(models + "PLY/cube_binary.ply");
+    if (cube.empty()) GTEST_SKIP() << "no test models";
+    testing_support::TempFolder folder;
+    folder.Write("cut.ply", cube.substr(0, 33));
+    const std::string plugins = std::string(" --plugins ") + HALVEX_PLUGIN_DIR;
+    const std::string scene = folder.File("cut.ply");
+    const auto start = std::chrono::steady_clock::now();
+    const testing_support::CommandOutcome cut =
+        RunCommand(std::string(HVXHOST) + " export " + scene + " " + folder.File("out.w3d") + plugins);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(cut.exitCode, hvxhost::kExitReaderFault) << cut.output;
+    EXPECT_NE(cut.output.find("hvxhost export: the scene reader did not finish " + scene + " within 5 seconds"),
+              std::string::npos)
+        << cut.output;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("out.w3d")));
+
+    const std::string largest = models + "IFC/AC14-FZK-Haus.ifc";
+    const testing_support::CommandOutcome outcome =
+        RunCommand(std::string(HVXHOST) + " export " + largest + " " + folder.File("haus.w3d") + plugins);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_GT(std::filesystem::file_size(folder.File("haus.w3d")), 100000u);
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ int Usage(bool asked = false) {
                  "          view) with the software render layer into a PNG picture, 640x480 unless\n"
                  "          --size says otherwise\n"
                  "exit status: 0 done, 1 failed, 2 arguments that do not fit, 3 the scene reader crashed,\n"
-                 "  ran out of time (HALVEX_SCENE_SECONDS, 120) or of memory (HALVEX_SCENE_MEGABYTES, 4096)\n"
-                 "  on the scene file\n",
+                 "  ran out of time (5 seconds and one more per megabyte of the file, or HALVEX_SCENE_SECONDS)\n"
+                 "  or of memory (4096 MB, or HALVEX_SCENE_MEGABYTES) on the scene file\n",
                  hvxhost::kExportUsage, hvxhost::kViewUsage);
     return asked ? 0 : 2;
 }

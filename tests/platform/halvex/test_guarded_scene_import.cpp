@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guarded_scene_import.h"
@@ -34,17 +35,61 @@ public:
 
 using GuardedSceneImport = testing_support::HostTest;
 
-TEST_F(GuardedSceneImport, LimitsComeFromTheEnvironment) {
-    EXPECT_EQ(halvex::SceneReaderLimits().seconds, 120);
-    EXPECT_EQ(halvex::SceneReaderLimits().megabytes, 4096);
-    {
-        const ReaderLimits limits("7", "300");
-        EXPECT_EQ(halvex::SceneReaderLimits().seconds, 7);
-        EXPECT_EQ(halvex::SceneReaderLimits().megabytes, 300);
+// The time follows the file's size: five seconds and one more for every whole megabyte; the
+// variables set both limits, and a value that is no whole number in range is refused by name.
+TEST_F(GuardedSceneImport, LimitsFollowTheFileAndTheEnvironment) {
+    testing_support::TempFolder folder;
+    constexpr std::uintmax_t kMegabyte = 1024 * 1024;
+    folder.Write("small.ply", "ply\nformat binary_little_endian 1.0\n");
+    for (const auto& [name, size] : {std::pair{"one.ply", kMegabyte}, std::pair{"more.ply", kMegabyte + 1},
+                                     std::pair{"large.ply", 40 * kMegabyte}}) {
+        folder.Write(name, "");
+        std::filesystem::resize_file(folder.File(name), size);
     }
-    const ReaderLimits unusable("-3", "lots");
-    EXPECT_EQ(halvex::SceneReaderLimits().seconds, 120);
-    EXPECT_EQ(halvex::SceneReaderLimits().megabytes, 4096);
+    const struct {
+        std::string file;
+        int32_t seconds;
+    } sized[] = {{"small.ply", 5}, {"one.ply", 6}, {"more.ply", 6}, {"large.ply", 45}, {"missing.ply", 5}};
+    for (const auto& [file, seconds] : sized) {
+        halvex::ChildLimits limits;
+        std::string error;
+        ASSERT_TRUE(halvex::SceneReaderLimits(folder.File(file), limits, error)) << error;
+        EXPECT_EQ(limits.seconds, seconds) << file;
+        EXPECT_EQ(limits.megabytes, 4096) << file;
+    }
+    {
+        const ReaderLimits given("300", "7");
+        halvex::ChildLimits limits;
+        std::string error;
+        ASSERT_TRUE(halvex::SceneReaderLimits(folder.File("large.ply"), limits, error)) << error;
+        EXPECT_EQ(limits.seconds, 300);
+        EXPECT_EQ(limits.megabytes, 7);
+    }
+    const struct {
+        const char* seconds;
+        const char* megabytes;
+        std::string message;
+    } refused[] = {
+        {"-3", "7", "HALVEX_SCENE_SECONDS is \"-3\": it takes a whole number of seconds from 1 to 86400"},
+        {"0", "7", "HALVEX_SCENE_SECONDS is \"0\""},
+        {"86401", "7", "HALVEX_SCENE_SECONDS is \"86401\""},
+        {"0x10", "7", "HALVEX_SCENE_SECONDS is \"0x10\""},
+        {" 5", "7", "HALVEX_SCENE_SECONDS is \" 5\""},
+        {"", "7", "HALVEX_SCENE_SECONDS is \"\""},
+        {"5", "lots", "HALVEX_SCENE_MEGABYTES is \"lots\": it takes a whole number of megabytes from 1 to 1073741824"},
+        {"5", "2.5", "HALVEX_SCENE_MEGABYTES is \"2.5\""},
+    };
+    for (const auto& [seconds, megabytes, message] : refused) {
+        const ReaderLimits given(seconds, megabytes);
+        halvex::ChildLimits limits;
+        std::string error;
+        EXPECT_FALSE(halvex::SceneReaderLimits(folder.File("small.ply"), limits, error)) << seconds << megabytes;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+        bool fault = true;
+        EXPECT_EQ(halvex::ImportSceneGuarded(folder.File("small.ply"), error, nullptr, &fault), nullptr);
+        EXPECT_FALSE(fault);
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+    }
 }
 
 TEST_F(GuardedSceneImport, FilesTheReaderFailsOnGiveAnErrorNamingThem) {
