@@ -94,21 +94,18 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
     // A strict export writes no file with placeholders for models that could not be built.
     if (scx::Succeeded(result) && options.strict && conversion.placeholders.Count() > 0) result = scx::ResultAborted;
     // A scene that lost objects is not written: the export answers the object's failure, and the
-    // files at the target stay as they were. A size report that was asked for and could not be
-    // written fails the export; one that cannot even be named fails it before the file is written.
-    // With the preview, the dialog writes the files when it closes.
+    // files at the target stay as they were. A dump or size report that was asked for and could not
+    // be written fails the export and leaves the W3D file as it was; one that cannot even be named
+    // fails it before the preview opens. With the preview, the dialog writes the files when it
+    // closes.
     if (scx::Succeeded(result)) result = conversion.objects;
-    const bool report = options.reportBits & kReportSizes;
-    if (scx::Succeeded(result) && report && !scene->ReportNameFits(name)) result = scx::ResultWriteFailed;
+    if (scx::Succeeded(result) && !scene->CompanionNamesFit(name, options.reportBits)) result = scx::ResultWriteFailed;
     if (scx::Succeeded(result) && options.preview) {
         const ResultCode shown = ShowPreview(&scene, options, name);
         if (!scene) return shown;
     }
-    if (scx::Succeeded(result)) {
-        if (options.reportBits & kReportDump) scene->WriteDump(name);
-        result = scene->WriteFile(name, kAllPalettes, options.quality23, options.quality1, options.quality12);
-        if (scx::Succeeded(result) && report) result = scene->WriteReport(name);
-    }
+    if (scx::Succeeded(result))
+        result = scene->WriteFiles(name, options.reportBits, options.quality23, options.quality1, options.quality12);
     delete scene;
     return result;
 }

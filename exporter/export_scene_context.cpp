@@ -1,6 +1,10 @@
 #include "exporter/export_scene_context.h"
 
+#include <cstdio>
+
+#include "exporter/export_options.h"
 #include "exporter/path_chars.h"
+#include "exporter/scene_dump.h"
 #include "exporter/size_report.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
@@ -100,36 +104,54 @@ ResultCode ExportSceneContext::WriteFile(const hvx::String& name, uint32_t palet
     return WriteToPath(path.Chars(), paletteMask, quality23, quality1, quality12);
 }
 
-ResultCode ExportSceneContext::WriteToPath(const char* path, uint32_t paletteMask, int32_t quality23,
-                                           int32_t quality1, int32_t quality12) {
+ResultCode ExportSceneContext::WriteBeside(const char* path, uint32_t paletteMask, int32_t quality23,
+                                           int32_t quality1, int32_t quality12, scx::StdioInterface** file) {
     scx::WriteManagerInterface* manager = nullptr;
     scx::WriteBufferInterface* buffer = nullptr;
-    scx::StdioInterface* stdio = nullptr;
     ResultCode result = scx::CreateComponent(scx::clsid::CSCXWriteManager, &manager);
     if (scx::Succeeded(result)) result = scx::CreateComponent(scx::clsid::CSCXStdioWriteBuffer, &buffer);
     if (scx::Succeeded(result))
-        result = buffer->QueryInterface(&scx::StdioInterface::kIid, reinterpret_cast<void**>(&stdio));
+        result = buffer->QueryInterface(&scx::StdioInterface::kIid, reinterpret_cast<void**>(file));
     if (scx::Succeeded(result)) result = manager->Initialize(coreServices_);
     if (scx::Succeeded(result)) result = SetPrecisionFactors(manager, quality23, quality1, quality12);
     if (scx::Succeeded(result)) {
-        result = stdio->Open(path);
+        result = (*file)->Open(path);
         if (scx::Succeeded(result)) {
             result = sceneGraph_->Stamp();
             if (scx::Succeeded(result)) result = manager->Write(buffer, paletteMask);
-            // Only a whole file takes the place of the one at the path.
-            const ResultCode closed = scx::Succeeded(result) ? stdio->Close() : stdio->Discard();
-            if (scx::Succeeded(result)) result = closed;
+            // Only a whole file is kept beside the path.
+            const ResultCode finished = scx::Succeeded(result) ? (*file)->Finish() : (*file)->Discard();
+            if (scx::Succeeded(result)) result = finished;
         }
     }
-    scx::ReleaseAndClear(stdio);
     scx::ReleaseAndClear(buffer);
     scx::ReleaseAndClear(manager);
     return result;
 }
 
-bool ExportSceneContext::ReportNameFits(const hvx::String& name) const {
+ResultCode ExportSceneContext::WriteToPath(const char* path, uint32_t paletteMask, int32_t quality23,
+                                           int32_t quality1, int32_t quality12) {
+    scx::StdioInterface* file = nullptr;
+    ResultCode result = WriteBeside(path, paletteMask, quality23, quality1, quality12, &file);
+    if (scx::Succeeded(result)) result = file->Close();
+    scx::ReleaseAndClear(file);
+    return result;
+}
+
+bool ExportSceneContext::CompanionNamesFit(const hvx::String& name, int32_t reportBits) const {
     PathChars path;
-    return scx::Succeeded(path.Convert(name)) && SizeReportNameFits(path.Chars());
+    if (scx::Failed(path.Convert(name))) return false;
+    if ((reportBits & kReportDump) && !SceneDumpFile::NameFits(path.Chars())) {
+        std::fprintf(stderr, "Sceneport: cannot write the dump %s%s: its name is longer than %u bytes\n",
+                     path.Chars(), SceneDumpFile::kSuffix, SceneDumpFile::kNameCapacity - 1);
+        return false;
+    }
+    if ((reportBits & kReportSizes) && !SizeReportNameFits(path.Chars())) {
+        std::fprintf(stderr, "Sceneport: cannot write the size report %s%s: its name is longer than %u bytes\n",
+                     path.Chars(), kSizeReportSuffix, unsigned(kSizeReportNameCapacity - 1));
+        return false;
+    }
+    return true;
 }
 
 ResultCode ExportSceneContext::WriteReport(const hvx::String& name) {

@@ -12,6 +12,8 @@
 #include "scx/scene/node_interface.h"
 #include "scx/scene/palette.h"
 
+class SceneDumpFile;
+
 namespace scx {
 class LightNodeInterface;
 class LightResourceInterface;
@@ -21,6 +23,7 @@ class ModelNodeInterface;
 class ModelResourceInterface;
 class MotionResourceInterface;
 class SCXView;
+class StdioInterface;
 class StyleInterface;
 }  // namespace scx
 
@@ -57,11 +60,18 @@ public:
                                 int32_t quality12);
     // The size report of the written file.
     scx::ResultCode WriteReport(const hvx::String& name);
-    // Whether the size report of the file can be named (a name too long for its buffer cannot).
-    bool ReportNameFits(const hvx::String& name) const;
+    // Whether the dump and the size report that the report bits ask for can be named (a name too
+    // long for its buffer cannot); a name that cannot is told on standard error.
+    bool CompanionNamesFit(const hvx::String& name, int32_t reportBits) const;
     // The text dump of the scene beside the file (name + ".txt"); a dump that cannot be written is
     // skipped. Always 0.
     scx::ResultCode WriteDump(const hvx::String& name);
+    // The W3D file and, as the report bits ask, its text dump and size report, each written beside
+    // its name first; they take their names' places only once every one is whole, the W3D file
+    // first. A failure, told on standard error with the system's reason, leaves every file at the
+    // names as it was: ResultWriteFailed for the dump or the report, else the W3D file's answer.
+    scx::ResultCode WriteFiles(const hvx::String& name, int32_t reportBits, int32_t quality23, int32_t quality1,
+                               int32_t quality12);
 
     // A group node under `parent` (or none) whose local matrix has the axes as columns and the
     // translation; out-arguments may be null.
@@ -159,6 +169,13 @@ public:
     scx::ResultCode AttachKeyFrameMotion(const char* nodeName, scx::MotionResourceInterface* motion);
 
 private:
+    // The palettes printed into the dump of the file at `path`.
+    void DumpTo(SceneDumpFile& dump, const char* path);
+    // The scene written through a new W3D write buffer into a file for `path`, finished beside it;
+    // the buffer goes to `*file` (with a reference) whenever it could be made.
+    scx::ResultCode WriteBeside(const char* path, uint32_t paletteMask, int32_t quality23, int32_t quality1,
+                                int32_t quality12, scx::StdioInterface** file);
+
     struct ViewListElement;
 
     scx::NodeInterface* world_ = nullptr;

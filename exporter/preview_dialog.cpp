@@ -250,14 +250,10 @@ bool PreviewDialog::OnCommand(int32_t id, const hvx::BaseContainer&) {
 
 int32_t PreviewDialog::QueryClose() {
     if (!scene_) return 0;
-    if (!cancelled_) {
-        if (options_.reportBits & kReportDump) scene_->WriteDump(targetName_);
-        TellFailure("ExportSceneContext::WriteFile", __LINE__,
-                    scene_->WriteFile(targetName_, kAllPalettes, options_.quality23, options_.quality1,
-                                      options_.quality12));
-        if (options_.reportBits & kReportSizes)
-            TellFailure("ExportSceneContext::WriteReport", __LINE__, scene_->WriteReport(targetName_));
-    }
+    if (!cancelled_)
+        TellFailure("ExportSceneContext::WriteFiles", __LINE__,
+                    scene_->WriteFiles(targetName_, options_.reportBits, options_.quality23, options_.quality1,
+                                       options_.quality12));
     viewport_.Close();
     ReleaseScene();
     return 0;

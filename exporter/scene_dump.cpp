@@ -482,12 +482,9 @@ void SceneDumpFile::DumpMotionPalette(scx::PaletteInterface* palette) {
         "    ********************************************************\n");
 }
 
-ResultCode ExportSceneContext::WriteDump(const hvx::String& name) {
-    PathChars path;
-    if (scx::Failed(path.Convert(name))) return scx::ResultOk;
-    SceneDumpFile dump;
-    dump.Open(path.Chars());
-    if (!dump.Printing()) return scx::ResultOk;
+void ExportSceneContext::DumpTo(SceneDumpFile& dump, const char* path) {
+    dump.Open(path);
+    if (!dump.Printing()) return;
     dump.DumpNodePalette(nodePalette_);
     dump.DumpLightPalette(lightPalette_);
     dump.DumpModelPalette(modelPalette_);
@@ -495,6 +492,13 @@ ResultCode ExportSceneContext::WriteDump(const hvx::String& name) {
     dump.DumpMaterialPalette(materialPalette_);
     dump.DumpTexturePalette(texturePalette_);
     dump.DumpMotionPalette(motionPalette_);
+}
+
+ResultCode ExportSceneContext::WriteDump(const hvx::String& name) {
+    PathChars path;
+    if (scx::Failed(path.Convert(name))) return scx::ResultOk;
+    SceneDumpFile dump;
+    DumpTo(dump, path.Chars());
     dump.Close();
     return scx::ResultOk;
 }

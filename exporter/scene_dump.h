@@ -17,6 +17,8 @@ class SceneDumpFile {
 public:
     // The full name of a dump file, terminator included.
     static constexpr uint32_t kNameCapacity = 1024;
+    // The dump's name is the file's and this.
+    static constexpr char kSuffix[] = ".txt";
     static constexpr int kSectionCount = 22;
 
     SceneDumpFile() = default;
@@ -24,13 +26,21 @@ public:
     SceneDumpFile(const SceneDumpFile&) = delete;
     SceneDumpFile& operator=(const SceneDumpFile&) = delete;
 
+    // Whether the dump of `fileName` has a name that fits kNameCapacity.
+    static bool NameFits(const char* fileName);
     // Opens `fileName`.txt (replaced when it exists) and prints the heading; a file that cannot be
     // opened, or a name too long for kNameCapacity, leaves every section silent. Always 0.
     scx::ResultCode Open(const char* fileName);
-    // Puts the dump in place of the file of its name; 0, or nonzero when it could not be
-    // completed (the file of its name then stays as it was). 0 when no file is open.
+    // Finishes the dump beside its name, where it stays until Close; false when it could not be
+    // completed (it is dropped then) or no file is open.
+    bool Finish();
+    // Puts the dump in place of the file of its name, finishing it first when it is still open;
+    // 0, or nonzero when it could not be completed (the file of its name then stays as it was).
+    // 0 when no file is open or finished.
     int Close();
     bool Printing() const { return file_.Stream() && sections_[0] && sections_[1]; }
+    // The system's reason (an errno value) when opening or writing the dump failed; 0 otherwise.
+    int Failure() const { return file_.Failure(); }
 
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PrintVector3(const scx::Vector3& v);

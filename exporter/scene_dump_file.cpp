@@ -5,12 +5,16 @@
 
 #include "exporter/scene_dump.h"
 
+bool SceneDumpFile::NameFits(const char* fileName) {
+    return std::strlen(fileName) + sizeof kSuffix <= kNameCapacity;
+}
+
 scx::ResultCode SceneDumpFile::Open(const char* fileName) {
     for (int32_t& section : sections_) section = 1;
     Close();
     char name[kNameCapacity];
-    const int length = std::snprintf(name, sizeof name, "%s.txt", fileName);
-    if (length < 0 || static_cast<uint32_t>(length) >= sizeof name || !file_.Open(name)) {
+    if (!NameFits(fileName) || std::snprintf(name, sizeof name, "%s%s", fileName, kSuffix) < 0 ||
+        !file_.Open(name)) {
         sections_[0] = 0;
         return scx::ResultOk;
     }
@@ -22,8 +26,10 @@ scx::ResultCode SceneDumpFile::Open(const char* fileName) {
     return scx::ResultOk;
 }
 
+bool SceneDumpFile::Finish() { return file_.Stream() && file_.Finish(); }
+
 int SceneDumpFile::Close() {
-    if (!file_.Stream()) return 0;
+    if (file_.WrittenPath().empty()) return 0;
     return file_.Commit() ? 0 : EOF;
 }
 

@@ -34,9 +34,6 @@ constexpr TypeRange kCategoryRanges[] = {
     {0xFFFFFF70, 0xFFFFFF74, 7}, {0xFFFFFF94, 0xFFFFFF96, 7},
 };
 
-// Room the report name has, suffix and terminator included.
-constexpr size_t kReportNameCapacity = 256;
-constexpr char kReportSuffix[] = ".Stats.txt";
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -106,19 +103,18 @@ ResultCode ReadBlockStatisticsFrom(std::FILE* stream, BlockStatistics* statistic
     return scx::ResultOk;
 }
 
-bool SizeReportNameFits(const char* path) { return std::strlen(path) + sizeof kReportSuffix <= kReportNameCapacity; }
+bool SizeReportNameFits(const char* path) { return std::strlen(path) + sizeof kSizeReportSuffix <= kSizeReportNameCapacity; }
 
-ResultCode WriteSizeReport(const char* path) {
+ResultCode WriteSizeReport(const char* path, const char* written, win32::ReplacingFile& report) {
     BlockStatistics statistics;
-    const ResultCode read = ReadBlockStatistics(path, &statistics);
+    const ResultCode read = ReadBlockStatistics(written, &statistics);
     if (scx::Failed(read)) return read;
 
     if (!SizeReportNameFits(path)) return scx::ResultWriteFailed;
     const size_t length = std::strlen(path);
-    char reportName[kReportNameCapacity];
+    char reportName[kSizeReportNameCapacity];
     std::memcpy(reportName, path, length);
-    std::memcpy(reportName + length, kReportSuffix, sizeof kReportSuffix);
-    win32::ReplacingFile report;
+    std::memcpy(reportName + length, kSizeReportSuffix, sizeof kSizeReportSuffix);
     if (!report.Open(reportName)) return scx::ResultWriteFailed;
 
     const uint64_t total = std::max<uint64_t>(statistics.totalLength, statistics.bytesRead);
@@ -135,5 +131,12 @@ ResultCode WriteSizeReport(const char* path) {
         std::fprintf(out, "     %s     %9.2f         %u          %5.2f\n", kCategoryNames[index],
                      KiloBytes(counted.size), counted.count, Percentage(counted.size, total));
     }
-    return report.Commit() ? read : scx::ResultWriteFailed;
+    return report.Finish() ? read : scx::ResultWriteFailed;
+}
+
+ResultCode WriteSizeReport(const char* path) {
+    win32::ReplacingFile report;
+    const ResultCode written = WriteSizeReport(path, path, report);
+    if (scx::Failed(written)) return written;
+    return report.Commit() ? written : scx::ResultWriteFailed;
 }

@@ -2,9 +2,11 @@
 // The size report: how a written W3D file's bytes divide among the kinds of scene data, read back
 // block by block and printed beside the file as "<file>.Stats.txt".
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/win32/replacing_file.h"
 #include "scx/foundation/result_code.h"
 
 inline constexpr int kBlockCategoryCount = 8;  // category 0 is Unknown
@@ -27,6 +29,14 @@ int BlockCategory(uint32_t blockType);
 scx::ResultCode ReadBlockStatistics(const char* path, BlockStatistics* statistics);
 // The same for a file open for reading, from its start.
 scx::ResultCode ReadBlockStatisticsFrom(std::FILE* file, BlockStatistics* statistics);
+// The report's name is the file's and this; the whole, terminator included, fits the capacity.
+inline constexpr char kSizeReportSuffix[] = ".Stats.txt";
+inline constexpr size_t kSizeReportNameCapacity = 256;
+
 // Whether the report of the file at `path` has a name that fits the report's name buffer.
 bool SizeReportNameFits(const char* path);
+// The report of the file at `path`, read from `written` where its bytes are now, finished beside
+// its name in `report`, whose Commit puts it in place.
+scx::ResultCode WriteSizeReport(const char* path, const char* written, win32::ReplacingFile& report);
+// The report of the file at `path`, put in place.
 scx::ResultCode WriteSizeReport(const char* path);

@@ -3,14 +3,16 @@
 #include "host_v7_dialog.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "halvex/v7/messages.h"
 #include "host_v7.h"
+#include "host_numbers.h"
 #include "host_v7_container.h"
 
 namespace halvex::v7 {
@@ -38,7 +40,8 @@ std::string ShownText(float value, int32_t numberFormat) {
     return text;
 }
 
-// The number a person typed, without its unit, in the gadget's terms; none when it is no number.
+// The number a person typed, without its unit and the spaces around it, in the gadget's terms;
+// none when it is no finite number.
 std::optional<double> TypedNumber(const std::string& text, int32_t numberFormat) {
     std::string digits = text;
     for (const char* unit : {"%", "m", "\u00b0"}) {
@@ -48,13 +51,12 @@ std::optional<double> TypedNumber(const std::string& text, int32_t numberFormat)
             break;
         }
     }
-    char* end = nullptr;
-    const double number = std::strtod(digits.c_str(), &end);
-    if (end == digits.c_str() || std::string_view(end).find_first_not_of(' ') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    if (numberFormat == value::kFormatPercent) return number * 0.01;
-    if (numberFormat == value::kFormatDegrees) return number * kDegree;
+    const std::size_t first = digits.find_first_not_of(' '), last = digits.find_last_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    const std::optional<double> number = PlainRealNumber(std::string_view(digits).substr(first, last - first + 1));
+    if (!number) return std::nullopt;
+    if (numberFormat == value::kFormatPercent) return *number * 0.01;
+    if (numberFormat == value::kFormatDegrees) return *number * kDegree;
     return number;
 }
 
@@ -140,11 +142,13 @@ int32_t StartTimer(DialogObject* self, int32_t milliseconds) {
     return 1;
 }
 
-int32_t PutColor(DialogObject* self, int32_t gadgetId, const Vector3Value* colour, float brightness, float, int32_t) {
+int32_t PutColor(DialogObject* self, int32_t gadgetId, const Vector3Value* colour, float brightness,
+                 float maximumBrightness, int32_t) {
     if (!E().Live(self)) return 0;
     Gadget& gadget = GadgetOf(*self, gadgetId);
     gadget.colour = *colour;
     gadget.brightness = brightness;
+    gadget.maximum = maximumBrightness;
     gadget.hasValue = true;
     return 1;
 }
@@ -270,10 +274,31 @@ void DialogObject::RunModal() {
     if (E().modalDriver) E().modalDriver(*this);
 }
 
+std::optional<double> TypedValue(const Gadget& gadget, const std::string& text) {
+    const std::optional<double> number = TypedNumber(text, gadget.numberFormat);
+    if (gadget.format != value::kLong || !number) return number;
+    if (*number != std::floor(*number) || *number < INT32_MIN || *number > INT32_MAX) return std::nullopt;
+    return number;
+}
+
+bool GadgetRangeHolds(const Gadget& gadget, double value) {
+    return gadget.maximum <= gadget.minimum || (value >= gadget.minimum && value <= gadget.maximum);
+}
+
+std::string RangeShown(const Gadget& gadget) {
+    const bool whole = gadget.format == value::kLong;
+    if (gadget.maximum <= gadget.minimum) return whole ? "a whole number" : "a number";
+    if (whole)
+        return "a whole number from " + std::to_string(LongFromReal(gadget.minimum)) + " to " +
+               std::to_string(LongFromReal(gadget.maximum));
+    return "a number from " + ShownText(gadget.minimum, gadget.numberFormat) + " to " +
+           ShownText(gadget.maximum, gadget.numberFormat);
+}
+
 int32_t TypeIntoGadget(DialogObject& dialog, int32_t gadgetId, const std::string& text) {
     Gadget& gadget = GadgetOf(dialog, gadgetId);
     gadget.text = FromUtf8(text);
-    if (const std::optional<double> number = TypedNumber(text, gadget.numberFormat)) {
+    if (const std::optional<double> number = TypedValue(gadget, text)) {
         if (gadget.format == value::kLong) gadget.longValue = static_cast<int32_t>(*number);
         else gadget.realValue = static_cast<float>(*number);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host_v7_objects.h"
@@ -25,9 +26,18 @@ using gui::SetGadgetColour;
 using gui::SetGadgetLong;
 using gui::TitleOf;
 
-// A person types into a number gadget and leaves it: the gadget shows the text and takes the number
-// it reads as (a percent gadget takes "50" or "50 %" as 0.5), then sends its action. Text that is
-// no number leaves the value as it was.
+// The value typed text gives a number gadget, in the gadget's terms (a percent gadget takes "50"
+// or "50 %" as 0.5); none when the text is no finite number, or no whole number within 32 bits for
+// a whole-number gadget.
+std::optional<double> TypedValue(const Gadget& gadget, const std::string& text);
+// Whether the value lies within the range the gadget was given (any value when it was given none).
+bool GadgetRangeHolds(const Gadget& gadget, double value);
+// The values a number gadget takes as a person reads them ("a number from 0 % to 100 %").
+std::string RangeShown(const Gadget& gadget);
+
+// A person types into a number gadget and leaves it: the gadget shows the text and takes the value
+// it reads as (TypedValue), then sends its action. Text that gives no value leaves the value as it
+// was.
 int32_t TypeIntoGadget(DialogObject& dialog, int32_t gadgetId, const std::string& text);
 
 // The area bound to the gadget, or null.

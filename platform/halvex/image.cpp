@@ -115,15 +115,54 @@ bool ReadImageBytes(const uint8_t* bytes, std::size_t size, Image& image) {
     return ReadStbBytes(bytes, size, image);
 }
 
-bool SaveImageFile(const Image& image, const std::string& path) {
+bool CanSaveImage(const std::string& path, int64_t width, int64_t height, std::string& reason) {
     const Format format = FormatOfSuffix(path);
-    const bool writable = format == Format::kPng || format == Format::kJpeg || format == Format::kTiff;
+    if (format != Format::kPng && format != Format::kJpeg && format != Format::kTiff) {
+        reason = "pictures are written as .png, .jpg, .jpeg, .tif or .tiff";
+        return false;
+    }
+    if (width < 1 || height < 1 || !AcceptableImageSize(static_cast<uint64_t>(width), static_cast<uint64_t>(height))) {
+        reason = "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels is not written: the host takes 1 to " + std::to_string(kMaxImagePixels) +
+                 " pixels (8192 x 8192)";
+        return false;
+    }
+    return true;
+}
+
+bool WriteImageFile(const Image& image, const std::string& path, win32::ReplacingFile& file, std::string& error) {
+    std::string reason;
+    if (!CanSaveImage(path, image.width, image.height, reason)) {
+        error = "cannot write " + path + ": " + reason;
+        return false;
+    }
+    const Format format = FormatOfSuffix(path);
+    bool written = file.Open(path);
+    if (written) {
+        written = format == Format::kPng    ? WritePng(image, file.Stream())
+                  : format == Format::kJpeg ? WriteJpeg(image, file.Stream())
+                                            : WriteTiff(image, file.Stream());
+        written = file.Finish() && written;
+    }
+    if (!written) {
+        file.Discard();
+        error = "cannot write " + path + ": " +
+                (file.Failure() ? std::strerror(file.Failure()) : "the picture could not be encoded");
+    }
+    return written;
+}
+
+bool SaveImageFile(const Image& image, const std::string& path, std::string& error) {
     win32::ReplacingFile file;
-    if (!writable || !AcceptableImageSize(image.width, image.height) || !file.Open(path)) return false;
-    const bool written = format == Format::kPng    ? WritePng(image, file.Stream())
-                         : format == Format::kJpeg ? WriteJpeg(image, file.Stream())
-                                                   : WriteTiff(image, file.Stream());
-    return written && file.Commit();
+    if (!WriteImageFile(image, path, file, error)) return false;
+    if (file.Commit()) return true;
+    error = "cannot write " + path + ": " + std::strerror(file.Failure());
+    return false;
+}
+
+bool SaveImageFile(const Image& image, const std::string& path) {
+    std::string error;
+    return SaveImageFile(image, path, error);
 }
 
 }  // namespace halvex

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/replacing_file.h"
+
 namespace halvex {
 
 // 8-bit red, green and blue per pixel, rows from the top, and an optional alpha channel.
@@ -41,9 +43,18 @@ ImageFileStatus LoadImageFile(const std::string& path, Image& image);
 // false when it is damaged or larger than the host takes, leaving the image as it was.
 bool ReadImageBytes(const uint8_t* bytes, std::size_t size, Image& image);
 
-// The format follows the suffix: ".png", ".jpg" or ".jpeg" (no alpha), ".tif" or ".tiff". False when
-// the suffix is none of these or the file cannot be written. The file replaces the one at the path
-// only once it is complete.
+// Whether a picture of the size can be saved at the path: the format follows the suffix, ".png",
+// ".jpg" or ".jpeg" (no alpha), ".tif" or ".tiff", and the size is one the host takes. False with
+// the reason in `reason` when it cannot.
+bool CanSaveImage(const std::string& path, int64_t width, int64_t height, std::string& reason);
+
+// Writes the picture beside the path into `file`, finished but not yet in place: file.Commit puts
+// it there. False with the reason in `error` ("cannot write PATH: ...") when it cannot be saved
+// there or a write fails.
+bool WriteImageFile(const Image& image, const std::string& path, win32::ReplacingFile& file, std::string& error);
+
+// WriteImageFile, then the file in place of the one at the path; false with the reason in `error`.
+bool SaveImageFile(const Image& image, const std::string& path, std::string& error);
 bool SaveImageFile(const Image& image, const std::string& path);
 
 }  // namespace halvex

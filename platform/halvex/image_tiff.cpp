@@ -2,9 +2,9 @@
 // hands out colour multiplied by unassociated alpha; that is undone here. Written as 8-bit RGB or
 // RGBA with unassociated alpha, LZW-compressed.
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "image_codecs.h"
 
@@ -34,6 +34,30 @@ AlphaLayout AlphaOf(TIFF* tiff) {
     layout.unassociated = layout.present && kinds[0] == EXTRASAMPLE_UNASSALPHA;
     return layout;
 }
+
+// libtiff writing through the caller's stream, which stays open: every byte passes the stream's
+// own writes, which keep the reason of a failed one.
+std::FILE* StreamOf(thandle_t handle) { return static_cast<std::FILE*>(handle); }
+tmsize_t ReadNothing(thandle_t, void*, tmsize_t) { return -1; }
+tmsize_t WriteToStream(thandle_t handle, void* bytes, tmsize_t size) {
+    return static_cast<tmsize_t>(std::fwrite(bytes, 1, static_cast<std::size_t>(size), StreamOf(handle)));
+}
+toff_t SeekInStream(thandle_t handle, toff_t offset, int whence) {
+    std::FILE* file = StreamOf(handle);
+    if (fseeko(file, static_cast<off_t>(offset), whence) != 0) return static_cast<toff_t>(-1);
+    return static_cast<toff_t>(ftello(file));
+}
+int LeaveOpen(thandle_t) { return 0; }
+toff_t StreamSize(thandle_t handle) {
+    std::FILE* file = StreamOf(handle);
+    const off_t here = ftello(file);
+    if (here < 0 || fseeko(file, 0, SEEK_END) != 0) return 0;
+    const off_t end = ftello(file);
+    fseeko(file, here, SEEK_SET);
+    return end < 0 ? 0 : static_cast<toff_t>(end);
+}
+int MapNothing(thandle_t, void**, toff_t*) { return 0; }
+void UnmapNothing(thandle_t, void*, toff_t) {}
 
 uint8_t Unmultiplied(uint32_t channel, uint32_t alpha) {
     return alpha == 0 ? 0 : static_cast<uint8_t>(std::min<uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
@@ -85,13 +109,9 @@ bool ReadTiff(const std::string& path, Image& image) {
 
 bool WriteTiff(const Image& image, std::FILE* file) {
     Quiet();
-    // The library closes the descriptor it is given: it gets one of its own.
-    const int descriptor = dup(fileno(file));
-    TIFF* tiff = descriptor < 0 ? nullptr : TIFFFdOpen(descriptor, "picture", "w");
-    if (!tiff) {
-        if (descriptor >= 0) close(descriptor);
-        return false;
-    }
+    TIFF* tiff = TIFFClientOpen("picture", "w", file, &ReadNothing, &WriteToStream, &SeekInStream, &LeaveOpen,
+                                &StreamSize, &MapNothing, &UnmapNothing);
+    if (!tiff) return false;
     const uint16_t samples = image.HasAlpha() ? 4 : 3;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));

@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <sstream>
 
+#include "host_numbers.h"
 #include "host_v7.h"
 #include "plugin_registry.h"
 #include "renderer_document.h"
@@ -27,17 +31,18 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 bool ParseLong(const std::string& text, int32_t& value) {
-    char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) return false;
-    value = static_cast<int32_t>(parsed);
+    const std::optional<int64_t> parsed = PlainWholeNumber(text);
+    if (!parsed || *parsed < INT32_MIN || *parsed > INT32_MAX) return false;
+    value = static_cast<int32_t>(*parsed);
     return true;
 }
 
+// A finite number that a float holds.
 bool ParseReal(const std::string& text, float& value) {
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return !text.empty() && *end == '\0';
+    const std::optional<double> parsed = PlainRealNumber(text);
+    if (!parsed || std::fabs(*parsed) > std::numeric_limits<float>::max()) return false;
+    value = static_cast<float>(*parsed);
+    return true;
 }
 
 bool ParseVector(const std::string& text, Vector3Value& value) {

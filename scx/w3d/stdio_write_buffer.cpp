@@ -5,7 +5,10 @@
 
 namespace scx {
 
-CSCXStdioWriteBuffer::~CSCXStdioWriteBuffer() { Close(); }
+// A file still open is put in place; one only finished is dropped with `replacing_`.
+CSCXStdioWriteBuffer::~CSCXStdioWriteBuffer() {
+    if (file_) Close();
+}
 
 ResultCode CSCXStdioWriteBuffer::Open(const char* path) {
     if (!path) return ResultInvalidPointer;
@@ -20,7 +23,7 @@ ResultCode CSCXStdioWriteBuffer::Open(const char* path) {
     return ResultOk;
 }
 
-ResultCode CSCXStdioWriteBuffer::Close() {
+ResultCode CSCXStdioWriteBuffer::Finish() {
     if (!file_) return ResultOk;
     const ResultCode flushed = Flush();
     file_ = nullptr;
@@ -28,6 +31,13 @@ ResultCode CSCXStdioWriteBuffer::Close() {
         replacing_.Discard();
         return flushed;
     }
+    return replacing_.Finish() ? ResultOk : ResultInvalidFile;
+}
+
+ResultCode CSCXStdioWriteBuffer::Close() {
+    const ResultCode finished = Finish();
+    if (Failed(finished)) return finished;
+    if (replacing_.WrittenPath().empty()) return ResultOk;
     return replacing_.Commit() ? ResultOk : ResultInvalidFile;
 }
 

@@ -21,12 +21,19 @@ public:
     // Opens a new file for writing, closing one still open; ResultInvalidFile when it cannot be
     // opened. The file at the path is not touched before Close.
     virtual ResultCode Open(const char* path) = 0;
-    // Writes out what is gathered, closes the file and puts it in place of what was at its path:
+    // Writes out what is gathered and closes the file, which stays beside its path until Close:
     // ResultWriteFailed when bytes could not be written, ResultInvalidFile for a failed seek or
-    // close; either leaves the path as it was. Without an open file ResultOk.
+    // close; either drops the file. Without an open file ResultOk.
+    virtual ResultCode Finish() = 0;
+    // Finishes the file when it is still open and puts it in place of what was at its path; a
+    // failure leaves the path as it was. Without an open or finished file ResultOk.
     virtual ResultCode Close() = 0;
     // Closes the file and drops what was written: the path keeps what it held before Open.
     virtual ResultCode Discard() = 0;
+    // Where the file's bytes are while it is open or finished; empty otherwise.
+    virtual const char* WrittenPath() const = 0;
+    // The system's reason (an errno value) for the first failed step since Open; 0 when none.
+    virtual int SystemError() const = 0;
 
 protected:
     ~StdioInterface() = default;
@@ -42,8 +49,11 @@ public:
     // by a later Write or by Close.
     ResultCode Write(const uint8_t* data, uint32_t offset, uint32_t length) override;
     ResultCode Open(const char* path) override;
+    ResultCode Finish() override;
     ResultCode Close() override;
     ResultCode Discard() override;
+    const char* WrittenPath() const override { return replacing_.WrittenPath().c_str(); }
+    int SystemError() const override { return replacing_.Failure(); }
 
 private:
     static constexpr uint32_t kRunBytes = 64 * 1024;

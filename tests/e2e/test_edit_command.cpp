@@ -77,6 +77,34 @@ TEST_F(EditCommand, SavesThePreviewAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(Edit("--wait x --ok").exitCode, 2);
 }
 
+// A typed value the gadget would not take, or a gadget the dialog does not have, is refused by
+// name; the material keeps its settings.
+TEST_F(EditCommand, ValuesTheGadgetWouldRefuseAreRefused) {
+    const struct {
+        const char* set;
+        const char* message;
+    } cases[] = {
+        {"44111=nan", "gadget 44111 takes a whole number from -2147483648 to 2147483647, not \"nan\""},
+        {"44111=3e9", "gadget 44111 takes a whole number from -2147483648 to 2147483647, not \"3e9\""},
+        {"44111=2.5", "gadget 44111 takes a whole number"},
+        {"44016=inf", "gadget 44016 takes a number from 0 % to 200 %, not \"inf\""},
+        {"44016=500", "gadget 44016 takes a number from 0 % to 200 %, not \"500\""},
+        {"44016=0x10", "gadget 44016 takes a number from 0 % to 200 %, not \"0x10\""},
+        {"44102=0.5,1,0,-5", "gadget 44102 takes a colour r,g,b[,brightness], r, g and b from 0 to 1, the "
+                             "brightness from 0 to 1, not \"0.5,1,0,-5\""},
+        {"44102=nan,0,0", "gadget 44102 takes a colour r,g,b[,brightness]"},
+        {"44102=inf,0,0", "gadget 44102 takes a colour r,g,b[,brightness]"},
+        {"44102=2,0,0", "gadget 44102 takes a colour r,g,b[,brightness]"},
+        {"44999=1", "the dialog has no gadget 44999"},
+    };
+    for (const auto& [set, message] : cases) {
+        const Outcome outcome = Edit(std::string("--set ") + set + " --ok");
+        EXPECT_EQ(outcome.exitCode, 1) << set << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(std::string("hvxhost: ") + message), std::string::npos) << outcome.output;
+        EXPECT_TRUE(outcome.settings.empty()) << set;
+    }
+}
+
 // MERKA's gradient reversed with its key, its blend chosen, and the result printed as knots.
 TEST_F(EditCommand, MerkaGradientThroughItsKeys) {
     const Outcome ok = Edit("--key 73:2 --set 49013=3 --set 49014=200 --ok", "MERKA");

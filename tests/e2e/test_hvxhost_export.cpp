@@ -94,6 +94,12 @@ TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
         {box + " out.w3d --light-mode sun", "--light-mode takes plain, unattenuated or attenuated"},
         {box + " out.w3d --light-intensity", "--light-intensity needs a value"},
         {box + " out.w3d --preview", "--preview needs a value"},
+        {box + " out.w3d --preview ''", "--preview takes a picture file, not \"\""},
+        {box + " out.w3d --plugins ''", "--plugins takes a folder, not \"\""},
+        // Numbers in plain decimal only.
+        {box + " out.w3d --texture-size 0x100", "--texture-size takes a whole number from 128 to 512, not \"0x100\""},
+        {box + " out.w3d --texture-size ' 200'", "--texture-size takes a whole number from 128 to 512, not \" 200\""},
+        {box + " out.w3d --light-intensity 1e", "--light-intensity takes a number from 0.1 to 2, not \"1e\""},
         // Options that act only with another.
         {box + " out.w3d --animation-quality 500", "--animation-quality has no effect without --animation"},
         {box + " out.w3d --frame-rate 25", "--frame-rate has no effect without --animation"},
@@ -112,27 +118,85 @@ TEST(HvxhostExport, BadInputFailsWithAReasonAndWritesNothing) {
     folder.Write("junk.glb", "this is no scene");
     folder.Write("plain.txt", "a file, not a folder");
     const std::string box = kModels + "OBJ/box.obj";
+    const std::string scene = folder.File("scene.obj");
+    fs::copy_file(box, scene);
+    fs::create_symlink(scene, folder.File("link.w3d"));
+    fs::create_hard_link(scene, folder.File("hard.w3d"));
     const std::string target = folder.File("out.w3d");
+    const std::string longName = folder.File(std::string(250, 'd') + ".w3d");
     const struct {
         std::string scene;
         std::string target;
+        std::string options;
         std::string message;
     } cases[] = {
-        {folder.File("missing.obj"), target, "no scene file " + folder.File("missing.obj")},
-        {folder.Path().string(), target, " is a folder, not a scene file"},
-        {folder.File("junk.glb"), target, "cannot read the scene file " + folder.File("junk.glb")},
-        {box, folder.File("no/such/folder/out.w3d"), "there is no folder " + folder.File("no/such/folder")},
-        {box, folder.File("plain.txt/out.w3d"), "there is no folder " + folder.File("plain.txt")},
-        {box, folder.Path().string(), "it is a folder"},
+        {folder.File("missing.obj"), target, "", "no scene file " + folder.File("missing.obj")},
+        {folder.Path().string(), target, "", " is a folder, not a scene file"},
+        {folder.File("junk.glb"), target, "", "cannot read the scene file " + folder.File("junk.glb")},
+        {box, folder.File("no/such/folder/out.w3d"), "", "there is no folder " + folder.File("no/such/folder")},
+        {box, folder.File("plain.txt/out.w3d"), "", "there is no folder " + folder.File("plain.txt")},
+        {box, folder.Path().string(), "", "it is a folder"},
+        // The scene file itself, by its path, a link or another name of it, as any file written.
+        {scene, scene, "", "cannot write " + scene + ": it is the scene file " + scene},
+        {scene, folder.Path().string() + "/./scene.obj", "", ": it is the scene file " + scene},
+        {scene, folder.File("link.w3d"), "", "cannot write " + folder.File("link.w3d") + ": it is the scene file"},
+        {scene, folder.File("hard.w3d"), "", "cannot write " + folder.File("hard.w3d") + ": it is the scene file"},
+        {scene, target, "--preview " + scene, "cannot write " + scene + ": pictures are written as"},
+        {folder.File("link.w3d.txt"), folder.File("link.w3d"), "--dump", "it is the scene file"},
+        // What can be known of the files to write before the work.
+        {box, target, "--preview " + folder.File("preview.bmp"),
+         "cannot write " + folder.File("preview.bmp") + ": pictures are written as .png, .jpg, .jpeg, .tif or .tiff"},
+        {box, target, "--preview " + folder.File("none/preview.png"), "there is no folder " + folder.File("none")},
+        {box, longName, "--dump", "cannot write " + longName + ".txt: its name is longer than 255 bytes"},
     };
-    for (const auto& [scene, out, message] : cases) {
-        const Outcome outcome = RunExport(scene + " " + out, folder);
-        EXPECT_EQ(outcome.exitCode, hvxhost::kExitFailed) << scene << " " << out;
-        EXPECT_NE(outcome.messages.find("hvxhost export: "), std::string::npos) << outcome.messages;
+    fs::copy_file(scene, folder.File("link.w3d.txt"));
+    for (const auto& [scene, out, options, message] : cases) {
+        const Outcome outcome = RunExport(Quoted(scene) + " " + Quoted(out) + " " + options, folder);
+        EXPECT_EQ(outcome.exitCode, hvxhost::kExitFailed) << scene << " " << out << " " << options;
+        EXPECT_EQ(outcome.messages.rfind("hvxhost export: ", 0), 0u) << outcome.messages;
         EXPECT_NE(outcome.messages.find(message), std::string::npos) << outcome.messages;
     }
     EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(longName));
     EXPECT_EQ(testing_support::FileText(folder.File("plain.txt")), "a file, not a folder");
+    EXPECT_EQ(testing_support::FileText(scene), testing_support::FileText(box));
+    EXPECT_EQ(testing_support::FileText(folder.File("link.w3d.txt")), testing_support::FileText(box));
+}
+
+// A write that fails says which file and the system's reason, and leaves every file at the target
+// as it was: a file that cannot grow (a limit on file sizes), a full device, a full device for the
+// preview's picture.
+TEST(HvxhostExport, AFailedWriteNamesTheReasonAndLeavesTheOldFiles) {
+    TempFolder folder;
+    const std::string target = folder.File("out.w3d");
+    fs::create_symlink("/dev/full", folder.File("full.w3d"));
+    fs::create_symlink("/dev/full", folder.File("full.png"));
+    const struct {
+        std::string limit;
+        std::string arguments;
+        std::string messages[2];
+    } cases[] = {
+        {"ulimit -f 40 && trap '' XFSZ && ", kModels + "OBJ/spider.obj " + target + " --dump --report",
+         {"Sceneport: cannot write " + target + ": File too large",
+          "hvxhost export: writing " + target + ", its dump " + target + ".txt or its size report " + target +
+              ".Stats.txt failed"}},
+        {"", kModels + "OBJ/box.obj " + folder.File("full.w3d"),
+         {"Sceneport: cannot write " + folder.File("full.w3d") + ": No space left on device",
+          "hvxhost export: writing " + folder.File("full.w3d") + " failed"}},
+        {"", kModels + "OBJ/box.obj " + target + " --dump --preview " + folder.File("full.png"),
+         {"hvxhost export: cannot write " + folder.File("full.png") + ": No space left on device", ""}},
+    };
+    for (const auto& [limit, arguments, messages] : cases) {
+        for (const char* name : {"out.w3d", "out.w3d.txt", "out.w3d.Stats.txt"}) folder.Write(name, "earlier");
+        const std::string command = limit + HVXHOST + " export --plugins " + HALVEX_PLUGIN_DIR + " " + arguments;
+        const testing_support::CommandOutcome outcome = testing_support::RunCommand(command);
+        EXPECT_EQ(outcome.exitCode, hvxhost::kExitFailed) << arguments << "\n" << outcome.output;
+        for (const std::string& message : messages) EXPECT_NE(outcome.output.find(message), std::string::npos) << outcome.output;
+        for (const char* name : {"out.w3d", "out.w3d.txt", "out.w3d.Stats.txt"})
+            EXPECT_EQ(testing_support::FileText(folder.File(name)), "earlier") << name << ": " << arguments;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.Path()))
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
 }
 
 // The file's name leaves the size report's name no room: the export fails and leaves nothing.

@@ -23,6 +23,7 @@
 #include "scx/scene/plane_generator.h"
 #include "scx/scene/shader_lit_texture.h"
 #include "scx/scene/view_interface.h"
+#include "support/run_command.h"
 #include "support/scene_builder.h"
 #include "support/temp_folder.h"
 #include "view_command.h"
@@ -218,6 +219,35 @@ TEST(HvxhostViewCommand, DrawsASceneFileIntoAPicture) {
     EXPECT_EQ(RunView(scene), 2);
     EXPECT_EQ(RunView(scene + " " + picture + " --camera Nowhere"), 1);
     EXPECT_EQ(RunView(folder.File("no-such-scene.obj") + " " + picture), 1);
+}
+
+// A camera that is no name, and pictures that cannot be written, are refused before the scene is
+// read, with what is wrong; nothing is written.
+TEST(HvxhostViewCommand, BadArgumentsAndTargetsAreRefusedBeforeTheWork) {
+    testing_support::TempFolder folder;
+    folder.Write("box.obj", kBoxScene);
+    folder.Write("box.png", kBoxScene);
+    const std::string scene = folder.File("box.obj"), picture = folder.File("box.png");
+    const struct {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {scene + " " + folder.File("out.png") + " --camera ''", 2, "--camera takes the name of a camera, not \"\""},
+        {scene + " " + folder.File("out.png") + " --size 10x0x10", 2, "--size takes WIDTHxHEIGHT"},
+        {scene + " " + folder.File("out.bmp"), 1, "cannot write " + folder.File("out.bmp") + ": pictures are written as"},
+        {scene + " " + folder.File("out.png") + " --size 16384x8192", 1,
+         "cannot write " + folder.File("out.png") + ": a picture of 16384 x 8192 pixels is not written"},
+        {picture + " " + picture, 1, "cannot write " + picture + ": it is the scene file " + picture},
+    };
+    for (const auto& [arguments, exitCode, message] : cases) {
+        const testing_support::CommandOutcome outcome =
+            testing_support::RunCommand(std::string(HVXHOST) + " view " + arguments);
+        EXPECT_EQ(outcome.exitCode, exitCode) << arguments << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find("hvxhost: " + message), std::string::npos) << outcome.output;
+    }
+    EXPECT_FALSE(fs::exists(folder.File("out.png")));
+    EXPECT_EQ(testing_support::FileText(picture), kBoxScene);
 }
 
 }  // namespace

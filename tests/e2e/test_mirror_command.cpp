@@ -107,6 +107,9 @@ TEST_F(MirrorCommand, BadInputGivesAClearMessageAndAnExitCode) {
         {Scene() + " - --object Arm_L --axis w --tree", 2, "the axis is x, y or z"},
         {Scene() + " - --object Arm_L --origin middle --tree", 2, "the origin is object, parent, top or world"},
         {Scene() + " - --object Arm_L --tolerance much --tree", 2, "the tolerance is a number"},
+        {Scene() + " - --object Arm_L --tolerance nan --tree", 2, "the tolerance is a number of 0 or more, not \"nan\""},
+        {Scene() + " - --object Arm_L --tolerance inf --tree", 2, "the tolerance is a number of 0 or more, not \"inf\""},
+        {Scene() + " - --object Arm_L --tolerance -1 --tree", 2, "the tolerance is a number of 0 or more, not \"-1\""},
         {Scene() + " - --object Arm_L --frobnicate --tree", 2, "unknown option --frobnicate"},
         {Scene() + " - --object Arm_L --search", 2, "no value after --search"},
         {Scene() + " - --object Leg_L --tree", 1, "no object named \"Leg_L\" in " + Scene() +
@@ -114,12 +117,20 @@ TEST_F(MirrorCommand, BadInputGivesAClearMessageAndAnExitCode) {
         {folder_.File("missing.dae") + " - --object Arm_L --tree", 1, "missing.dae"},
         {Scene() + " " + folder_.File("out.w3d") + " --object Arm_L --plugins " + folder_.File("none"), 1,
          "Rigflip"},
+        // The scene file itself is never written over, by any name.
+        {folder_.File("rig.dae") + " " + folder_.File("rig.dae") + " --object Arm_L", 1,
+         "hvxhost mirror: cannot write " + folder_.File("rig.dae") + ": it is the scene file " + folder_.File("rig.dae")},
+        {folder_.File("rig.dae") + " " + folder_.File("link.w3d") + " --object Arm_L", 1,
+         "hvxhost mirror: cannot write " + folder_.File("link.w3d") + ": it is the scene file"},
     };
+    fs::copy_file(Scene(), folder_.File("rig.dae"));
+    fs::create_symlink(folder_.File("rig.dae"), folder_.File("link.w3d"));
     for (const Case& c : cases) {
         const Outcome outcome = RunMirror(c.arguments);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.arguments << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.message), std::string::npos) << c.arguments << "\n" << outcome.output;
     }
+    EXPECT_EQ(testing_support::FileText(folder_.File("rig.dae")), testing_support::FileText(Scene()));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "image.h"
 #include "plugin_loader.h"
 #include "shader_preview.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -264,6 +265,53 @@ TEST(HvxhostRender, EnvironmentPictureOption) {
                              HALVEX_PLUGIN_DIR + " --environment";
     EXPECT_EQ(WEXITSTATUS(std::system((base + " /no/such/picture.jpg 2> /dev/null").c_str())), 1);
     EXPECT_EQ(WEXITSTATUS(std::system((base + " 2> /dev/null").c_str())), 2) << "no picture named";
+}
+
+// Each command line that does not fit says what is wrong with it (exit 2); a picture that cannot be
+// written, a value that is no number and a target that is the scene file are refused before any
+// drawing (exit 1); nothing is written then.
+TEST(HvxhostRender, BadCommandLinesSayWhatIsWrong) {
+    testing_support::TempFolder folder;
+    folder.Write("scene.png", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const std::string plugins = std::string(" --plugins ") + HALVEX_PLUGIN_DIR;
+    const std::string out = folder.File("out.png") + plugins, scene = folder.File("scene.png");
+    const struct {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"tovra", 2, "hvxhost render: render takes a shader and a picture to write"},
+        {"tovra " + out + " --size 0x10", 2, "hvxhost render: --size takes WIDTHxHEIGHT, each from 1 to 16384, not \"0x10\""},
+        {"tovra " + out + " --size 16x", 2, "hvxhost render: --size takes WIDTHxHEIGHT"},
+        {"tovra " + out + " --threads 0", 2, "hvxhost render: --threads takes a whole number from 1 to 16384, not \"0\""},
+        {"tovra " + out + " --set abc=5", 2, "hvxhost render: --set takes ID=VALUE with a whole number as ID, not \"abc=5\""},
+        {"tovra " + out + " --set 4295967314=1", 2, "hvxhost render: --set takes ID=VALUE with a whole number as ID"},
+        {"tovra " + out + " --set 5", 2, "hvxhost render: --set takes ID=VALUE"},
+        {"tovra " + out + " --colour red", 2, "hvxhost render: unknown option --colour"},
+        {"tovra " + out + " --size", 2, "hvxhost render: --size needs a value"},
+        {"tovra " + out + " --plugins ''", 2, "hvxhost render: --plugins takes a folder, not \"\""},
+        {"tovra " + out + " --shape teapot", 2,
+         "hvxhost render: --shape takes sphere, cube, plane, cylinder or torus, not \"teapot\""},
+        {"tovra " + out + " --scene ''", 2, "hvxhost render: --scene takes a scene file, not \"\""},
+        {"tovra " + out + " --shape cube --scene " + scene, 2, "hvxhost render: --shape has no effect with --scene"},
+        {"tovra " + folder.File("out.bmp") + plugins, 1,
+         "hvxhost: cannot write " + folder.File("out.bmp") + ": pictures are written as .png, .jpg, .jpeg, .tif or .tiff"},
+        {"tovra " + folder.File("none/out.png") + plugins, 1, "there is no folder " + folder.File("none")},
+        {"tovra " + out + " --size 16384x16384", 1,
+         "hvxhost: cannot write " + folder.File("out.png") + ": a picture of 16384 x 16384 pixels is not written"},
+        {"tovra " + scene + plugins + " --scene " + scene, 1, "hvxhost: cannot write " + scene + ": it is the scene file " + scene},
+        {"tovra " + out + " --set 1000018=nan", 1, "hvxhost: \"nan\" does not fit parameter 1000018"},
+        {"tovra " + out + " --set 1000018=inf", 1, "hvxhost: \"inf\" does not fit parameter 1000018"},
+        {"tovra " + out + " --set 1000018=0x1", 1, "hvxhost: \"0x1\" does not fit parameter 1000018"},
+    };
+    for (const auto& [arguments, exitCode, message] : cases) {
+        const testing_support::CommandOutcome outcome =
+            testing_support::RunCommand(std::string(HVXHOST) + " render " + arguments);
+        EXPECT_EQ(outcome.exitCode, exitCode) << arguments << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(message), std::string::npos) << arguments << "\n" << outcome.output;
+    }
+    EXPECT_FALSE(fs::exists(folder.File("out.png")));
+    EXPECT_EQ(testing_support::FileText(scene), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
 }
 
 }  // namespace

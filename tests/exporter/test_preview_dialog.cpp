@@ -234,7 +234,7 @@ TEST_F(PreviewDialogTest, AWriteThatFailsOnCloseIsTold) {
     const std::string told = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(Host(*dialog).open) << "the dialog closes all the same";
     EXPECT_EQ(dialog->Scene(), nullptr);
-    EXPECT_NE(told.find("Failed ExportSceneContext::WriteFile : Line "), std::string::npos) << told;
+    EXPECT_NE(told.find("Failed ExportSceneContext::WriteFiles : Line "), std::string::npos) << told;
     EXPECT_NE(told.find(" : Error : Invalid file. \n"), std::string::npos) << told;
 }
 

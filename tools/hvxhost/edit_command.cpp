@@ -1,8 +1,9 @@
 #include "edit_command.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "command_line.h"
 #include "halvex/v7/messages.h"
 #include "host.h"
+#include "host_numbers.h"
 #include "host_v7.h"
 #include "host_v7_dialog.h"
 #include "host_v7_document.h"
@@ -53,26 +55,25 @@ struct Action {
 };
 
 bool ParseInteger(const std::string& text, int32_t& value) {
-    char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) return false;
-    value = static_cast<int32_t>(parsed);
-    return true;
+    const std::optional<int32_t> parsed = WholeNumberIn(text, INT32_MIN, INT32_MAX);
+    if (parsed) value = *parsed;
+    return parsed.has_value();
 }
 
-// A colour "r,g,b" or "r,g,b,brightness" (brightness 1 when left out).
-bool ParseColour(const std::string& text, halvex::Vector3Value& colour, float& brightness) {
-    std::vector<float> numbers;
+// A colour "r,g,b" or "r,g,b,brightness" as a colour gadget takes it: each component from 0 to 1,
+// the brightness (1 when left out) from 0 to the gadget's maximum.
+bool ParseColour(const std::string& text, float maximumBrightness, halvex::Vector3Value& colour, float& brightness) {
+    std::vector<double> numbers;
     std::istringstream parts(text);
     for (std::string part; std::getline(parts, part, ',');) {
-        char* end = nullptr;
-        numbers.push_back(std::strtof(part.c_str(), &end));
-        if (part.empty() || *end != '\0') return false;
+        const std::optional<double> number = halvex::PlainRealNumber(part);
+        if (!number || *number < 0 || *number > (numbers.size() < 3 ? 1.0 : maximumBrightness)) return false;
+        numbers.push_back(*number);
     }
     if (numbers.size() != 3 && numbers.size() != 4) return false;
-    colour = {numbers[0], numbers[1], numbers[2]};
-    brightness = numbers.size() == 4 ? numbers[3] : 1.0f;
-    return true;
+    colour = {float(numbers[0]), float(numbers[1]), float(numbers[2])};
+    brightness = numbers.size() == 4 ? float(numbers[3]) : 1.0f;
+    return brightness <= maximumBrightness;
 }
 
 bool Fail(std::string& error, std::string reason) {
@@ -97,20 +98,30 @@ bool SavePreview(v7::DialogObject& window, const std::string& path, std::string&
 bool Perform(v7::DialogObject& window, const Action& action, std::string& error) {
     switch (action.kind) {
         case Action::kSet: {
-            const halvex::gui::Gadget& gadget = window.gadgets[action.id];
+            const std::string named = "gadget " + std::to_string(action.id);
+            const auto found = window.gadgets.find(action.id);
+            if (found == window.gadgets.end()) return Fail(error, "the dialog has no " + named);
+            const halvex::gui::Gadget& gadget = found->second;
+            const std::string refused = ", not \"" + action.text + "\"";
             halvex::Vector3Value colour{};
             float brightness = 1.0f;
             int32_t number = 0;
             if (gadget.hasValue && gadget.format == 0) {
-                if (!ParseColour(action.text, colour, brightness))
-                    return Fail(error, "gadget " + std::to_string(action.id) + " takes a colour r,g,b[,brightness]");
+                char maximum[32];
+                std::snprintf(maximum, sizeof maximum, "%g", gadget.maximum);
+                if (!ParseColour(action.text, gadget.maximum, colour, brightness))
+                    return Fail(error, named + " takes a colour r,g,b[,brightness], r, g and b from 0 to 1, the "
+                                       "brightness from 0 to " + maximum + refused);
                 v7::SetGadgetColour(window, action.id, colour, brightness);
             } else if (gadget.format == halvex::value::kReal || gadget.format == halvex::value::kLong) {
+                const std::optional<double> value = v7::TypedValue(gadget, action.text);
+                if (!value || !v7::GadgetRangeHolds(gadget, *value))
+                    return Fail(error, named + " takes " + v7::RangeShown(gadget) + refused);
                 v7::TypeIntoGadget(window, action.id, action.text);
             } else if (ParseInteger(action.text, number)) {
                 v7::SetGadgetLong(window, action.id, number);
             } else {
-                return Fail(error, "gadget " + std::to_string(action.id) + " shows no number to type into");
+                return Fail(error, named + " shows no number to type into");
             }
             return true;
         }

@@ -18,6 +18,7 @@
 #include "document.h"
 #include "host.h"
 #include "host_dialog.h"
+#include "host_numbers.h"
 #include "host_gui.h"
 #include "host_scene.h"
 #include "host_values.h"
@@ -25,6 +26,7 @@
 #include "plugin_registry.h"
 #include "progress_bar.h"
 #include "guarded_scene_import.h"
+#include "target_checks.h"
 #include "window_picture.h"
 
 namespace hvxhost {
@@ -54,8 +56,10 @@ constexpr int32_t kSettingPreview = 24;
 // Beside the filter's stored options: a model that cannot be built fails the export.
 constexpr int32_t kSettingStrict = 25;
 
-// The preview dialog's viewport and the button that closes it and writes the file.
+// The preview dialog's viewport, the button that closes it without writing and the one that
+// closes it and writes the file.
 constexpr int32_t kPreviewViewport = 10033;
+constexpr int32_t kPreviewCancel = 10041;
 constexpr int32_t kPreviewWrite = 10042;
 constexpr int32_t kPreviewWidth = 640;
 constexpr int32_t kPreviewHeight = 480;
@@ -98,16 +102,8 @@ constexpr int32_t kStoredFirstLightMode = 1002;
 ExportSetting Whole(int32_t id, int32_t value) { return {id, false, value, 0}; }
 ExportSetting Real(int32_t id, float value) { return {id, true, 0, value}; }
 
-std::optional<double> ParseNumber(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 bool ParseOptionValue(const NumericOption& option, const char* text, ExportSetting& setting, std::string& error) {
-    const std::optional<double> value = ParseNumber(text);
+    const std::optional<double> value = halvex::PlainRealNumber(text);
     const bool whole = option.kind != Kind::Real;
     if (!value || *value < option.low || *value > option.high || (whole && *value != std::floor(*value))) {
         char range[96];
@@ -191,14 +187,30 @@ bool SwitchedOn(const ExportRequest& request, int32_t id) {
 // The host's file error for a failure that is neither memory, writing nor reading.
 constexpr int32_t kFileErrorOther = -105;
 
+// The files the export writes: the target, and its dump and size report when they are asked for.
+std::vector<std::string> WrittenFiles(const ExportRequest& request) {
+    std::vector<std::string> files = {request.target};
+    if (SwitchedOn(request, kSettingDump)) files.push_back(request.target + ".txt");
+    if (SwitchedOn(request, kSettingReport)) files.push_back(request.target + ".Stats.txt");
+    return files;
+}
+
+// "A", "A or its dump B", "A, its dump B or its size report C".
+std::string WrittenFilesNamed(const ExportRequest& request) {
+    const std::vector<std::string> files = WrittenFiles(request);
+    std::string named = files[0];
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        const bool report = files[i].ends_with(".Stats.txt");
+        named += (i + 1 == files.size() ? " or its " : ", its ") + std::string(report ? "size report " : "dump ") + files[i];
+    }
+    return named;
+}
+
 std::string DescribeFileError(int32_t answer, const ExportRequest& request) {
     const std::string& target = request.target;
     switch (answer) {
         case -7: return "out of memory while exporting " + target;
-        case -4:
-            return SwitchedOn(request, kSettingReport)
-                       ? "writing " + target + " or its size report " + target + ".Stats.txt failed"
-                       : "writing " + target + " failed";
+        case -4: return "writing " + WrittenFilesNamed(request) + " failed";
         case -3: return "reading failed while exporting " + target;
         default: return "the export of " + target + " failed (file error " + std::to_string(answer) + ")";
     }
@@ -218,7 +230,9 @@ void ApplySettings(halvex::Element& node, const ExportRequest& request) {
 }
 
 // The preview dialog the export opened, as a person would use it: its viewport shown at 640 x 480,
-// the picture saved, the dialog closed with its write button, which writes the file.
+// its picture written beside the picture's name, the dialog closed with its write button, which
+// writes the file; the picture takes its name's place once the file is written. A picture that
+// cannot be written closes the dialog with its cancel button: nothing is written then.
 bool ClosePreview(const ExportRequest& request, std::string& error) {
     const std::vector<halvex::gui::Window*>& open = halvex::gui::TheInterface().openWindows;
     auto* dialog = open.empty() ? nullptr : dynamic_cast<halvex::DialogWindow*>(open.back());
@@ -234,7 +248,12 @@ bool ClosePreview(const ExportRequest& request, std::string& error) {
     }
     const std::vector<win32::WindowObject*>& children = dialog->nativeWindow.children;
     const halvex::Image picture = children.empty() ? halvex::Image() : PictureOf(*children.front());
-    halvex::gui::PressGadget(*dialog, kPreviewWrite);
+    win32::ReplacingFile pictureFile;
+    bool shown = !picture.rgb.empty();
+    if (!shown) error = "the preview showed no picture (the software render layer could not draw)";
+    shown = shown && halvex::WriteImageFile(picture, request.previewPicture, pictureFile, error);
+    halvex::gui::PressGadget(*dialog, shown ? kPreviewWrite : kPreviewCancel);
+    if (!shown) return false;
     if (dialog->open) {
         error = "the preview did not close";
         return false;
@@ -243,12 +262,8 @@ bool ClosePreview(const ExportRequest& request, std::string& error) {
         error = "the preview closed without writing " + request.target;
         return false;
     }
-    if (picture.rgb.empty()) {
-        error = "the preview showed no picture (the software render layer could not draw)";
-        return false;
-    }
-    if (!halvex::SaveImageFile(picture, request.previewPicture)) {
-        error = "cannot write " + request.previewPicture;
+    if (!pictureFile.Commit()) {
+        error = "cannot write " + request.previewPicture + ": " + std::strerror(pictureFile.Failure());
         return false;
     }
     return true;
@@ -285,28 +300,6 @@ void TellWarnings(const char* command, const std::vector<std::string>& warnings)
     for (const std::string& warning : warnings) std::fprintf(stderr, "hvxhost %s: warning: %s\n", command, warning.c_str());
 }
 
-bool CheckTarget(const std::string& path, std::string& error) {
-    std::error_code failure;
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (target.filename().empty() || fs::is_directory(target, failure)) {
-        error = "cannot write " + path + ": it is a folder";
-        return false;
-    }
-    if (!fs::is_directory(folder, failure)) {
-        error = "cannot write " + path + ": there is no folder " + folder.string();
-        return false;
-    }
-    // A file is written beside the target and renamed over it; a device is written directly.
-    const bool device = fs::exists(target, failure) && !fs::is_regular_file(target, failure);
-    const bool writable = device ? access(path.c_str(), W_OK) == 0 : access(folder.c_str(), W_OK | X_OK) == 0;
-    if (!writable) {
-        error = "cannot write " + path + ": " + Reason();
-        return false;
-    }
-    return true;
-}
-
 bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& request, std::string& error) {
     std::vector<std::string> files;
     for (int i = 0; i < argc; ++i) {
@@ -331,6 +324,10 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
             return false;
         }
         const char* value = argv[++i];
+        if (*value == '\0' && (argument == "--plugins" || argument == "--preview")) {
+            error = argument + (argument == "--plugins" ? " takes a folder" : " takes a picture file") + ", not \"\"";
+            return false;
+        }
         if (argument == "--plugins") {
             request.plugins = value;
         } else if (argument == "--preview") {
@@ -371,8 +368,14 @@ bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::str
 int FailureStatus(bool readerFault) { return readerFault ? kExitReaderFault : kExitFailed; }
 
 bool RunExport(const ExportRequest& request, std::string& error, bool* readerFault) {
-    if (!CheckScene(request.scene, error) || !CheckTarget(request.target, error)) return false;
-    if (!request.previewPicture.empty() && !CheckTarget(request.previewPicture, error)) return false;
+    if (!CheckScene(request.scene, error)) return false;
+    for (const std::string& file : WrittenFiles(request)) {
+        if (!CheckTarget(file, error) || !CheckNotTheScene(file, request.scene, error)) return false;
+    }
+    if (!request.previewPicture.empty() &&
+        (!CheckPictureTarget(request.previewPicture, kPreviewWidth, kPreviewHeight, error) ||
+         !CheckNotTheScene(request.previewPicture, request.scene, error)))
+        return false;
 
     halvex::PluginLoader loader;
     if (!loader.LoadFolder(request.plugins, error)) return false;

@@ -41,10 +41,6 @@ bool ParseExportArguments(int argc, const char* const* argv, ExportRequest& requ
 // Each warning on standard error, after "hvxhost COMMAND: warning: ".
 void TellWarnings(const char* command, const std::vector<std::string>& warnings);
 
-// Whether a file can be written at `path` (its folder exists and takes new files, it is no
-// folder); false with the reason in `error`.
-bool CheckTarget(const std::string& path, std::string& error);
-
 // Saves the document through the loaded W3D export filter with the request's settings (its scene
 // is not read; the target is checked by the caller); false with the reason in `error`. A failed
 // export leaves the files at the target as they were, but for a size report that fails once the

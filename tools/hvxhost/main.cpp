@@ -2,10 +2,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "mirror_command.h"
 #include "plugin_loader.h"
 #include "shader_preview.h"
+#include "target_checks.h"
 #include "view_command.h"
 
 namespace {
@@ -86,62 +88,82 @@ std::string DefaultPluginFolder() {
     return error ? "plugins" : (self.parent_path().parent_path().parent_path() / "plugins").string();
 }
 
-bool ParsePositive(const char* text, int32_t& value) {
-    char* end = nullptr;
-    const long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || parsed < 1 || parsed > 16384) return false;
-    value = static_cast<int32_t>(parsed);
-    return true;
+// The reason on standard error, then the usage (exit 2).
+int RenderUsage(const std::string& problem) {
+    std::fprintf(stderr, "hvxhost render: %s\n", problem.c_str());
+    return Usage();
 }
 
-bool ParseSize(const std::string& text, halvex::render::RenderOptions& options) {
-    const std::size_t x = text.find('x');
-    return x != std::string::npos && ParsePositive(text.substr(0, x).c_str(), options.width) &&
-           ParsePositive(text.substr(x + 1).c_str(), options.height);
-}
-
+// "ID=VALUE" with a whole-number id; false for anything else.
 bool ParseOverride(const std::string& text, halvex::ParameterOverride& override) {
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos) return false;
-    char* end = nullptr;
-    const std::string id = text.substr(0, equals);
-    override.id = static_cast<int32_t>(std::strtol(id.c_str(), &end, 10));
+    const std::optional<int32_t> id = hvxhost::WholeNumberIn(text.substr(0, equals), INT32_MIN, INT32_MAX);
+    if (!id) return false;
+    override.id = *id;
     override.value = text.substr(equals + 1);
-    return !id.empty() && *end == '\0';
+    return true;
+}
+
+// Empty when the arguments after the shader and the picture are good, else what is wrong with them.
+std::string ParseRenderOptions(int argc, char** argv, halvex::ShaderPreviewRequest& request, std::string& plugins,
+                               std::string& shapeName) {
+    bool shapeGiven = false;
+    for (int i = 4; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option != "--shape" && option != "--size" && option != "--threads" && option != "--set" &&
+            option != "--scene" && option != "--environment" && option != "--plugins")
+            return "unknown option " + option;
+        if (i + 1 >= argc) return option + " needs a value";
+        const std::string value = argv[++i];
+        std::string problem;
+        if (option == "--shape") {
+            const auto shape = halvex::render::PreviewShapeNamed(value);
+            if (!shape) return "--shape takes sphere, cube, plane, cylinder or torus, not \"" + value + "\"";
+            request.shape = *shape;
+            shapeName = value;
+            shapeGiven = true;
+        } else if (option == "--size") {
+            if (!hvxhost::ParsePictureSize(value, request.options.width, request.options.height, problem))
+                return problem;
+        } else if (option == "--threads") {
+            const std::optional<int32_t> threads = hvxhost::WholeNumberIn(value, 1, hvxhost::kLargestSide);
+            if (!threads) return "--threads takes a whole number from 1 to 16384, not \"" + value + "\"";
+            request.options.threads = *threads;
+        } else if (option == "--set") {
+            if (!ParseOverride(value, request.overrides.emplace_back()))
+                return "--set takes ID=VALUE with a whole number as ID, not \"" + value + "\"";
+        } else if (value.empty()) {
+            return option + " takes a " + (option == "--scene" ? "scene file" : option == "--environment" ? "picture" : "folder") +
+                   ", not \"\"";
+        } else if (option == "--scene") {
+            request.sceneFile = value;
+        } else if (option == "--environment") {
+            request.environmentPicture = value;
+        } else {
+            plugins = value;
+        }
+    }
+    if (shapeGiven && !request.sceneFile.empty()) return "--shape has no effect with --scene";
+    if (!request.sceneFile.empty()) shapeName = request.sceneFile;
+    return {};
 }
 
 int RenderCommand(int argc, char** argv) {
+    if (argc < 4) return RenderUsage("render takes a shader and a picture to write");
     halvex::ShaderPreviewRequest request;
     request.shaderName = argv[2];
     request.options.threads = static_cast<int32_t>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     const std::string out = argv[3];
     std::string plugins = DefaultPluginFolder();
     std::string shapeName = "sphere";
-    for (int i = 4; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (i + 1 >= argc) return Usage();
-        const char* value = argv[++i];
-        if (option == "--shape") {
-            const auto shape = halvex::render::PreviewShapeNamed(value);
-            if (!shape) return Usage();
-            request.shape = *shape;
-            shapeName = value;
-        } else if (option == "--size") {
-            if (!ParseSize(value, request.options)) return Usage();
-        } else if (option == "--threads") {
-            if (!ParsePositive(value, request.options.threads)) return Usage();
-        } else if (option == "--set") {
-            if (!ParseOverride(value, request.overrides.emplace_back())) return Usage();
-        } else if (option == "--scene") {
-            request.sceneFile = value;
-            shapeName = value;
-        } else if (option == "--environment") {
-            request.environmentPicture = value;
-        } else if (option == "--plugins") {
-            plugins = value;
-        } else {
-            return Usage();
-        }
+    if (const std::string problem = ParseRenderOptions(argc, argv, request, plugins, shapeName); !problem.empty())
+        return RenderUsage(problem);
+    std::string checked;
+    if (!hvxhost::CheckPictureTarget(out, request.options.width, request.options.height, checked) ||
+        (!request.sceneFile.empty() && !hvxhost::CheckNotTheScene(out, request.sceneFile, checked))) {
+        std::fprintf(stderr, "hvxhost: %s\n", checked.c_str());
+        return 1;
     }
 
     halvex::PluginLoader loader;
@@ -155,10 +177,7 @@ int RenderCommand(int argc, char** argv) {
     std::vector<std::string> warnings;
     bool done = halvex::RenderShaderPreview(request, picture, error, &warnings, &readerFault);
     hvxhost::TellWarnings("render", warnings);
-    if (done && !halvex::SaveImageFile(picture, out)) {
-        error = "cannot write " + out;
-        done = false;
-    }
+    done = done && halvex::SaveImageFile(picture, out, error);
     loader.EndAll();
     if (!done) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
@@ -178,7 +197,7 @@ int main(int argc, char** argv) {
         hvxhost::AsksForHelp(argv[2]))
         return Usage(true);
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) return LoadCommand(argv[2]);
-    if (argc >= 4 && std::strcmp(argv[1], "render") == 0) return RenderCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "render") == 0) return RenderCommand(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "export") == 0)
         return hvxhost::ExportCommand(argc - 2, argv + 2, DefaultPluginFolder());
     if (argc >= 2 && std::strcmp(argv[1], "view") == 0) return hvxhost::ViewCommand(argc - 2, argv + 2);

@@ -1,7 +1,8 @@
 #include "mirror_command.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,12 @@
 #include "document.h"
 #include "export_command.h"
 #include "host_gui.h"
+#include "host_numbers.h"
 #include "host_text.h"
 #include "plugin_loader.h"
 #include "plugin_registry.h"
 #include "guarded_scene_import.h"
+#include "target_checks.h"
 
 namespace hvxhost {
 
@@ -87,10 +90,12 @@ int IndexOf(const std::string& value, std::initializer_list<const char*> names) 
     return -1;
 }
 
-bool ParseReal(const std::string& text, float& value) {
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return !text.empty() && *end == '\0';
+// A distance: a finite number of 0 or more that a float holds.
+bool ParseDistance(const std::string& text, float& value) {
+    const std::optional<double> parsed = halvex::PlainRealNumber(text);
+    if (!parsed || *parsed < 0 || *parsed > std::numeric_limits<float>::max()) return false;
+    value = static_cast<float>(*parsed);
+    return true;
 }
 
 // The gadget a flag option sets, and to what; id 0 for an option that is no flag.
@@ -141,7 +146,7 @@ std::string Parse(int argc, char** argv, MirrorRequest& request) {
             request.edits.push_back(Number(kOriginGadget, origin));
         } else if (option == "--tolerance") {
             float tolerance = 0;
-            if (!ParseReal(value, tolerance)) return "the tolerance is a number, not " + value;
+            if (!ParseDistance(value, tolerance)) return "the tolerance is a number of 0 or more, not \"" + value + "\"";
             request.edits.push_back({kToleranceGadget, GadgetEdit::kReal, 0, tolerance, {}});
         } else if (const int32_t gadget = TextGadget(option)) {
             request.edits.push_back({gadget, GadgetEdit::kText, 0, 0, halvex::Utf16FromUtf8(value)});
@@ -265,6 +270,10 @@ int RunMirrorCommand(int argc, char** argv, const std::string& defaultPluginFold
     if (const std::string problem = Parse(argc, argv, request); !problem.empty()) return Usage(problem);
 
     std::string error;
+    if (!request.tree && (!CheckTarget(request.out, error) || !CheckNotTheScene(request.out, request.scene, error))) {
+        std::fprintf(stderr, "hvxhost mirror: %s\n", error.c_str());
+        return kExitFailed;
+    }
     std::vector<std::string> warnings;
     bool readerFault = false;
     Element* document = halvex::ImportSceneGuarded(request.scene, error, &warnings, &readerFault);
@@ -285,7 +294,6 @@ int RunMirrorCommand(int argc, char** argv, const std::string& defaultPluginFold
         }
         halvex::SelectObject(*source, true);
     }
-    if (error.empty() && !request.tree) CheckTarget(request.out, error);
     if (error.empty()) {
         halvex::SetActiveDocument(document);
         error = MirrorAndSave(request, *document);

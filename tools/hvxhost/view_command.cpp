@@ -1,7 +1,6 @@
 #include "view_command.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <strings.h>
 
 #include <string>
@@ -22,6 +21,7 @@
 #include "scx/foundation/text_string.h"
 #include "scx/scene/device.h"
 #include "scx/scene/view_interface.h"
+#include "target_checks.h"
 #include "window_picture.h"
 
 namespace hvxhost {
@@ -30,20 +30,10 @@ const char kViewUsage[] = "       hvxhost view <scene file> <out.png> [--size WI
 
 namespace {
 
-constexpr int32_t kLargestSide = 16384;
-
 std::string Described(const char* what, scx::ResultCode result) {
     char code[16];
     std::snprintf(code, sizeof code, "%08X", uint32_t(result));
     return std::string(what) + " (" + scx::ResultCodeText(result) + ", " + code + ")";
-}
-
-bool ParseSide(const std::string& text, int32_t& side) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 1 || value > kLargestSide) return false;
-    side = int32_t(value);
-    return true;
 }
 
 // The view of that name in the node palette, with a reference.
@@ -126,15 +116,14 @@ bool ParseViewArguments(int argc, const char* const* argv, ViewRequest& request,
             return false;
         }
         const std::string value = argv[i + 1];
+        if (option == "--camera" && value.empty()) {
+            error = "--camera takes the name of a camera, not \"\"";
+            return false;
+        }
         if (option == "--camera") {
             request.camera = value;
         } else if (option == "--size") {
-            const std::size_t x = value.find('x');
-            if (x == std::string::npos || !ParseSide(value.substr(0, x), request.width) ||
-                !ParseSide(value.substr(x + 1), request.height)) {
-                error = "--size takes WIDTHxHEIGHT, each from 1 to 16384, not \"" + value + "\"";
-                return false;
-            }
+            if (!ParsePictureSize(value, request.width, request.height, error)) return false;
         } else {
             error = "unknown option " + option;
             return false;
@@ -176,7 +165,8 @@ int ViewCommand(int argc, const char* const* argv) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
         return kExitUsage;
     }
-    if (!CheckTarget(request.picture, error)) {
+    if (!CheckPictureTarget(request.picture, request.width, request.height, error) ||
+        !CheckNotTheScene(request.picture, request.scene, error)) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
         return kExitFailed;
     }
@@ -191,10 +181,7 @@ int ViewCommand(int argc, const char* const* argv) {
     ViewResult result;
     bool done = DrawDocument(*document, request, result, error);
     halvex::FreeElement(document);
-    if (done && !halvex::SaveImageFile(result.picture, request.picture)) {
-        error = "cannot write " + request.picture;
-        done = false;
-    }
+    done = done && halvex::SaveImageFile(result.picture, request.picture, error);
     if (!done) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
         return kExitFailed;

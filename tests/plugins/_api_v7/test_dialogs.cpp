@@ -161,7 +161,8 @@ TEST_F(DialogTest, GadgetValuesGoToTheHostAndComeBack) {
     EXPECT_EQ(TitleOf(window), "Quillfen TOVRA");
 }
 
-// Number gadgets show their value as text; typed text is read in the gadget's unit.
+// Number gadgets show their value as text; typed text is read in the gadget's unit, and text that
+// is no finite number (or no whole number of 32 bits for a whole-number gadget) leaves the value.
 TEST_F(DialogTest, APersonTypesIntoNumberGadgets) {
     Dialog dialog;
     DialogObject& window = *dialog.Handle();
@@ -180,7 +181,8 @@ TEST_F(DialogTest, APersonTypesIntoNumberGadgets) {
         float value;
     };
     for (const Case& c : {Case{1, "50", 0.5f}, Case{1, " 25 %", 0.25f}, Case{1, "x", 0.25f}, Case{2, "3.5 m", 3.5f},
-                          Case{3, "-2", -2.0f}, Case{3, "1,5", -2.0f}, Case{4, "40", 40.0f}}) {
+                          Case{3, "-2", -2.0f}, Case{3, "1,5", -2.0f}, Case{3, "inf", -2.0f}, Case{3, "nan", -2.0f},
+                          Case{4, "40", 40.0f}, Case{4, "nan", 40.0f}, Case{4, "3e9", 40.0f}, Case{4, "2.5", 40.0f}}) {
         dialog.calls.clear();
         TypeIntoGadget(window, c.gadget, c.typed);
         float fetched = 0;
