@@ -5,6 +5,7 @@
 
 #include "host_objects.h"
 #include "host_values.h"
+#include "resource_problems.h"
 
 namespace halvex {
 namespace {
@@ -29,15 +30,13 @@ int32_t Height(const HostBitmap* self) { return ImageOf(self).height; }
 int32_t LineBytes(const HostBitmap* self) { return ImageOf(self).width * 3; }
 
 // Every file the host reads holds one picture: the frame and the flags change nothing. A file that
-// cannot be read leaves the bitmap as it was.
+// cannot be read leaves the bitmap as it was and is told as a resource problem.
 int32_t LoadFile(HostBitmap* self, const HostFilePath* path, int32_t, int32_t) {
-    Image& image = ImageOf(self);
-    switch (LoadImageFile(FilePathText(path), image)) {
-        case ImageFileStatus::kLoaded: return kBitmapLoaded;
-        case ImageFileStatus::kMissing: return kBitmapFileMissing;
-        case ImageFileStatus::kUnreadable: return kBitmapUnreadable;
-    }
-    return kBitmapUnreadable;
+    const std::string file = FilePathText(path);
+    const ImageFileStatus status = LoadImageFile(file, ImageOf(self));
+    if (status == ImageFileStatus::kLoaded) return kBitmapLoaded;
+    TellResourceProblem(ImageFileProblem(status, file));
+    return status == ImageFileStatus::kMissing ? kBitmapFileMissing : kBitmapUnreadable;
 }
 
 int32_t ReadLine(const HostBitmap* self, int32_t line, uint8_t* buffer) {

@@ -1,12 +1,12 @@
 // Resource family: the "res" folder beside a library (resource_folder.h gives its format). The
 // strings a resource hands out belong to it and live until it is freed.
-#include <cstdio>
 #include <map>
 
 #include "host_objects.h"
 #include "host_text.h"
 #include "host_values.h"
 #include "resource_folder.h"
+#include "resource_problems.h"
 
 namespace halvex {
 
@@ -25,19 +25,23 @@ struct ResourceString {
 };
 
 struct LoadedResource {
+    std::string folder;
     std::map<int32_t, ResourceString> strings;  // nodes stay put, so the storages' pointers hold
 };
 
 HandleRegistry g_resources;
 
+// Null, with the reason told as a resource problem, when the folder is missing or cannot be read.
 HostResource* Load(const HostFilePath* libraryFolder) {
     std::string error;
-    std::optional<ResourceFolder> folder = ResourceFolder::Load(FilePathText(libraryFolder) + kResourceFolderName, error);
+    const std::string path = FilePathText(libraryFolder) + kResourceFolderName;
+    std::optional<ResourceFolder> folder = ResourceFolder::Load(path, error);
     if (!folder) {
-        if (!error.empty()) std::fprintf(stderr, "resources not loaded: %s\n", error.c_str());
+        TellResourceProblem(error.empty() ? path + ": no resource folder" : error);
         return nullptr;
     }
     LoadedResource resource;
+    resource.folder = path;
     for (const auto& [id, text] : folder->Strings()) {
         ResourceString& string = resource.strings[id];
         string.text = Utf16FromUtf8(text);
@@ -49,9 +53,11 @@ HostResource* Load(const HostFilePath* libraryFolder) {
 void Free(HostResource* self) { g_resources.Release<LoadedResource>(self); }
 
 const HostString* LoadString(const HostResource* self, int32_t id) {
-    const auto& strings = ObjectIn<LoadedResource>(self).strings;
-    const auto found = strings.find(id);
-    return found == strings.end() ? HostEmptyString() : &found->second.storage;
+    const LoadedResource& resource = ObjectIn<LoadedResource>(self);
+    const auto found = resource.strings.find(id);
+    if (found != resource.strings.end()) return &found->second.storage;
+    TellResourceProblem(ResourceFolder::MissingString(resource.folder, id));
+    return HostEmptyString();
 }
 
 }  // namespace

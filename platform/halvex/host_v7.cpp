@@ -69,7 +69,6 @@ void Edition::Reset() {
     modalDriver = nullptr;
     closeQueryAnswer = 1;
     refusedPluginIds.clear();
-    resourceErrors.clear();
     documentErrors_.clear();
 }
 

@@ -104,7 +104,6 @@ public:
     std::function<void(DialogObject& dialog)> modalDriver;
     int32_t closeQueryAnswer = 1;             // the host's answer to a dialog's close query
     std::set<int32_t> refusedPluginIds;       // registrations the host refuses
-    std::vector<std::string> resourceErrors;  // why resource folders could not be loaded
     // Why documents could not be loaded or rendered; renders report from their own threads.
     void RecordDocumentError(std::string error);
     std::vector<std::string> DocumentErrors();

@@ -4,6 +4,7 @@
 
 #include "host_v7.h"
 #include "image.h"
+#include "resource_problems.h"
 
 namespace halvex::v7 {
 namespace {
@@ -47,7 +48,10 @@ int32_t Init(BitmapObject* self, int32_t width, int32_t height, int32_t depth) {
 int32_t LoadFile(BitmapObject* self, const FilePathObject* path, int32_t, int32_t) {
     if (!E().Live(self) || !E().Live(path)) return 0;
     Image loaded;
-    if (LoadImageFile(path->path, loaded) != ImageFileStatus::kLoaded) return 0;
+    if (const ImageFileStatus status = LoadImageFile(path->path, loaded); status != ImageFileStatus::kLoaded) {
+        TellResourceProblem(ImageFileProblem(status, path->path));
+        return 0;
+    }
     const Guard lock(self->guard);
     self->image = std::move(loaded);
     self->depth = 24;

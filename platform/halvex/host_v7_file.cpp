@@ -1,7 +1,10 @@
 // File family of the version-7 edition: plain byte files. Mode 1 reads, mode 2 writes; the file type
 // and creator codes have no meaning on this platform. A file written replaces the one at its path
 // when it is closed.
+#include <sys/stat.h>
+
 #include "host_v7.h"
+#include "regular_file.h"
 
 namespace halvex::v7 {
 
@@ -21,9 +24,12 @@ Edition& E() { return Edition7(); }
 FileObject* New() { return E().Make<FileObject>(); }
 void Free(FileObject* self) { E().Destroy(self); }
 
+// Only plain files: a pipe or a device in a file's place is refused rather than waited on.
 int32_t Open(FileObject* self, const FilePathObject* path, int32_t mode, int32_t, int32_t, int32_t, int32_t) {
     if (!E().Live(self) || !E().Live(path) || self->stream || (mode != kRead && mode != kWrite)) return 0;
-    if (mode == kRead) self->stream = std::fopen(path->path.c_str(), "rb");
+    struct stat existing {};
+    if (mode == kWrite && stat(path->path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return 0;
+    if (mode == kRead) self->stream = OpenRegularFile(path->path);
     else if (self->written.Open(path->path)) self->stream = self->written.Stream();
     return self->stream ? 1 : 0;
 }

@@ -4,22 +4,26 @@
 
 #include "host_v7.h"
 #include "resource_folder.h"
+#include "resource_problems.h"
 
 namespace halvex::v7 {
 namespace {
 
 constexpr const char* kResourceFolder = "Resources";
 
-// Null, with the reason kept in the edition's resource errors, when the folder is missing or
-// cannot be read.
+std::string ResourcesOf(const std::string& libraryFolder) {
+    return (std::filesystem::path(libraryFolder) / kResourceFolder).string();
+}
+
+// Null, with the reason told as a resource problem, when the folder is missing or cannot be read.
 ResourceObject* Load(const FilePathObject* libraryFolder) {
     Edition& edition = Edition7();
     if (!edition.Live(libraryFolder)) return nullptr;
-    const std::string folder = (std::filesystem::path(libraryFolder->path) / kResourceFolder).string();
+    const std::string folder = ResourcesOf(libraryFolder->path);
     std::string error;
     const std::optional<ResourceFolder> resources = ResourceFolder::Load(folder, error);
     if (!resources) {
-        edition.resourceErrors.push_back(error.empty() ? folder + ": no resource folder" : error);
+        TellResourceProblem(error.empty() ? folder + ": no resource folder" : error);
         return nullptr;
     }
     ResourceObject* resource = edition.Make<ResourceObject>();
@@ -36,7 +40,10 @@ StringObject* LoadString(const ResourceObject* self, int32_t id) {
     if (!edition.Live(self)) return nullptr;
     StringObject* text = edition.Make<StringObject>();
     if (!text) return nullptr;
-    if (const auto found = self->strings.find(id); found != self->strings.end()) text->text = found->second;
+    if (const auto found = self->strings.find(id); found != self->strings.end())
+        text->text = found->second;
+    else
+        TellResourceProblem(ResourceFolder::MissingString(ResourcesOf(self->folder), id));
     return text;
 }
 

@@ -1,10 +1,10 @@
 // The version-7 host's own scene files: the material preview scenes.
-#include <fstream>
 #include <sstream>
 
 #include "halvex/scene.h"
 #include "host_v7.h"
 #include "host_v7_document.h"
+#include "regular_file.h"
 #include "renderer_shapes.h"
 
 namespace halvex::v7 {
@@ -74,9 +74,14 @@ bool ReadLine(ElementObject& document, const std::string& line, std::string& err
 }  // namespace
 
 bool ReadSceneFile(ElementObject& document, const std::string& path, std::string& error) {
-    std::ifstream file(path);
+    std::string bytes;
+    if (!ReadRegularFile(path, bytes, error)) {
+        error = "cannot read " + error;
+        return false;
+    }
+    std::istringstream file(bytes);
     std::string line;
-    if (!file || !std::getline(file, line) || line != kHeader) {
+    if (!std::getline(file, line) || line != kHeader) {
         error = path + " is not a scene file";
         return false;
     }

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "image_codecs.h"
+#include "regular_file.h"
 #include "platform/win32/replacing_file.h"
 
 namespace halvex {
@@ -84,8 +86,8 @@ void SetFromInterleaved(Image& image, int32_t width, int32_t height, const uint8
 }
 
 ImageFileStatus LoadImageFile(const std::string& path, Image& image) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return ImageFileStatus::kMissing;
+    std::FILE* file = OpenRegularFile(path);
+    if (!file) return errno == EINVAL ? ImageFileStatus::kUnreadable : ImageFileStatus::kMissing;
     unsigned char head[8] = {};
     const std::size_t size = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
@@ -106,6 +108,11 @@ ImageFileStatus LoadImageFile(const std::string& path, Image& image) {
     if (!ok) return ImageFileStatus::kUnreadable;
     image = std::move(read);
     return ImageFileStatus::kLoaded;
+}
+
+std::string ImageFileProblem(ImageFileStatus status, const std::string& path) {
+    if (status == ImageFileStatus::kMissing) return "there is no picture " + path;
+    return "cannot read the picture " + path + " (damaged, or no picture the host reads)";
 }
 
 bool ReadImageBytes(const uint8_t* bytes, std::size_t size, Image& image) {

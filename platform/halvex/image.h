@@ -38,6 +38,9 @@ enum class ImageFileStatus { kLoaded, kMissing, kUnreadable };
 // The format is told by the file's first bytes, not by its name; only TGA, which has no signature,
 // is told by its ".tga" suffix. A damaged file, or one larger than the host takes, is unreadable.
 ImageFileStatus LoadImageFile(const std::string& path, Image& image);
+// Why a picture that did not load is not there, for a person: "there is no picture PATH" or
+// "cannot read the picture PATH (damaged, or no picture the host reads)".
+std::string ImageFileProblem(ImageFileStatus status, const std::string& path);
 
 // A picture file held in memory (PNG, JPEG, BMP, TGA and the other formats stb_image reads);
 // false when it is damaged or larger than the host takes, leaving the image as it was.

@@ -12,6 +12,7 @@
 #include "host.h"
 #include "host_v7.h"
 #include "plugin_registry.h"
+#include "resource_problems.h"
 
 namespace halvex {
 namespace {
@@ -22,18 +23,17 @@ constexpr std::pair<std::string_view, HostEdition> kLibraryEditions[] = {
 
 void* AsArgument(intptr_t value) { return reinterpret_cast<void*>(value); }
 
-// Action 6 for the later edition, then the start; what the start registered is the library's.
+// Action 6 for the later edition, then the start; what the start registered is the library's, and
+// so are the resource problems told meanwhile.
 void Start(LoadedLibrary& library) {
+    const std::size_t problemsBefore = ResourceProblemCount();
     if (library.edition == HostEdition::kApi7950)
         library.resourcesAnswer = library.entry(kActionMessage, AsArgument(kMessageLoadResources), nullptr, nullptr);
-    std::vector<std::string>& resourceErrors = v7::Edition7().resourceErrors;
-    const std::size_t errorsBefore = resourceErrors.size();
     const std::size_t registeredBefore = PluginRegistry::Instance().Plugins().size();
     library.startAnswer = library.entry(kActionStart, nullptr, nullptr, nullptr);
     const std::vector<const RegisteredPlugin*> registered = PluginRegistry::Instance().Plugins();
     library.plugins.assign(registered.begin() + static_cast<std::ptrdiff_t>(registeredBefore), registered.end());
-    library.startErrors.assign(resourceErrors.begin() + static_cast<std::ptrdiff_t>(errorsBefore),
-                               resourceErrors.end());
+    library.startErrors = ResourceProblemsAfter(problemsBefore);
 }
 
 }  // namespace
@@ -45,7 +45,28 @@ HostEdition EditionOfLibrary(const std::string& name) {
     return HostEdition::kApi7950;
 }
 
+std::vector<std::string> LibraryProblems(const LoadedLibrary& library) {
+    std::vector<std::string> problems;
+    if (library.initialiseAnswer != 1)
+        problems.push_back(library.name + " did not initialise (answer " + std::to_string(library.initialiseAnswer) + ")");
+    else if (library.startAnswer != 1)
+        problems.push_back(library.name + " did not start (answer " + std::to_string(library.startAnswer) + ")");
+    else if (library.plugins.empty())
+        problems.push_back(library.name + " registered nothing");
+    for (const std::string& error : library.startErrors) problems.push_back(library.name + ": " + error);
+    return problems;
+}
+
 PluginLoader::~PluginLoader() { EndAll(); }
+
+std::vector<std::string> PluginLoader::Problems() const {
+    std::vector<std::string> problems;
+    for (const LoadedLibrary& library : libraries_) {
+        const std::vector<std::string> own = LibraryProblems(library);
+        problems.insert(problems.end(), own.begin(), own.end());
+    }
+    return problems;
+}
 
 bool PluginLoader::LoadFolder(const std::string& folder, std::string& error) {
     namespace fs = std::filesystem;

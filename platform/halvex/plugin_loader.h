@@ -25,8 +25,12 @@ struct LoadedLibrary {
     int32_t resourcesAnswer = 0;  // the later edition only
     int32_t startAnswer = 0;
     std::vector<const RegisteredPlugin*> plugins;  // what its start registered
-    std::vector<std::string> startErrors;          // what the host could not do for the start
+    std::vector<std::string> startErrors;          // the resource problems told while it started
 };
+
+// What went wrong with the library, for a person: that it did not initialise, did not start or
+// registered nothing, and each of its start errors, every one after the library's name.
+std::vector<std::string> LibraryProblems(const LoadedLibrary& library);
 
 // The edition of a library by its folder name: Vaporel speaks the version-7 interface, every other
 // library the later one.
@@ -50,6 +54,8 @@ public:
     void EndAll();
 
     const std::vector<LoadedLibrary>& Libraries() const { return libraries_; }
+    // The problems of every loaded library, in the order of loading.
+    std::vector<std::string> Problems() const;
 
 private:
     std::vector<LoadedLibrary> libraries_;

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
+
+#include "regular_file.h"
 
 namespace halvex {
 namespace {
@@ -25,12 +27,12 @@ bool ParseStringLine(std::string_view line, int32_t& id, std::string& text) {
 
 bool ReadStringTable(const std::filesystem::path& file, std::map<int32_t, std::string>& strings,
                      std::string& error) {
-    std::error_code ec;
-    std::ifstream in(file, std::ios::binary);
-    if (!std::filesystem::is_regular_file(file, ec) || !in) {
-        error = file.string() + ": cannot be read";
+    std::string bytes;
+    if (!ReadRegularFile(file.string(), bytes, error)) {
+        error = "cannot read " + error;
         return false;
     }
+    std::istringstream in(bytes);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -51,6 +53,10 @@ bool ReadStringTable(const std::filesystem::path& file, std::map<int32_t, std::s
 }
 
 }  // namespace
+
+std::string ResourceFolder::MissingString(const std::string& folder, int32_t id) {
+    return (std::filesystem::path(folder) / kStringTable).string() + " has no string " + std::to_string(id);
+}
 
 std::optional<ResourceFolder> ResourceFolder::Load(const std::string& folder, std::string& error) {
     namespace fs = std::filesystem;

@@ -22,6 +22,9 @@ public:
 
     const std::map<int32_t, std::string>& Strings() const { return strings_; }
 
+    // What a library is told is missing when it asks the folder for a string it lacks.
+    static std::string MissingString(const std::string& folder, int32_t id);
+
 private:
     std::map<int32_t, std::string> strings_;
 };

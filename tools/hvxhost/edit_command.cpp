@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "export_command.h"
 #include "halvex/v7/messages.h"
 #include "host.h"
 #include "host_numbers.h"
@@ -229,6 +230,7 @@ int RunEditCommand(int argc, char** argv, const std::string& defaultPluginFolder
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
         return 1;
     }
+    TellWarnings("edit", loader.Problems());
     int exitCode = 1;
     const halvex::RegisteredPlugin* plugin = halvex::FindShader(shaderName);
     v7::ElementObject* document = v7::MakeElement(v7::ElementKind::kDocument, 0, "edit");

@@ -379,6 +379,7 @@ bool RunExport(const ExportRequest& request, std::string& error, bool* readerFau
 
     halvex::PluginLoader loader;
     if (!loader.LoadFolder(request.plugins, error)) return false;
+    TellWarnings("export", loader.Problems());
     bool saved = false;
     std::vector<std::string> warnings;
     if (!FindW3dSaver()) {

@@ -172,6 +172,7 @@ int RenderCommand(int argc, char** argv) {
         std::fprintf(stderr, "hvxhost: %s\n", error.c_str());
         return 1;
     }
+    hvxhost::TellWarnings("render", loader.Problems());
     halvex::Image picture;
     bool readerFault = false;
     std::vector<std::string> warnings;

@@ -249,6 +249,7 @@ std::string MirrorAndSave(const MirrorRequest& request, Element& document) {
     for (const char* library : {"Rigflip", "Sceneport"}) {
         if (!loader.Load(library, request.plugins + "/" + library + "/" + library + ".so", error)) break;
     }
+    TellWarnings("mirror", loader.Problems());
     if (error.empty()) error = Mirror(loader, request.edits);
     if (error.empty() && request.tree) {
         PrintTree(halvex::FirstObject(document), 0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -66,11 +69,17 @@ TEST_F(ResourceFolderFormat, MissingFolderIsNoErrorAndAFolderWithoutTableHasNoSt
     EXPECT_TRUE(folder->Strings().empty());
 }
 
+// A folder or a pipe in the table's place is refused at once: a pipe is never waited on.
 TEST_F(ResourceFolderFormat, AStringTableThatIsNotAFileCannotBeRead) {
     folder_.Write("res/strings.txt/inside", "");
     std::string error;
     EXPECT_FALSE(Load(error));
-    EXPECT_NE(error.find("strings.txt: cannot be read"), std::string::npos) << error;
+    EXPECT_EQ(error, "cannot read " + folder_.File("res/strings.txt") + ": it is no plain file");
+
+    std::filesystem::remove_all(folder_.File("res/strings.txt"));
+    ASSERT_EQ(mkfifo(folder_.File("res/strings.txt").c_str(), 0600), 0);
+    EXPECT_FALSE(Load(error));
+    EXPECT_EQ(error, "cannot read " + folder_.File("res/strings.txt") + ": it is no plain file");
 }
 
 }  // namespace

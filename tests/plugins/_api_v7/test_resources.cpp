@@ -1,6 +1,8 @@
 #include <string>
+#include <vector>
 
 #include "_api_v7/hvx_resource.h"
+#include "resource_problems.h"
 #include "support/host7_fixture.h"
 
 namespace {
@@ -49,10 +51,10 @@ TEST_F(ResourceTest, LoadsOnceAndGivesTheStrings) {
 TEST_F(ResourceTest, MissingFolderAsksTheHostOnce) {
     EXPECT_FALSE(resource_.LoadFromPath(FilePath(String("/nonexistent/Vaporel"))));
     EXPECT_EQ(resource_.loaded, 1);
-    ASSERT_EQ(edition().resourceErrors.size(), 1u);
-    EXPECT_EQ(edition().resourceErrors[0], "/nonexistent/Vaporel/Resources: no resource folder");
+    EXPECT_EQ(halvex::ResourceProblemsAfter(0),
+              std::vector<std::string>{"/nonexistent/Vaporel/Resources: no resource folder"});
     EXPECT_FALSE(resource_.LoadFromPath(VaporelFolder()));
-    EXPECT_EQ(edition().resourceErrors.size(), 1u);
+    EXPECT_EQ(halvex::ResourceProblemCount(), 1u);
 }
 
 TEST_F(ResourceTest, EmptyPathOrNoMemoryLoadsNothing) {

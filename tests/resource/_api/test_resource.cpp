@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host_values.h"
 #include "hvx_resource.h"
 #include "plugin_folder_fixture.h"
+#include "resource_problems.h"
 #include "support/recording_block.h"
 
 namespace {
@@ -64,9 +66,11 @@ TEST_F(Resources, LibraryWithoutResourceFolderLoadsNothing) {
 
 TEST_F(Resources, UnreadableStringTableLoadsNothing) {
     folder_.Write("res/strings.txt", "10002 W3D\nnot a string line\n");
-    testing::internal::CaptureStderr();
+    const std::size_t told = halvex::ResourceProblemCount();
     EXPECT_FALSE(hvx::GlobalResource().LoadFromPluginDirectory());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("strings.txt:2:"), std::string::npos);
+    const std::vector<std::string> problems = halvex::ResourceProblemsAfter(told);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("strings.txt:2:"), std::string::npos) << problems[0];
 }
 
 TEST_F(Resources, SecondLoadNeitherReloadsNorChangesTheFolder) {
