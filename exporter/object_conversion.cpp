@@ -6,6 +6,7 @@
 #include "exporter/host_slots.h"
 #include "exporter/material_conversion.h"
 #include "exporter/model_compile_pass.h"
+#include "exporter/placeholder_report.h"
 #include "exporter/scene_matrix.h"
 #include "hvx_baseobject.h"
 #include "scx/foundation/class_ids.h"
@@ -72,12 +73,21 @@ scx::NodeInterface* SceneNodeAt(ExportSceneContext* scene, uint32_t index) {
 ResultCode ConvertPolygonObject(ConversionContext& context, halvex::HostElement* object,
                                 const hvx::Matrix3x4& transform, scx::NodeInterface* parent, uint32_t* outIndex,
                                 bool convert, BoneSet* bones) {
+    ResultCode failure = scx::ResultOk;
     if (convert && ObjectTagCount(object, halvex::kTypePolygonTag) > 0) {
-        const ResultCode result = BuildPolygonModel(context, object, transform, parent, outIndex, bones);
-        if (scx::Succeeded(result)) return result;
-        if (context.placeholders) context.placeholders->Add(HostNameChars(ElementName(object)).Chars(), result);
+        failure = BuildPolygonModel(context, object, transform, parent, outIndex, bones);
+        if (scx::Succeeded(failure)) return failure;
     }
-    return MakeDummyModelNode(context, object, transform, parent, outIndex);
+    uint32_t index = 0;
+    const ResultCode made = MakeDummyModelNode(context, object, transform, parent, &index);
+    if (scx::Failed(made)) return made;
+    if (outIndex) *outIndex = index;
+    // A placeholder is told by the name its node has in the file.
+    char name[kBuilderNameCapacity] = "";
+    uint32_t size = sizeof name;
+    if (convert && context.placeholders && scx::Succeeded(context.scene->GetNodePalette()->GetName(index, &size, name)))
+        context.placeholders->Add(name, PlaceholderReason(object, failure).c_str());
+    return made;
 }
 
 ResultCode BuildPolygonModel(ConversionContext& context, halvex::HostElement* object,

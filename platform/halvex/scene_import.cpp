@@ -103,7 +103,7 @@ public:
         for (unsigned i = 0; i < scene_.mNumMaterials; ++i) {
             if (!ReadMaterial(*scene_.mMaterials[i])) return false;
         }
-        if (!ReadNode(*scene_.mRootNode, nullptr) || !ApplyWeights()) return false;
+        if (!ReadNode(*scene_.mRootNode, nullptr) || !PlaceUnplacedMeshes() || !ApplyWeights()) return false;
         ReadAnimation();
         NameUnnamed(FirstObject(document_));
         return true;
@@ -230,6 +230,29 @@ private:
             if (scene_.mLights[i]->mName == name) return scene_.mLights[i];
         }
         return nullptr;
+    }
+
+    static void MarkPlaced(const aiNode& node, std::vector<bool>& placed) {
+        for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+            if (node.mMeshes[i] < placed.size()) placed[node.mMeshes[i]] = true;
+        }
+        for (unsigned i = 0; i < node.mNumChildren; ++i) MarkPlaced(*node.mChildren[i], placed);
+    }
+
+    // A reader may leave a mesh that no node places (AC's points of an object without surfaces): it
+    // goes below the root's object, named as the mesh, rather than lost without a word.
+    bool PlaceUnplacedMeshes() {
+        std::vector<bool> placed(meshes_, false);
+        MarkPlaced(*scene_.mRootNode, placed);
+        Element* root = FirstObject(document_);
+        for (unsigned m = 0; m < meshes_; ++m) {
+            const aiMesh& mesh = *scene_.mMeshes[m];
+            if (placed[m] || IsSkeletonStandIn(mesh)) continue;
+            Element* part = MakePolygonObject(mesh, Name(mesh.mName));
+            if (!part) return false;
+            InsertObject(document_, *part, root);
+        }
+        return true;
     }
 
     // The node becomes an object of the kind of what it carries, under `parent`.

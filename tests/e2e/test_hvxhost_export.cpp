@@ -233,6 +233,48 @@ TEST(HvxhostExport, StrictExportFailsOnAModelThatCannotBeBuilt) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+// Every placeholder is told by the name its node has in the written file, with a reason a person
+// can act on, and counted in the summary: objects of points or lines alone (in every format alike),
+// faces whose corners lie on fewer than three places.
+TEST(HvxhostExport, PlaceholdersAreToldByTheirNamesInTheFile) {
+    TempFolder folder;
+    folder.Write("lines.obj", "o Wire\nv 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n");
+    folder.Write("points.obj", "o Dots\nv 0 0 0\nv 1 0 0\np 1 2\n");
+    folder.Write("pinched.obj", "o Pinched\nv 0 0 0\nv 1 1 1\nf 1 1 2\n");
+    const std::string noPolygons = "it has no polygons (points or lines alone make no model)";
+    const std::string degenerate = "every face of it is degenerate";
+    const struct {
+        std::string scene;
+        std::vector<std::pair<std::string, std::string>> told;  // name in the file, reason
+    } cases[] = {
+        {folder.File("lines.obj"), {{"Wire", noPolygons}}},
+        {folder.File("points.obj"), {{"Dots", noPolygons}}},
+        {folder.File("pinched.obj"), {{"Pinched", degenerate}}},
+        {kModels + "OBJ/testpoints.obj", {{"defaultobject", noPolygons}}},
+        {kModels + "AC/nosurfaces.ac", {{"Polygon", noPolygons}}},
+        {kModels + "OFF/invalid.off", {{"<OFFRoot>.1", noPolygons}, {"<OFFRoot>.2", degenerate}}},
+    };
+    for (const auto& [scene, told] : cases) {
+        const Outcome outcome = RunExport(Quoted(scene) + " " + folder.File("out.w3d"), folder);
+        EXPECT_EQ(outcome.exitCode, 0) << scene << "\n" << outcome.messages;
+        std::string names;
+        for (const auto& [name, reason] : told) {
+            EXPECT_NE(outcome.messages.find("Sceneport: warning: \"" + name + "\" is written as an empty placeholder: " +
+                                            reason + "\n"),
+                      std::string::npos)
+                << scene << "\n" << outcome.messages;
+            names += (names.empty() ? "\"" : ", \"") + name + "\"";
+        }
+        EXPECT_NE(outcome.messages.find(std::to_string(told.size()) + " as placeholders: " + names + "\n"),
+                  std::string::npos)
+            << scene << "\n" << outcome.messages;
+        EXPECT_EQ(RunExport(Quoted(scene) + " " + folder.File("strict.w3d") + " --strict", folder).exitCode,
+                  hvxhost::kExitFailed)
+            << scene;
+    }
+    EXPECT_FALSE(fs::exists(folder.File("strict.w3d")));
+}
+
 // A failure anywhere in the export (here: memory running out at every step of it in turn) leaves
 // the earlier file untouched, never a partial one; a success leaves a whole new file at the target
 // and nowhere else.
