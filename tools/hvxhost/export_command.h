@@ -43,9 +43,9 @@ void TellWarnings(const char* command, const std::vector<std::string>& warnings)
 
 // Saves the document through the loaded W3D export filter with the request's settings (its scene
 // is not read; the target is checked by the caller); false with the reason in `error`. A failed
-// export leaves the files at the target as they were, but for a size report that fails once the
-// W3D file is in place. With a preview picture asked for, the filter's preview dialog opens, its
-// picture is saved, and the dialog is closed with its write button.
+// export leaves the files at the target as they were. With a preview picture asked for, the
+// filter's preview dialog opens, its picture is written beside its name, the dialog is closed with
+// its write button, and the picture takes its name's place once the W3D file is written.
 bool SaveAsW3d(halvex::Element& document, const ExportRequest& request, std::string& error);
 
 // Imports the scene and saves it through the W3D export filter of the plug-in folder; false with

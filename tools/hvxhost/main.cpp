@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line.h"
@@ -105,14 +107,16 @@ bool ParseOverride(const std::string& text, halvex::ParameterOverride& override)
     return true;
 }
 
+// The options of render, each followed by its value.
+constexpr std::string_view kRenderOptions[] = {"--shape", "--size", "--threads", "--set", "--scene", "--environment", "--plugins"};
+
 // Empty when the arguments after the shader and the picture are good, else what is wrong with them.
 std::string ParseRenderOptions(int argc, char** argv, halvex::ShaderPreviewRequest& request, std::string& plugins,
                                std::string& shapeName) {
     bool shapeGiven = false;
     for (int i = 4; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option != "--shape" && option != "--size" && option != "--threads" && option != "--set" &&
-            option != "--scene" && option != "--environment" && option != "--plugins")
+        if (std::find(std::begin(kRenderOptions), std::end(kRenderOptions), option) == std::end(kRenderOptions))
             return "unknown option " + option;
         if (i + 1 >= argc) return option + " needs a value";
         const std::string value = argv[++i];
