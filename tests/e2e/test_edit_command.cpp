@@ -72,6 +72,11 @@ TEST_F(EditCommand, SavesThePreviewAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(preview.width, 90);
     EXPECT_EQ(preview.height, 90);
 
+    const Outcome unwritable = Edit("--preview " + folder_.File("preview.bmp") + " --cancel");
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_NE(unwritable.output.find("cannot write " + folder_.File("preview.bmp") + ": pictures are written as"),
+              std::string::npos)
+        << unwritable.output;
     EXPECT_EQ(Edit("--set 44014=red --ok").exitCode, 1) << "a colour gadget takes r,g,b";
     EXPECT_EQ(Edit("--set 44014=1,0,0").exitCode, 2) << "no --ok or --cancel";
     EXPECT_EQ(Edit("--wait x --ok").exitCode, 2);

@@ -89,7 +89,7 @@ bool SavePreview(v7::DialogObject& window, const std::string& path, std::string&
         for (halvex::gui::Area* area : window.areas) {
             if (area->redrawRequests == 0) continue;
             v7::PaintUserArea(*area);
-            return halvex::SaveImageFile(area->canvas, path) || Fail(error, "cannot write " + path);
+            return halvex::SaveImageFile(area->canvas, path, error);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
