@@ -108,7 +108,8 @@ bool ParseOverride(const std::string& text, halvex::ParameterOverride& override)
 }
 
 // The options of render, each followed by its value.
-constexpr std::string_view kRenderOptions[] = {"--shape", "--size", "--threads", "--set", "--scene", "--environment", "--plugins"};
+constexpr std::string_view kRenderOptions[] = {"--shape", "--scene",       "--size",   "--threads",
+                                                "--set",   "--environment", "--plugins"};
 
 // Empty when the arguments after the shader and the picture are good, else what is wrong with them.
 std::string ParseRenderOptions(int argc, char** argv, halvex::ShaderPreviewRequest& request, std::string& plugins,
@@ -138,8 +139,8 @@ std::string ParseRenderOptions(int argc, char** argv, halvex::ShaderPreviewReque
             if (!ParseOverride(value, request.overrides.emplace_back()))
                 return "--set takes ID=VALUE with a whole number as ID, not \"" + value + "\"";
         } else if (value.empty()) {
-            return option + " takes a " + (option == "--scene" ? "scene file" : option == "--environment" ? "picture" : "folder") +
-                   ", not \"\"";
+            return option + " takes a " +
+                   (option == "--scene" ? "scene file" : option == "--environment" ? "picture" : "folder") + ", not \"\"";
         } else if (option == "--scene") {
             request.sceneFile = value;
         } else if (option == "--environment") {
