@@ -1,4 +1,5 @@
-// Mirroring a vertex map and a polygon selection of a symmetric mesh.
+// Mirroring a vertex map, a point selection and a polygon selection of a symmetric mesh, from
+// 10,000 to 1,000,000 points: the time per point should stay about the same.
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,26 @@ void BM_MirrorVertexMap(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mesh.points.size()));
 }
-BENCHMARK(BM_MirrorVertexMap)->Arg(10)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+// Sides of 10,000, 100,000 and 1,000,000 points.
+void MeshSides(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_MirrorVertexMap)->Apply(MeshSides);
+
+void BM_MirrorPointSelection(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const Mesh mesh = SymmetricSheet(side);
+    // The right half of every row.
+    std::vector<SelectionSegment> rightHalf;
+    for (int row = 0; row < side; ++row) rightHalf.push_back({row * side + side / 2, row * side + side - 1});
+    const MirrorFrame frame = ObjectMirrorFrame(kIdentityMatrix, mesh.points, false, 0);
+    for (auto _ : state) {
+        const PointIndex index(mesh.points, MatchDistanceSquared(0));
+        benchmark::DoNotOptimize(MirrorPointSelection(index, frame, rightHalf));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mesh.points.size()));
+}
+BENCHMARK(BM_MirrorPointSelection)->Apply(MeshSides);
 
 void BM_MirrorPolygonSelection(benchmark::State& state) {
     const Mesh mesh = SymmetricSheet(static_cast<int>(state.range(0)));
@@ -58,6 +78,6 @@ void BM_MirrorPolygonSelection(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mesh.polygons.size()));
 }
-BENCHMARK(BM_MirrorPolygonSelection)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirrorPolygonSelection)->Apply(MeshSides);
 
 }  // namespace

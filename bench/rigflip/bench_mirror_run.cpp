@@ -75,6 +75,6 @@ void BM_MirrorBoneChain(benchmark::State& state) {
     }
     halvex::FreeElement(document);
 }
-BENCHMARK(BM_MirrorBoneChain)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirrorBoneChain)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
