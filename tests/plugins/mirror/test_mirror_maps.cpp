@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -19,29 +21,123 @@ std::vector<Vector> SymmetricGrid() {
 
 int32_t GridIndex(int x, int y) { return (y + 2) * 5 + (x + 2); }
 
-TEST(MirrorPointIndex, AnswersWhatAScanOfEveryPointAnswers) {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> coordinate(-3, 3);
-    std::vector<Vector> points(2000);
-    for (Vector& p : points) p = {coordinate(random), coordinate(random), coordinate(random)};
-    points.push_back(points[5]);  // a duplicate: the lower index wins
-    for (float tolerance : {0.0f, 0.25f, 0.6f, 5.0f}) {
-        const float toleranceSquared = MatchDistanceSquared(tolerance);
-        const PointIndex index(points, toleranceSquared);
-        for (int query = 0; query < 500; ++query) {
-            const Vector q{coordinate(random), coordinate(random), coordinate(random)};
-            int32_t best = -1;
-            float bestDistance = 9.0e18f;
-            for (size_t i = 0; i < points.size(); ++i) {
-                const float e = SquaredLength(Subtract(points[i], q));
-                if (e <= toleranceSquared && e < bestDistance) {
-                    best = static_cast<int32_t>(i);
-                    bestDistance = e;
-                }
-            }
-            ASSERT_EQ(index.Nearest(q), best) << tolerance;
+// What a scan of every point answers: the nearest within tolerance (the lowest index among equal
+// distances), and every point within tolerance.
+int32_t ScanNearest(const std::vector<Vector>& points, const Vector& q, float toleranceSquared) {
+    int32_t best = -1;
+    float bestDistance = 9.0e18f;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const float e = SquaredLength(Subtract(points[i], q));
+        if (e <= toleranceSquared && e < bestDistance) {
+            best = static_cast<int32_t>(i);
+            bestDistance = e;
         }
-        EXPECT_EQ(index.Nearest(points[5]), 5);
+    }
+    return best;
+}
+
+std::vector<int32_t> ScanWithin(const std::vector<Vector>& points, const Vector& q, float toleranceSquared) {
+    std::vector<int32_t> within;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (SquaredLength(Subtract(points[i], q)) <= toleranceSquared) within.push_back(static_cast<int32_t>(i));
+    }
+    return within;
+}
+
+// Random points: spread out, on a lattice of a twentieth (equal distances), crowded into a few
+// cells, and duplicated; the queries lie among them, on them, on the lattice and beside it.
+struct Cloud {
+    std::vector<Vector> points;
+    std::vector<Vector> queries;
+};
+
+Cloud RandomCloud(uint32_t seed, size_t count, float spread) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> coordinate(-spread, spread);
+    std::uniform_real_distribution<float> crowd(0.3f, 0.32f);
+    std::uniform_int_distribution<int> lattice(-40, 40);
+    Cloud cloud;
+    auto onLattice = [&] {
+        return Vector{lattice(random) * 0.05f, lattice(random) * 0.05f, lattice(random) * 0.05f};
+    };
+    for (size_t i = 0; i < count; ++i) {
+        switch (i % 4) {
+            case 0: cloud.points.push_back({coordinate(random), coordinate(random), coordinate(random)}); break;
+            case 1: cloud.points.push_back(onLattice()); break;
+            case 2: cloud.points.push_back({crowd(random), -crowd(random), crowd(random)}); break;
+            default: cloud.points.push_back(cloud.points[random() % cloud.points.size()]); break;
+        }
+    }
+    for (size_t q = 0; q < count; ++q) {
+        switch (q % 4) {
+            case 0: cloud.queries.push_back({coordinate(random), coordinate(random), coordinate(random)}); break;
+            case 1: cloud.queries.push_back(cloud.points[random() % cloud.points.size()]); break;
+            case 2: cloud.queries.push_back(onLattice()); break;
+            default: {
+                const Vector p = onLattice();
+                cloud.queries.push_back({p.x + 0.025f, p.y, p.z - 0.025f});
+                break;
+            }
+        }
+    }
+    return cloud;
+}
+
+TEST(MirrorPointIndex, AnswersWhatAScanOfEveryPointAnswers) {
+    struct Case {
+        uint32_t seed;
+        size_t count;
+        float spread;
+    };
+    // Few points, many points in a small space (full cells, long searches), many spread out.
+    const Case cases[] = {{7, 40, 3}, {8, 3000, 1}, {9, 20000, 40}};
+    for (const Case& c : cases) {
+        const Cloud cloud = RandomCloud(c.seed, c.count, c.spread);
+        for (float tolerance : {0.0f, 0.05f, 0.25f, 0.6f, 5.0f}) {
+            SCOPED_TRACE(testing::Message() << c.count << " points, tolerance " << tolerance);
+            const float toleranceSquared = MatchDistanceSquared(tolerance);
+            const PointIndex index(cloud.points, toleranceSquared);
+            // Scans of many points are long: some of the queries do.
+            const size_t queries = c.count > 1000 ? (tolerance > 1 ? 100 : 1000) : cloud.queries.size();
+            const std::span<const Vector> asked(cloud.queries.data(), queries);
+            const std::vector<int32_t> nearest = index.NearestEach(asked);
+            ASSERT_EQ(nearest.size(), queries);
+            size_t visited = 0;
+            index.WithinEach(asked, [&](size_t k, std::span<const int32_t> within) {
+                ASSERT_EQ(k, visited++);
+                std::vector<int32_t> sorted(within.begin(), within.end());
+                std::sort(sorted.begin(), sorted.end());
+                ASSERT_EQ(sorted, ScanWithin(cloud.points, asked[k], toleranceSquared)) << "query " << k;
+            });
+            EXPECT_EQ(visited, queries);
+            for (size_t k = 0; k < queries; ++k)
+                ASSERT_EQ(nearest[k], ScanNearest(cloud.points, asked[k], toleranceSquared)) << "query " << k;
+        }
+    }
+}
+
+TEST(MirrorPointIndex, FindsPointsExactlyAToleranceAwayWhereverThePositionLiesInItsCell) {
+    // Points every 1/1024 along one axis; positions on the same steps find all those within 0.5,
+    // the two at exactly 0.5 included, on whichever side of a cell boundary they lie.
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(testing::Message() << "axis " << axis);
+        std::vector<Vector> points;
+        for (int j = -1024; j <= 5 * 1024; ++j) {
+            Vector p{0.25f, -0.5f, 1.0f};
+            Component(p, axis) = j / 1024.0f;
+            points.push_back(p);
+        }
+        std::vector<Vector> positions;
+        for (int k = 0; k <= 4 * 1024; ++k) {
+            Vector q{0.25f, -0.5f, 1.0f};
+            Component(q, axis) = k / 1024.0f;
+            positions.push_back(q);
+        }
+        const PointIndex index(points, MatchDistanceSquared(0.5f));
+        index.WithinEach(positions, [&](size_t k, std::span<const int32_t> within) {
+            ASSERT_EQ(within.size(), 1025u) << "position " << k;
+            EXPECT_EQ(*std::min_element(within.begin(), within.end()), static_cast<int32_t>(k) + 512);
+        });
     }
 }
 
@@ -51,11 +147,14 @@ TEST(MirrorPointIndex, ToleranceBelowATenthActsAsATenth) {
     EXPECT_EQ(MatchDistanceSquared(0.5f), 0.25f);
     const std::vector<Vector> points{{0, 0, 0}, {0.1f, 0, 0}};
     const PointIndex index(points, MatchDistanceSquared(0));
-    EXPECT_EQ(index.Nearest({-0.09f, 0, 0}), 0);
-    EXPECT_EQ(index.Nearest({-0.11f, 0, 0}), -1);
-    EXPECT_EQ(index.Nearest({0.05f, 0, 0}), 0);  // equal distances: the lower index
-    const std::vector<Vector> odd{{1e30f, 0, 0}, {std::numeric_limits<float>::quiet_NaN(), 0, 0}, {0, 0, 0}};
-    EXPECT_EQ(PointIndex(odd, 0.01f).Nearest({0, 0, 0}), 2);
+    // Equal distances give the lower index.
+    const std::vector<Vector> queries{{-0.09f, 0, 0}, {-0.11f, 0, 0}, {0.05f, 0, 0}};
+    EXPECT_EQ(index.NearestEach(queries), (std::vector<int32_t>{0, -1, 0}));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vector> odd{{1e30f, 0, 0}, {nan, 0, 0}, {0, 0, 0}, {0, -1e30f, 0}};
+    const std::vector<Vector> oddQueries{{0, 0, 0}, {nan, 0, 0}, {0, nan, 1e30f}};
+    EXPECT_EQ(PointIndex(odd, 0.01f).NearestEach(oddQueries), (std::vector<int32_t>{2, -1, -1}));
+    EXPECT_EQ(PointIndex({}, 0.01f).NearestEach(queries), (std::vector<int32_t>{-1, -1, -1}));
 }
 
 TEST(MirrorVertexMap, SymmetricWeightsMoveToTheMirrorPoints) {

@@ -38,15 +38,34 @@ public:
         ForEachCorner([&](int32_t point, int32_t polygon) { polygonsAtPoint_[filled[point]++] = polygon; });
     }
 
-    int32_t BestMatch(int32_t source) {
-        const Polygon& polygon = polygons_[source];
-        if (!IsPoint(polygon.a, points_.size())) return -1;
+    // For each selected polygon, in selection order, its best match when it has one.
+    std::vector<int32_t> MatchEach(std::span<const SelectionSegment> selection) {
         // Only a polygon with a corner at the image of corner a can qualify.
+        std::vector<int32_t> sources;
+        std::vector<Vector> images;
+        ForEachSelected(selection, polygons_.size(), [&](int32_t i) {
+            if (!IsPoint(polygons_[i].a, points_.size())) return;
+            sources.push_back(i);
+            images.push_back(Image(polygons_[i].a));
+        });
+        std::vector<int32_t> matched;
+        index_.WithinEach(images, [&](size_t k, std::span<const int32_t> within) {
+            const int32_t best = BestMatch(sources[k], within);
+            if (best >= 0) matched.push_back(best);
+        });
+        return matched;
+    }
+
+private:
+    // The best-scoring candidate among the polygons at the points within the tolerance of the
+    // image of corner a.
+    int32_t BestMatch(int32_t source, std::span<const int32_t> within) {
+        const Polygon& polygon = polygons_[source];
         candidates_.clear();
-        index_.ForEachWithin(Image(polygon.a), [&](int32_t point) {
+        for (int32_t point : within) {
             for (int32_t k = firstPolygon_[point]; k < firstPolygon_[point + 1]; ++k)
                 candidates_.push_back(polygonsAtPoint_[k]);
-        });
+        }
         std::sort(candidates_.begin(), candidates_.end());
         candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
         int32_t best = -1;
@@ -62,7 +81,6 @@ public:
         return best;
     }
 
-private:
     template <typename Visit>
     void ForEachCorner(Visit&& visit) const {
         for (size_t q = 0; q < polygons_.size(); ++q) {
@@ -121,34 +139,35 @@ void MirrorVertexMapValues(const PointIndex& index, const MirrorFrame& frame, st
                            std::span<float> target) {
     const std::span<const Vector> points = index.Points();
     const size_t count = std::min(points.size(), source.size());
+    std::vector<int32_t> copied;
+    std::vector<Vector> images;
     for (size_t i = 0; i < count; ++i) {
         if (static_cast<double>(source[i]) < kSmallestCopiedValue) continue;
-        const int32_t j = index.Nearest(MirrorImage(frame, points[i]));
-        if (IsPoint(j, target.size())) target[j] = source[i];
+        copied.push_back(static_cast<int32_t>(i));
+        images.push_back(MirrorImage(frame, points[i]));
+    }
+    const std::vector<int32_t> nearest = index.NearestEach(images);
+    for (size_t k = 0; k < copied.size(); ++k) {
+        if (IsPoint(nearest[k], target.size())) target[nearest[k]] = source[copied[k]];
     }
 }
 
 std::vector<int32_t> MirrorPointSelection(const PointIndex& index, const MirrorFrame& frame,
                                           std::span<const SelectionSegment> selection) {
     const std::span<const Vector> points = index.Points();
+    std::vector<Vector> images;
+    ForEachSelected(selection, points.size(), [&](int32_t i) { images.push_back(MirrorImage(frame, points[i])); });
     std::vector<int32_t> mirrored;
-    ForEachSelected(selection, points.size(), [&](int32_t i) {
-        const int32_t j = index.Nearest(MirrorImage(frame, points[i]));
+    for (int32_t j : index.NearestEach(images)) {
         if (j >= 0) mirrored.push_back(j);
-    });
+    }
     return mirrored;
 }
 
 std::vector<int32_t> MirrorPolygonSelection(std::span<const Vector> points, std::span<const Polygon> polygons,
                                             const Vector& centre, int32_t axis, float toleranceSquared,
                                             std::span<const SelectionSegment> selection) {
-    PolygonMatcher matcher(points, polygons, centre, axis, toleranceSquared);
-    std::vector<int32_t> mirrored;
-    ForEachSelected(selection, polygons.size(), [&](int32_t i) {
-        const int32_t j = matcher.BestMatch(i);
-        if (j >= 0) mirrored.push_back(j);
-    });
-    return mirrored;
+    return PolygonMatcher(points, polygons, centre, axis, toleranceSquared).MatchEach(selection);
 }
 
 }  // namespace rigflip
