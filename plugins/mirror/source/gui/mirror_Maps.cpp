@@ -1,6 +1,8 @@
 #include "mirror_Maps.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace rigflip {
 
@@ -61,6 +63,12 @@ private:
     // image of corner a.
     int32_t BestMatch(int32_t source, std::span<const int32_t> within) {
         const Polygon& polygon = polygons_[source];
+        // The images of corners a, b, c and d, taken once for all candidates.
+        CornerImages images;
+        const int32_t corners[] = {polygon.a, polygon.b, polygon.c, polygon.d};
+        for (int32_t k = 0; k < 4; ++k) {
+            if (IsPoint(corners[k], points_.size())) images[k] = Image(corners[k]);
+        }
         candidates_.clear();
         for (int32_t point : within) {
             for (int32_t k = firstPolygon_[point]; k < firstPolygon_[point + 1]; ++k)
@@ -72,7 +80,7 @@ private:
         double bestScore = kNoMatchScore;
         for (int32_t candidate : candidates_) {
             if (IsTriangle(polygon) && !IsTriangle(polygons_[candidate])) continue;
-            const double score = Score(polygon, polygons_[candidate]);
+            const double score = Score(images, IsTriangle(polygon), polygons_[candidate]);
             if (score < bestScore) {
                 best = candidate;
                 bestScore = score;
@@ -96,29 +104,32 @@ private:
 
     Vector Image(int32_t point) const { return ReflectPoint(points_[point], centre_, axis_); }
 
-    // The squared distance from the image of the point to the candidate's nearest corner within the
-    // tolerance; negative when no corner is that near.
-    float CornerDistance(int32_t point, const Polygon& candidate) const {
-        if (!IsPoint(point, points_.size())) return -1.0f;
-        const Vector image = Image(point);
+    // The images of a polygon's corners; none for a corner outside the points.
+    using CornerImages = std::array<std::optional<Vector>, 4>;
+
+    // The squared distance from the image to the candidate's nearest corner within the tolerance;
+    // negative when no corner is that near or there is no image.
+    float CornerDistance(const std::optional<Vector>& image, const Polygon& candidate) const {
+        if (!image) return -1.0f;
         float nearest = -1.0f;
         const int32_t corners[] = {candidate.a, candidate.b, candidate.c, candidate.d};
         for (int32_t k = 0; k < (IsTriangle(candidate) ? 3 : 4); ++k) {
             if (!IsPoint(corners[k], points_.size())) continue;
-            const float e = SquaredLength(Subtract(points_[corners[k]], image));
+            const float e = SquaredLength(Subtract(points_[corners[k]], *image));
             if (e <= toleranceSquared_ && (nearest < 0 || e < nearest)) nearest = e;
         }
         return nearest;
     }
 
-    double Score(const Polygon& source, const Polygon& candidate) const {
+    // Corners a, b and c must each match; d adds its distance when it does.
+    double Score(const CornerImages& images, bool triangle, const Polygon& candidate) const {
         double score = 0;
-        for (int32_t corner : {source.a, source.b, source.c}) {
-            const float e = CornerDistance(corner, candidate);
+        for (int32_t k = 0; k < 3; ++k) {
+            const float e = CornerDistance(images[k], candidate);
             if (e < 0) return kNoMatchScore;
             score += e;
         }
-        if (!IsTriangle(source)) score += std::max(CornerDistance(source.d, candidate), 0.0f);
+        if (!triangle) score += std::max(CornerDistance(images[3], candidate), 0.0f);
         return score;
     }
 
