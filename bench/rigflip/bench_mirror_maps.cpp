@@ -73,8 +73,8 @@ void BM_MirrorPolygonSelection(benchmark::State& state) {
     const Mesh mesh = SymmetricSheet(static_cast<int>(state.range(0)));
     const std::vector<SelectionSegment> everything{{0, static_cast<int32_t>(mesh.polygons.size()) - 1}};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            MirrorPolygonSelection(mesh.points, mesh.polygons, {0, 0, 0}, 0, MatchDistanceSquared(0), everything));
+        const PointIndex index(mesh.points, MatchDistanceSquared(0));
+        benchmark::DoNotOptimize(MirrorPolygonSelection(index, mesh.polygons, {0, 0, 0}, 0, everything));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(mesh.polygons.size()));
 }

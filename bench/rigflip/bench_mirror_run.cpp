@@ -20,9 +20,18 @@ namespace {
 
 using halvex::Element;
 
+constexpr int32_t kLinkTag = 100001308;
+
+void WriteLink(Element& element, int32_t id, Element* target) {
+    hvx::BaseContainer settings = hvx::BaseList::ReadSettings(halvex::AsHandle(&element));
+    settings.WriteLink(id, halvex::AsHandle(target));
+    hvx::BaseList::WriteSettings(halvex::AsHandle(&element), settings, 1);
+}
+
 // A sheet of 32 x 32 points about x = 0 with a chain of bones along its right half, each bone
-// weighting the points nearest to it.
-Element* RiggedSheet(int bones) {
+// weighting the points nearest to it. Linked, every bone also carries a tag linking a pole object
+// of its own outside the chain and the bone above it, and each weight tag names the next one.
+Element* RiggedSheet(int bones, bool linked) {
     Element* document = halvex::NewDocument();
     Element* sheet = halvex::NewObject(halvex::kTypePolygonObject, u"Sheet");
     halvex::InsertObject(*document, *sheet);
@@ -32,6 +41,7 @@ Element* RiggedSheet(int bones) {
     }
     halvex::SetMesh(*sheet, points, {});
     Element* parent = sheet;
+    Element* previousWeights = nullptr;
     for (int i = 0; i < bones; ++i) {
         Element* bone = halvex::NewObject(halvex::kTypeBone, u"Bone_L");
         bone->local.offset = i == 0 ? halvex::Vector3Value{1, 0, 0} : halvex::Vector3Value{0, 16.0f / bones, 0};
@@ -43,18 +53,27 @@ Element* RiggedSheet(int bones) {
         for (size_t p = 0; p < points.size(); ++p)
             weights->values[p] = points[p].x > 0 && static_cast<int>(points[p].y * bones / 16) == i ? 1.0f : 0.0f;
         halvex::AttachTag(*sheet, *weights);
-        hvx::BaseContainer link = hvx::BaseList::ReadSettings(halvex::AsHandle(weights));
-        link.WriteLink(1000, halvex::AsHandle(bone));
-        hvx::BaseList::WriteSettings(halvex::AsHandle(weights), link, 1);
+        WriteLink(*weights, 1000, bone);
+        if (linked) {
+            if (previousWeights) WriteLink(*previousWeights, 1001, weights);
+            Element* pole = halvex::NewObject(halvex::kTypeNullObject, u"Pole_L");
+            pole->local.offset = {2, 16.0f * i / bones, 1};
+            halvex::InsertObject(*document, *pole);
+            Element* tag = halvex::NewTag(kLinkTag);
+            halvex::AttachTag(*bone, *tag);
+            WriteLink(*tag, 10013, pole);
+            if (i > 0) WriteLink(*tag, 10022, parent);
+        }
+        previousWeights = weights;
         parent = bone;
     }
     return document;
 }
 
-void BM_MirrorBoneChain(benchmark::State& state) {
+void MirrorBoneChain(benchmark::State& state, bool linked) {
     halvex::Host::Instance().Reset();
     hvx::StoreHostTables(halvex::Host::Instance().Block7950());
-    Element* document = RiggedSheet(static_cast<int>(state.range(0)));
+    Element* document = RiggedSheet(static_cast<int>(state.range(0)), linked);
     rigflip::MirrorSettings settings;
     settings.originMode = 3;
     settings.keepTags = settings.children = settings.relink = settings.maps = true;
@@ -75,6 +94,9 @@ void BM_MirrorBoneChain(benchmark::State& state) {
     }
     halvex::FreeElement(document);
 }
+void BM_MirrorBoneChain(benchmark::State& state) { MirrorBoneChain(state, false); }
+void BM_MirrorLinkedBoneChain(benchmark::State& state) { MirrorBoneChain(state, true); }
 BENCHMARK(BM_MirrorBoneChain)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirrorLinkedBoneChain)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

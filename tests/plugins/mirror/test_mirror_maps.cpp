@@ -229,18 +229,17 @@ TEST(MirrorSelections, PolygonsMatchTheirMirrorAndTrianglesOnlyTriangles) {
         {{{3, 4}}, {4, 3}},  // triangles never take the quads they lie on
         {{{5, 9}}, {0}},     // indices past the polygons are skipped
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(MirrorPolygonSelection(points, polygons, {0, 0, 0}, 0, MatchDistanceSquared(0), c.selection),
-                  c.mirrored);
-    }
+    const PointIndex index(points, MatchDistanceSquared(0));
+    for (const Case& c : cases)
+        EXPECT_EQ(MirrorPolygonSelection(index, polygons, {0, 0, 0}, 0, c.selection), c.mirrored);
     // A quad may be matched by a triangle when no quad qualifies.
     const std::vector<Polygon> quadAndTriangle{{0, 1, 5, 4}, {2, 3, 6, 6}};
     const std::vector<SelectionSegment> first{{0, 0}};
-    EXPECT_EQ(MirrorPolygonSelection(points, quadAndTriangle, {0, 0, 0}, 0, MatchDistanceSquared(0), first),
+    EXPECT_EQ(MirrorPolygonSelection(index, quadAndTriangle, {0, 0, 0}, 0, first),
               (std::vector<int32_t>{1}));
     // Corner indices outside the points never match and are never read.
     const std::vector<Polygon> broken{{0, 1, 99, 4}, {2, 3, 7, -5}};
-    EXPECT_EQ(MirrorPolygonSelection(points, broken, {0, 0, 0}, 0, MatchDistanceSquared(0), first),
+    EXPECT_EQ(MirrorPolygonSelection(index, broken, {0, 0, 0}, 0, first),
               (std::vector<int32_t>{}));
 }
 

@@ -2,6 +2,8 @@
 // values, weights, maps, selections, linked tags, undo and the runs that must change nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "hvx_basecontainer.h"
 #include "hvx_elements.h"
 #include "mirror_Hierarchy.h"
+#include "mirror_Placement.h"
+#include "mirror_RestChains.h"
 #include "mirror_Settings.h"
 #include "halvex/scene_ids.h"
 #include "host_text.h"
@@ -183,6 +187,46 @@ TEST_F(MirrorRunTest, NamesTakeTheReplacementPrefixAndSuffix) {
     Mirror(arm, settings);
     ASSERT_NE(arm.next, nullptr);
     EXPECT_EQ(arm.next->name, u"m_Arm_R_Row_x");
+}
+
+int restReads = 0;
+rigflip::Matrix3x4 CountedLocalMatrix(halvex::HostElement* element) {
+    ++restReads;
+    return halvex::AsElement(element)->local;
+}
+
+// The product over an object's ancestors, asked in any order and for objects added later, is
+// exactly that of a walk over them; each ancestor's matrix is read once.
+TEST_F(MirrorRunTest, RestChainsMultiplyWhatAWalkOverTheAncestorsWouldReadingEachOnce) {
+    std::vector<Element*> objects{&scene().Add(halvex::kTypeNullObject, u"Root", nullptr, {0.3f, 0.1f, 0})};
+    for (int i = 1; i < 40; ++i) {
+        // A chain, with a branch off its 12th object.
+        Element* parent = i == 30 ? objects[12] : objects.back();
+        Element& object = scene().Add(halvex::kTypeBone, u"Bone", parent, {0.1f * i, 1.0f / i, 0.7f});
+        const float angle = 0.37f * i;
+        object.local.xAxis = {std::cos(angle), std::sin(angle), 0.01f * i};
+        object.local.yAxis = {-std::sin(angle) * 1.1f, std::cos(angle) * 1.1f, 0};
+        objects.push_back(&object);
+    }
+    const auto walked = [](Element* object) {
+        std::vector<rigflip::Matrix3x4> ancestors;
+        for (Element* a = halvex::VisibleParent(*object); a; a = halvex::VisibleParent(*a))
+            ancestors.push_back(a->local);
+        return rigflip::AncestorProduct(ancestors);
+    };
+    const auto same = [](const rigflip::Matrix3x4& a, const rigflip::Matrix3x4& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    rigflip::RestChains chains;
+    restReads = 0;
+    for (size_t k = 0; k < objects.size(); ++k) {
+        Element* object = objects[(k * 17) % objects.size()];
+        EXPECT_TRUE(same(chains.AncestorsRest(AsHandle(object), CountedLocalMatrix), walked(object))) << k;
+    }
+    Element& late = scene().Add(halvex::kTypeNullObject, u"Late", objects[35], {1, 2, 3});
+    EXPECT_TRUE(same(chains.AncestorsRest(AsHandle(&late), CountedLocalMatrix), walked(&late)));
+    EXPECT_TRUE(same(chains.AncestorsRest(AsHandle(objects[20]), CountedLocalMatrix), walked(objects[20])));
+    EXPECT_EQ(restReads, 38);  // every object but the two leaves, once
 }
 
 class BoneChain : public MirrorRunTest {
@@ -443,6 +487,35 @@ TEST_F(LinkedTag, RelinkingSwitchedOffClearsTheLinks) {
     EXPECT_EQ(ReadLink(*tagCopy, 10022), nullptr);
     ExpectFlagsCleared(*tagCopy);
     EXPECT_EQ(ReadLink(*tag_, 10013), target_);
+}
+
+// Targets linked child first, below a top-level target A: B (under A) and C (under B). Parents come
+// first before any copy is made, but a parent only reached after its child stays in place: B's copy
+// goes beside B, C's under B's copy, A's beside A.
+TEST_F(LinkedTag, ATargetChainIsCopiedUnderTheCopiesOfLinkedParentsThatComeFirst) {
+    Element& b = scene().Add(halvex::kTypeNullObject, u"B_L", target_, {0, 1, 0});
+    Element& c = scene().Add(halvex::kTypeNullObject, u"C_L", &b, {0, 0, 1});
+    Element& second = AddTag(*arm_, kLinkTag);
+    WriteLink(second, 10013, &b);
+    WriteLink(second, 10022, &c);
+    WriteLink(*tag_, 10022, nullptr);
+    Mirror(*arm_, WorldSettings());
+
+    Element* targetCopy = target_->next;
+    Element* bCopy = b.next;
+    ASSERT_NE(targetCopy, nullptr);
+    ASSERT_NE(bCopy, nullptr);
+    EXPECT_EQ(targetCopy->name, u"Target_R");
+    EXPECT_EQ(targetCopy->firstChild, nullptr);
+    EXPECT_EQ(bCopy->name, u"B_R");
+    ASSERT_NE(bCopy->firstChild, nullptr);
+    EXPECT_EQ(bCopy->firstChild->name, u"C_R");
+    EXPECT_EQ(c.next, nullptr);
+    ExpectNear(halvex::GlobalMatrix(*bCopy->firstChild).offset, {-2, 1, 2});
+    Element* secondCopy = halvex::FindTag(*arm_->next, kLinkTag, 1);
+    ASSERT_NE(secondCopy, nullptr);
+    EXPECT_EQ(ReadLink(*secondCopy, 10013), bCopy);
+    EXPECT_EQ(ReadLink(*secondCopy, 10022), bCopy->firstChild);
 }
 
 // A map or weight tag shorter than its object's points: only the values it holds are mirrored.

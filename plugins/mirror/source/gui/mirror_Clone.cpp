@@ -1,7 +1,6 @@
 // Cloning the source side and giving every copy its name, its reflected placement and, for bones
 // and linked tags, reflected rest values; copies of the link targets outside the hierarchy.
 #include <algorithm>
-#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -53,21 +52,6 @@ Matrix3x4 TagRestMatrix(HostElement* object) {
                             kUnitScale);
 }
 
-// The product of the ancestors' rest matrices, nearest first. Each element's matrix is read from the
-// host once per run and kept: the rest values of the source side never change, and a copy's are
-// written before any copy below it asks for them.
-template <typename RestMatrix>
-Matrix3x4 AncestorsRest(HostElement* object, RestMatrix&& rest,
-                        std::unordered_map<const HostElement*, Matrix3x4>& known) {
-    std::vector<Matrix3x4> ancestors;
-    for (HostElement* a = hvx::ListNode::Parent(object); a; a = hvx::ListNode::Parent(a)) {
-        auto [at, added] = known.try_emplace(a);
-        if (added) at->second = rest(a);
-        ancestors.push_back(at->second);
-    }
-    return AncestorProduct(ancestors);
-}
-
 void FreeTags(HostElement* object) {
     HostElement* tag = hvx::BaseObject::FirstTag(object);
     while (tag) {
@@ -107,10 +91,12 @@ HostElement* Mirroring::CloneOne(HostElement* source, HostElement* parent, bool 
     if (hvx::IsInstanceOf(source, halvex::kTypeBone)) RewriteRestValues(source, copy);
     PlaceCopy(source, copy);
 
-    for (const ElementPair& node : weightTags_) {
-        if (node.key != source || !node.second) continue;
-        HostElement* owner = hvx::ListNode::TagOwner(node.second);
-        if (owner && hvx::IsInstanceOf(owner, halvex::kTypePolygonObject)) MirrorVertexMap(owner, node.second, true);
+    // In the list's order: the newest first.
+    const std::span<ElementPair* const> weights = weightTagsByKey_.Nodes(source);
+    for (auto node = weights.rbegin(); node != weights.rend(); ++node) {
+        HostElement* tag = (*node)->second;
+        HostElement* owner = tag ? hvx::ListNode::TagOwner(tag) : nullptr;
+        if (owner && hvx::IsInstanceOf(owner, halvex::kTypePolygonObject)) MirrorVertexMap(owner, tag, true);
     }
     if (recurse) {
         if (HostElement* child = hvx::ListNode::FirstChild(source)) CloneAndMirror(child, copy, false, true, true);
@@ -122,9 +108,9 @@ void Mirroring::RewriteRestValues(HostElement* source, HostElement* copy) {
     hvx::BaseContainer rest = hvx::BaseList::ReadSettings(source);
     const Matrix3x4 local = RestValuesMatrix(source, rest.ReadVector(kRestPosition, kZero),
                                              rest.ReadVector(kRestRotation, kZero), rest.ReadVector(kRestScale, kZero));
-    const Matrix3x4 global = MultiplyMatrices(AncestorsRest(source, BoneRestMatrix, boneRest_), local);
+    const Matrix3x4 global = MultiplyMatrices(boneRest_.AncestorsRest(source, BoneRestMatrix), local);
     const LocalValues mirrored =
-        MirroredLocalValues(global, AncestorsRest(copy, BoneRestMatrix, boneRest_), plane_.origin, plane_.axis);
+        MirroredLocalValues(global, boneRest_.AncestorsRest(copy, BoneRestMatrix), plane_.origin, plane_.axis);
     rest.WriteVector(kRestPosition, mirrored.position);
     rest.WriteVector(kRestRotation, mirrored.rotation);
     rest.WriteVector(kRestScale, mirrored.scale);
@@ -135,9 +121,9 @@ void Mirroring::RewriteRestValues(HostElement* source, HostElement* copy) {
     hvx::BaseContainer tagRest = hvx::BaseList::ReadSettings(tag);
     const Matrix3x4 tagLocal = RestValuesMatrix(copy, tagRest.ReadVector(kTagRestPosition, kZero),
                                                 tagRest.ReadVector(kTagRestRotation, kZero), kUnitScale);
-    const Matrix3x4 tagGlobal = MultiplyMatrices(AncestorsRest(source, TagRestMatrix, tagRest_), tagLocal);
+    const Matrix3x4 tagGlobal = MultiplyMatrices(tagRest_.AncestorsRest(source, TagRestMatrix), tagLocal);
     const LocalValues tagMirrored =
-        MirroredLocalValues(tagGlobal, AncestorsRest(copy, TagRestMatrix, tagRest_), plane_.origin, plane_.axis);
+        MirroredLocalValues(tagGlobal, tagRest_.AncestorsRest(copy, TagRestMatrix), plane_.origin, plane_.axis);
     tagRest.WriteVector(kTagRestPosition, tagMirrored.position);
     tagRest.WriteVector(kTagRestRotation, tagMirrored.rotation);
     hvx::BaseList::WriteSettings(tag, tagRest, 1);
@@ -163,21 +149,38 @@ void Mirroring::CopyLinkTarget(ElementPair& node, HostElement* parentCopy) {
 }
 
 void Mirroring::CopyOutsideLinkTargets() {
+    // The targets in the list's order with their parents, which stay in place while their copies
+    // are made.
+    struct Target {
+        ElementPairList::iterator node;
+        HostElement* parent;
+    };
+    std::vector<Target> targets;
+    for (auto n = linkTargets_.begin(); n != linkTargets_.end(); ++n)
+        targets.push_back({n, hvx::ListNode::Parent(n->key)});
     // Parents first: a target's parent moves in front of the first target below that parent.
-    for (auto n = linkTargets_.begin(); n != linkTargets_.end(); ++n) {
-        HostElement* parent = hvx::ListNode::Parent(n->key);
+    for (size_t n = 0; n < targets.size(); ++n) {
+        HostElement* parent = targets[n].parent;
         if (!parent) continue;
-        auto m = std::find_if(std::next(n), linkTargets_.end(), [&](const ElementPair& p) { return p.key == parent; });
-        if (m == linkTargets_.end()) continue;
-        auto first = std::find_if(linkTargets_.begin(), std::next(n),
-                                  [&](const ElementPair& p) { return hvx::ListNode::Parent(p.key) == parent; });
-        linkTargets_.splice(first, linkTargets_, m);
+        const auto m = std::find_if(targets.begin() + n + 1, targets.end(),
+                                    [&](const Target& t) { return t.node->key == parent; });
+        if (m == targets.end()) continue;
+        const auto first = std::find_if(targets.begin(), targets.begin() + n + 1,
+                                        [&](const Target& t) { return t.parent == parent; });
+        std::rotate(first, m, m + 1);
+        ++n;  // the target itself moved one on
     }
-    for (auto n = linkTargets_.begin(); n != linkTargets_.end(); ++n) {
-        if (n->keyCopy) continue;
-        HostElement* parent = hvx::ListNode::Parent(n->key);
-        auto k = std::find_if(linkTargets_.begin(), n, [&](const ElementPair& p) { return parent && p.key == parent; });
-        CopyLinkTarget(*n, k != n ? k->keyCopy : nullptr);
+    for (const Target& target : targets) linkTargets_.splice(linkTargets_.end(), linkTargets_, target.node);
+
+    // A target goes under the copy of its parent when the parent came before it.
+    std::unordered_map<const HostElement*, size_t> firstAt;
+    for (size_t n = targets.size(); n-- > 0;) firstAt[targets[n].node->key] = n;
+    for (size_t n = 0; n < targets.size(); ++n) {
+        ElementPair& node = *targets[n].node;
+        if (node.keyCopy) continue;
+        const auto parentAt = targets[n].parent ? firstAt.find(targets[n].parent) : firstAt.end();
+        const bool parentBefore = parentAt != firstAt.end() && parentAt->second < n;
+        CopyLinkTarget(node, parentBefore ? targets[parentAt->second].node->keyCopy : nullptr);
     }
     for (const ElementPair& pair : copyPairs_) {
         if (pair.key && pair.keyCopy) FixMirroredTags(pair.keyCopy, pair.key, false);

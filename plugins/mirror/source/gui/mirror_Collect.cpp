@@ -19,7 +19,10 @@ void Mirroring::CollectTagLinksAndMapNames(HostElement* object, bool single) {
             } else if (hvx::IsInstanceOf(tag, type::kLinkTag)) {
                 const hvx::BaseContainer links = hvx::BaseList::ReadSettings(tag);
                 for (int32_t id : {kFirstLink, kSecondLink}) {
-                    if (HostElement* target = links.ReadObjectLink(id, document_)) linkTargets_.push_front({target});
+                    HostElement* target = links.ReadObjectLink(id, document_);
+                    if (!target) continue;
+                    linkTargets_.push_front({target});
+                    linkTargetsByKey_.Add(target, &linkTargets_.front());
                 }
             }
         }
@@ -33,8 +36,11 @@ void Mirroring::CollectWeightTags(HostElement* start) {
             for (HostElement* tag = hvx::BaseObject::FirstTag(element); tag; tag = hvx::ListNode::Next(tag)) {
                 if (!hvx::IsInstanceOf(tag, halvex::kTypeWeightTag)) continue;
                 const hvx::BaseContainer settings = hvx::BaseList::ReadSettings(tag);
-                if (HostElement* owner = settings.ReadObjectLink(kWeightObjectLink, document_))
-                    weightTags_.push_front({owner, nullptr, tag, nullptr});
+                HostElement* owner = settings.ReadObjectLink(kWeightObjectLink, document_);
+                if (!owner) continue;
+                weightTags_.push_front({owner, nullptr, tag, nullptr});
+                weightTagsByKey_.Add(owner, &weightTags_.front());
+                weightTagsBySecond_.Add(tag, &weightTags_.front());
             }
         }
         if (HostElement* child = hvx::ListNode::FirstChild(element)) CollectWeightTags(child);

@@ -102,6 +102,16 @@ HostElement* Mirroring::NewSelectionTag(HostElement* object, HostElement* tag, i
     return mirrored;
 }
 
+const PointIndex& Mirroring::PointIndexOf(HostElement* object) {
+    const std::span<const Vector> points = Points(object);
+    const float toleranceSquared = MatchDistanceSquared(settings_.tolerance);
+    auto [at, added] = pointIndexes_.try_emplace(object, points, toleranceSquared);
+    // Made anew should the host have moved the points since.
+    if (!added && (at->second.Points().data() != points.data() || at->second.Points().size() != points.size()))
+        at->second = PointIndex(points, toleranceSquared);
+    return at->second;
+}
+
 bool Mirroring::MirrorVertexMap(HostElement* object, HostElement* tag, bool weight) {
     const std::span<const Vector> points = Points(object);
     const int32_t tagType = weight ? halvex::kTypeWeightTag : halvex::kTypeVertexMapTag;
@@ -109,7 +119,7 @@ bool Mirroring::MirrorVertexMap(HostElement* object, HostElement* tag, bool weig
     if (!mirrored) return false;
     hvx::ListNode::SetName(mirrored, Renamed(hvx::ListNode::Name(tag)));
     if (weight) {
-        ElementPair* node = FindSecond(weightTags_, tag);
+        ElementPair* node = weightTagsBySecond_.Newest(tag);
         if (!node) {
             hvx::FreeElement(mirrored);
             return false;
@@ -119,10 +129,9 @@ bool Mirroring::MirrorVertexMap(HostElement* object, HostElement* tag, bool weig
         hvx::BaseList::WriteSettings(mirrored, settings, 1);
         node->secondCopy = mirrored;
     }
-    const PointIndex index(points, MatchDistanceSquared(settings_.tolerance));
     const MirrorFrame frame =
         ObjectMirrorFrame(hvx::BaseObject::GlobalMatrix(object), points, settings_.pointCentre, plane_.axis);
-    MirrorVertexMapValues(index, frame, Values(tag), Values(mirrored));
+    MirrorVertexMapValues(PointIndexOf(object), frame, Values(tag), Values(mirrored));
     Attach(object, mirrored);
     return true;
 }
@@ -131,10 +140,9 @@ bool Mirroring::MirrorPointSelection(HostElement* object, HostElement* tag) {
     const std::span<const Vector> points = Points(object);
     HostElement* mirrored = NewSelectionTag(object, tag, halvex::kTypePointSelectionTag);
     if (!mirrored) return false;
-    const PointIndex index(points, MatchDistanceSquared(settings_.tolerance));
     const MirrorFrame frame =
         ObjectMirrorFrame(hvx::BaseObject::GlobalMatrix(object), points, settings_.pointCentre, plane_.axis);
-    SelectAll(mirrored, rigflip::MirrorPointSelection(index, frame, Segments(tag)));
+    SelectAll(mirrored, rigflip::MirrorPointSelection(PointIndexOf(object), frame, Segments(tag)));
     return true;
 }
 
@@ -143,8 +151,8 @@ bool Mirroring::MirrorPolygonSelection(HostElement* object, HostElement* tag) {
     HostElement* mirrored = NewSelectionTag(object, tag, halvex::kTypePolygonSelectionTag);
     if (!mirrored) return false;
     const Vector centre = settings_.pointCentre ? PointCentre(points) : Vector{0, 0, 0};
-    SelectAll(mirrored, rigflip::MirrorPolygonSelection(points, Polygons(object), centre, plane_.axis,
-                                                        MatchDistanceSquared(settings_.tolerance), Segments(tag)));
+    SelectAll(mirrored, rigflip::MirrorPolygonSelection(PointIndexOf(object), Polygons(object), centre,
+                                                        plane_.axis, Segments(tag)));
     return true;
 }
 

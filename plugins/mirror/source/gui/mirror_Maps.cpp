@@ -27,12 +27,11 @@ bool IsPoint(int32_t index, size_t count) { return index >= 0 && static_cast<siz
 
 class PolygonMatcher {
 public:
-    PolygonMatcher(std::span<const Vector> points, std::span<const Polygon> polygons, const Vector& centre,
-                   int32_t axis, float toleranceSquared)
-        : points_(points), polygons_(polygons), centre_(centre), axis_(axis), index_(points, toleranceSquared),
-          toleranceSquared_(toleranceSquared) {
+    PolygonMatcher(const PointIndex& index, std::span<const Polygon> polygons, const Vector& centre, int32_t axis)
+        : points_(index.Points()), polygons_(polygons), centre_(centre), axis_(axis), index_(index),
+          toleranceSquared_(index.ToleranceSquared()) {
         // The polygons at each point, for picking the candidates near a mirror image.
-        firstPolygon_.assign(points.size() + 1, 0);
+        firstPolygon_.assign(points_.size() + 1, 0);
         ForEachCorner([&](int32_t point, int32_t) { ++firstPolygon_[point + 1]; });
         for (size_t i = 1; i < firstPolygon_.size(); ++i) firstPolygon_[i] += firstPolygon_[i - 1];
         polygonsAtPoint_.resize(firstPolygon_.back());
@@ -137,7 +136,7 @@ private:
     std::span<const Polygon> polygons_;
     Vector centre_;
     int32_t axis_;
-    PointIndex index_;
+    const PointIndex& index_;
     float toleranceSquared_;
     std::vector<int32_t> firstPolygon_;
     std::vector<int32_t> polygonsAtPoint_;
@@ -175,10 +174,10 @@ std::vector<int32_t> MirrorPointSelection(const PointIndex& index, const MirrorF
     return mirrored;
 }
 
-std::vector<int32_t> MirrorPolygonSelection(std::span<const Vector> points, std::span<const Polygon> polygons,
-                                            const Vector& centre, int32_t axis, float toleranceSquared,
+std::vector<int32_t> MirrorPolygonSelection(const PointIndex& index, std::span<const Polygon> polygons,
+                                            const Vector& centre, int32_t axis,
                                             std::span<const SelectionSegment> selection) {
-    return PolygonMatcher(points, polygons, centre, axis, toleranceSquared).MatchEach(selection);
+    return PolygonMatcher(index, polygons, centre, axis).MatchEach(selection);
 }
 
 }  // namespace rigflip

@@ -33,8 +33,8 @@ using Polygon = halvex::PolygonRecord;
 // For each selected polygon the best-scoring mirror polygon, in object coordinates: a triangle is
 // matched only by a triangle; corners a, b and c must each lie within the tolerance of a corner of
 // the candidate, d adds its distance when it does. Indices outside the polygons are skipped.
-std::vector<int32_t> MirrorPolygonSelection(std::span<const Vector> points, std::span<const Polygon> polygons,
-                                            const Vector& centre, int32_t axis, float toleranceSquared,
+std::vector<int32_t> MirrorPolygonSelection(const PointIndex& index, std::span<const Polygon> polygons,
+                                            const Vector& centre, int32_t axis,
                                             std::span<const SelectionSegment> selection);
 
 }  // namespace rigflip

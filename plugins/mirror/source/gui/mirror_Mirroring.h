@@ -7,6 +7,8 @@
 
 #include "hvx_string.h"
 #include "mirror_Hierarchy.h"
+#include "mirror_PointIndex.h"
+#include "mirror_RestChains.h"
 #include "mirror_Settings.h"
 #include "mirror_WorkLists.h"
 
@@ -60,6 +62,8 @@ private:
     void RepointLinks(HostElement* tag, HostElement* copy, HostElement* source);
 
     HostElement* FindMapTagByName(HostElement* root, const std::string& name);
+    // The index of the object's points, made at its first map of the run.
+    const PointIndex& PointIndexOf(HostElement* object);
     bool MirrorVertexMap(HostElement* object, HostElement* tag, bool weight);
     bool MirrorPointSelection(HostElement* object, HostElement* tag);
     bool MirrorPolygonSelection(HostElement* object, HostElement* tag);
@@ -77,10 +81,15 @@ private:
     ElementPairList linkTargets_;
     ElementPairList weightTags_;
     ElementPairList copyPairs_;
+    // The nodes of a link target share its copy: they are given it together.
+    PairIndex linkTargetsByKey_;
+    PairIndex weightTagsByKey_;
+    PairIndex weightTagsBySecond_;
     NameList mapNames_;
+    std::unordered_map<const HostElement*, PointIndex> pointIndexes_;
     // The rest matrices of the ancestors met so far, of bones and of linked tags.
-    std::unordered_map<const HostElement*, Matrix3x4> boneRest_;
-    std::unordered_map<const HostElement*, Matrix3x4> tagRest_;
+    RestChains boneRest_;
+    RestChains tagRest_;
 };
 
 }  // namespace rigflip

@@ -28,6 +28,7 @@ public:
     void WithinEach(std::span<const Vector> positions,
                     const std::function<void(size_t, std::span<const int32_t>)>& matches) const;
     std::span<const Vector> Points() const { return points_; }
+    float ToleranceSquared() const { return toleranceSquared_; }
 
 private:
     // Each cell chains its points by ascending index. The cells are kept in an open-addressed table

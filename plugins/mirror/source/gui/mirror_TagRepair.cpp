@@ -19,12 +19,8 @@ constexpr int32_t kLinkFlags[] = {10001, 10002, 10003, 10004, 10005, 10006};
 
 void Mirroring::FixMirroredTags(HostElement* copy, HostElement* source, bool onlyRegister) {
     // Every node of the source gets the copy, so a target named twice is copied once.
-    for (ElementPair& node : linkTargets_) {
-        if (node.key == source) node.keyCopy = copy;
-    }
-    for (ElementPair& node : weightTags_) {
-        if (node.key == source) node.keyCopy = copy;
-    }
+    for (ElementPair* node : linkTargetsByKey_.Nodes(source)) node->keyCopy = copy;
+    for (ElementPair* node : weightTagsByKey_.Nodes(source)) node->keyCopy = copy;
     if (onlyRegister) return;
     for (HostElement* tag = hvx::BaseObject::FirstTag(copy); tag; tag = hvx::ListNode::Next(tag)) {
         if (hvx::IsInstanceOf(tag, type::kMapNames)) RenameMapNames(tag);
@@ -45,7 +41,7 @@ void Mirroring::RepointLinks(HostElement* tag, HostElement* copy, HostElement* s
     if (settings_.relink) {
         for (int32_t id : {kFirstLink, kSecondLink}) {
             HostElement* target = links.ReadObjectLink(id, document_);
-            ElementPair* node = target ? FindKey(linkTargets_, target) : nullptr;
+            ElementPair* node = target ? linkTargetsByKey_.Newest(target) : nullptr;
             if (!node) continue;
             if (!node->keyCopy) CopyLinkTarget(*node, nullptr);
             // A target whose copy cannot be made keeps its link.
@@ -71,7 +67,7 @@ void Mirroring::RelinkWeightTags() {
         if (!node.second || !node.secondCopy) continue;
         hvx::BaseContainer settings = hvx::BaseList::ReadSettings(node.secondCopy);
         HostElement* linked = settings.ReadLink(kWeightTagLink, document_, halvex::kTypeWeightTag);
-        const ElementPair* other = linked ? FindSecond(weightTags_, linked) : nullptr;
+        const ElementPair* other = linked ? weightTagsBySecond_.Newest(linked) : nullptr;
         if (!other || !other->secondCopy) continue;
         settings.WriteLink(kWeightTagLink, other->secondCopy);
         hvx::BaseList::WriteSettings(node.secondCopy, settings, 1);

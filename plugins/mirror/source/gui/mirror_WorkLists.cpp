@@ -4,15 +4,14 @@
 
 namespace rigflip {
 
-ElementPair* FindKey(ElementPairList& list, const HostElement* key) {
-    const auto found = std::find_if(list.begin(), list.end(), [key](const ElementPair& n) { return n.key == key; });
-    return found == list.end() ? nullptr : &*found;
+std::span<ElementPair* const> PairIndex::Nodes(const HostElement* element) const {
+    const auto found = nodes_.find(element);
+    return found == nodes_.end() ? std::span<ElementPair* const>() : std::span<ElementPair* const>(found->second);
 }
 
-ElementPair* FindSecond(ElementPairList& list, const HostElement* second) {
-    const auto found =
-        std::find_if(list.begin(), list.end(), [second](const ElementPair& n) { return n.second == second; });
-    return found == list.end() ? nullptr : &*found;
+ElementPair* PairIndex::Newest(const HostElement* element) const {
+    const std::span<ElementPair* const> nodes = Nodes(element);
+    return nodes.empty() ? nullptr : nodes.back();
 }
 
 void NameList::AddOnce(std::string name) {

@@ -3,7 +3,9 @@
 // the maps the mirrored hierarchy refers to. Both read newest first.
 
 #include <list>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "halvex/scene.h"
@@ -23,9 +25,18 @@ struct ElementPair {
 // Nodes keep their place in memory while the list grows and reorders.
 using ElementPairList = std::list<ElementPair>;
 
-// The first node whose key (or second) is the element, or null.
-ElementPair* FindKey(ElementPairList& list, const HostElement* key);
-ElementPair* FindSecond(ElementPairList& list, const HostElement* second);
+// The nodes of a work list by an element they hold (their key, or their second), oldest first.
+class PairIndex {
+public:
+    void Add(const HostElement* element, ElementPair* node) { nodes_[element].push_back(node); }
+    std::span<ElementPair* const> Nodes(const HostElement* element) const;
+    // The node added last for the element, which comes first in a list filled at its front; null
+    // for none.
+    ElementPair* Newest(const HostElement* element) const;
+
+private:
+    std::unordered_map<const HostElement*, std::vector<ElementPair*>> nodes_;
+};
 
 class NameList {
 public:

@@ -1,0 +1,31 @@
+#include "mirror_RestChains.h"
+
+#include "hvx_elements.h"
+#include "mirror_Placement.h"
+
+namespace rigflip {
+
+Matrix3x4 RestChains::AncestorsRest(halvex::HostElement* object, RestMatrix rest) {
+    ancestors_.clear();
+    for (int32_t link = LinkOf(hvx::ListNode::Parent(object), rest); link != kTop; link = links_[link].parent)
+        ancestors_.push_back(links_[link].rest);
+    return AncestorProduct(ancestors_);
+}
+
+int32_t RestChains::LinkOf(halvex::HostElement* element, RestMatrix rest) {
+    // Nearest first, as far as the first element met before; each new link's parent is the next.
+    const size_t first = links_.size();
+    int32_t above = kTop;
+    for (halvex::HostElement* e = element; e; e = hvx::ListNode::Parent(e)) {
+        if (const auto known = linkOf_.find(e); known != linkOf_.end()) {
+            above = known->second;
+            break;
+        }
+        linkOf_.emplace(e, static_cast<int32_t>(links_.size()));
+        links_.push_back({rest(e), static_cast<int32_t>(links_.size()) + 1});
+    }
+    if (links_.size() > first) links_.back().parent = above;
+    return links_.size() > first ? static_cast<int32_t>(first) : above;
+}
+
+}  // namespace rigflip
