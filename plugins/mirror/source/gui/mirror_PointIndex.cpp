@@ -15,8 +15,8 @@ namespace {
 constexpr int32_t kEnd = -1;
 // The cells around a position that a match can lie in.
 constexpr int kProbeCells = 8;
-// How many positions ahead queries are prepared.
-constexpr size_t kAhead = 16;
+// How many positions ahead a query fetches its filter bits; its places are fetched half as far.
+constexpr size_t kAhead = 32;
 
 // Points that are not finite never lie within a tolerance; cells stay far inside int64, so their
 // neighbours do too.
@@ -53,12 +53,16 @@ struct PointIndex::Probe {
 
 template <typename Query>
 void PointIndex::ReadAhead(std::span<const Vector> positions, Query&& query) const {
+    constexpr size_t kHalf = kAhead / 2;
     Probe ring[kAhead];
-    for (size_t k = 0; k < std::min(kAhead, positions.size()); ++k) Prepare(positions[k], &ring[k]);
-    for (size_t k = 0; k < positions.size(); ++k) {
+    const size_t count = positions.size();
+    for (size_t k = 0; k < std::min(kAhead, count); ++k) Locate(positions[k], &ring[k]);
+    for (size_t k = 0; k < std::min(kHalf, count); ++k) Filter(&ring[k]);
+    for (size_t k = 0; k < count; ++k) {
         Probe& probe = ring[k % kAhead];
         query(k, static_cast<const Probe&>(probe));
-        if (k + kAhead < positions.size()) Prepare(positions[k + kAhead], &probe);
+        if (k + kAhead < count) Locate(positions[k + kAhead], &probe);
+        if (k + kHalf < count) Filter(&ring[(k + kHalf) % kAhead]);
     }
 }
 
@@ -123,7 +127,7 @@ PointIndex::CellKey PointIndex::KeyOf(int64_t x, int64_t y, int64_t z) const {
             0x80000000u | static_cast<uint32_t>(block >> 36) << 3 | corner};
 }
 
-void PointIndex::Prepare(const Vector& position, Probe* probe) const {
+void PointIndex::Locate(const Vector& position, Probe* probe) const {
     probe->position = position;
     probe->cells = 0;
     // Cells are over twice the tolerance wide: a point within the tolerance lies in the position's
@@ -134,12 +138,22 @@ void PointIndex::Prepare(const Vector& position, Probe* probe) const {
         for (int64_t dy : {int64_t{0}, side[1]}) {
             for (int64_t dz : {int64_t{0}, side[2]}) {
                 const CellKey cell = KeyOf(centre[0] + dx, centre[1] + dy, centre[2] + dz);
-                if (!(filter_[FilterByte(cell.tag)] & FilterBit(cell.tag))) continue;
-                __builtin_prefetch(&places_[cell.home]);
+                __builtin_prefetch(&filter_[FilterByte(cell.tag)]);
                 probe->cell[probe->cells++] = cell;
             }
         }
     }
+}
+
+void PointIndex::Filter(Probe* probe) const {
+    int32_t kept = 0;
+    for (int32_t c = 0; c < probe->cells; ++c) {
+        const CellKey cell = probe->cell[c];
+        if (!(filter_[FilterByte(cell.tag)] & FilterBit(cell.tag))) continue;
+        __builtin_prefetch(&places_[cell.home]);
+        probe->cell[kept++] = cell;
+    }
+    probe->cells = kept;
 }
 
 int32_t PointIndex::Find(const CellKey& cell) const {

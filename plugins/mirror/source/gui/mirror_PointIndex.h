@@ -35,7 +35,8 @@ private:
     // whose searches for the 8 cells of a 2 x 2 x 2 block start in one group of 8 places, so the
     // cells a query reads mostly lie on one or two cache lines; a filter of a bit per cell turns
     // most empty cells away before the table is read. Queries are prepared some positions ahead,
-    // so that their places are fetched from memory while earlier positions are matched.
+    // so that their filter bits, then their places, come from memory while earlier positions are
+    // matched.
     struct Place {
         uint32_t tag;   // the cell's hash, 0 for an empty place
         int32_t first;  // the cell's lowest point index
@@ -51,8 +52,10 @@ private:
     // The cell's bit in the filter: the byte and the mask.
     uint32_t FilterByte(uint32_t tag) const { return (tag >> 3) & filterMask_; }
     static uint8_t FilterBit(uint32_t tag) { return static_cast<uint8_t>(1u << ((tag ^ (tag >> 28)) & 7)); }
-    // Fills the probe with the cells the filter lets through and starts fetching their places.
-    void Prepare(const Vector& position, Probe* probe) const;
+    // Fills the probe with the cells around the position and starts fetching their filter bits.
+    void Locate(const Vector& position, Probe* probe) const;
+    // Keeps the probe's cells that the filter lets through and starts fetching their places.
+    void Filter(Probe* probe) const;
     // The first point of the cell, or -1.
     int32_t Find(const CellKey& cell) const;
     // Calls query(k, probe) for each position in turn.
