@@ -103,27 +103,26 @@ ResultCode MergeAuthorMeshes(AuthorMeshGroupInterface* meshes, AuthorMeshGroupIn
 ResultCode CollectLockedVertices(AuthorMeshGroupInterface* meshes, const AuthorVertexMap* mergeMap,
                                  HostArray<int32_t>* out) {
     out->Free();
+    // Only the positions in use are compiled: a flag on a vertex beyond them locks nothing.
+    const auto forEachFlagged = [meshes](auto visit) {
+        for (uint32_t m = 0; m < meshes->GetMeshCount(); ++m) {
+            HeldAuthorMesh mesh(meshes, m);
+            AuthorMeshLayout layout;
+            mesh->GetLayout(&layout);
+            if (!layout.hasVertexFlags) continue;
+            for (uint32_t v = 0; v < mesh->GetPositionCount(); ++v)
+                if (mesh->GetVertexFlag(v)) visit(m, v);
+        }
+    };
     uint32_t total = 0;
-    for (uint32_t m = 0; m < meshes->GetMeshCount(); ++m) {
-        HeldAuthorMesh mesh(meshes, m);
-        AuthorMeshLayout layout;
-        mesh->GetLayout(&layout);
-        if (layout.hasVertexFlags) total += mesh->CountFlaggedVertices();
-    }
+    forEachFlagged([&total](uint32_t, uint32_t) { ++total; });
     if (total == 0) return ResultOk;
     if (!out->Allocate(total)) return ResultOutOfMemory;
     uint32_t listed = 0;
-    for (uint32_t m = 0; m < meshes->GetMeshCount(); ++m) {
-        HeldAuthorMesh mesh(meshes, m);
-        AuthorMeshLayout layout;
-        mesh->GetLayout(&layout);
-        if (!layout.hasVertexFlags) continue;
-        for (uint32_t v = 0; v < mesh->GetPositionCount() && listed < total; ++v) {
-            if (!mesh->GetVertexFlag(v)) continue;
-            const AuthorVertexPairList* merged = mergeMap ? mergeMap->Find(m, v) : nullptr;
-            (*out)[listed++] = int32_t(merged && merged->count ? merged->pairs[0].vertex : v);
-        }
-    }
+    forEachFlagged([&](uint32_t m, uint32_t v) {
+        const AuthorVertexPairList* merged = mergeMap ? mergeMap->Find(m, v) : nullptr;
+        (*out)[listed++] = int32_t(merged && merged->count ? merged->pairs[0].vertex : v);
+    });
     return ResultOk;
 }
 

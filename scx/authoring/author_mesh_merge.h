@@ -17,8 +17,8 @@ ResultCode ValidateAuthorMeshes(AuthorMeshGroupInterface* meshes);
 // A new group of one mesh holding every mesh of `meshes` in slot order; `map` gets, for each mesh
 // and vertex, the merged vertex it became.
 ResultCode MergeAuthorMeshes(AuthorMeshGroupInterface* meshes, AuthorMeshGroupInterface** merged, AuthorVertexMap* map);
-// The flagged vertices in mesh order, then vertex order, numbered as in the merged mesh when a
-// merge map is given; empty when no vertex is flagged.
+// The flagged vertices among the positions in use, in mesh order, then vertex order, numbered as in
+// the merged mesh when a merge map is given; empty when no such vertex is flagged.
 ResultCode CollectLockedVertices(AuthorMeshGroupInterface* meshes, const AuthorVertexMap* mergeMap,
                                  HostArray<int32_t>* out);
 

@@ -195,6 +195,50 @@ TEST_F(GeomCompilerTest, FlaggedVerticesAreTheLastToGo) {
     group->Release();
 }
 
+// The triangles at every resolution, from the full one down to none.
+std::vector<std::vector<Triangle>> TrianglesAtEveryResolution(ModelResourceInterface* resource) {
+    ResolutionController* controller = nullptr;
+    resource->GetResolutionController(&controller);
+    uint32_t resolutions = 0;
+    resource->GetResolutionCount(&resolutions);
+    std::vector<std::vector<Triangle>> steps;
+    for (uint32_t r = resolutions + 1; r-- > 0;) {
+        controller->SetResolution(r);
+        steps.push_back(RenderTriangles(resource));
+    }
+    controller->SetResolution(resolutions);
+    return steps;
+}
+
+// A flag on a vertex beyond the position count in use locks nothing: the model is the one made
+// without it, whether the mesh is compiled alone or merged with another.
+TEST_F(GeomCompilerTest, FlagsBeyondThePositionsInUseLockNothing) {
+    TestMesh torus = Surface(scene_testing::Torus(8, 6));
+    const uint32_t inUse = uint32_t(torus.positions.size());
+    torus.positions.push_back({5, 5, 5});  // allocated, not in use
+    const struct {
+        const char* name;
+        std::vector<TestMesh> meshes;
+    } cases[] = {{"one mesh", {torus}}, {"two meshes merged", {torus, Surface(scene_testing::Grid(2))}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<Triangle>> models[2];
+        for (bool flagged : {false, true}) {
+            AuthorMeshGroupInterface* group = MakeGroup(c.meshes);
+            AuthorMeshInterface* first = MakeAuthorMesh(c.meshes[0], flagged ? std::vector<uint32_t>{inUse} : std::vector<uint32_t>{});
+            first->SetPositionCount(inUse);
+            group->SetMesh(0, first);
+            first->Release();
+            ModelResourceInterface* resource = nullptr;
+            ASSERT_EQ(compiler_->CompileWithDefaults(group, nullptr, nullptr, &resource), ResultOk);
+            models[flagged] = TrianglesAtEveryResolution(resource);
+            resource->Release();
+            group->Release();
+        }
+        EXPECT_EQ(models[1], models[0]);
+    }
+}
+
 TEST_F(GeomCompilerTest, RefusedMeshesAndCallsBuildNothing) {
     TestMesh outOfRange = Surface(scene_testing::Grid(2));
     outOfRange.faces[3].positions[1] = 99;
