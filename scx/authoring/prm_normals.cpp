@@ -191,6 +191,12 @@ ResultCode ReplaceByVertexNormals(IMESH* mesh, PRMUpdateSet* set) {
     mesh->normals = normals.Release();
     mesh->normalCount = count;
     set->normalCount = count;
+    // Each corner names its vertex's normal: the face updates of the positions carry the normals
+    // along at every resolution, and each record adds its vertex's normal.
+    if (mesh->faceAttributes)
+        for (uint32_t f = 0; f < mesh->faceCount; ++f)
+            for (uint32_t c = 0; c < 3; ++c) mesh->faceAttributes[f].normals[c] = mesh->faces[3 * f + c];
+    for (uint32_t i = 0; i < set->recordCount; ++i) set->records[i].normalsAdded = 1;
     mesh->flags |= kIMESHVertexNormals;
     return ResultOk;
 }

@@ -76,8 +76,9 @@ private:
     uint8_t fan_[kFanLimit];  // positions in collected_, in fan order
 };
 
-// Attribute mode 0: one normal per vertex, averaged from the faces in use; bit 8 of the mesh's flags
-// says so. ResultOutOfMemory leaves the mesh as it was.
+// Attribute mode 0: one normal per vertex, averaged from the faces in use, and every corner names
+// the normal of its vertex (the records' position updates must have their normal twins); bit 8 of
+// the mesh's flags says so. ResultOutOfMemory leaves the mesh as it was.
 ResultCode ReplaceByVertexNormals(IMESH* mesh, PRMUpdateSet* set);
 
 }  // namespace scx

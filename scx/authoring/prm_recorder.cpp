@@ -30,6 +30,7 @@ ResultCode PRMRecorder::Setup(PRMGenerator* generator, PRMMeshSlot* slot, int32_
     for (uint32_t f = 0; f < mesh_->faceCount; ++f) slot->faceMap[f] = kPRMDropped;
     if (!scratch_.Allocate(kFirstScratch)) return ResultOutOfMemory;
     regroupNormals_ = attributeMode == 1 && HasAttributes() && mesh_->normalCount != 0;
+    vertexNormals_ = attributeMode == 0 && HasAttributes();
     return regroupNormals_ ? worker_.Start(slot, creaseAngle) : ResultOk;
 }
 
@@ -69,6 +70,8 @@ void PRMRecorder::RecordPositions(uint32_t k, uint32_t r, const IndexList& other
         uint32_t* corners = &mesh_->faces[3 * input];
         const uint32_t corner = corners[2] == r ? 2 : corners[1] == r ? 1 : 0;
         Append(int32_t(input), int32_t(corner + 1), int32_t(k), int32_t(r));
+        // With a normal per vertex the corner's normal moves with its position.
+        if (vertexNormals_) Append(int32_t(input), int32_t(corner + 4), int32_t(k), int32_t(r));
         corners[corner] = k;
         if (!errorOutput_) continue;
         const Vec3f q0 = ToVec(mesh_->positions[corners[0]]);
@@ -203,7 +206,7 @@ ResultCode PRMRecorder::RenumberGeometry(uint32_t records) {
             for (uint32_t u = 0; u < record.faceUpdateCount; ++u) {
                 PRMFaceUpdate& update = record.faceUpdates[u];
                 update.face = int32_t(faceMap[update.face]);
-                if (update.code < 1 || update.code > 3) continue;
+                if (update.code < 1 || update.code > (vertexNormals_ ? 6 : 3)) continue;
                 update.lowerValue = int32_t(vertexMap[update.lowerValue]);
                 update.higherValue = int32_t(vertexMap[update.higherValue]);
             }

@@ -53,6 +53,8 @@ private:
     int32_t attributeMode_ = 1;
     float* errorOutput_ = nullptr;
     bool regroupNormals_ = false;
+    // Attribute mode 0: normal indices name vertices, and follow every position update.
+    bool vertexNormals_ = false;
     RegroupWorker worker_;
 
     uint32_t recordsWritten_ = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "scx/authoring/prm_normals.h"
 #include "scx/authoring/prm_resolution.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
@@ -46,11 +47,16 @@ Snapshot SnapshotOf(const IMESH& mesh) {
     return snapshot;
 }
 
-// Corners in range and distinct, attribute indices in range, the face count the records give.
+// Corners in range and distinct, attribute indices in range, the face count the records give; with
+// a normal per vertex, each corner's normal is its vertex's.
 void ExpectValidMesh(const IMESH& mesh, const PRMUpdateSet& set) {
     uint32_t faces = 0;
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) faces += set.records[i].facesAdded;
     ASSERT_EQ(mesh.faceCount, faces) << "at " << mesh.vertexCount << " vertices";
+    const bool vertexNormals = mesh.flags & kIMESHVertexNormals;
+    if (vertexNormals) {
+        ASSERT_EQ(mesh.normalCount, mesh.vertexCount);
+    }
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const uint32_t* c = &mesh.faces[3 * f];
         ASSERT_TRUE(c[0] < mesh.vertexCount && c[1] < mesh.vertexCount && c[2] < mesh.vertexCount)
@@ -58,6 +64,9 @@ void ExpectValidMesh(const IMESH& mesh, const PRMUpdateSet& set) {
         ASSERT_TRUE(c[0] != c[1] && c[1] != c[2] && c[2] != c[0]) << "face " << f;
         for (uint32_t k = 0; k < 3; ++k) {
             ASSERT_LT(mesh.faceAttributes[f].normals[k], mesh.normalCount) << "face " << f;
+            if (vertexNormals) {
+                ASSERT_EQ(mesh.faceAttributes[f].normals[k], c[k]) << "face " << f << " at " << mesh.vertexCount;
+            }
             const uint32_t t = mesh.faceAttributes[f].texCoords[k];
             ASSERT_TRUE(t == kIMESHNoTexCoord || t < mesh.texCoordCount) << "face " << f;
         }
@@ -124,7 +133,11 @@ void ExpectRebuildsInput(const IMESH& input, const PRMResult& result, uint32_t d
             const uint32_t v = input.faces[3 * f + c];
             used[v] = true;
             ASSERT_EQ(output.faces[3 * to + c], result.vertexMap[v]) << "face " << f << " corner " << c;
-            EXPECT_TRUE(SameVector(input.normals[a.normals[c]], output.normals[b.normals[c]])) << "face " << f;
+            if (output.flags & kIMESHVertexNormals) {
+                EXPECT_EQ(b.normals[c], result.vertexMap[v]) << "face " << f;
+            } else {
+                EXPECT_TRUE(SameVector(input.normals[a.normals[c]], output.normals[b.normals[c]])) << "face " << f;
+            }
             if (input.texCoordCount) {
                 EXPECT_EQ(input.texCoords[2 * a.texCoords[c]], output.texCoords[2 * b.texCoords[c]]) << "face " << f;
                 EXPECT_EQ(input.texCoords[2 * a.texCoords[c] + 1], output.texCoords[2 * b.texCoords[c] + 1]);

@@ -42,8 +42,8 @@ private:
 };
 
 // Every kept input face comes back at full resolution through the maps with its corners' positions,
-// normals, texture coordinates and material; `droppedFaces` input faces are dropped and every
-// vertex used by a kept face is kept.
+// normals (or, with a normal per vertex, its vertices' normals), texture coordinates and material;
+// `droppedFaces` input faces are dropped and every vertex used by a kept face is kept.
 void ExpectRebuildsInput(const scx::IMESH& input, const scx::PRMResult& result, uint32_t droppedFaces = 0);
 // Walks the output down one record at a time (checking every `stride`th resolution and the last)
 // to no vertices and back up, and expects the full-resolution mesh again.

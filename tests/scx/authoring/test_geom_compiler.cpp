@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "prm_fixture.h"
@@ -236,6 +237,54 @@ TEST_F(GeomCompilerTest, FlagsBeyondThePositionsInUseLockNothing) {
             group->Release();
         }
         EXPECT_EQ(models[1], models[0]);
+    }
+}
+
+// The torus's own normal at a point on it (tube radius 1 around the circle of radius 2 in z = 0).
+Vector3 TorusNormal(const float* p) {
+    const float ring = std::sqrt(p[0] * p[0] + p[1] * p[1]);
+    const Vector3 out{p[0] - 2 * p[0] / ring, p[1] - 2 * p[1] / ring, p[2]};
+    const float length = std::sqrt(out.x * out.x + out.y * out.y + out.z * out.z);
+    return {out.x / length, out.y / length, out.z / length};
+}
+
+// Attribute mode 0 gives each vertex one normal, from a normal per face or per vertex alike: at
+// every resolution each render vertex's normal lies within 10 degrees of the torus's own.
+TEST_F(GeomCompilerTest, VertexNormalsFollowTheSurfaceAtEveryResolution) {
+    PRMParams params{};
+    params.size = kPRMParamsSize;
+    params.flags = prm_flag::kAttributeMode;
+    params.attributeMode = 0;
+    const float tenDegrees = std::cos(10.0f * 3.14159265f / 180.0f);
+    for (bool faceNormals : {true, false}) {
+        SCOPED_TRACE(faceNormals ? "a normal per face" : "a normal per vertex");
+        AuthorMeshGroupInterface* group = MakeGroup({Surface(scene_testing::Torus(16, 12), {1, true, faceNormals})});
+        ModelResourceInterface* resource = nullptr;
+        ASSERT_EQ(compiler_->CompileWithDefaults(group, &params, nullptr, &resource), ResultOk);
+        ResolutionController* controller = nullptr;
+        resource->GetResolutionController(&controller);
+        uint32_t resolutions = 0;
+        resource->GetResolutionCount(&resolutions);
+        uint32_t checked = 0, off = 0;
+        for (uint32_t r = resolutions + 1; r-- > 0;) {
+            controller->SetResolution(r);
+            SCXMeshGroup* meshes = controller->GetMeshGroup();
+            for (uint32_t m = 0; m < meshes->count; ++m) {
+                SCXMesh* mesh = meshes->GetMesh(m);
+                MeshAttributeIterator positions, normals;
+                mesh->GetPositionIterator(&positions);
+                mesh->GetNormalIterator(&normals);
+                for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v, ++checked) {
+                    const float* n = normals.At<float>(v);
+                    const Vector3 surface = TorusNormal(positions.At<float>(v));
+                    off += !(n[0] * surface.x + n[1] * surface.y + n[2] * surface.z >= tenDegrees);
+                }
+            }
+        }
+        EXPECT_GT(checked, 192u * 192u / 3);  // about one render vertex per vertex at each resolution
+        EXPECT_EQ(off, 0u) << "of " << checked;
+        resource->Release();
+        group->Release();
     }
 }
 

@@ -353,32 +353,39 @@ TEST_F(PRMAuthorTest, ProximityOfPositionsThatAreNotFiniteOrVeryFarApart) {
     }
 }
 
+// With a normal per vertex every corner names its own vertex's normal at every resolution, whether
+// the input had a normal per face or per vertex.
 TEST_F(PRMAuthorTest, AttributeAwareCostAndVertexNormalsKeepTheOutputValid) {
-    IMESH* input = MakeIMESH(Surface(scene_testing::Grid(8), {3, true, true}));
     struct {
+        const char* name;
+        bool faceNormals;
         int32_t switchStep;
         int32_t attributeMode;
-    } const cases[] = {{0, 1}, {40, 1}, {-1, 0}};
+    } const cases[] = {{"attribute-aware from the start", true, 0, 1},
+                       {"attribute-aware after 40", true, 40, 1},
+                       {"vertex normals from face normals", true, -1, 0},
+                       {"vertex normals from vertex normals", false, -1, 0}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMESH* input = MakeIMESH(Surface(scene_testing::Grid(8), {3, true, c.faceNormals}));
         PRMParams params = Params(prm_flag::kSwitchStep | prm_flag::kAttributeMode);
         params.switchStep = c.switchStep;
         params.attributeMode = c.attributeMode;
         PRMResult* result = Generate(input, &params);
         ASSERT_NE(result, nullptr);
         const IMESH& output = *result->mesh;
+        EXPECT_EQ(bool(output.flags & kIMESHVertexNormals), c.attributeMode == 0);
         if (c.attributeMode == 0) {
             EXPECT_EQ(output.normalCount, output.vertexCount);
             EXPECT_EQ(result->updateSet->normalCount, output.vertexCount);
-            EXPECT_TRUE(output.flags & kIMESHVertexNormals);
-            EXPECT_NEAR(output.normals[0].z * output.normals[0].z, 1.0f, 1e-5f);
-        } else {
-            EXPECT_FALSE(output.flags & kIMESHVertexNormals);
-            ExpectRebuildsInput(*input, *result);
-            ExpectValidAtEveryResolution(*result);
+            for (uint32_t v = 0; v < output.normalCount; ++v)
+                EXPECT_NEAR(output.normals[v].z * output.normals[v].z, 1.0f, 1e-5f) << v;
         }
+        ExpectRebuildsInput(*input, *result);
+        ExpectValidAtEveryResolution(*result);
         author_->FreeResult(result);
+        IMESH::Free(input, nullptr, 0, false);
     }
-    IMESH::Free(input, nullptr, 0, false);
 }
 
 TEST_F(PRMAuthorTest, RefusedInputFailsWithABlockToFree) {
