@@ -1,8 +1,11 @@
 // Complete contraction of a 100,000-triangle mesh by the multiresolution author, beside
 // meshoptimizer's simplifier taking the same mesh to 1% of its triangles, the progressive compile
 // of the contracted mesh into render meshes and their steps, and the recording of those steps'
-// ring changes for the neighbour data. The CPU columns count the helper threads too (the normal
-// regrouping's, the corner reading's), the time columns the time waited.
+// ring changes for the neighbour data. Then flat fans of 1,000 to 100,000 triangles around one
+// vertex (the centre of a disc, or a corner of a polygon), contracted and simplified alike, with
+// the growth of each fitted over the sizes. The CPU
+// columns count the helper threads too (the normal regrouping's, the corner reading's), the time
+// columns the time waited.
 
 #include <benchmark/benchmark.h>
 
@@ -59,9 +62,27 @@ const Surface& Torus() {
     return surface;
 }
 
-// The torus as the geometry compiler hands it over: per-vertex normals and texture coordinates.
-IMESH* TorusIMESH() {
-    const Surface& s = Torus();
+// `triangles` triangles in the plane z = 0 around one vertex, vertex 0: around the centre of a
+// disc, or from the first corner of a convex polygon (a polygon of many corners as a fan).
+Surface Fan(uint32_t triangles, bool fromACorner) {
+    Surface s;
+    const double twoPi = 6.283185307179586;
+    const uint32_t corners = fromACorner ? triangles + 2 : triangles;
+    if (!fromACorner) s.positions = {0.0f, 0.0f, 0.0f};
+    for (uint32_t i = 0; i < corners; ++i) {
+        s.positions.push_back(float(std::cos(twoPi * i / corners)));
+        s.positions.push_back(float(std::sin(twoPi * i / corners)));
+        s.positions.push_back(0.0f);
+    }
+    for (uint32_t i = 0; i < triangles; ++i)
+        s.indices.insert(s.indices.end(), {0, i + 1, fromACorner ? i + 2 : (i + 1) % triangles + 1});
+    return s;
+}
+
+// The surface as the geometry compiler hands it over: per-vertex normals (the normal of vertex v
+// from normal(position v)) and texture coordinates (from texCoord(v)).
+template <typename Normal, typename TexCoord>
+IMESH* SurfaceIMESH(const Surface& s, Normal normal, TexCoord texCoord) {
     IMESH* mesh = IMESH::New();
     mesh->vertexCount = mesh->normalCount = mesh->texCoordCount = uint32_t(s.positions.size() / 3);
     mesh->faceCount = uint32_t(s.indices.size() / 3);
@@ -70,9 +91,8 @@ IMESH* TorusIMESH() {
     IMESH::AllocateArrays(mesh, true);
     for (uint32_t v = 0; v < mesh->vertexCount; ++v) {
         mesh->positions[v] = {s.positions[3 * v], s.positions[3 * v + 1], s.positions[3 * v + 2]};
-        mesh->normals[v] = mesh->positions[v];
-        mesh->texCoords[2 * v] = float(v % kSegments) / kSegments;
-        mesh->texCoords[2 * v + 1] = float(v / kSegments) / kRings;
+        mesh->normals[v] = normal(mesh->positions[v]);
+        texCoord(v, &mesh->texCoords[2 * v]);
     }
     for (uint32_t f = 0; f < mesh->faceCount; ++f) {
         mesh->faceAttributes[f] = {0, 0, {}, {}};
@@ -85,6 +105,24 @@ IMESH* TorusIMESH() {
     return mesh;
 }
 
+IMESH* TorusIMESH() {
+    return SurfaceIMESH(
+        Torus(), [](const Vector3& position) { return position; },
+        [](uint32_t v, float* uv) {
+            uv[0] = float(v % kSegments) / kSegments;
+            uv[1] = float(v / kSegments) / kRings;
+        });
+}
+
+IMESH* FanIMESH(const Surface& fan) {
+    return SurfaceIMESH(
+        fan, [](const Vector3&) { return Vector3{0.0f, 0.0f, 1.0f}; },
+        [&fan](uint32_t v, float* uv) {
+            uv[0] = 0.5f + 0.5f * fan.positions[3 * v];
+            uv[1] = 0.5f + 0.5f * fan.positions[3 * v + 1];
+        });
+}
+
 // Keeps freed memory in the process, so that repeated runs are timed without the cost of fresh
 // pages (on a virtual machine a page fault can take tens of microseconds).
 void KeepHeap() {
@@ -92,10 +130,8 @@ void KeepHeap() {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
-void BM_PRMCompleteContraction(benchmark::State& state) {
-    KeepHeap();
-    hvx::StoreHostTables(halvex::Host::Instance().Block7950());
-    IMESH* mesh = TorusIMESH();
+// Contracts the mesh completely on every iteration.
+void ContractCompletely(benchmark::State& state, IMESH* mesh) {
     for (auto _ : state) {
         state.PauseTiming();
         PRMAuthorInterface* author = nullptr;
@@ -110,9 +146,33 @@ void BM_PRMCompleteContraction(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["triangles"] = double(mesh->faceCount);
+}
+
+void BM_PRMCompleteContraction(benchmark::State& state) {
+    KeepHeap();
+    hvx::StoreHostTables(halvex::Host::Instance().Block7950());
+    IMESH* mesh = TorusIMESH();
+    ContractCompletely(state, mesh);
     IMESH::Free(mesh, nullptr, 0, false);
 }
 BENCHMARK(BM_PRMCompleteContraction)->Unit(benchmark::kMillisecond)->MinTime(5.0)->MeasureProcessCPUTime();
+
+// The fan sizes, and the growth fitted over them (the BigO row: time per triangle^k).
+void FanSizes(benchmark::internal::Benchmark* b) {
+    for (int64_t triangles : {1000, 2000, 5000, 10000, 20000, 50000, 100000}) b->Arg(triangles);
+    b->Complexity()->Unit(benchmark::kMillisecond);
+}
+
+void BM_PRMCompleteContractionOfAFan(benchmark::State& state, bool fromACorner) {
+    KeepHeap();
+    hvx::StoreHostTables(halvex::Host::Instance().Block7950());
+    IMESH* mesh = FanIMESH(Fan(uint32_t(state.range(0)), fromACorner));
+    ContractCompletely(state, mesh);
+    state.SetComplexityN(state.range(0));
+    IMESH::Free(mesh, nullptr, 0, false);
+}
+BENCHMARK_CAPTURE(BM_PRMCompleteContractionOfAFan, AroundACentre, false)->Apply(FanSizes)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_PRMCompleteContractionOfAFan, FromACorner, true)->Apply(FanSizes)->MeasureProcessCPUTime();
 
 // The torus contracted, as the geometry compiler hands it to the mesh compiler.
 class ContractedTorus {
@@ -203,9 +263,8 @@ void BM_RecordRingChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordRingChanges)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-void BM_MeshoptimizerSimplifyToOnePercent(benchmark::State& state) {
-    KeepHeap();
-    const Surface& s = Torus();
+// Simplifies the surface to 1% of its triangles on every iteration.
+void SimplifyToOnePercent(benchmark::State& state, const Surface& s) {
     std::vector<uint32_t> destination(s.indices.size());
     size_t kept = 0;
     for (auto _ : state) {
@@ -215,6 +274,19 @@ void BM_MeshoptimizerSimplifyToOnePercent(benchmark::State& state) {
     }
     state.counters["triangles"] = double(kept / 3);
 }
+
+void BM_MeshoptimizerSimplifyToOnePercent(benchmark::State& state) {
+    KeepHeap();
+    SimplifyToOnePercent(state, Torus());
+}
 BENCHMARK(BM_MeshoptimizerSimplifyToOnePercent)->Unit(benchmark::kMillisecond);
+
+void BM_MeshoptimizerSimplifyAFanToOnePercent(benchmark::State& state, bool fromACorner) {
+    KeepHeap();
+    SimplifyToOnePercent(state, Fan(uint32_t(state.range(0)), fromACorner));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK_CAPTURE(BM_MeshoptimizerSimplifyAFanToOnePercent, AroundACentre, false)->Apply(FanSizes);
+BENCHMARK_CAPTURE(BM_MeshoptimizerSimplifyAFanToOnePercent, FromACorner, true)->Apply(FanSizes);
 
 }  // namespace
