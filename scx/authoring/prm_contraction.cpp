@@ -29,6 +29,9 @@ void PRMGenerator::FreeContractionState() {
     faceMark_.Free();
     vertexMark_.Free();
     firstPairTo_.Free();
+    facesAround_.Free();
+    foldWitness_.Free();
+    pairPlace_.Free();
 }
 
 void PRMGenerator::RecordFinalVertex(uint32_t vertex) {
@@ -48,7 +51,9 @@ void PRMGenerator::RecordFinalVertex(uint32_t vertex) {
             PrefetchLine(&vertex.pairs);
             continue;
         }
-        for (uint32_t other : vertex.pairs) {
+        const uint32_t* const end = vertex.pairs.EndOfFirst(kAheadPairs);
+        for (const uint32_t* at = vertex.pairs.begin(); at != end; ++at) {
+            const uint32_t other = *at;
             if (part == Ahead::kVertexPairs) {
                 PrefetchLine(&pairs_[other]);
                 queue_.PrefetchPlace(other);
@@ -93,6 +98,9 @@ bool PRMGenerator::Step() {
         return Succeeded(failure_);
     }
     retries_ = 0;
+    // An invalid pair contracted all the same was found invalid before its other faces were all
+    // collected.
+    if (!othersCollected_ && !CollectFaces(removed_, otherFaces_, &pairs_[pair].faces)) Fail(ResultOutOfMemory);
     // The pairs of both vertices are queued again after the contraction, each with a new insertion
     // number; they stay where they are unless the costs switch, which queues everything anew.
     if (!switched_ && contractions_ == settings_.switchStep) {
@@ -136,27 +144,63 @@ bool PRMGenerator::TestPair(uint32_t pair) {
     PRMPair& record = pairs_[pair];
     kept_ = record.Kept();
     removed_ = record.Removed();
-    if (!CollectFaces(removed_, otherFaces_, &record.faces)) {
-        Fail(ResultOutOfMemory);
-        return true;
+    othersCollected_ = false;
+    bool folds = FoldsNearby(pair);
+    if (!folds) {
+        if (!CollectFaces(removed_, otherFaces_, &record.faces)) {
+            Fail(ResultOutOfMemory);
+            return true;
+        }
+        othersCollected_ = true;
+        for (uint32_t face : otherFaces_) {
+            if (!FoldsOrFlattens(face)) continue;
+            foldWitness_[pair] = face;
+            folds = true;
+            break;
+        }
     }
+    if (folds && !(record.cost >= kInvalidCost)) record.cost = kInvalidCost;
+    return !folds;
+}
 
+bool PRMGenerator::FoldsNearby(uint32_t pair) {
+    const PRMPair& record = pairs_[pair];
+    const uint32_t witness = foldWitness_[pair];
+    if (witness != kPRMNone && IsOtherFaceOfRemoved(witness, record) && FoldsOrFlattens(witness)) return true;
+    // The faces across the pair's faces' other edges at the removed vertex, when it has so many
+    // that testing them first may save testing the rest.
+    if (FacesAround(removed_) <= kNearbyFaces) return false;
+    for (uint32_t face : record.faces)
+        for (uint32_t edge : faces_[face].edges) {
+            if (edge == pair || edge == kPRMNone) continue;
+            const PRMPair& side = pairs_[edge];
+            if (side.a != removed_ && side.b != removed_) continue;
+            for (uint32_t beside : side.faces) {
+                if (record.faces.Contains(beside) || !FoldsOrFlattens(beside)) continue;
+                foldWitness_[pair] = beside;
+                return true;
+            }
+        }
+    return false;
+}
+
+bool PRMGenerator::IsOtherFaceOfRemoved(uint32_t face, const PRMPair& pair) const {
+    // A face leaves use when its pair contracts, which clears that edge.
+    const PRMFace& record = faces_[face];
+    if (record.edges[0] == kPRMNone || record.edges[1] == kPRMNone || record.edges[2] == kPRMNone) return false;
+    const bool atRemoved = Corner(face, 0) == removed_ || Corner(face, 1) == removed_ || Corner(face, 2) == removed_;
+    return atRemoved && !pair.faces.Contains(face);
+}
+
+bool PRMGenerator::FoldsOrFlattens(uint32_t face) {
     const Vec3f moved = Position(kept_);
-    for (uint32_t face : otherFaces_) {
-        Vec3f primed[3];
-        for (uint32_t c = 0; c < 3; ++c) {
-            const uint32_t vertex = Corner(face, c);
-            primed[c] = vertex == removed_ ? moved : Position(vertex);
-        }
-        const bool degenerate = !(TriangleArea(primed[0], primed[1], primed[2]) >= 1e-6f);
-        const bool folds =
-            !degenerate && !(Dot(FoldNormalOf(face), FoldNormal(primed[0], primed[1], primed[2])) >= 0.001f);
-        if (degenerate || folds) {
-            if (!(record.cost >= kInvalidCost)) record.cost = kInvalidCost;
-            return false;
-        }
+    Vec3f primed[3];
+    for (uint32_t c = 0; c < 3; ++c) {
+        const uint32_t vertex = Corner(face, c);
+        primed[c] = vertex == removed_ ? moved : Position(vertex);
     }
-    return true;
+    if (!(TriangleArea(primed[0], primed[1], primed[2]) >= 1e-6f)) return true;
+    return !(Dot(FoldNormalOf(face), FoldNormal(primed[0], primed[1], primed[2])) >= 0.001f);
 }
 
 Vec3f PRMGenerator::FoldNormalOf(uint32_t face) {
@@ -180,9 +224,14 @@ uint32_t PRMGenerator::Contract(uint32_t pair) {
     const ResultCode recorded = recorder_.Record(k, r, contracted.faces, otherFaces_);
     if (Failed(recorded)) Fail(recorded);
     for (uint32_t face : otherFaces_) faces_[face].foldNormalKnown = 0;
+    // r's other faces move to k; the pair's faces leave use with their three corners.
+    facesAround_[k] += otherFaces_.Size();
+    facesAround_[r] -= otherFaces_.Size();
+    for (uint32_t face : contracted.faces)
+        for (uint32_t c = 0; c < 3; ++c) --facesAround_[Corner(face, c)];
 
-    vertices_[contracted.a].pairs.Remove(pair);
-    vertices_[contracted.b].pairs.Remove(pair);
+    RemovePairFrom(contracted.a, pair);
+    RemovePairFrom(contracted.b, pair);
     for (uint32_t face : contracted.faces) {
         for (uint32_t& edge : faces_[face].edges)
             if (edge == pair) edge = kPRMNone;
@@ -212,7 +261,7 @@ void PRMGenerator::MovePairs(uint32_t r, uint32_t k) {
         (record.a == r ? record.a : record.b) = k;
         const uint32_t other = record.Other(k);
         if (vertexMark_[other] != stamp) {
-            if (!kept.pairs.Append(pair)) Fail(ResultOutOfMemory);
+            if (!AddPairTo(k, pair)) Fail(ResultOutOfMemory);
             continue;
         }
         // k already has a pair to this vertex: it takes the faces of r's.
@@ -223,7 +272,7 @@ void PRMGenerator::MovePairs(uint32_t r, uint32_t k) {
             if (!first.faces.Insert(face)) Fail(ResultOutOfMemory);
         }
         record.faces.Clear();
-        vertices_[other].pairs.Remove(pair);
+        RemovePairFrom(other, pair);
         queue_.Remove(pair);
     }
     removed.pairs.Clear();

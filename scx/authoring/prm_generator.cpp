@@ -75,34 +75,55 @@ uint32_t PRMGenerator::NextStamp() {
     return stamp_;
 }
 
-bool PRMGenerator::CollectFaces(uint32_t vertex, IndexList& out, const SmallSet<uint32_t, 2>* leftOut) {
+bool PRMGenerator::CollectFaces(uint32_t vertex, IndexList& out, const SmallSet<uint32_t, 2>* leftOut,
+                                uint32_t limit) {
     const uint32_t stamp = NextStamp();
     if (leftOut)
         for (uint32_t face : *leftOut) faceMark_[face] = stamp;
-    return CollectUnmarkedFaces(vertex, out, faceMark_.Data(), stamp);
-}
-
-bool PRMGenerator::HasFaces(uint32_t vertex) const {
-    for (uint32_t pair : vertices_[vertex].pairs)
-        if (!pairs_[pair].faces.Empty()) return true;
-    return false;
+    return CollectUnmarkedFaces(vertex, out, faceMark_.Data(), stamp, limit);
 }
 
 uint32_t PRMGenerator::FindOrCreatePair(uint32_t a, uint32_t b) {
+    // Looked for among the pairs of the vertex that has fewer: the vertex at the centre of a fan
+    // has one per face.
+    const uint32_t fewer = vertices_[a].pairs.Size() <= vertices_[b].pairs.Size() ? a : b;
+    const uint32_t other = fewer == a ? b : a;
+    for (uint32_t p : vertices_[fewer].pairs)
+        if (pairs_[p].Other(fewer) == other) return p;
     const uint32_t bucket = a < b ? a : b;
-    for (uint32_t p = bucketHead_[bucket]; p != kPRMNone; p = nextInBucket_[p])
-        if ((pairs_[p].a == a && pairs_[p].b == b) || (pairs_[p].a == b && pairs_[p].b == a)) return p;
     const uint32_t p = pairs_.Add();
-    if (p == kPRMNone || !nextInBucket_.Push(kPRMNone)) return kPRMNone;
+    if (p == kPRMNone || !nextInBucket_.Push(kPRMNone) || !pairPlace_.Push(0) || !pairPlace_.Push(0)) return kPRMNone;
     pairs_[p].a = a;
     pairs_[p].b = b;
-    if (!vertices_[a].pairs.Append(p) || !vertices_[b].pairs.Append(p)) return kPRMNone;
+    if (!AddPairTo(a, p) || !AddPairTo(b, p)) return kPRMNone;
     if (bucketHead_[bucket] == kPRMNone)
         bucketHead_[bucket] = p;
     else
         nextInBucket_.Set(bucketTail_[bucket], p);
     bucketTail_[bucket] = p;
     return p;
+}
+
+bool PRMGenerator::AddPairTo(uint32_t vertex, uint32_t pair) {
+    SmallSet<uint32_t, 9>& set = vertices_[vertex].pairs;
+    if (!set.Append(pair)) return false;
+    // A set that becomes large has the places of all its pairs written down.
+    if (set.Size() == kPlacedPairs + 1)
+        for (uint32_t at = 0; at < set.Size(); ++at) PlaceIn(vertex, set[at]) = at;
+    else if (set.Size() > kPlacedPairs)
+        PlaceIn(vertex, pair) = set.Size() - 1;
+    return true;
+}
+
+void PRMGenerator::RemovePairFrom(uint32_t vertex, uint32_t pair) {
+    SmallSet<uint32_t, 9>& set = vertices_[vertex].pairs;
+    if (set.Size() <= kPlacedPairs) {
+        set.Remove(pair);
+        return;
+    }
+    const uint32_t at = PlaceIn(vertex, pair);
+    set.RemoveAt(at);
+    if (at < set.Size()) PlaceIn(vertex, set[at]) = at;
 }
 
 template <typename Visit>
@@ -114,7 +135,7 @@ void PRMGenerator::ForEachPairInTableOrder(Visit visit) {
 ResultCode PRMGenerator::CreateVertices() {
     const uint32_t count = mesh_->vertexCount;
     if (!vertices_.Reserve(count) || !bucketHead_.Allocate(count, kPRMNone) || !bucketTail_.Allocate(count) ||
-        !vertexMark_.AllocateZeroed(count) || !firstPairTo_.Allocate(count))
+        !vertexMark_.AllocateZeroed(count) || !firstPairTo_.Allocate(count) || !facesAround_.AllocateZeroed(count))
         return ResultOutOfMemory;
     for (uint32_t i = 0; i < count; ++i) {
         PRMVertex& vertex = vertices_[vertices_.Add()];
@@ -132,7 +153,9 @@ ResultCode PRMGenerator::CreateFaces() {
     // A mesh has V + F - X edges, X its Euler characteristic (2 for a closed sphere, 1 for a disc,
     // less for each handle or hole), and never more than 3F.
     const uint64_t edges = std::min(3 * uint64_t(count), uint64_t(mesh_->vertexCount) + count) + 16;
-    if (!faces_.Allocate(count) || !pairs_.Reserve(edges) || !nextInBucket_.Reserve(edges)) return ResultOutOfMemory;
+    if (!faces_.Allocate(count) || !pairs_.Reserve(edges) || !nextInBucket_.Reserve(edges) ||
+        !pairPlace_.Reserve(2 * edges))
+        return ResultOutOfMemory;
     const float finestStep = BoundingRadius(*mesh_) * kFinestPositionShare;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t* corners = &mesh_->faces[3 * i];
@@ -146,6 +169,7 @@ ResultCode PRMGenerator::CreateFaces() {
         for (uint32_t edge : face.edges) {
             if (edge == kPRMNone || !pairs_[edge].faces.Insert(faceCount_)) return ResultOutOfMemory;
         }
+        for (uint32_t c = 0; c < 3; ++c) ++facesAround_[corners[c]];
         ++faceCount_;
     }
     return faceMark_.AllocateZeroed(faceCount_) ? ResultOk : ResultOutOfMemory;
@@ -154,6 +178,7 @@ ResultCode PRMGenerator::CreateFaces() {
 ResultCode PRMGenerator::QueueEveryPair() {
     ResultCode result = queue_.Allocate(pairs_.Size());
     if (Failed(result)) return result;
+    if (!foldWitness_.Allocate(pairs_.Size(), kPRMNone)) return ResultOutOfMemory;
     // Costs by position error alone depend on no other pair's: they are found side by side, each
     // with the tie-break value its turn in table order draws, and queued in that order. Costs that
     // switch at once to attribute-aware ones share the generator's scratch lists, one pair at a time.

@@ -42,23 +42,32 @@ public:
     const PRMPair& Pair(uint32_t p) const { return pairs_[p]; }
     const PRMFace& Face(uint32_t f) const { return faces_[f]; }
     uint32_t VertexCount() const { return vertices_.Size(); }
-    // The faces of a vertex: its pairs' faces in set order, each once, but those `leftOut` holds.
-    // Answers false when the list cannot grow.
-    bool CollectFaces(uint32_t vertex, IndexList& out, const SmallSet<uint32_t, 2>* leftOut = nullptr);
+    // The faces of a vertex: its pairs' faces in set order, each once, but those `leftOut` holds;
+    // the first `limit` of them. Answers false when the list cannot grow.
+    bool CollectFaces(uint32_t vertex, IndexList& out, const SmallSet<uint32_t, 2>* leftOut = nullptr,
+                      uint32_t limit = UINT32_MAX);
     // The same faces but those `marks` already has at `stamp`, each marked with it as it is taken.
-    bool CollectUnmarkedFaces(uint32_t vertex, IndexList& out, uint32_t* marks, uint32_t stamp) const {
+    bool CollectUnmarkedFaces(uint32_t vertex, IndexList& out, uint32_t* marks, uint32_t stamp,
+                              uint32_t limit = UINT32_MAX) const {
         out.Clear();
         for (uint32_t pair : vertices_[vertex].pairs)
             for (uint32_t face : pairs_[pair].faces) {
                 if (marks[face] == stamp) continue;
                 marks[face] = stamp;
                 if (!out.Push(face)) return false;
+                if (out.Size() == limit) return true;
             }
         return true;
     }
+    // How many faces the vertex has, as many as CollectFaces would give.
+    uint32_t FacesAround(uint32_t vertex) const { return facesAround_[vertex]; }
     // Input vertex index of corner c of a face, as the mesh now has it.
     uint32_t Corner(uint32_t face, uint32_t c) const { return mesh_->faces[3 * uint32_t(faces_[face].index) + c]; }
     Vec3f Position(uint32_t vertex) const { return vertices_[vertex].position; }
+
+    // What is loaded ahead around a vertex: its first this many pairs. A vertex with many more is
+    // met often, and its records stay near.
+    static constexpr uint32_t kAheadPairs = 16;
 
     // Work on each face, vertex, pair or record of the setup and the renumbering that depends on no
     // other is shared by up to kRuns runs side by side, each of at least kRunElements (a run takes
@@ -81,6 +90,16 @@ private:
     ResultCode AddProximityPairs();
     // The pair of a and b, made when absent; kPRMNone when memory is short.
     uint32_t FindOrCreatePair(uint32_t a, uint32_t b);
+    // A pair joins or leaves the set of one of its vertices. In a set of more than kPlacedPairs
+    // pairs each pair's place is kept, so that it leaves the set without a search of it (the
+    // vertex at the centre of a fan has a pair per face); a smaller set is searched. AddPairTo
+    // answers false when the set cannot grow.
+    static constexpr uint32_t kPlacedPairs = 16;
+    bool AddPairTo(uint32_t vertex, uint32_t pair);
+    void RemovePairFrom(uint32_t vertex, uint32_t pair);
+    uint32_t& PlaceIn(uint32_t vertex, uint32_t pair) {
+        return pairPlace_.Data()[2 * pair + (pairs_[pair].a == vertex ? 0 : 1)];
+    }
     // Calls visit(pair) for every pair in table order: buckets by smaller vertex, then creation.
     template <typename Visit>
     void ForEachPairInTableOrder(Visit visit);
@@ -132,10 +151,21 @@ private:
     // call brought in. The records around a pair lie far from those around the one before, so the
     // loads of the next pair's run while this one contracts.
     void Prefetch(uint32_t pair, Ahead part) const;
+    // The fold test: whether the removed vertex can move onto the kept one without folding or
+    // flattening one of its other faces. The other faces are collected only when every one of them
+    // is tested.
     bool TestPair(uint32_t pair);
+    // A face of the removed vertex's that folds or flattens, looked for where one is most often
+    // found: the face that did at the pair's last test, then the faces beside the pair's own.
+    bool FoldsNearby(uint32_t pair);
+    static constexpr uint32_t kNearbyFaces = 16;
+    // Whether the face, one of the removed vertex's other faces, folds or flattens with the move.
+    bool FoldsOrFlattens(uint32_t face);
+    // Whether the face is in use, has the removed vertex for a corner and is not one of the pair's.
+    bool IsOtherFaceOfRemoved(uint32_t face, const PRMPair& pair) const;
     // The fold test's normal of the face as its corners now are; computed once per corner move.
     Vec3f FoldNormalOf(uint32_t face);
-    bool HasFaces(uint32_t vertex) const;
+    bool HasFaces(uint32_t vertex) const { return facesAround_[vertex] != 0; }
     uint32_t Contract(uint32_t pair);
     // Gives r's pairs to k; a pair to a vertex k already has a pair to is merged into k's.
     void MovePairs(uint32_t r, uint32_t k);
@@ -165,6 +195,7 @@ private:
     HostArray<uint32_t> bucketHead_;
     HostArray<uint32_t> bucketTail_;
     IndexList nextInBucket_;
+    IndexList pairPlace_;  // per pair: its places in the sets of A and of B, where they are large
     PRMCostQueue queue_;
     PRMRecorder recorder_;
 
@@ -183,6 +214,9 @@ private:
     HostArray<uint32_t> faceMark_;
     HostArray<uint32_t> vertexMark_;
     HostArray<uint32_t> firstPairTo_;  // per vertex, while pairs are moved
+    HostArray<uint32_t> facesAround_;  // per vertex: its faces in use
+    // Per pair: the face that folded or flattened at its last test, kPRMNone before.
+    HostArray<uint32_t> foldWitness_;
     uint32_t stamp_ = 0;
     uint32_t NextStamp();
 
@@ -190,6 +224,7 @@ private:
     uint32_t kept_ = kPRMNone;
     uint32_t removed_ = kPRMNone;
     IndexList otherFaces_;  // faces of the removed vertex that are not faces of the pair
+    bool othersCollected_ = false;
     IndexList requeue_;
     IndexList scratchA_, scratchB_, scratchC_, scratchD_;
 

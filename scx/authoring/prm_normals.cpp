@@ -10,6 +10,10 @@ namespace {
 
 Vec3f ToVec(const Vector3& v) { return {v.x, v.y, v.z}; }
 
+bool HasCorner(const uint32_t corners[3], uint32_t vertex) {
+    return corners[0] == vertex || corners[1] == vertex || corners[2] == vertex;
+}
+
 }  // namespace
 
 float CreaseCosine(float degrees) {
@@ -58,10 +62,18 @@ bool SharesEdge(const uint32_t a[3], __m128i b0, __m128i b1, __m128i b2) {
 
 }  // namespace
 
+// Each place takes the first face left that shares an edge (exactly two corners) with the face
+// placed before it, or else the last face left. A small fan is scanned for it; a larger one looks
+// among the faces listed under the edges of the face placed before.
 void NormalRegrouper::OrderFan(uint32_t m) {
-    // Each place takes the first face left that shares an edge with the face placed before it, or
-    // else the last face left.
-    static_assert(kFanLimit <= 256, "fan positions fit a byte");
+    static_assert(kFanLimit <= 256 && kFanLimit <= FanEdgeTable::kMaxFaces, "fan positions fit a byte");
+    if (m <= kScannedFanFaces)
+        ScanFanOrder(m);
+    else
+        LookUpFanOrder(m);
+}
+
+void NormalRegrouper::ScanFanOrder(uint32_t m) {
     uint8_t left[kFanLimit];
     uint32_t leftCount = 0;
     for (uint32_t i = 1; i < m; ++i) left[leftCount++] = uint8_t(i);
@@ -83,6 +95,31 @@ void NormalRegrouper::OrderFan(uint32_t m) {
         fan_[placed] = left[chosen];
         std::memmove(&left[chosen], &left[chosen + 1], leftCount - chosen - 1);
         --leftCount;
+    }
+}
+
+void NormalRegrouper::LookUpFanOrder(uint32_t m) {
+    edges_.Clear();
+    for (uint32_t i = 1; i < m; ++i)
+        if (collected_[i].face >= 0) edges_.Add(i, collected_[i].corners);
+    bool placed[kFanLimit] = {true};
+    fan_[0] = 0;
+    uint32_t lastLeft = m - 1;
+    for (uint32_t at = 1; at < m; ++at) {
+        const FanEntry& last = Fan(at - 1);
+        uint32_t chosen = FanEdgeTable::kNone;
+        // A face under one of the edges shares exactly two corners unless it has the third too.
+        for (uint32_t e = 0; e < 3 && last.face >= 0; ++e) {
+            const uint32_t third = last.corners[(e + 2) % 3];
+            const uint32_t found = edges_.First(last.corners[e], last.corners[(e + 1) % 3], [&](uint32_t i) {
+                return !placed[i] && !HasCorner(collected_[i].corners, third);
+            });
+            if (found < chosen) chosen = found;
+        }
+        if (chosen == FanEdgeTable::kNone) chosen = lastLeft;
+        placed[chosen] = true;
+        fan_[at] = uint8_t(chosen);
+        while (lastLeft > 0 && placed[lastLeft]) --lastLeft;
     }
 }
 
@@ -112,6 +149,26 @@ uint32_t NormalRegrouper::CloseGroup(uint32_t vertex, uint32_t end, Vec3f sum, u
 uint32_t NormalRegrouper::Plan(const IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t faceCount,
                                uint32_t* plan) {
     const uint32_t m = faceCount < kFanLimit ? faceCount : kFanLimit;
+    if (m < kKeptPlanFaces) return PlanFan(mesh, vertex, faces, m, plan);
+    // A plan depends on nothing but the vertex, its faces and their corners.
+    const std::size_t faceBytes = std::size_t(m) * 4 * sizeof(uint32_t);
+    for (const KeptPlan& kept : keptPlans_)
+        if (kept.vertex == vertex && kept.faceCount == m && std::memcmp(kept.faces, faces, faceBytes) == 0) {
+            std::memcpy(plan, kept.plan, std::size_t(kept.planned) * kWordsPerPlannedCorner * sizeof(uint32_t));
+            return kept.planned;
+        }
+    KeptPlan& kept = keptPlans_[nextKeptPlan_];
+    nextKeptPlan_ = (nextKeptPlan_ + 1) % kKeptPlans;
+    kept.vertex = vertex;
+    kept.faceCount = m;
+    std::memcpy(kept.faces, faces, faceBytes);
+    kept.planned = PlanFan(mesh, vertex, faces, m, plan);
+    std::memcpy(kept.plan, plan, std::size_t(kept.planned) * kWordsPerPlannedCorner * sizeof(uint32_t));
+    return kept.planned;
+}
+
+uint32_t NormalRegrouper::PlanFan(const IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t m,
+                                  uint32_t* plan) {
     if (m == 0) return 0;
     for (uint32_t i = 0; i < m; ++i) {
         const uint32_t face = faces[4 * i];

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "scx/authoring/fan_edge_table.h"
 #include "scx/authoring/imesh.h"
 #include "scx/authoring/normal_direction_grid.h"
 #include "scx/authoring/prm_records.h"
@@ -59,8 +60,14 @@ private:
         uint16_t known;
         uint16_t usable;
     };
+    // Plan of the first m faces, m at most kFanLimit.
+    uint32_t PlanFan(const IMESH* mesh, uint32_t vertex, const uint32_t* faces, uint32_t m, uint32_t* plan);
     const FaceNormal& NormalOf(const IMESH* mesh, uint32_t face, const uint32_t corners[3]);
     void OrderFan(uint32_t m);
+    // Up to this many faces a fan is ordered by a scan of the faces left at each place.
+    static constexpr uint32_t kScannedFanFaces = 32;
+    void ScanFanOrder(uint32_t m);
+    void LookUpFanOrder(uint32_t m);
     // Plans the group ending before fan place `end`; answers its planned corners.
     uint32_t CloseGroup(uint32_t vertex, uint32_t end, Vec3f sum, uint32_t members, uint32_t m, uint32_t* plan);
 
@@ -74,6 +81,21 @@ private:
 
     FanEntry collected_[kFanLimit];
     uint8_t fan_[kFanLimit];  // positions in collected_, in fan order
+    FanEdgeTable edges_;      // of collected_, while the fan is ordered
+
+    // The plans of the last few fans of many faces: the contractions around a vertex of many faces
+    // describe its fan again and again, most often unchanged.
+    static constexpr uint32_t kKeptPlanFaces = 64;
+    static constexpr uint32_t kKeptPlans = 4;
+    struct KeptPlan {
+        uint32_t vertex = UINT32_MAX;
+        uint32_t faceCount = 0;
+        uint32_t planned = 0;
+        uint32_t faces[4 * kFanLimit];
+        uint32_t plan[kWordsPerPlannedCorner * kFanLimit];
+    };
+    KeptPlan keptPlans_[kKeptPlans];
+    uint32_t nextKeptPlan_ = 0;
 };
 
 // Attribute mode 0: one normal per vertex, averaged from the faces in use, and every corner names

@@ -111,11 +111,11 @@ void PRMRecorder::RecordTexCoords(uint32_t k, uint32_t r, const SmallSet<uint32_
 }
 
 bool PRMRecorder::AddFan(uint32_t vertex) {
-    if (!generator_->CollectFaces(vertex, faces_)) return false;
-    const uint32_t m = faces_.Size() < NormalRegrouper::kFanLimit ? faces_.Size() : NormalRegrouper::kFanLimit;
+    if (!generator_->CollectFaces(vertex, faces_, nullptr, NormalRegrouper::kFanLimit)) return false;
+    const uint32_t m = faces_.Size();
     uint32_t inputFaces[NormalRegrouper::kFanLimit];
     for (uint32_t i = 0; i < m; ++i) inputFaces[i] = uint32_t(generator_->Face(faces_[i]).index);
-    return worker_.AddFan(vertex, faces_.Size(), inputFaces, m);
+    return worker_.AddFan(vertex, generator_->FacesAround(vertex), inputFaces, m);
 }
 
 ResultCode PRMRecorder::DescribeFans(uint32_t k, const IndexList& otherFaces) {
@@ -136,8 +136,11 @@ ResultCode PRMRecorder::DescribeFans(uint32_t k, const IndexList& otherFaces) {
     // pairs' faces with their marks and then the faces' corners are each loaded for every
     // neighbour at once, before the fans are described.
     const auto forEachFanPair = [&](auto visit) {
-        for (uint32_t w : neighbours_)
-            for (uint32_t pair : generator_->Vertex(w).pairs) visit(generator_->Pair(pair));
+        for (uint32_t w : neighbours_) {
+            const SmallSet<uint32_t, 9>& pairs = generator_->Vertex(w).pairs;
+            const uint32_t* const end = pairs.EndOfFirst(PRMGenerator::kAheadPairs);
+            for (const uint32_t* pair = pairs.begin(); pair != end; ++pair) visit(generator_->Pair(*pair));
+        }
     };
     forEachFanPair([](const PRMPair& pair) { PrefetchLine(&pair); });
     if (generator_->largeMesh_) {

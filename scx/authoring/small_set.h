@@ -23,6 +23,8 @@ public:
     bool Empty() const { return size_ == 0; }
     const T* begin() const { return Data(); }
     const T* end() const { return Data() + size_; }
+    // The end of the first `count` elements (of all when there are fewer).
+    const T* EndOfFirst(uint32_t count) const { return Data() + (count < size_ ? count : size_); }
     T operator[](uint32_t i) const { return Data()[i]; }
 
     bool Contains(T value) const { return Find(value) != size_; }
@@ -46,7 +48,10 @@ public:
     }
     void Remove(T value) {
         const uint32_t at = Find(value);
-        if (at == size_) return;
+        if (at != size_) RemoveAt(at);
+    }
+    // Removes the element at `at` (below Size()): the last one takes its place.
+    void RemoveAt(uint32_t at) {
         T* data = Data();
         data[at] = data[--size_];
     }

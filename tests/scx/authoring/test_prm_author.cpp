@@ -63,6 +63,21 @@ uint32_t FinalRecords(const PRMResult& result) {
 
 MeshData SingleTriangle() { return {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}}; }
 
+// `triangles` triangles in the plane z = 0 around one vertex, vertex 0: around the centre of a
+// disc, or from the first corner of a convex polygon (a polygon of many corners as a fan).
+MeshData Fan(uint32_t triangles, bool fromACorner) {
+    const double twoPi = 6.283185307179586;
+    const uint32_t corners = fromACorner ? triangles + 2 : triangles;
+    MeshData data;
+    if (!fromACorner) data.positions.push_back({0, 0, 0});
+    for (uint32_t i = 0; i < corners; ++i)
+        data.positions.push_back({float(std::cos(twoPi * i / corners)), float(std::sin(twoPi * i / corners)), 0.0f});
+    for (uint32_t i = 0; i < triangles; ++i)
+        data.faces.push_back(fromACorner ? scene_testing::Face{0, i + 1, i + 2}
+                                         : scene_testing::Face{0, i + 1, (i + 1) % triangles + 1});
+    return data;
+}
+
 struct Case {
     std::string name;
     MeshData data;
@@ -249,6 +264,9 @@ TEST_F(PRMAuthorTest, OutputMatchesItsPinnedChecksum) {
         // Planned by two threads in turn.
         {"very large torus, vertex normals regrouped", Surface(scene_testing::Torus(400, 330), {2, true, false}),
          &regrouped, 10672890946443280441ull},
+        // Many faces around one vertex.
+        {"fan around the centre of a disc", Surface(Fan(3000, false)), &regrouped, 6523478062447241402ull},
+        {"fan from the corner of a polygon", Surface(Fan(3000, true)), &regrouped, 18345906538645998416ull},
     };
     for (const auto& c : cases) {
         IMESH* input = MakeIMESH(c.mesh);
