@@ -100,23 +100,41 @@ void MotionTrack::RemoveCloseKeys(float minGap) {
 }
 
 void MotionTrack::Compress(float positionTolerance, float rotationTolerance, float scaleTolerance) {
-    for (RefListNode* a = Head(); a && a->next && a->next->next;) {
-        RefListNode* b = a->next;
-        const KeyFrame& start = KeyOf(a);
-        const KeyFrame& middle = KeyOf(b);
-        const KeyFrame& end = KeyOf(b->next);
-        // Keys of equal time give a NaN blend, which reproduces nothing.
-        KeyFrame predicted;
-        Blend(start, end, (middle.time - start.time) / (end.time - start.time), predicted);
-        const bool reproduced = Near(middle.position, predicted.position, positionTolerance) &&
-                                Near(middle.rotation, predicted.rotation, rotationTolerance) &&
-                                Near(middle.scale, predicted.scale, scaleTolerance);
-        if (reproduced && RotationBetween(start.rotation, end.rotation) < kMaxCompressedSpan) {
-            RemoveNodeAndKey(b);
-        } else {
-            a = b;
+    // The keys between `first` and `last` (exclusive) are those the span would replace: the one
+    // tested last and the ones dropped before it, all of which must stay within the tolerances.
+    const auto spanReproduces = [&](const RefListNode* first, const RefListNode* last) {
+        const KeyFrame& start = KeyOf(first);
+        const KeyFrame& end = KeyOf(last);
+        if (RotationBetween(start.rotation, end.rotation) >= kMaxCompressedSpan) return false;
+        for (const RefListNode* node = first->next; node != last; node = node->next) {
+            const KeyFrame& key = KeyOf(node);
+            // Keys of equal time give a NaN blend, which reproduces nothing.
+            KeyFrame predicted;
+            Blend(start, end, (key.time - start.time) / (end.time - start.time), predicted);
+            if (!Near(key.position, predicted.position, positionTolerance) ||
+                !Near(key.rotation, predicted.rotation, rotationTolerance) ||
+                !Near(key.scale, predicted.scale, scaleTolerance))
+                return false;
         }
+        return true;
+    };
+    // `a` is the last key kept; the keys after it up to `b` are dropped once the next key kept is known.
+    RefListNode* a = Head();
+    RefListNode* b = a ? a->next : nullptr;
+    while (b && b->next) {
+        if (spanReproduces(a, b->next)) {
+            b = b->next;
+            continue;
+        }
+        RemoveBetween(a, b);
+        a = b;
+        b = b->next;
     }
+    if (b) RemoveBetween(a, b);
+}
+
+void MotionTrack::RemoveBetween(RefListNode* first, RefListNode* last) {
+    while (first->next != last) RemoveNodeAndKey(first->next);
 }
 
 bool MotionTrack::RemoveKey(KeyFrame* key) {

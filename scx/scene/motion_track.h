@@ -53,9 +53,9 @@ public:
     void Interpolate(float t, KeyFrame& out, RefListCursor* cursor = nullptr);
     // Removes every key closer than minGap to the last key kept before it; the first key stays.
     void RemoveCloseKeys(float minGap);
-    // Removes every key that the blend of the keys kept around it reproduces within the
-    // tolerances (each component strictly below), as long as those keys stay less than
-    // kMaxCompressedSpan apart in rotation. The first and the last key stay.
+    // Removes keys while the blend of the keys kept around them reproduces every removed key
+    // within the tolerances (each component strictly below), as long as the kept keys stay less
+    // than kMaxCompressedSpan apart in rotation. The first and the last key stay.
     void Compress(float positionTolerance, float rotationTolerance, float scaleTolerance);
     // Removes and frees `key`; false when the track does not hold it.
     bool RemoveKey(KeyFrame* key);
@@ -76,6 +76,8 @@ private:
     };
     Neighbours FindNeighbours(float t, RefListCursor& cursor) const;
     void RemoveNodeAndKey(RefListNode* node);
+    // Removes the keys strictly between the two nodes.
+    void RemoveBetween(RefListNode* first, RefListNode* last);
 
     SharedText name_;
     RefListCursor cursor_;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "motion_testing.h"
@@ -213,6 +214,24 @@ TEST_F(MotionTrackTest, CompressCollapsesAStraightRunToItsEnds) {
     }
     track.Compress(0.01f, 0.001f, 0.01f);
     EXPECT_EQ(Times(track), (Floats{0.0f, 50 * 0.02f}));
+}
+
+// A root that drifts 0.0159 away and back over two seconds (30 keys a second): each key lies near
+// the line between its neighbours, yet the compressed track must still pass within the tolerance
+// of every key it had, not only of the one it tests last.
+TEST_F(MotionTrackTest, CompressKeepsEveryKeyWithinToleranceOfTheCompressedTrack) {
+    MotionTrack track;
+    std::vector<KeyFrame> keys;
+    for (int i = 0; i <= 60; ++i) {
+        const float t = float(i) / 30.0f;
+        keys.push_back(Key(t, {0.0159f * std::sin(3.14159265f * t / 2.0f), 0, 0}));
+        ASSERT_EQ(track.Insert(t, keys.back()), ResultOk);
+    }
+    track.Compress(0.01f, 0.001f, 0.01f);
+    EXPECT_GT(track.KeyCount(), 2u);
+    EXPECT_LT(track.KeyCount(), keys.size());
+    for (const KeyFrame& key : keys)
+        EXPECT_NEAR(Sample(track, key.time).position.x, key.position.x, 0.01f) << "at " << key.time;
 }
 
 TEST_F(MotionTrackTest, CompressLeavesTracksOfFewerThanThreeKeys) {
