@@ -97,36 +97,63 @@ HostElement* FindFirstBone(HostElement* object) {
     return nullptr;
 }
 
-BoneSet* BoneSet::Collect(HostElement* source) {
+ResultCode BoneSet::Collect(HostElement* source, BoneSet** out) {
+    *out = nullptr;
     HostElement* first = source ? FindFirstBone(source) : nullptr;
-    if (!first) return nullptr;
+    if (!first) return scx::ResultOk;
     auto* set = new BoneSet();
-    if (!set) return nullptr;
-    set->AddRoot(source);
-    set->AddChildBones(first, &set->records_[0]);
-    return set;
+    if (!set) return scx::ResultOutOfMemory;
+    if (!set->AddRoot(source) || !set->AddChildBones(first, &set->Record(0))) {
+        delete set;
+        return scx::ResultOutOfMemory;
+    }
+    *out = set;
+    return scx::ResultOk;
 }
 
-void BoneSet::AddRoot(HostElement* object) {
-    BoneRecord& root = records_[count_++];
+BoneSet::~BoneSet() {
+    for (BoneRecord* record : records_) delete record;
+}
+
+const BoneRecord* BoneSet::RecordOf(const HostElement* bone) const {
+    for (const BoneRecord* record : records_)
+        if (record->hostObject && record->hostObject == bone) return record;
+    return nullptr;
+}
+
+bool BoneSet::Append(BoneRecord* record) {
+    if (!record) return false;
+    if (!records_.Push(record)) {
+        delete record;
+        return false;
+    }
+    return true;
+}
+
+bool BoneSet::AddRoot(HostElement* object) {
+    if (!Append(new BoneRecord())) return false;
+    BoneRecord& root = *records_[0];
     root.name = hvx::StringConcat(ElementName(object), hvx::String(".defaultbone"));
     root.restLocal = LocalMatrix(object);
     root.restGlobal = GlobalMatrix(object);
-    root.restInObject = root.restInParent = root.axisFix = Identity();
+    root.restInObject = root.restInParent = Identity();
+    return true;
 }
 
-void BoneSet::AddChildBones(HostElement* first, const BoneRecord* parent) {
-    for (HostElement* object = first; object && count_ < kMaxBoneRecords; object = hvx::ListNode::Next(object)) {
+bool BoneSet::AddChildBones(HostElement* first, const BoneRecord* parent) {
+    for (HostElement* object = first; object; object = hvx::ListNode::Next(object)) {
         if (ElementType(object) != halvex::kTypeBone) continue;
-        AddBone(object, parent);
-        AddChildBones(hvx::ListNode::FirstChild(object), &records_[count_ - 1]);
+        if (!AddBone(object, parent) || !AddChildBones(hvx::ListNode::FirstChild(object), records_[Count() - 1]))
+            return false;
     }
+    return true;
 }
 
-void BoneSet::AddBone(HostElement* bone, const BoneRecord* parent) {
-    const BoneRecord& root = records_[0];
-    BoneRecord& record = records_[count_];
-    record.index = int32_t(count_++);
+bool BoneSet::AddBone(HostElement* bone, const BoneRecord* parent) {
+    if (!Append(new BoneRecord())) return false;
+    const BoneRecord& root = *records_[0];
+    BoneRecord& record = *records_[Count() - 1];
+    record.index = int32_t(Count() - 1);
     record.parent = parent;
     record.hostObject = bone;
     const hvx::BaseContainer settings = ElementSettings(bone);
@@ -139,22 +166,20 @@ void BoneSet::AddBone(HostElement* bone, const BoneRecord* parent) {
     record.tip = Apply(record.restInParent, {0, 0, settings.ReadReal(kBoneLength, 0)});
     record.length = Length(Sub(record.tip, record.head));
     record.headFromParentTip = Sub(record.head, {0, 0, parent->length});
-    record.axisFix = Product(Inverse(record.restLocal), record.restInParent);
-    record.axisFix.offset = {0, 0, 0};
     NormalizeAxes(record.restInObject);
     NormalizeAxes(record.restInParent);
     // A name already in the set becomes the bone's name, a point and the number of records passed
-    // when the clash was seen; the new name is tested at the records after.
+    // when the clash was seen; the new name is tested at the records after. A name that is free
+    // stays free at every later record.
     record.name = ElementName(bone);
-    for (int32_t passed = 1; passed <= record.index; ++passed)
-        if (NameTaken(record.name, record.index))
-            record.name = hvx::StringConcat(hvx::StringConcat(ElementName(bone), hvx::String(".")),
-                                            hvx::FormatLong(passed));
+    for (int32_t passed = 1; passed <= record.index && NameTaken(record.name, record.index); ++passed)
+        record.name = hvx::StringConcat(hvx::StringConcat(ElementName(bone), hvx::String(".")), hvx::FormatLong(passed));
+    return true;
 }
 
 bool BoneSet::NameTaken(const hvx::String& name, int32_t before) const {
     for (int32_t i = 0; i < before; ++i)
-        if (records_[i].name.Equals(name)) return true;
+        if (records_[uint32_t(i)]->name.Equals(name)) return true;
     return false;
 }
 
@@ -163,12 +188,12 @@ ResultCode BoneSet::CreateAuthorBones(scx::AuthorBonesInterface** out) {
     scx::AuthorBonesInterface* bones = nullptr;
     ResultCode result = scx::CreateComponent(scx::clsid::CSCXAuthorBones, &bones);
     if (scx::Failed(result)) return result;
-    if (scx::Failed(result = bones->Allocate(count_))) {
+    if (scx::Failed(result = bones->Allocate(Count()))) {
         bones->Release();
         return result;
     }
-    for (uint32_t i = 0; i < count_; ++i) {
-        BoneRecord& record = records_[i];
+    for (uint32_t i = 0; i < Count(); ++i) {
+        BoneRecord& record = *records_[i];
         scx::AuthorBone& bone = *bones->GetBone(i);
         char name[512] = {};
         record.name.ToChars(name, sizeof name - 1, 0);
@@ -193,11 +218,11 @@ ResultCode BoneSet::CreateAuthorBones(scx::AuthorBonesInterface** out) {
     return result;
 }
 
+// The sample relative to the rest pose is in the bone's rest frame, offset included, which
+// restInParent's axes carry into the parent record's frame.
 hvx::Matrix3x4 BoneSet::KeyMatrix(uint32_t index, const hvx::Matrix3x4& sample) const {
-    const BoneRecord& record = records_[index];
-    hvx::Matrix3x4 local = Product(Inverse(record.restLocal), sample);
-    local.offset = Apply(record.axisFix, local.offset);
-    return ScxBoneFrame(record, local);
+    const BoneRecord& record = *records_[index];
+    return ScxBoneFrame(record, Product(Inverse(record.restLocal), sample));
 }
 
 ResultCode BoneSet::ApplyWeights(scx::AuthorMeshGroupInterface* group, HostElement* object) const {
@@ -215,44 +240,50 @@ ResultCode BoneSet::ApplyWeights(scx::AuthorMeshGroupInterface* group, HostEleme
 // the bones leave of 1.
 ResultCode BoneSet::ApplyWeightsToMesh(scx::AuthorMeshInterface* mesh, HostElement* object) const {
     const uint32_t rows = mesh->GetPositionCount();
+    const uint32_t columns = Count();
     scx::HostArray<float> table;
-    if (!table.AllocateZeroed(uint64_t(rows) * kMaxBoneRecords)) return scx::ResultOutOfMemory;
+    if (!table.AllocateZeroed(uint64_t(rows) * columns)) return scx::ResultOutOfMemory;
     const uint32_t pointCount = uint32_t(std::max(0, ObjectTagCount(object, halvex::kTypePointTag)));
-    for (uint32_t j = 1; j < count_; ++j) {
-        if (ElementSettings(records_[j].hostObject).ReadBool(kWeightMapsOff, false)) break;
-        float* map = hvx::BaseObject::RelatedElement(object, records_[j].hostObject);
+    for (uint32_t j = 1; j < columns; ++j) {
+        if (ElementSettings(records_[j]->hostObject).ReadBool(kWeightMapsOff, false)) break;
+        float* map = hvx::BaseObject::RelatedElement(object, records_[j]->hostObject);
         for (uint32_t i = 0; i < rows; ++i)
-            table[i * kMaxBoneRecords + j] = map ? (i < pointCount ? map[i] : 0.0f) : 1.0f;
+            table[uint64_t(i) * columns + j] = map ? (i < pointCount ? map[i] : 0.0f) : 1.0f;
         if (map) scx::MemFreeAndClear(&map);
     }
-    ComputeFalloffWeights(object, table.Data(), std::min(rows, pointCount));
-    ResultCode result = scx::ResultOk;
+    ResultCode result = ComputeFalloffWeights(object, table.Data(), std::min(rows, pointCount));
     for (uint32_t i = 0; i < rows && scx::Succeeded(result); ++i) {
-        float* row = &table[i * kMaxBoneRecords];
+        float* row = &table[uint64_t(i) * columns];
         float sum = 0.0f;
-        for (uint32_t j = 0; j < count_; ++j) sum += row[j];
+        for (uint32_t j = 0; j < columns; ++j) sum += row[j];
         float divisor = sum;
         if (sum < 1.0f) {
             row[0] = 1.0f - (sum - row[0]);
             divisor = 1.0f;
         }
-        result = mesh->AllocateVertexWeights(i, count_);
-        for (uint32_t j = 0; j < count_ && scx::Succeeded(result); ++j)
-            result = mesh->SetVertexWeight(i, j, int32_t(j), row[j] / divisor);
+        uint32_t drawing = 0;
+        for (uint32_t j = 0; j < columns; ++j) drawing += row[j] != 0.0f;
+        result = mesh->AllocateVertexWeights(i, drawing);
+        for (uint32_t j = 0, slot = 0; j < columns && scx::Succeeded(result); ++j)
+            if (row[j] != 0.0f) result = mesh->SetVertexWeight(i, slot++, int32_t(j), row[j] / divisor);
     }
     return result;
 }
 
-void BoneSet::ComputeFalloffWeights(HostElement* object, float* table, uint32_t rows) const {
+ResultCode BoneSet::ComputeFalloffWeights(HostElement* object, float* table, uint32_t rows) const {
     const auto* points = static_cast<const V3*>(ObjectTagData(object, halvex::kTypePointTag));
-    if (!points || count_ < 2) return;
+    const uint32_t columns = Count();
+    if (!points || columns < 2) return scx::ResultOk;
+    scx::HostArray<BoneReach> reach;
+    scx::HostArray<hvx::Matrix3x4> toBone;
+    scx::HostArray<float> maximum, influence;
+    if (!reach.Allocate(columns) || !toBone.Allocate(columns) || !maximum.Allocate(columns, 0.0f) ||
+        !influence.Allocate(columns))
+        return scx::ResultOutOfMemory;
     const hvx::Matrix3x4 global = GlobalMatrix(object);
-    BoneReach reach[kMaxBoneRecords] = {};
-    hvx::Matrix3x4 toBone[kMaxBoneRecords];
-    float maximum[kMaxBoneRecords] = {};
     int32_t falloff = 0;
-    for (uint32_t j = 1; j < count_; ++j) {
-        const hvx::BaseContainer settings = ElementSettings(records_[j].hostObject);
+    for (uint32_t j = 1; j < columns; ++j) {
+        const hvx::BaseContainer settings = ElementSettings(records_[j]->hostObject);
         if (j == 1) falloff = settings.ReadLong(kFalloffKind, 0);
         BoneReach& r = reach[j];
         r.falloff = falloff;
@@ -262,38 +293,38 @@ void BoneSet::ComputeFalloffWeights(HostElement* object, float* table, uint32_t 
         r.radiusLimit = settings.ReadBool(kRadiusLimit, false);
         r.inner = settings.ReadReal(kInnerRadius, 0);
         r.outer = settings.ReadReal(kOuterRadius, 0);
-        toBone[j] = Inverse(GlobalMatrix(records_[j].hostObject));
+        toBone[j] = Inverse(GlobalMatrix(records_[j]->hostObject));
     }
-    float influence[kMaxBoneRecords];
     for (uint32_t k = 0; k < rows; ++k) {
-        float* row = &table[k * kMaxBoneRecords];
+        float* row = &table[uint64_t(k) * columns];
         float total = 0.0f;
-        for (float& value : influence) value = 0.0f;
+        for (uint32_t j = 0; j < columns; ++j) influence[j] = 0.0f;
         const V3 world = Apply(global, points[k]);
-        for (uint32_t j = 1; j < count_; ++j) {
+        for (uint32_t j = 1; j < columns; ++j) {
             float factor = 1.0f;
             const float d = BoneInfluence(reach[j], Apply(toBone[j], world), &maximum[j], &factor);
             if (row[j] != 0.0f) {
                 influence[j] += d;
                 total += d;
             }
-            if (const BoneRecord* parent = records_[j].parent) {
-                influence[parent->index] += d;
-                if (maximum[j] > maximum[parent->index]) maximum[parent->index] = maximum[j];
+            if (const BoneRecord* parent = records_[j]->parent) {
+                influence[uint32_t(parent->index)] += d;
+                if (maximum[j] > maximum[uint32_t(parent->index)]) maximum[uint32_t(parent->index)] = maximum[j];
             }
             row[j] *= factor;
         }
         float sum = 0.0f;
-        for (uint32_t j = 1; j < count_; ++j) {
+        for (uint32_t j = 1; j < columns; ++j) {
             row[j] = total > 0.0f ? influence[j] / total * row[j] : 0.0f;
             sum += row[j];
         }
         if (sum < 1.0f) {
             row[0] = 1.0f - sum;
         } else {
-            for (uint32_t j = 1; j < count_; ++j) row[j] /= sum;
+            for (uint32_t j = 1; j < columns; ++j) row[j] /= sum;
         }
     }
+    return scx::ResultOk;
 }
 
 float BoneInfluence(const BoneReach& reach, const hvx::Vector3& point, float* maximum, float* factor) {

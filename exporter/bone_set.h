@@ -1,8 +1,8 @@
 #pragma once
-// The bones of a skinned polygon object: a root record standing for the object and its bone
-// objects in depth-first order (at most 8), with their rest poses in the object's frame. They give
-// the mesh compiler its author bones, the object's author meshes their weights (weight maps and a
-// distance falloff), and the animation pass the frames it turns bone samples into keys with.
+// The bones of a skinned polygon object: a root record standing for the object and every bone
+// object beside or below it in depth-first order, with their rest poses in the object's frame. They
+// give the mesh compiler its author bones, the object's author meshes their weights (weight maps
+// and a distance falloff), and the animation pass the frames it turns bone samples into keys with.
 
 #include <cstdint>
 
@@ -13,10 +13,9 @@
 #include "scx/authoring/author_mesh_group.h"
 #include "scx/foundation/memory.h"
 #include "scx/foundation/quaternion.h"
+#include "scx/scene/host_array.h"
 
-inline constexpr uint32_t kMaxBoneRecords = 9;  // the root and 8 bones
-
-struct BoneRecord {
+struct BoneRecord : scx::HostAllocated {
     const BoneRecord* parent = nullptr;  // the root for first-level bones; null for the root
     hvx::String name;                    // unique in the set
     halvex::HostElement* hostObject = nullptr;  // null for the root
@@ -25,7 +24,6 @@ struct BoneRecord {
     hvx::Matrix3x4 restGlobal{};     // in the world
     hvx::Matrix3x4 restInObject{};   // in the polygon object, axes unit
     hvx::Matrix3x4 restInParent{};   // in the parent record, axes unit
-    hvx::Matrix3x4 axisFix{};        // restLocal's axes carried to restInParent's, offset 0
     hvx::Vector3 head{}, tip{}, headFromParentTip{};
     float length = 0.0f;
     scx::Vector3 restPosition;       // of the author bone
@@ -34,32 +32,37 @@ struct BoneRecord {
 
 class BoneSet : public scx::HostAllocated {
 public:
-    // The bones beside or below the source polygon object, or null when it has none (or memory is
-    // short). Free with delete.
-    static BoneSet* Collect(halvex::HostElement* source);
+    // The bones beside or below the source polygon object in *out (free with delete), or null when
+    // it has none; ResultOutOfMemory, and no set, when their records cannot be made.
+    static scx::ResultCode Collect(halvex::HostElement* source, BoneSet** out);
+    ~BoneSet();
 
-    uint32_t Count() const { return count_; }
-    const BoneRecord& Record(uint32_t index) const { return records_[index]; }
+    uint32_t Count() const { return records_.Size(); }
+    const BoneRecord& Record(uint32_t index) const { return *records_[index]; }
+    // The record of the bone object, or null.
+    const BoneRecord* RecordOf(const halvex::HostElement* bone) const;
 
     // The author bones of every record (reference for the caller); stores each rest pose.
     scx::ResultCode CreateAuthorBones(scx::AuthorBonesInterface** out);
     // The key of record `index` (a bone) for a sample of its bone object's local matrix, as the
     // frame of an SCX bone in its parent: the rest pose for a sample equal to restLocal.
     hvx::Matrix3x4 KeyMatrix(uint32_t index, const hvx::Matrix3x4& sample) const;
-    // Gives every position of every author mesh of the group a weight per record; the meshes hold
-    // one position per point of `object`, in point order.
+    // Gives every position of every author mesh of the group its weights, one per record that draws
+    // it, in record order (a weight of 0 is left out); the meshes hold one position per point of
+    // `object`, in point order.
     scx::ResultCode ApplyWeights(scx::AuthorMeshGroupInterface* group, halvex::HostElement* object) const;
 
 private:
-    void AddRoot(halvex::HostElement* object);
-    void AddChildBones(halvex::HostElement* first, const BoneRecord* parent);
-    void AddBone(halvex::HostElement* bone, const BoneRecord* parent);
+    // Each false when memory is short.
+    bool Append(BoneRecord* record);
+    bool AddRoot(halvex::HostElement* object);
+    bool AddChildBones(halvex::HostElement* first, const BoneRecord* parent);
+    bool AddBone(halvex::HostElement* bone, const BoneRecord* parent);
     bool NameTaken(const hvx::String& name, int32_t before) const;
     scx::ResultCode ApplyWeightsToMesh(scx::AuthorMeshInterface* mesh, halvex::HostElement* object) const;
-    void ComputeFalloffWeights(halvex::HostElement* object, float* table, uint32_t rows) const;
+    scx::ResultCode ComputeFalloffWeights(halvex::HostElement* object, float* table, uint32_t rows) const;
 
-    BoneRecord records_[kMaxBoneRecords];
-    uint32_t count_ = 0;
+    scx::HostList<BoneRecord*> records_;  // owned
 };
 
 // The first bone object among the object's siblings (nearest before it first, then after it) or,

@@ -91,8 +91,11 @@ ResultCode ExportDocument(halvex::HostElement* document, const hvx::String& name
         result = conversion.defaultView;
         conversion.placeholders.PrintSummary(conversion.objectCount);
     }
-    // A strict export writes no file with placeholders for models that could not be built.
-    if (scx::Succeeded(result) && options.strict && conversion.placeholders.Count() > 0) result = scx::ResultAborted;
+    // A strict export writes no file with placeholders for models that could not be built, nor
+    // one that leaves out parts of objects.
+    if (scx::Succeeded(result) && options.strict &&
+        (conversion.placeholders.Count() > 0 || conversion.placeholders.Losses() > 0))
+        result = scx::ResultAborted;
     // A scene that lost objects is not written: the export answers the object's failure, and the
     // files at the target stay as they were. A dump or size report that was asked for and could not
     // be written fails the export and leaves the W3D file as it was; one that cannot even be named

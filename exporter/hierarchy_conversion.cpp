@@ -1,5 +1,8 @@
 #include "exporter/hierarchy_conversion.h"
 
+#include <cstdio>
+
+#include "exporter/builder_entries.h"
 #include "exporter/export_driver.h"
 #include "exporter/host_slots.h"
 #include "exporter/object_conversion.h"
@@ -12,6 +15,9 @@ using halvex::HostElement;
 using scx::ResultCode;
 
 namespace {
+
+// Link of a weight tag: the bone its weights belong to.
+constexpr int32_t kWeightsBoneLink = 1000;
 
 HostElement* Next(const HostElement* object) { return hvx::ListNode::Next(object); }
 HostElement* FirstChild(const HostElement* object) { return object ? hvx::ListNode::FirstChild(object) : nullptr; }
@@ -51,13 +57,31 @@ void StepProgress() {
     if (ProgressReporter* progress = ExportProgress()) progress->Step();
 }
 
+// Weights the object holds for a bone that the export does not find beside or below it are left
+// out, and told.
+void TellWeightsLeftOut(const ConversionContext& context, const HostElement* source, const BoneSet* bones) {
+    if (!context.placeholders) return;
+    for (int32_t i = 0; const HostElement* tag = FindObjectTag(source, halvex::kTypeWeightTag, i); ++i) {
+        const HostElement* bone = ElementSettings(tag).ReadObjectLink(kWeightsBoneLink, context.document);
+        if (!bone || (bones && bones->RecordOf(bone))) continue;
+        char what[640];
+        std::snprintf(what, sizeof what,
+                      "its weights for the bone \"%s\" are left out: the bone does not stand beside or below it",
+                      HostNameChars(ElementName(bone)).Chars());
+        context.placeholders->AddLoss(HostNameChars(ElementName(source)).Chars(), what);
+    }
+}
+
 // A polygon object with the bones beside or below its source: they become its skeleton and
 // weights, and stay on its export node for the animation pass when the export is animated.
 ResultCode ConvertSkinnable(ConversionContext& context, HostElement* source, HostElement* converted,
                             const hvx::Matrix3x4& transform, scx::NodeInterface* parentNode, ExportNode* exportNode,
                             uint32_t* index) {
-    BoneSet* bones = source ? BoneSet::Collect(source) : nullptr;
-    const ResultCode result = ConvertPolygonObject(context, converted, transform, parentNode, index, true, bones);
+    BoneSet* bones = nullptr;
+    ResultCode result = source ? BoneSet::Collect(source, &bones) : scx::ResultOk;
+    if (scx::Failed(result)) return result;
+    if (source) TellWeightsLeftOut(context, source, bones);
+    result = ConvertPolygonObject(context, converted, transform, parentNode, index, true, bones);
     if (exportNode && !exportNode->boneSet)
         exportNode->boneSet = bones;
     else

@@ -53,10 +53,16 @@ void PlaceholderReport::Add(const char* name, const char* reason) {
     if (written < 0 || std::size_t(written) >= room) std::strcpy(names_ + sizeof names_ - 4, "...");
 }
 
+void PlaceholderReport::AddLoss(const char* object, const char* what) {
+    std::fprintf(stderr, "Sceneport: warning: \"%s\": %s\n", object, what);
+    ++losses_;
+}
+
 void PlaceholderReport::PrintSummary(int32_t objects) const {
     if (count_ == 0) {
         std::fprintf(stderr, "Sceneport: %d objects exported, none as placeholders\n", objects);
-        return;
+    } else {
+        std::fprintf(stderr, "Sceneport: %d objects exported, %d as placeholders: %s\n", objects, count_, names_);
     }
-    std::fprintf(stderr, "Sceneport: %d objects exported, %d as placeholders: %s\n", objects, count_, names_);
+    if (losses_ > 0) std::fprintf(stderr, "Sceneport: %d weights, bones or motions left out\n", losses_);
 }

@@ -48,19 +48,28 @@ protected:
         }
         return skin;
     }
-    // The weights of the first point (root, then the bones).
+    BoneSet* Collect(Element& object) {
+        EXPECT_EQ(BoneSet::Collect(halvex::AsHandle(&object), &bones_), scx::ResultOk);
+        return bones_;
+    }
+    // The weights of the first point, one a record (root, then the bones): the position holds the
+    // records that draw it, in record order.
     std::vector<float> FirstPointWeights(Element& skin) {
-        bones_ = BoneSet::Collect(halvex::AsHandle(&skin));
-        EXPECT_NE(bones_, nullptr);
+        EXPECT_NE(Collect(skin), nullptr);
         EXPECT_EQ(BuildAuthorMeshGroup(halvex::AsHandle(&skin), true, &group_, &uses_), scx::ResultOk);
         EXPECT_EQ(bones_->ApplyWeights(group_, halvex::AsHandle(&skin)), scx::ResultOk);
         scx::AuthorMeshInterface* mesh = group_->GetMesh(0);
-        std::vector<int32_t> bones(bones_->Count());
-        std::vector<float> weights(bones_->Count());
-        EXPECT_EQ(mesh->GetVertexWeightCount(0), bones_->Count());
-        mesh->GetVertexWeights(0, bones_->Count(), bones.data(), weights.data());
-        for (uint32_t j = 0; j < bones.size(); ++j) EXPECT_EQ(bones[j], int32_t(j));
+        const uint32_t count = mesh->GetVertexWeightCount(0);
+        std::vector<int32_t> bones(count);
+        std::vector<float> held(count);
+        mesh->GetVertexWeights(0, count, bones.data(), held.data());
         mesh->Release();
+        std::vector<float> weights(bones_->Count());
+        for (uint32_t k = 0; k < count; ++k) {
+            EXPECT_NE(held[k], 0.0f);
+            EXPECT_TRUE(k == 0 || bones[k] > bones[k - 1]);
+            weights.at(uint32_t(bones[k])) = held[k];
+        }
         return weights;
     }
 
@@ -89,29 +98,30 @@ TEST_F(BoneSetTest, APointOutsideEveryRadiusStaysWithTheRoot) {
     EXPECT_EQ(weights, (std::vector<float>{1.0f, 0.0f, 0.0f}));
 }
 
-// A chain of 12 bones gives the root and the first 8; a name met before gets a point and the
-// number of records passed when the clash was seen.
-TEST_F(BoneSetTest, TheRootAndEightBonesWithUniqueNames) {
+// A chain of 12 bones gives the root and all 12; a name met before gets a point and the number of
+// records passed when the clash was seen.
+TEST_F(BoneSetTest, TheRootAndEveryBoneWithUniqueNames) {
     Element& skin = scene().AddCube(u"Body");
     Element* parent = &skin;
     for (int i = 0; i < 12; ++i) parent = &scene().AddBone(i < 2 ? u"Arm" : u"Bone", *parent, {0, 0, 1}, 1.0f);
-    bones_ = BoneSet::Collect(halvex::AsHandle(&skin));
-    ASSERT_NE(bones_, nullptr);
-    ASSERT_EQ(bones_->Count(), 9u);
+    ASSERT_NE(Collect(skin), nullptr);
+    ASSERT_EQ(bones_->Count(), 13u);
     EXPECT_EQ(Name(bones_->Record(0).name), "Body.defaultbone");
     EXPECT_EQ(Name(bones_->Record(1).name), "Arm");
     EXPECT_EQ(Name(bones_->Record(2).name), "Arm.1");
     EXPECT_EQ(bones_->Record(2).index, 2);
     EXPECT_EQ(Name(bones_->Record(3).name), "Bone");
     EXPECT_EQ(Name(bones_->Record(4).name), "Bone.1");
-    for (uint32_t i = 1; i < 9; ++i) EXPECT_EQ(bones_->Record(i).parent, &bones_->Record(i - 1));
+    EXPECT_EQ(Name(bones_->Record(5).name), "Bone.2");
+    EXPECT_EQ(Name(bones_->Record(12).name), "Bone.9");
+    for (uint32_t i = 1; i < 13; ++i) EXPECT_EQ(bones_->Record(i).parent, &bones_->Record(i - 1));
 
     // Author bones: parents by index, each bone one unit along its parent's SCX bone axis.
     scx::AuthorBonesInterface* author = nullptr;
     ASSERT_EQ(bones_->CreateAuthorBones(&author), scx::ResultOk);
-    ASSERT_EQ(author->GetBoneCount(), 9u);
+    ASSERT_EQ(author->GetBoneCount(), 13u);
     EXPECT_EQ(author->GetBone(0)->parent, -1);
-    for (uint32_t i = 1; i < 9; ++i) {
+    for (uint32_t i = 1; i < 13; ++i) {
         const scx::AuthorBone& bone = *author->GetBone(i);
         EXPECT_EQ(bone.parent, int32_t(i) - 1);
         EXPECT_NEAR(bone.length, 1.0f, 1e-6f);
@@ -126,7 +136,7 @@ TEST_F(BoneSetTest, TheRootAndEightBonesWithUniqueNames) {
 
 TEST_F(BoneSetTest, AnObjectWithoutBonesHasNoSet) {
     Element& cube = scene().AddCube(u"Plain");
-    EXPECT_EQ(BoneSet::Collect(halvex::AsHandle(&cube)), nullptr);
+    EXPECT_EQ(Collect(cube), nullptr);
     EXPECT_EQ(FindFirstBone(halvex::AsHandle(&cube)), nullptr);
 }
 

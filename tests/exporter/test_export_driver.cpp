@@ -536,3 +536,33 @@ TEST_F(ExportDriverFileTest, AnAnimatedNodeGetsAKeyFramedMotionOfItsMovement) {
         EXPECT_NEAR(position.z, offset.z - 3.0f, 2 * step) << time;
     }
 }
+
+// A bone beside an object turned 90 degrees about x moves along its parent's +y: in the object's
+// frame, which the bone track's keys use, that is -z (0, 1, 0 of the parent is 0, 0, -1 of the object).
+TEST_F(ExportDriverFileTest, BoneKeysMoveABoneWhereItsParentMovesIt) {
+    options.animation = 1;
+    options.frameRate = 10.0f;
+    options.quality12 = 1000;
+    Element& stage = scene().Add(halvex::kTypeNullObject, u"Stage");
+    Element& body = scene().AddCube(u"Body", &stage);
+    body.local.yAxis = {0, 0, 1};
+    body.local.zAxis = {0, -1, 0};
+    Element& bone = scene().AddBone(u"Bone", stage, {0, 0, 0}, 1.0f);
+    scene().AddTrack(bone, {{0.0f, {0, 0, 0}}, {1.0f, {0, 1, 0}}});
+    halvex::SetDocumentTiming(scene().Document(), 30, 0.0f, 1.0f);
+    const std::string path = folder.File("turned.w3d");
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+
+    const std::vector<w3d_test::DecodedMotion> motions = MotionsInFile(path);
+    ASSERT_EQ(motions.size(), 1u);
+    const auto track = std::find_if(motions[0].tracks.begin(), motions[0].tracks.end(),
+                                    [](const w3d_test::DecodedTrack& t) { return t.name == "Bone"; });
+    ASSERT_NE(track, motions[0].tracks.end());
+    ASSERT_GE(track->keys.size(), 2u);
+    const scx::KeyFrame& first = track->keys.front();
+    const scx::KeyFrame& last = track->keys.back();
+    EXPECT_EQ(last.time, 1.0f);
+    EXPECT_NEAR(last.position.x - first.position.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(last.position.y - first.position.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(last.position.z - first.position.z, -1.0f, 1e-3f);
+}

@@ -290,7 +290,8 @@ bool Save(const halvex::RegisteredPlugin& filter, const ExportRequest& request, 
     if (answer == 0 && !request.previewPicture.empty()) return ClosePreview(request, error);
     if (answer != 0) error = DescribeFileError(answer, request);
     if (answer == kFileErrorOther && SwitchedOn(request, kSettingStrict))
-        error += "; with --strict an object written as a placeholder fails the export";
+        error += "; with --strict an object written as a placeholder, or weights, bones or a motion left out, fail "
+                 "the export";
     return answer == 0;
 }
 
