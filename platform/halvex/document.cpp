@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "halvex/scene_ids.h"
 #include "host.h"
 #include "host_text.h"
 #include "host_values.h"
@@ -138,7 +139,6 @@ void ForgetReferences(Element& document, const std::unordered_set<const Element*
     ForEachOwned(document, [&](Element& element) {
         forget(element.link);
         forget(element.sceneCamera);
-        std::erase_if(element.boneWeights, [&](const BoneWeights& map) { return gone.contains(map.bone); });
     });
     std::erase_if(document.undoRecords, [&](const auto& record) { return gone.contains(record.second); });
 }
@@ -180,7 +180,6 @@ Element* Copy(const Element& source, std::unordered_map<const Element*, Element*
     copy->polygons = source.polygons;
     copy->corners = source.corners;
     copy->values = source.values;
-    copy->boneWeights = source.boneWeights;
     copy->selection = source.selection;
     copy->link = source.link;
     copy->sceneCamera = source.sceneCamera;
@@ -418,6 +417,23 @@ int32_t TagDataCount(const Element& tag) {
     }
 }
 
+Element* AddWeightTag(Element& object, const Element& bone, std::vector<float> weights) {
+    Element* tag = NewTag(kTypeWeightTag);
+    if (!tag) return nullptr;
+    tag->values = std::move(weights);
+    WriteLink(tag->settings, kWeightTagBone, &bone);
+    AttachTag(object, *tag);
+    return tag;
+}
+
+const Element* FindWeightTag(const Element& object, const Element& bone) {
+    for (const Element* tag : object.tags) {
+        const Element* held = tag->type == kTypeWeightTag ? ReadLink(tag->settings, kWeightTagBone) : nullptr;
+        if (held && (held == &bone || held->origin == &bone || bone.origin == held)) return tag;
+    }
+    return nullptr;
+}
+
 int32_t PointCount(const Element& object) {
     const Element* points = FindTag(object, kTypePointTag);
     return points ? TagDataCount(*points) : 0;
@@ -446,7 +462,10 @@ Element* CloneElement(const Element& element, bool children) {
         Relink(copied.link, copies);
         Relink(copied.sceneCamera, copies);
         Relink(copied.activeObject, copies);
-        for (BoneWeights& map : copied.boneWeights) Relink(map.bone, copies);
+        RelinkContainer(&copied.settings, [&](const HostElement* linked) -> const HostElement* {
+            const auto found = copies.find(AsElement(linked));
+            return found == copies.end() ? nullptr : AsHandle(found->second);
+        });
     };
     if (copy->kind == ElementKind::kDocument) {
         copy->document = copy;
@@ -484,6 +503,16 @@ Matrix3x4 MatrixFromKey(const TransformKey& key) {
     return matrix;
 }
 
+Matrix3x4 LocalMatrixAt(const Element& object, float seconds) {
+    return object.track.empty() ? object.local : MatrixFromKey(KeyAt(object.track, seconds));
+}
+
+Matrix3x4 GlobalMatrixAt(const Element& object, float seconds) {
+    const Element* parent = VisibleParent(object);
+    const Matrix3x4 local = LocalMatrixAt(object, seconds);
+    return parent ? Multiply(GlobalMatrixAt(*parent, seconds), local) : local;
+}
+
 void EvaluateTracks(Element& object, float seconds, bool siblings) {
     for (Element* element = &object; element; element = siblings ? element->next : nullptr) {
         if (!element->track.empty()) element->local = MatrixFromKey(KeyAt(element->track, seconds));
@@ -491,6 +520,12 @@ void EvaluateTracks(Element& object, float seconds, bool siblings) {
     }
 }
 
+void WriteLink(ContainerStorage& settings, int32_t id, const Element* element) {
+    HostContainers().Get<container::WriteLink>()(&settings, id, element ? AsHandle(const_cast<Element*>(element)) : nullptr);
+}
+Element* ReadLink(const ContainerStorage& settings, int32_t id) {
+    return AsElement(HostContainers().Get<container::ReadLink>()(&settings, id, nullptr, 0));
+}
 void WriteReal(ContainerStorage& settings, int32_t id, float value) {
     HostContainers().Get<container::WriteReal>()(&settings, id, value);
 }

@@ -44,12 +44,6 @@ struct CameraValues {
 
 struct Element;
 
-// The weights of the points of a polygon object for one bone.
-struct BoneWeights {
-    Element* bone = nullptr;
-    std::vector<float> weights;
-};
-
 struct Selection {
     std::set<int32_t> indices;
 };
@@ -96,8 +90,7 @@ struct Element {
     std::vector<Vector3Value> points;     // point tag
     std::vector<PolygonRecord> polygons;  // polygon tag
     std::vector<UvwPolygon> corners;      // UVW tag: coordinates; normal tag: normals
-    std::vector<float> values;            // vertex map; weight tag of one bone (link 1000)
-    std::vector<BoneWeights> boneWeights; // weight tag of every bone
+    std::vector<float> values;            // vertex map; weight tag of one bone (link kWeightTagBone)
     Selection selection;                  // selection tags
     Element* link = nullptr;              // texture tag: its material
 
@@ -162,6 +155,10 @@ Element* NewTag(int32_t type, int32_t count = 0);
 void* TagData(Element& tag);
 int32_t TagDataCount(const Element& tag);
 int32_t PointCount(const Element& object);
+// A weight tag on the object: the bone's weights of its points. Null when memory is short.
+Element* AddWeightTag(Element& object, const Element& bone, std::vector<float> weights);
+// The object's first weight tag for the bone (or for the bone it was copied from, or a copy of it).
+const Element* FindWeightTag(const Element& object, const Element& bone);
 
 Channel& MaterialChannel(Element& material, int32_t channel);
 Channel* FindChannel(const Element& material, int32_t channel);
@@ -178,8 +175,15 @@ void SetDocumentTime(Element& document, float seconds);
 // the time into the local matrices.
 void EvaluateTracks(Element& object, float seconds, bool siblings);
 Matrix3x4 MatrixFromKey(const TransformKey& key);
+// The local matrix the object's track gives it at the time (its local matrix without a track), and
+// the global matrix of those along its parents; the document is not changed.
+Matrix3x4 LocalMatrixAt(const Element& object, float seconds);
+Matrix3x4 GlobalMatrixAt(const Element& object, float seconds);
 
-// Settings containers of elements.
+// Settings containers of elements. A link names the element while it lives: reading it answers
+// null once the element is freed.
+void WriteLink(ContainerStorage& settings, int32_t id, const Element* element);
+Element* ReadLink(const ContainerStorage& settings, int32_t id);
 void WriteReal(ContainerStorage& settings, int32_t id, float value);
 void WriteLong(ContainerStorage& settings, int32_t id, int32_t value);
 void WriteBool(ContainerStorage& settings, int32_t id, bool value);

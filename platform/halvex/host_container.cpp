@@ -3,6 +3,7 @@
 // Containers nest: a container under an id is a copy the container owns. Links name an element and
 // answer it only while it lives.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -29,6 +30,7 @@ public:
     ~Nested();
 
     const HostContainer* Storage() const { return storage_.get(); }
+    HostContainer* Storage() { return storage_.get(); }
 
 private:
     std::unique_ptr<ContainerStorage> storage_;
@@ -219,6 +221,16 @@ const ContainerFunctions& HostContainers() { return *Host::Instance().Block7950(
 void MergeContainer(const HostContainer* source, HostContainer* destination) {
     const Values values = ContainerOf(source).values;
     for (const auto& [id, value] : values) std::visit([&, id = id](const auto& typed) { Put(destination, id, typed); }, value);
+}
+
+void RelinkContainer(HostContainer* container, const std::function<const HostElement*(const HostElement*)>& relinked) {
+    for (auto& [id, value] : ContainerOf(container).values) {
+        if (auto* link = std::get_if<Link>(&value)) {
+            if (const HostElement* element = relinked(link->element)) link->element = element;
+        } else if (auto* nested = std::get_if<Nested>(&value)) {
+            RelinkContainer(nested->Storage(), relinked);
+        }
+    }
 }
 
 bool FillDataValueFromContainer(const HostContainer* container, int32_t id, DataValueStorage* value) {

@@ -120,22 +120,17 @@ HostElement* Generate(HostElement*, int32_t type, const HostContainer* settings,
     return settings ? AsHandle(GeneratePrimitive(type, *settings, scale)) : nullptr;
 }
 
-bool SameBone(const Element* held, const Element* asked) {
-    return held == asked || held->origin == asked || asked->origin == held;
-}
-
-// One float per point of the object, in host memory the caller frees.
+// The bone's weight tag on the object: one float per point, in host memory the caller frees.
 float* BoneWeightMap(const HostElement* self, const HostElement* boneHandle) {
     const Element* object = Object(self);
     const Element* bone = AsElement(boneHandle);
-    const Element* tag = object && bone ? FindTag(*object, kTypeWeightTag) : nullptr;
-    if (!tag) return nullptr;
-    const auto map = std::find_if(tag->boneWeights.begin(), tag->boneWeights.end(),
-                                  [&](const BoneWeights& weights) { return SameBone(weights.bone, bone); });
-    const auto count = static_cast<std::size_t>(PointCount(*object));
-    if (map == tag->boneWeights.end() || count == 0) return nullptr;
+    const Element* tag = object && bone ? FindWeightTag(*object, *bone) : nullptr;
+    const auto count = static_cast<std::size_t>(object ? PointCount(*object) : 0);
+    if (!tag || count == 0) return nullptr;
     auto* weights = static_cast<float*>(Host::Instance().Allocate(count * sizeof(float)));
-    if (weights) std::memcpy(weights, map->weights.data(), std::min(count, map->weights.size()) * sizeof(float));
+    if (!weights) return nullptr;
+    std::fill_n(weights, count, 0.0f);
+    std::memcpy(weights, tag->values.data(), std::min(count, tag->values.size()) * sizeof(float));
     return weights;
 }
 

@@ -3,6 +3,7 @@
 // file paths POSIX bytes (UTF-8); containers and data values hold typed values.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ void WriteContainerVector(HostContainer* container, int32_t id, Vector3Value vec
 void WriteContainerFilePath(HostContainer* container, int32_t id, std::string path);
 // Every value of the source replaces or joins the destination's.
 void MergeContainer(const HostContainer* source, HostContainer* destination);
+// Every link of the container, nested ones included, that names an element `relinked` answers
+// for names that answer instead; a null answer keeps the link.
+void RelinkContainer(HostContainer* container, const std::function<const HostElement*(const HostElement*)>& relinked);
 // The number or vector stored under the id, put into the value; false when there is none.
 bool FillDataValueFromContainer(const HostContainer* container, int32_t id, DataValueStorage* value);
 // Replaces the path a constructed file path holds.

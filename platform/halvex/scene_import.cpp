@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "assimp_matrix.h"
 #include "collada_cameras.h"
 #include "host_text.h"
 #include "image_codecs.h"
@@ -21,6 +22,7 @@
 #include "host_values.h"
 #include "scene_geometry.h"
 #include "scene_math.h"
+#include "scene_skins.h"
 #include "texture_files.h"
 
 namespace halvex {
@@ -40,11 +42,6 @@ Vector3Value LeftHanded(const aiVector3D& v) { return {v.x, v.y, -v.z}; }
 Vector3Value ToVector(const aiColor3D& c) { return {c.r, c.g, c.b}; }
 Quaternion ToQuaternion(const aiQuaternion& q) { return {q.w, q.x, q.y, q.z}; }
 std::u16string Name(const aiString& name) { return Utf16FromUtf8(std::string_view(name.data, name.length)); }
-
-// The columns of the node transform are its axes and offset.
-Matrix3x4 ToMatrix(const aiMatrix4x4& m) {
-    return {{m.a4, m.b4, m.c4}, {m.a1, m.b1, m.c1}, {m.a2, m.b2, m.c2}, {m.a3, m.b3, m.c3}};
-}
 
 TransformKey RestKey(const aiMatrix4x4& transform) {
     aiVector3D scale, position;
@@ -94,17 +91,18 @@ public:
         : scene_(scene),
           document_(document),
           meshes_((scene.mFlags & AI_SCENE_FLAGS_INCOMPLETE) ? 0 : scene.mNumMeshes),
+          skins_(scene, meshes_),
           folder_(std::move(folder)),
           warnings_(warnings),
           cameras_(cameras) {}
 
     bool Read() {
-        CollectBoneNames();
         for (unsigned i = 0; i < scene_.mNumMaterials; ++i) {
             if (!ReadMaterial(*scene_.mMaterials[i])) return false;
         }
-        if (!ReadNode(*scene_.mRootNode, nullptr) || !PlaceUnplacedMeshes() || !ApplyWeights()) return false;
+        if (!ReadNode(*scene_.mRootNode, nullptr) || !PlaceUnplacedMeshes()) return false;
         ReadAnimation();
+        if (!skins_.Bind(document_, warnings_)) return false;
         NameUnnamed(FirstObject(document_));
         return true;
     }
@@ -115,13 +113,6 @@ private:
         for (Element* object = first; object; object = object->next) {
             if (object->name.empty()) object->name = DefaultObjectName(object->type);
             NameUnnamed(object->firstChild);
-        }
-    }
-
-    void CollectBoneNames() {
-        for (unsigned m = 0; m < meshes_; ++m) {
-            const aiMesh& mesh = *scene_.mMeshes[m];
-            for (unsigned b = 0; b < mesh.mNumBones; ++b) boneNames_.insert(mesh.mBones[b]->mName.C_Str());
         }
     }
 
@@ -261,26 +252,19 @@ private:
         if (!object) return false;
         InsertObject(document_, *object, parent);
         objects_[node.mName.C_Str()] = object;
+        skins_.AddObject(node, *object);
         for (unsigned i = 0; i < node.mNumChildren; ++i) {
             if (!ReadNode(*node.mChildren[i], object)) return false;
         }
-        if (object->type == kTypeBone) SetBoneLength(*object);
         return true;
-    }
-
-    // The reader draws the skeleton of a file of bones and motion only as a mesh of its own
-    // material: that is no geometry of the file.
-    bool IsSkeletonStandIn(const aiMesh& mesh) const {
-        return mesh.mMaterialIndex < scene_.mNumMaterials &&
-               scene_.mMaterials[mesh.mMaterialIndex]->GetName() == aiString("SkeletonMaterial");
     }
 
     Element* MakeObject(const aiNode& node) {
         const Matrix3x4 local = ToMatrix(node.mTransformation);
         unsigned meshes = meshes_ > 0 ? node.mNumMeshes : 0;
-        if (meshes == 1 && IsSkeletonStandIn(*scene_.mMeshes[node.mMeshes[0]])) meshes = 0;
+        if (meshes == 1 && IsSkeletonStandIn(scene_, *scene_.mMeshes[node.mMeshes[0]])) meshes = 0;
         // A bone may carry meshes of its own (a frame skinned to itself): they go below it.
-        if (boneNames_.contains(node.mName.C_Str())) return WithMeshesBelow(MakeBone(node, local), node, meshes);
+        if (skins_.IsBone(node)) return WithMeshesBelow(MakeBone(node, local), node, meshes);
         if (const aiCamera* camera = CameraNamed(node.mName)) return MakeCamera(*camera, node, local);
         if (const aiLight* light = LightNamed(node.mName)) return MakeLight(*light, node, local);
         if (meshes == 1) {
@@ -298,7 +282,7 @@ private:
     Element* WithMeshesBelow(Element* parent, const aiNode& node, unsigned meshes) {
         for (unsigned i = 0; parent && i < meshes; ++i) {
             const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[i]];
-            if (IsSkeletonStandIn(mesh)) continue;
+            if (IsSkeletonStandIn(scene_, mesh)) continue;
             Element* part = MakePolygonObject(mesh, mesh.mName.length ? Name(mesh.mName) : Name(node.mName));
             if (!part) {
                 FreeElement(parent);
@@ -309,25 +293,11 @@ private:
         return parent;
     }
 
-    Element* MakeBone(const aiNode& node, const Matrix3x4& local) {
+    // Its rest values come with the skins' bind poses.
+    static Element* MakeBone(const aiNode& node, const Matrix3x4& local) {
         Element* bone = NewObject(kTypeBone, Name(node.mName));
-        if (!bone) return nullptr;
-        bone->local = local;
-        WriteVector(*bone, kBonePosition, local.offset);
-        WriteVector(*bone, kBoneScale, {Length(local.xAxis), Length(local.yAxis), Length(local.zAxis)});
-        WriteVector(*bone, kBoneRotation, AnglesFromMatrix(local));
+        if (bone) bone->local = local;
         return bone;
-    }
-
-    // A bone reaches to its first child bone; a bone without one is as long as its parent bone.
-    static void SetBoneLength(Element& bone) {
-        float length = 0;
-        for (const Element* child = bone.firstChild; child && length == 0; child = child->next) {
-            if (child->type == kTypeBone) length = Length(child->local.offset);
-        }
-        const Element* parent = VisibleParent(bone);
-        if (length == 0 && parent && parent->type == kTypeBone) length = ReadReal(parent->settings, kBoneLength, 0);
-        WriteReal(bone, kBoneLength, length > 0 ? length : 1);
     }
 
     Element* MakeCamera(const aiCamera& source, const aiNode& node, const Matrix3x4& local) {
@@ -426,7 +396,7 @@ private:
             FreeElement(object);
             return nullptr;
         }
-        if (object && mesh.mNumBones > 0) skinned_.emplace_back(&mesh, object);
+        if (object && mesh.mNumBones > 0) skins_.AddSkinned(mesh, *object);
         return object;
     }
 
@@ -451,35 +421,6 @@ private:
             WriteBool(*texture, kTextureTile, true);
             WriteReal(*texture, kTextureLengthU, 1);
             WriteReal(*texture, kTextureLengthV, 1);
-        }
-        return true;
-    }
-
-    // Weight tags of the skinned objects, each point's weights scaled to sum to one.
-    bool ApplyWeights() {
-        for (const auto& [mesh, object] : skinned_) {
-            Element* weightTag = TagOf(*object, kTypeWeightTag);
-            if (!weightTag) return false;
-            Element& tag = *weightTag;
-            std::vector<float> sums(mesh->mNumVertices, 0.0f);
-            for (unsigned b = 0; b < mesh->mNumBones; ++b) {
-                const aiBone& source = *mesh->mBones[b];
-                const auto bone = objects_.find(source.mName.C_Str());
-                if (bone == objects_.end()) continue;
-                BoneWeights map{bone->second, std::vector<float>(mesh->mNumVertices, 0.0f)};
-                for (unsigned w = 0; w < source.mNumWeights; ++w) {
-                    const aiVertexWeight& weight = source.mWeights[w];
-                    if (weight.mVertexId >= mesh->mNumVertices) continue;
-                    map.weights[weight.mVertexId] += weight.mWeight;
-                    sums[weight.mVertexId] += weight.mWeight;
-                }
-                tag.boneWeights.push_back(std::move(map));
-            }
-            for (BoneWeights& map : tag.boneWeights) {
-                for (std::size_t i = 0; i < sums.size(); ++i) {
-                    if (sums[i] > 0) map.weights[i] /= sums[i];
-                }
-            }
         }
         return true;
     }
@@ -538,20 +479,22 @@ private:
     const aiScene& scene_;
     Element& document_;
     const unsigned meshes_;
+    SceneSkins skins_;
     const std::string folder_;  // of the scene file, where its pictures are looked for
     std::vector<std::string>* warnings_;
     const CameraFacts& cameras_;
-    std::set<std::string> boneNames_;
     std::vector<Element*> materials_;
     std::map<std::string, Element*> objects_;
-    std::vector<std::pair<const aiMesh*, Element*>> skinned_;
 };
 
 // The file as assimp reads it; null with the reason in `error`. A scene without meshes (cameras and
 // lights only) is marked incomplete and read all the same.
 const aiScene* ReadFile(Assimp::Importer& importer, const std::string& path, std::string& error) {
     const aiScene* scene = importer.ReadFile(path, kImportSteps);
-    if (scene && scene->mRootNode) return scene;
+    if (scene && scene->mRootNode) {
+        PlaceNodesBelowTheirParents(*const_cast<aiScene*>(scene));
+        return scene;
+    }
     error = "cannot read the scene file " + path + ": " + importer.GetErrorString();
     return nullptr;
 }

@@ -70,6 +70,26 @@ Matrix3x4 MatrixFromQuaternion(const Quaternion& q) {
             {2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)}};
 }
 
+Quaternion QuaternionFromMatrix(const Matrix3x4& m) {
+    const Vector3Value x = Normalized(m.xAxis), y = Normalized(m.yAxis), z = Normalized(m.zAxis);
+    const float trace = x.x + y.y + z.z;
+    Quaternion q;
+    if (trace > 0) {
+        const float s = 2 * std::sqrt(trace + 1);
+        q = {s / 4, (y.z - z.y) / s, (z.x - x.z) / s, (x.y - y.x) / s};
+    } else if (x.x > y.y && x.x > z.z) {
+        const float s = 2 * std::sqrt(1 + x.x - y.y - z.z);
+        q = {(y.z - z.y) / s, s / 4, (y.x + x.y) / s, (z.x + x.z) / s};
+    } else if (y.y > z.z) {
+        const float s = 2 * std::sqrt(1 + y.y - x.x - z.z);
+        q = {(z.x - x.z) / s, (y.x + x.y) / s, s / 4, (z.y + y.z) / s};
+    } else {
+        const float s = 2 * std::sqrt(1 + z.z - x.x - y.y);
+        q = {(x.y - y.x) / s, (z.x + x.z) / s, (z.y + y.z) / s, s / 4};
+    }
+    return q;
+}
+
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
     float cosine = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
     const float sign = cosine < 0 ? -1.0f : 1.0f;

@@ -28,6 +28,8 @@ Matrix3x4 MatrixFromAngles(Vector3Value angles);
 Vector3Value AnglesFromMatrix(const Matrix3x4& rotation);
 
 Matrix3x4 MatrixFromQuaternion(const Quaternion& q);
+// The rotation of the matrix's axes, each made unit first.
+Quaternion QuaternionFromMatrix(const Matrix3x4& m);
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 
 }  // namespace halvex

@@ -25,6 +25,7 @@
 
 #include "document.h"
 #include "export_command.h"
+#include "export_runs.h"
 #include "halvex/positions.h"
 #include "halvex/scene_ids.h"
 #include "host.h"
@@ -42,6 +43,7 @@
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 #include "w3d_contents.h"
+#include "w3d_rigs.h"
 #include "w3d_surfaces.h"
 #include "w3d_test_support.h"
 
@@ -53,28 +55,9 @@ using testing_support::TempFolder;
 
 const std::string kModels = "/usr/share/assimp/models/";
 
-struct Outcome {
-    int exitCode = -1;
-    std::string messages;  // standard error
-};
-
-// A path as one shell word.
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
-
-// hvxhost export with the arguments, its messages kept in the folder.
-Outcome RunExport(const std::string& arguments, const TempFolder& folder) {
-    const std::string messages = folder.File("messages.txt");
-    const std::string command = std::string(HVXHOST) + " export --plugins " + HALVEX_PLUGIN_DIR + " " + arguments +
-                                " > /dev/null 2> " + messages;
-    const int status = std::system(command.c_str());
-    Outcome outcome;
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream file(messages);
-    std::stringstream text;
-    text << file.rdbuf();
-    outcome.messages = text.str();
-    return outcome;
-}
+using e2e::Outcome;
+using e2e::Quoted;
+using e2e::RunExport;
 
 TEST(HvxhostExport, ArgumentsThatDoNotFitExitWithUsage) {
     TempFolder folder;
@@ -227,7 +210,8 @@ TEST(HvxhostExport, StrictExportFailsOnAModelThatCannotBeBuilt) {
     const Outcome strict = RunExport(scene + " " + target + " --strict", folder);
     EXPECT_EQ(strict.exitCode, hvxhost::kExitFailed);
     EXPECT_NE(strict.messages.find("1 as placeholders: \"Flat\""), std::string::npos) << strict.messages;
-    EXPECT_NE(strict.messages.find("with --strict an object written as a placeholder fails the export"),
+    EXPECT_NE(strict.messages.find("with --strict an object written as a placeholder, or weights, bones or a motion "
+                                   "left out, fail the export"),
               std::string::npos)
         << strict.messages;
     EXPECT_FALSE(fs::exists(target));
@@ -651,9 +635,10 @@ constexpr PackageModel kPackageModels[] = {
     {"OFF/Cube.off", false, false, false, false},
     {"Q3D/earth.q3o", false, true, false, false},
     {"LWO/LWO2/hierarchy.lwo", true, true, false, false},
-    // Frames skinned to themselves, a sphere 0.11 units across, concave polygons, unnamed nodes.
-    {"X/test_cube_text.x", true, false, false, false},
-    {"X/test_cube_binary.x", true, false, false, false},
+    // Frames skinned to themselves (the mesh beside its bone), a sphere 0.11 units across, concave
+    // polygons, unnamed nodes.
+    {"X/test_cube_text.x", false, false, false, false},
+    {"X/test_cube_binary.x", false, false, false, false},
     {"AC/SphereWithLight.ac", false, false, false, true},
     {"OBJ/concave_polygon.obj", false, false, false, false},
     {"Collada/ConcavePolygon.dae", false, false, false, false},
@@ -1227,53 +1212,6 @@ TEST_F(ExportReadBack, DISABLED_EveryPackageModelWithPolygons) {
 
 namespace {
 
-// The motions of a file by name, decoded from the read side.
-std::map<std::string, w3d_test::DecodedMotion> MotionsOf(const e2e::W3dContents& contents) {
-    std::map<std::string, w3d_test::DecodedMotion> motions;
-    for (const e2e::W3dBlock& block : contents.blocks) {
-        if (block.type != scx::block_type::MotionBlock) continue;
-        w3d_test::Held<scx::DataBlockInterface> data = w3d_test::BlockOf(block.data, block.type);
-        w3d_test::DecodedMotion motion;
-        EXPECT_TRUE(w3d_test::DecodeMotion(data.get(), &motion));
-        motions[motion.name] = motion;
-    }
-    return motions;
-}
-
-// A node's skeleton parameter block: its flags and the motions of its play list, last entry first.
-struct PlayedMotions {
-    uint8_t flags = 0;
-    std::vector<std::pair<std::string, uint8_t>> entries;  // motion, entry flags
-};
-std::map<std::string, PlayedMotions> SkeletonParametersOf(const e2e::W3dContents& contents) {
-    std::map<std::string, PlayedMotions> played;
-    for (const e2e::W3dBlock& block : contents.blocks) {
-        if (block.type != scx::block_type::SkeletonParamBlock) continue;
-        size_t at = 0;
-        const auto text = [&] {
-            const uint16_t size = uint16_t(block.data.at(at) | block.data.at(at + 1) << 8);
-            std::string value(block.data.begin() + long(at) + 2, block.data.begin() + long(at) + 2 + size);
-            at += 2 + size;
-            return value;
-        };
-        const auto u32 = [&] {
-            uint32_t value = 0;
-            std::memcpy(&value, &block.data.at(at), 4);
-            at += 4;
-            return value;
-        };
-        PlayedMotions& motions = played[text()];
-        motions.flags = block.data.at(at++);
-        at += 4;  // play rate
-        for (uint32_t i = u32(); i > 0; --i) {
-            const std::string motion = text();
-            motions.entries.emplace_back(motion, block.data.at(at));
-            at += 9;  // entry flags, time offset, rate
-        }
-    }
-    return played;
-}
-
 // The node's local matrix at key k of its channel, as the file gives it.
 aiMatrix4x4 ChannelMatrix(const aiNodeAnim& channel, unsigned k) {
     const aiVectorKey& position = channel.mPositionKeys[std::min(k, channel.mNumPositionKeys - 1)];
@@ -1308,8 +1246,10 @@ void CheckAnimatedNodes(const std::string& file, int rate, bool everyChannel) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
     e2e::W3dContents contents;
     ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
-    const auto motions = MotionsOf(contents);
-    const auto played = SkeletonParametersOf(contents);
+    e2e::W3dRigs rigs;
+    ASSERT_TRUE(e2e::ReadRigs(contents, rigs));
+    const auto& motions = rigs.motions;
+    const auto& played = rigs.playLists;
 
     // The file as the host holds it: left-handed.
     Assimp::Importer importer;
@@ -1404,113 +1344,5 @@ TEST_F(ExportReadBack, AnimatedNodesGetMotionsThatFollowTheirKeys) {
         SCOPED_TRACE(file);
         if (!fs::exists(file)) GTEST_SKIP() << "assimp-testmodels is not installed";
         CheckAnimatedNodes(file, rate, everyChannel);
-    }
-}
-
-// Rigged and animated models: each skinned model carries a skeleton of a root for the object and
-// the file's bones with their hierarchy, every vertex's weights sum to 1, and the object's motion
-// has a track per bone whose keys stand on the exported frames from 0 to the end of the animation.
-TEST_F(ExportReadBack, RiggedModelsCarryTheirBonesWeightsAndBoneMotions) {
-    for (const char* name : {"Collada/box_nested_animation.dae", "X/anim_test.x", "glTF2/simple_skin/simple_skin.gltf"}) {
-        const std::string file = kModels + name;
-        SCOPED_TRACE(file);
-        if (!fs::exists(file)) GTEST_SKIP() << "assimp-testmodels is not installed";
-        TempFolder folder;
-        const std::string target = folder.File("rigged.w3d");
-        const Outcome outcome = RunExport(file + " " + target + " --animation --frame-rate 25", folder);
-        ASSERT_EQ(outcome.exitCode, 0) << outcome.messages;
-        e2e::W3dContents contents;
-        ASSERT_TRUE(e2e::ReadW3dFile(target, contents));
-        const auto motions = MotionsOf(contents);
-
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(file, 0);
-        ASSERT_TRUE(scene);
-        // The skin's bones that stand in the file's hierarchy (a skin may name bones it has not).
-        std::set<std::string> inputBones;
-        for (unsigned m = 0; m < scene->mNumMeshes; ++m)
-            for (unsigned b = 0; b < scene->mMeshes[m]->mNumBones; ++b)
-                if (scene->mRootNode->FindNode(scene->mMeshes[m]->mBones[b]->mName))
-                    inputBones.insert(scene->mMeshes[m]->mBones[b]->mName.C_Str());
-        ASSERT_FALSE(inputBones.empty());
-        double end = 0.0;
-        if (scene->mNumAnimations > 0) {
-            const aiAnimation& animation = *scene->mAnimations[0];
-            const double ticks = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
-            for (unsigned c = 0; c < animation.mNumChannels; ++c) {
-                const aiNodeAnim& channel = *animation.mChannels[c];
-                for (const double last : {channel.mPositionKeys[channel.mNumPositionKeys - 1].mTime,
-                                          channel.mRotationKeys[channel.mNumRotationKeys - 1].mTime,
-                                          channel.mScalingKeys[channel.mNumScalingKeys - 1].mTime})
-                    end = std::max(end, last / ticks);
-            }
-        }
-
-        uint32_t skeletons = 0;
-        for (const e2e::W3dBlock& block : contents.blocks) {
-            if (block.type != scx::block_type::SkeletonBlock) continue;
-            ++skeletons;
-            w3d_test::Held<scx::DataBlockInterface> data = w3d_test::BlockOf(block.data, block.type);
-            const std::string model = e2e::LeadingName(block.data);
-            ASSERT_EQ(contents.models.count(model), 1u) << model;
-            const w3d_test::ModelDecoder& decoded = contents.models.at(model);
-            w3d_test::DecodedSkeleton skeleton;
-            ASSERT_TRUE(w3d_test::DecodeSkeleton(data.get(), uint32_t(decoded.meshes.size()), &skeleton));
-            ASSERT_GE(skeleton.bones.size(), 2u);
-            EXPECT_EQ(skeleton.bones[0].parent, -1);
-            EXPECT_NE(skeleton.bones[0].name.find(".defaultbone"), std::string::npos);
-            std::set<std::string> written;
-            for (size_t i = 1; i < skeleton.bones.size(); ++i) {
-                const w3d_test::DecodedBone& bone = skeleton.bones[i];
-                written.insert(bone.name);
-                EXPECT_TRUE(inputBones.count(bone.name)) << bone.name;
-                // Its parent is the nearest bone above it in the file, else the root.
-                const aiNode* node = scene->mRootNode->FindNode(bone.name.c_str());
-                ASSERT_NE(node, nullptr);
-                std::string above;
-                for (const aiNode* up = node->mParent; up && above.empty(); up = up->mParent)
-                    if (inputBones.count(up->mName.C_Str())) above = up->mName.C_Str();
-                ASSERT_GE(bone.parent, 0);
-                ASSERT_LT(size_t(bone.parent), i);
-                if (above.empty()) {
-                    EXPECT_EQ(bone.parent, 0) << bone.name;
-                } else {
-                    EXPECT_EQ(skeleton.bones[size_t(bone.parent)].name, above) << bone.name;
-                }
-            }
-            if (inputBones.size() <= 8) {
-                EXPECT_EQ(written, inputBones);
-            }
-            // Every vertex has a weight for every bone, and they sum to 1.
-            uint32_t vertices = 0;
-            for (const w3d_test::DecodedMesh& mesh : decoded.meshes)
-                for (const auto& weights : mesh.weights) {
-                    ASSERT_EQ(weights.size(), skeleton.bones.size());
-                    double sum = 0.0;
-                    for (const auto& [bone, weight] : weights) sum += weight;
-                    EXPECT_NEAR(sum, 1.0, 1e-4);
-                    ++vertices;
-                }
-            EXPECT_GT(vertices, 0u);
-
-            // The object's motion: a track per bone after the node's own, if any.
-            const std::string object = skeleton.bones[0].name.substr(0, skeleton.bones[0].name.size() - 12);
-            ASSERT_EQ(motions.count(object), 1u) << object;
-            const w3d_test::DecodedMotion& motion = motions.at(object);
-            ASSERT_GE(motion.tracks.size(), skeleton.bones.size());
-            const size_t first = motion.tracks.size() - skeleton.bones.size();
-            for (size_t b = 0; b < skeleton.bones.size(); ++b) {
-                const w3d_test::DecodedTrack& track = motion.tracks[first + b];
-                EXPECT_EQ(track.name, skeleton.bones[b].name);
-                ASSERT_FALSE(track.keys.empty());
-                EXPECT_EQ(track.keys.front().time, 0.0f);
-                for (const scx::KeyFrame& key : track.keys)
-                    EXPECT_NEAR(key.time * 25.0f, std::round(key.time * 25.0f), 0.05f);
-                if (b > 0 && track.keys.size() > 1) {
-                    EXPECT_NEAR(track.keys.back().time, end, 1.0 / 25.0 + 0.002) << track.name;
-                }
-            }
-        }
-        EXPECT_GE(skeletons, 1u);
     }
 }

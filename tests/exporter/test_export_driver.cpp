@@ -566,3 +566,32 @@ TEST_F(ExportDriverFileTest, BoneKeysMoveABoneWhereItsParentMovesIt) {
     EXPECT_NEAR(last.position.y - first.position.y, 0.0f, 1e-3f);
     EXPECT_NEAR(last.position.z - first.position.z, -1.0f, 1e-3f);
 }
+
+// Weights an object holds for a bone that stands neither beside nor below it are told, and a strict
+// export fails on them; the weights of a bone beside it are kept without a word.
+TEST_F(ExportDriverFileTest, WeightsForABoneOutOfReachAreToldAndFailAStrictExport) {
+    Element& stage = scene().Add(halvex::kTypeNullObject, u"Stage");
+    Element& body = scene().AddCube(u"Body", &stage);
+    Element& near = scene().AddBone(u"Near", stage, {0, 0, 0}, 1.0f);
+    Element& other = scene().Add(halvex::kTypeNullObject, u"Other", &stage);
+    Element& far = scene().AddBone(u"Far", other, {0, 0, 0}, 1.0f);
+    scene().SetWeights(body, near, std::vector<float>(8, 1.0f));
+    scene().SetWeights(body, far, std::vector<float>(8, 1.0f));
+    const std::string path = folder.File("weights.w3d");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("Sceneport: warning: \"Body\": its weights for the bone \"Far\" are left out: the bone "
+                            "does not stand beside or below it\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("\"Near\""), std::string::npos) << messages;
+    EXPECT_NE(messages.find("Sceneport: 1 weights, bones or motions left out\n"), std::string::npos) << messages;
+
+    std::filesystem::remove(path);
+    options.strict = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExportTo(path), scx::ResultAborted);
+    messages = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}

@@ -63,7 +63,7 @@ Element& SceneBuilder::AddBone(const std::u16string& name, Element& parent, Vect
 }
 
 void SceneBuilder::SetWeights(Element& object, Element& bone, std::vector<float> weights) {
-    TagOf(object, kTypeWeightTag)->boneWeights.push_back({&bone, std::move(weights)});
+    AddWeightTag(object, bone, std::move(weights));
 }
 
 Element& SceneBuilder::SetGenerated(Element& generator, int32_t type, const std::u16string& name) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "document.h"
+#include "halvex/scene_ids.h"
 #include "host_values.h"
 #include "scene_math.h"
 #include "support/host_fixture.h"
@@ -103,7 +104,8 @@ TEST_F(Documents, CopiesKeepWeightMapsFindableByTheSourceBones) {
     ASSERT_NE(copy, nullptr);
     const Element* copied = halvex::AsElement(copy);
     EXPECT_EQ(copied->firstChild->origin, &bone);
-    EXPECT_EQ(halvex::FindTag(*copied, halvex::kTypeWeightTag)->boneWeights.front().bone, copied->firstChild)
+    EXPECT_EQ(halvex::ReadLink(halvex::FindTag(*copied, halvex::kTypeWeightTag)->settings, halvex::kWeightTagBone),
+              copied->firstChild)
         << "links inside the copy point into the copy";
     const auto related = host().Block7950()->Object()->Get<halvex::object::RelatedElement>();
     float* map = related(copy, AsHandle(&bone));

@@ -6,7 +6,14 @@
 #include <filesystem>
 #include <functional>
 
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+
+#include "halvex/scene_ids.h"
 #include "host.h"
+#include "host_text.h"
 #include "scene_import.h"
 #include "scene_math.h"
 #include "texture_files.h"
@@ -56,6 +63,46 @@ protected:
         GTEST_SKIP() << "the test models (Debian package assimp-testmodels) are not installed"; \
     ASSERT_NE(document, nullptr)
 
+// The rest frame of a bone in the world as the exporter builds it from the bone's rest values.
+halvex::Matrix3x4 RestFrame(const Element& bone) {
+    const Element* parent = halvex::VisibleParent(bone);
+    halvex::Matrix3x4 rest = halvex::MatrixFromAngles(halvex::ReadVector(bone.settings, halvex::kBoneRotation, {}));
+    const halvex::Vector3Value scale = halvex::ReadVector(bone.settings, halvex::kBoneScale, {1, 1, 1});
+    rest.xAxis = halvex::Scale(rest.xAxis, scale.x);
+    rest.yAxis = halvex::Scale(rest.yAxis, scale.y);
+    rest.zAxis = halvex::Scale(rest.zAxis, scale.z);
+    rest.offset = halvex::ReadVector(bone.settings, halvex::kBonePosition, {});
+    if (!parent) return rest;
+    return halvex::Multiply(parent->type == halvex::kTypeBone ? RestFrame(*parent) : halvex::GlobalMatrix(*parent), rest);
+}
+
+// The bind pose of the skin's bones in the world: the mesh's matrix times each inverse offset.
+void ExpectBoundAsTheFileBindsThem(const std::string& model, const Element& mesh, const std::vector<Element*>& bones) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile((kModels / model).string(), halvex::SceneImportSteps());
+    ASSERT_NE(scene, nullptr);
+    const aiMesh* skin = nullptr;
+    for (unsigned m = 0; m < scene->mNumMeshes && !skin; ++m)
+        if (scene->mMeshes[m]->mNumBones > 0) skin = scene->mMeshes[m];
+    ASSERT_NE(skin, nullptr);
+    for (unsigned b = 0; b < skin->mNumBones; ++b) {
+        const auto bone = std::find_if(bones.begin(), bones.end(), [&](const Element* e) {
+            return e->name == halvex::Utf16FromUtf8(skin->mBones[b]->mName.C_Str());
+        });
+        ASSERT_NE(bone, bones.end()) << skin->mBones[b]->mName.C_Str();
+        aiMatrix4x4 bind = skin->mBones[b]->mOffsetMatrix;
+        bind.Inverse();
+        const halvex::Vector3Value expected =
+            halvex::TransformPoint(halvex::GlobalMatrix(mesh), {bind.a4, bind.b4, bind.c4});
+        const halvex::Vector3Value rest = RestFrame(**bone).offset;
+        EXPECT_NEAR(rest.x, expected.x, 1e-4f) << skin->mBones[b]->mName.C_Str();
+        EXPECT_NEAR(rest.y, expected.y, 1e-4f) << skin->mBones[b]->mName.C_Str();
+        EXPECT_NEAR(rest.z, expected.z, 1e-4f) << skin->mBones[b]->mName.C_Str();
+    }
+}
+
+// The skin's joints are bones below the skinned object, at rest where the file binds them; the
+// object holds a weight tag per bone, and the bone the file turns keeps its keys.
 TEST_F(SceneImport, SkinnedMeshWithBonesWeightsAndAnimation) {
     IMPORT_OR_SKIP("glTF2/simple_skin/simple_skin.gltf");
     const std::vector<Element*> meshes = OfType(*document, halvex::kTypePolygonObject);
@@ -66,15 +113,14 @@ TEST_F(SceneImport, SkinnedMeshWithBonesWeightsAndAnimation) {
     EXPECT_EQ(halvex::PointCount(mesh), 10);
     EXPECT_EQ(halvex::FindTag(mesh, halvex::kTypePolygonTag)->polygons.size(), 8u);
     EXPECT_EQ(halvex::FindTag(mesh, halvex::kTypeNormalTag)->corners.size(), 8u);
+    EXPECT_EQ(bones[0]->parent, &mesh);
     EXPECT_EQ(bones[1]->parent, bones[0]) << "the second joint hangs below the first";
-
-    const Element* weights = halvex::FindTag(mesh, halvex::kTypeWeightTag);
-    ASSERT_NE(weights, nullptr);
-    ASSERT_EQ(weights->boneWeights.size(), 2u);
-    for (std::size_t point = 0; point < 10; ++point) {
-        float sum = 0;
-        for (const halvex::BoneWeights& map : weights->boneWeights) sum += map.weights[point];
-        EXPECT_NEAR(sum, 1.0f, 1e-6f) << point;
+    ExpectBoundAsTheFileBindsThem("glTF2/simple_skin/simple_skin.gltf", mesh, bones);
+    for (const Element* bone : bones) {
+        const Element* weights = halvex::FindWeightTag(mesh, *bone);
+        ASSERT_NE(weights, nullptr);
+        EXPECT_EQ(weights->values.size(), 10u);
+        EXPECT_EQ(halvex::ReadReal(bone->settings, halvex::kBoneStrength, 0), 1.0f);
     }
 
     // The file turns the second joint about z: 12 keys half a second apart.
@@ -86,7 +132,6 @@ TEST_F(SceneImport, SkinnedMeshWithBonesWeightsAndAnimation) {
         EXPECT_NEAR(std::fabs(track[i].rotation.z), std::fabs(turns[i]), 1e-3f) << i;
         EXPECT_NEAR(std::fabs(track[i].rotation.w), std::sqrt(1 - turns[i] * turns[i]), 1e-3f) << i;
     }
-    EXPECT_TRUE(bones[0]->track.empty());
     EXPECT_EQ(halvex::ReadLong(document->settings, halvex::kDocumentFrameRate, 0), halvex::kImportFrameRate);
 }
 
@@ -337,8 +382,9 @@ TEST_F(SceneImport, ConcavePolygonsBecomeTrianglesThatCoverThemOnce) {
     for (const halvex::Vector3Value& n : normals) EXPECT_GE(halvex::Dot(n, sum), 0);
 }
 
-// An X frame skinned to itself is a bone that keeps its mesh below it, weighted to it.
-TEST_F(SceneImport, AMeshOfANodeThatIsABoneStaysBelowTheBone) {
+// An X frame skinned to itself is a bone; its mesh stands beside it, where the export finds the
+// bone, weighted to it.
+TEST_F(SceneImport, AMeshSkinnedToItsOwnNodeStandsBesideTheBone) {
     for (const char* model : {"X/test_cube_text.x", "X/test_cube_binary.x", "X/test_cube_compressed.x"}) {
         SCOPED_TRACE(model);
         halvex::FreeElement(document_);
@@ -349,12 +395,13 @@ TEST_F(SceneImport, AMeshOfANodeThatIsABoneStaysBelowTheBone) {
         ASSERT_EQ(bones.size(), 1u);
         ASSERT_EQ(meshes.size(), 1u);
         EXPECT_EQ(bones[0]->name, u"Cube");
-        EXPECT_EQ(meshes[0]->parent, bones[0]);
+        EXPECT_EQ(meshes[0]->parent, bones[0]->parent);
+        EXPECT_EQ(meshes[0]->next, bones[0]);
         EXPECT_EQ(halvex::FindTag(*meshes[0], halvex::kTypePolygonTag)->polygons.size(), 12u);
-        const Element* weights = halvex::FindTag(*meshes[0], halvex::kTypeWeightTag);
+        const Element* weights = halvex::FindWeightTag(*meshes[0], *bones[0]);
         ASSERT_NE(weights, nullptr);
-        ASSERT_EQ(weights->boneWeights.size(), 1u);
-        EXPECT_EQ(weights->boneWeights[0].bone, bones[0]);
+        EXPECT_EQ(weights->values.size(), 24u);
+        ExpectBoundAsTheFileBindsThem(model, *meshes[0], bones);
     }
 }
 

@@ -33,12 +33,25 @@ enum TextureProjection : int32_t {
     kProjectionUvw = 6,
 };
 
-// Bone settings.
+// Bone settings: the falloff of its weights, and its rest values.
 enum BoneSettingsId : int32_t {
+    kBoneFalloff = 1000,  // read from the first bone of a skin
+    kBoneRadiusLimit = 1001,
+    kBoneStrengthByLength = 1002,
+    kBoneInnerRadius = 1003,
+    kBoneOuterRadius = 1004,
+    kBoneStrength = 1005,
     kBonePosition = 1007,
     kBoneScale = 1008,
     kBoneRotation = 1009,
     kBoneLength = 1010,
+    kBoneWeightMapsOff = 1011,
+};
+
+// Weight-tag settings: the links to the bone the weights belong to and to another weight tag.
+enum WeightTagSettingsId : int32_t {
+    kWeightTagBone = 1000,
+    kWeightTagNext = 1001,
 };
 
 // Light and environment parameters.
