@@ -2,10 +2,13 @@
 // to the node's first frame, played on the node's model through a key-frame skeleton modifier.
 
 #include <cmath>
+#include <cstdio>
 
 #include "exporter/bone_set.h"
 #include "exporter/document_conversion.h"
 #include "exporter/host_slots.h"
+#include "scx/animation/skeleton_interfaces.h"
+#include "scx/animation/skinning_channels.h"
 #include "scx/foundation/memory.h"
 #include "scx/scene/model_node.h"
 #include "scx/scene/model_resource.h"
@@ -45,6 +48,21 @@ scx::KeyFrame KeyFrameFromMatrix(const hvx::Matrix3x4& m, float time) {
 
 namespace {
 
+// A motion is played by the node's name; a name that is a skinning command with a count out of
+// range is not run, and told.
+ResultCode Played(const ConversionContext& context, const char* name, ResultCode result) {
+    if (result != scx::kResultCommandRefused) return result;
+    if (context.placeholders) {
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "its name is a skinning command that asks for more than %d link bones a bone or %d solver "
+                      "passes a frame: it is not run",
+                      scx::integer_channel::kMostLinkBones, scx::integer_channel::kMostSolverPasses);
+        context.placeholders->AddLoss(name, what);
+    }
+    return scx::ResultOk;
+}
+
 // The node's motion: one track of its samples relative to its first one, bound to its model.
 ResultCode MakeNodeMotion(ConversionContext& context, const ExportNode& node, const char* name) {
     ExportSceneContext& scene = *context.scene;
@@ -71,7 +89,7 @@ ResultCode MakeNodeMotion(ConversionContext& context, const ExportNode& node, co
         if (scx::Succeeded(result)) result = scene.CompressMotion(motion);
         scx::MemFree(keys);
     }
-    if (scx::Succeeded(result)) result = BindNodeMotion(scene, node.nodeIndex, name, motion);
+    if (scx::Succeeded(result)) result = Played(context, name, BindNodeMotion(scene, node.nodeIndex, name, motion));
     motion->Release();
     return result;
 }
@@ -113,7 +131,7 @@ ResultCode MakeBoneMotions(ConversionContext& context, ExportNode& node, const c
     }
     if (scx::Succeeded(result)) result = scene.CompressMotion(motion);
     // A model written as a placeholder (already told) has no skeleton to play the motion on.
-    if (scx::Succeeded(result)) result = scene.AttachSkeletonMotion(name, motion);
+    if (scx::Succeeded(result)) result = Played(context, name, scene.AttachSkeletonMotion(name, motion));
     if (result == scx::ResultCannotFind) result = scx::ResultOk;
     motion->Release();
     return result;

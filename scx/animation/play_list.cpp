@@ -57,7 +57,8 @@ bool CSCXSkeletonModifierParam::IsMotionB(MixerInterface& entry) const {
 ResultCode CSCXSkeletonModifierParam::Play(const SharedText& name, const float* offset, const float* start,
                                            const float* end, const float* rate, const int32_t* loop,
                                            const int32_t* matchPhase, bool deferBinding, bool queue) {
-    if (RunTextCommand(name)) return ResultOk;
+    ResultCode commanded = ResultOk;
+    if (RunTextCommand(name, &commanded)) return commanded;
     MixerInterface* previous = queue ? nullptr : playList_.At(0);
     const PlayState previousState = previous ? Props(*previous).playState : PlayState::Running;
     MixerInterface* entry = nullptr;

@@ -27,6 +27,8 @@ inline constexpr ComponentGuid kKeyFrameParamInterfaceId = MakeGuid("9118789D-7B
 inline constexpr ComponentGuid kOpenGLRenderLayerId = MakeGuid("480FE22F-46BC-4E5B-9480-F8647DD364A7");
 // The scene graph's debug flag that draws bones.
 inline constexpr uint32_t kDebugSkeleton = 0x4000;
+// Play's answer to a text command that gives a count out of range (integer_channel::CountFits).
+inline constexpr ResultCode kResultCommandRefused = MakeResult(0x82090001u);
 
 class SkeletonParamInterface;
 
@@ -120,7 +122,8 @@ public:
     virtual ResultCode Pause() = 0;
     virtual ResultCode Resume() = 0;
     // Plays the named motion now (queue false) or after the queued ones; a "pragma " text command
-    // runs instead. Null values are not given.
+    // runs instead, or answers kResultCommandRefused when a count it gives is out of range. Null
+    // values are not given.
     virtual ResultCode Play(const SharedText& name, const float* offset, const float* start, const float* end,
                             const float* rate, const int32_t* loop, const int32_t* matchPhase, bool deferBinding,
                             bool queue) = 0;

@@ -286,6 +286,7 @@ ResultCode CSCXSkeletonModifier::AutoSkin(VertexIndexMap* vertexMap, bool regene
                                           bool links, int32_t linksPerBone, float gradient, float tolerance,
                                           float scale) {
     if (!system_) return ResultNotInitialized;
+    if (!integer_channel::CountFits(integer_channel::kLinksPerBone, linksPerBone)) return ResultOutOfRange;
     system_->SetBool(bool_channel::kRegenerateWeights, regenerate);
     system_->SetBool(bool_channel::kRemoveRogueWeights, removeRogue);
     system_->SetBool(bool_channel::kSmoothWeights, smooth);

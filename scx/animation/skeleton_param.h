@@ -65,8 +65,9 @@ private:
         int32_t matchPhase;
     };
 
-    // Runs a "pragma " text command; false when `name` is none (a motion name).
-    bool RunTextCommand(const SharedText& name);
+    // Runs a "pragma " text command; false when `name` is none (a motion name). A command whose
+    // count is out of range runs not at all and leaves kResultCommandRefused in *result.
+    bool RunTextCommand(const SharedText& name, ResultCode* result);
     float Now();
     class BoneNode* BoneOf(int32_t bone) const;
     void NormaliseEntry(uint32_t index);

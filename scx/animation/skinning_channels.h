@@ -61,6 +61,17 @@ enum : int32_t {
     kSelectedBoneLinkCount = 7,
     kCount = 8,
 };
+
+// The counts that size the skinning's work: link bones made per bone (each a bone of the skeleton)
+// and solver passes per frame. Values from outside (a motion's name) reach them, so they are
+// bounded: a channel refuses a count outside 0 to its most.
+inline constexpr int32_t kMostLinkBones = 64;
+inline constexpr int32_t kMostSolverPasses = 100;
+constexpr bool CountFits(int32_t channel, int32_t value) {
+    if (channel == kLinksPerBone || channel == kSelectedBoneLinkCount) return value >= 0 && value <= kMostLinkBones;
+    if (channel == kIKIterations) return value >= 0 && value <= kMostSolverPasses;
+    return true;
+}
 }  // namespace integer_channel
 
 namespace float_channel {

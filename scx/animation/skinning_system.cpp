@@ -147,6 +147,7 @@ ResultCode SkinningSystem::GetBool(int32_t channel, bool* out) {
 ResultCode SkinningSystem::SetInteger(int32_t channel, int32_t value) {
     if (!InRange(channel, integer_channel::kCount)) return ResultBadArgument;
     if (channel == integer_channel::kBoneCount) return ResultCannotChange;
+    if (!integer_channel::CountFits(channel, value)) return ResultOutOfRange;
     if (channel == integer_channel::kSelectedBone && (value < -1 || value >= int32_t(character_->BoneCount())))
         return ResultOutOfRange;
     integers_[channel] = value;

@@ -1,6 +1,7 @@
 // The text commands a played motion name can carry: "pragma " followed by a command name and its
 // values in parentheses. They set skinning channels, declare inverse-kinematics chains and joint
-// limits, and run the automatic skinning.
+// limits, and run the automatic skinning. A command that gives a count beyond its bound (link bones
+// a bone, solver passes a frame) is refused whole.
 
 #include <cstdio>
 #include <cstring>
@@ -46,7 +47,8 @@ void SetConstraints(SkinningSystem& system, const char* values) {
 
 }  // namespace
 
-bool CSCXSkeletonModifierParam::RunTextCommand(const SharedText& name) {
+bool CSCXSkeletonModifierParam::RunTextCommand(const SharedText& name, ResultCode* result) {
+    *result = ResultOk;
     const char* text = NarrowName(name);
     if (!text || std::strncmp(text, kPrefix, kPrefixLength) != 0) return false;
     const char* command = text + kPrefixLength;
@@ -69,7 +71,10 @@ bool CSCXSkeletonModifierParam::RunTextCommand(const SharedText& name) {
         uint32_t channel = 0;
         int32_t value = 0;
         std::sscanf(values, "%u,%d", &channel, &value);
-        if (system) system->SetInteger(int32_t(channel), value);
+        if (!integer_channel::CountFits(int32_t(channel), value))
+            *result = kResultCommandRefused;
+        else if (system)
+            system->SetInteger(int32_t(channel), value);
     } else if (Names(command, length, "ikchain")) {
         char first[128] = "";
         char second[128] = "";
@@ -95,7 +100,9 @@ bool CSCXSkeletonModifierParam::RunTextCommand(const SharedText& name) {
         float scale = 100.0f;
         std::sscanf(values, "%d,%d,%d,%d,%d,%f,%f,%f", &regenerate, &removeRogue, &smooth, &links, &linksPerBone,
                     &gradient, &tolerance, &scale);
-        if (SkeletonInterface* typed = GetTypedModifier(true))
+        if (!integer_channel::CountFits(integer_channel::kLinksPerBone, linksPerBone))
+            *result = kResultCommandRefused;
+        else if (SkeletonInterface* typed = GetTypedModifier(true))
             typed->AutoSkin(nullptr, regenerate != 0, removeRogue != 0, smooth != 0, links != 0, linksPerBone, gradient,
                             tolerance, scale);
     } else {

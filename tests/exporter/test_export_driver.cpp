@@ -595,3 +595,26 @@ TEST_F(ExportDriverFileTest, WeightsForABoneOutOfReachAreToldAndFailAStrictExpor
     messages = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+// An object's name is played as its motion's name: a skinning command in it that asks for two
+// million link bones a bone is not run but told, and a strict export fails on it.
+TEST_F(ExportDriverFileTest, ANameThatAsksTheSkinningForTooMuchIsNotRun) {
+    options.animation = 1;
+    const char16_t name[] = u"pragma enhance(1,1,1,1,2000000)";
+    Element& body = scene().AddCube(name);
+    Element& arm = scene().AddBone(u"Arm L 1", body, {0, 0, 0}, 2.0f);
+    scene().AddTrack(arm, {{0.0f, {0, 0, 0}}, {1.0f, {0, 1, 0}}});
+    const std::string path = folder.File("command.w3d");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(ExportTo(path), scx::ResultOk);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("Sceneport: warning: \"pragma enhance(1,1,1,1,2000000)\": its name is a skinning command "
+                            "that asks for more than 64 link bones a bone or 100 solver passes a frame: it is not run\n"),
+              std::string::npos)
+        << messages;
+    options.strict = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExportTo(folder.File("strict.w3d")), scx::ResultAborted);
+    messages = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(folder.File("strict.w3d")));
+}

@@ -329,6 +329,32 @@ TEST_F(PlayListTest, TextCommands) {
     EXPECT_EQ(f, 100.0f);
 }
 
+// A name reaches the counts that size the skinning's work: a command asking for more link bones a
+// bone or more solver passes a frame than the skinning makes runs not at all and is answered so.
+TEST_F(PlayListTest, TextCommandsWithCountsOutOfRangeAreRefused) {
+    Rig(SkeletonInterface::kIid, SkeletonParamInterface::kIid,
+        {MakeAuthorBone("Root", -1, 1.0f), MakeAuthorBone("Arm L 1", 0, 1.0f)});
+    scx::SkinningSystem& system = *block_->GetSkinningSystem();
+    scx::SkinningSystem& modifierSystem = *modifier_->GetSkinningSystem();
+    const auto integer = [](scx::SkinningSystem& of, int32_t channel) {
+        int32_t value = -1;
+        of.GetInteger(channel, &value);
+        return value;
+    };
+    EXPECT_EQ(Play("pragma enhance(0,0,0,1,2000000)"), scx::kResultCommandRefused);
+    EXPECT_EQ(Play("pragma enhance(0,0,0,1,-1)"), scx::kResultCommandRefused);
+    EXPECT_EQ(integer(modifierSystem, scx::integer_channel::kBoneCount), 2);
+    EXPECT_EQ(integer(modifierSystem, scx::integer_channel::kLinksPerBone), 0);
+    EXPECT_EQ(Play("pragma setinteger(6,101)"), scx::kResultCommandRefused);
+    EXPECT_EQ(Play("pragma setinteger(2,65)"), scx::kResultCommandRefused);
+    EXPECT_EQ(integer(system, scx::integer_channel::kIKIterations), 1);
+    EXPECT_EQ(Play("pragma setinteger(6,100)"), scx::ResultOk);
+    EXPECT_EQ(integer(system, scx::integer_channel::kIKIterations), 100);
+    EXPECT_EQ(system.SetInteger(scx::integer_channel::kSelectedBoneLinkCount, 65), scx::ResultOutOfRange);
+    EXPECT_EQ(system.SetInteger(scx::integer_channel::kLinksPerBone, 64), scx::ResultOk);
+    EXPECT_EQ(block_->GetPlayCount(), 0u);
+}
+
 TEST_F(PlayListTest, AnIKChainTurnsTowardsTheTargetTrack) {
     // The tip's track, once it is the chain's target, gives the target (the origin) instead of the
     // tip's position; the tip then turns from its base at (10, 0, 0) back onto it.
