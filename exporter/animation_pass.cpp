@@ -63,6 +63,14 @@ ResultCode Played(const ConversionContext& context, const char* name, ResultCode
     return scx::ResultOk;
 }
 
+// A bone whose track cannot be made keeps no motion; the motion's other bones go on.
+void TellTrackLeftOut(const ConversionContext& context, const char* object, const char* bone, ResultCode failure) {
+    if (!context.placeholders) return;
+    char what[kNameSize + 128];
+    std::snprintf(what, sizeof what, "the motion of its bone \"%s\" is left out: %s", bone, ResultText(failure));
+    context.placeholders->AddLoss(object, what);
+}
+
 // The node's motion: one track of its samples relative to its first one, bound to its model.
 ResultCode MakeNodeMotion(ConversionContext& context, const ExportNode& node, const char* name) {
     ExportSceneContext& scene = *context.scene;
@@ -109,7 +117,10 @@ ResultCode MakeBoneMotions(ConversionContext& context, ExportNode& node, const c
         record.name.ToChars(trackName, kNameSize - 1, 0);
         const scx::TextString text(trackName);
         uint32_t track = 0;
-        if (scx::Failed(motion->AddTrack(&text, &track))) continue;
+        if (const ResultCode added = motion->AddTrack(&text, &track); scx::Failed(added)) {
+            TellTrackLeftOut(context, name, trackName, added);
+            continue;
+        }
         scx::KeyFrame rest;
         rest.position = record.restPosition;
         rest.rotation = record.restRotation;

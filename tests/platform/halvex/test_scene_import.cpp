@@ -405,6 +405,40 @@ TEST_F(SceneImport, AMeshSkinnedToItsOwnNodeStandsBesideTheBone) {
     }
 }
 
+// A skin that names bones its file's hierarchy lacks gets them at their bind pose, and says so.
+TEST_F(SceneImport, BonesASkinNamesButTheFileLacksAreAddedAndTold) {
+    const std::filesystem::path path = kModels / "X/anim_test.x";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "the test models are not installed";
+    std::string error;
+    std::vector<std::string> warnings;
+    document_ = halvex::ImportScene(path.string(), error, &warnings);
+    ASSERT_NE(document_, nullptr) << error;
+    size_t told = 0;
+    for (const std::string& warning : warnings)
+        told += warning.find("the skin of \"pCylinder1\" names the bone ") == 0 &&
+                warning.find("which the scene's hierarchy does not hold: it is added at its bind pose") != std::string::npos;
+    EXPECT_EQ(told, 2u);
+    const std::vector<Element*> meshes = OfType(*document_, halvex::kTypePolygonObject);
+    const std::vector<Element*> bones = OfType(*document_, halvex::kTypeBone);
+    ASSERT_EQ(meshes.size(), 1u);
+    ExpectBoundAsTheFileBindsThem("X/anim_test.x", *meshes[0], bones);
+}
+
+// The Half-Life reader lists every bone below one node and names its parent bone apart; each bone
+// comes in below its parent, which its transform is relative to.
+TEST_F(SceneImport, HalfLifeBonesStandBelowTheirParents) {
+    IMPORT_OR_SKIP("MDL/MDL (HL1)/man.mdl");
+    const std::vector<Element*> bones = OfType(*document, halvex::kTypeBone);
+    const auto parentOf = [&](const std::u16string& name) -> std::u16string {
+        for (const Element* bone : bones)
+            if (bone->name == name) return halvex::VisibleParent(*bone) ? halvex::VisibleParent(*bone)->name : u"";
+        return u"(none)";
+    };
+    EXPECT_EQ(parentOf(u"Pelvis"), u"Root");
+    EXPECT_EQ(parentOf(u"RightLeg"), u"Pelvis");
+    EXPECT_EQ(parentOf(u"Neck"), u"Spine");
+}
+
 // A file of a skeleton's motion only holds no geometry: its bones come without the mesh the
 // reader draws them with.
 TEST_F(SceneImport, MotionFilesGiveTheirBonesWithoutAStandInMesh) {
