@@ -137,7 +137,7 @@ bool BoneSet::AddRoot(HostElement* object) {
     root.restLocal = LocalMatrix(object);
     root.restGlobal = GlobalMatrix(object);
     root.restInObject = root.restInParent = Identity();
-    return true;
+    return IndexName(&root);
 }
 
 bool BoneSet::AddChildBones(HostElement* first, const BoneRecord* parent) {
@@ -172,15 +172,34 @@ bool BoneSet::AddBone(HostElement* bone, const BoneRecord* parent) {
     // when the clash was seen; the new name is tested at the records after. A name that is free
     // stays free at every later record.
     record.name = ElementName(bone);
-    for (int32_t passed = 1; passed <= record.index && NameTaken(record.name, record.index); ++passed)
+    for (int32_t passed = 1; passed <= record.index && NameTaken(record.name); ++passed)
         record.name = hvx::StringConcat(hvx::StringConcat(ElementName(bone), hvx::String(".")), hvx::FormatLong(passed));
-    return true;
+    return IndexName(&record);
 }
 
-bool BoneSet::NameTaken(const hvx::String& name, int32_t before) const {
-    for (int32_t i = 0; i < before; ++i)
-        if (records_[uint32_t(i)]->name.Equals(name)) return true;
-    return false;
+uint32_t BoneSet::NamePlace(const hvx::String& name) const {
+    uint32_t low = 0, high = byName_.Size();
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        if (byName_[middle]->name.CompareTo(name) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+bool BoneSet::NameTaken(const hvx::String& name) const {
+    const uint32_t place = NamePlace(name);
+    return place < byName_.Size() && byName_[place]->name.Equals(name);
+}
+
+bool BoneSet::IndexName(const BoneRecord* record) {
+    const uint32_t place = NamePlace(record->name);
+    if (!byName_.Push(record)) return false;
+    for (uint32_t i = byName_.Size() - 1; i > place; --i) byName_.Set(i, byName_[i - 1]);
+    byName_.Set(place, record);
+    return true;
 }
 
 ResultCode BoneSet::CreateAuthorBones(scx::AuthorBonesInterface** out) {

@@ -58,11 +58,16 @@ private:
     bool AddRoot(halvex::HostElement* object);
     bool AddChildBones(halvex::HostElement* first, const BoneRecord* parent);
     bool AddBone(halvex::HostElement* bone, const BoneRecord* parent);
-    bool NameTaken(const hvx::String& name, int32_t before) const;
+    // The records named so far, kept in name order: where a name stands or would stand among
+    // them, whether one of them has it, and a record's name joining them (false when memory is short).
+    uint32_t NamePlace(const hvx::String& name) const;
+    bool NameTaken(const hvx::String& name) const;
+    bool IndexName(const BoneRecord* record);
     scx::ResultCode ApplyWeightsToMesh(scx::AuthorMeshInterface* mesh, halvex::HostElement* object) const;
     scx::ResultCode ComputeFalloffWeights(halvex::HostElement* object, float* table, uint32_t rows) const;
 
     scx::HostList<BoneRecord*> records_;  // owned
+    scx::HostList<const BoneRecord*> byName_;
 };
 
 // The first bone object among the object's siblings (nearest before it first, then after it) or,

@@ -134,6 +134,18 @@ TEST_F(BoneSetTest, TheRootAndEveryBoneWithUniqueNames) {
     author->Release();
 }
 
+// Bones that all bear one name, as the bones of a file without names do: each takes the number of
+// records passed when its name was first free.
+TEST_F(BoneSetTest, ManyBonesOfOneNameEachGetANameOfTheirOwn) {
+    Element& skin = scene().AddCube(u"Body");
+    for (int i = 0; i < 300; ++i) scene().AddBone(u"Bone", skin, {0, 0, float(i)}, 1.0f);
+    ASSERT_NE(Collect(skin), nullptr);
+    ASSERT_EQ(bones_->Count(), 301u);
+    EXPECT_EQ(Name(bones_->Record(1).name), "Bone");
+    EXPECT_EQ(Name(bones_->Record(2).name), "Bone.1");
+    EXPECT_EQ(Name(bones_->Record(300).name), "Bone.299");
+}
+
 TEST_F(BoneSetTest, AnObjectWithoutBonesHasNoSet) {
     Element& cube = scene().AddCube(u"Plain");
     EXPECT_EQ(Collect(cube), nullptr);
