@@ -102,9 +102,8 @@ public:
         }
         if (!ReadNode(*scene_.mRootNode, nullptr) || !PlaceUnplacedMeshes()) return false;
         ReadAnimation();
-        if (!skins_.Bind(document_, warnings_)) return false;
         NameUnnamed(FirstObject(document_));
-        return true;
+        return skins_.Bind(document_, warnings_);
     }
 
 private:
