@@ -92,6 +92,18 @@ bool Near(const Matrix3x4& a, const Matrix3x4& b) {
     return near(a.offset, b.offset) && near(a.xAxis, b.xAxis) && near(a.yAxis, b.yAxis) && near(a.zAxis, b.zAxis);
 }
 
+bool Finite(const Matrix3x4& m) {
+    for (const Vector3Value& v : {m.offset, m.xAxis, m.yAxis, m.zAxis})
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    return true;
+}
+
+// The value as a map value; 0 for one that is no finite number.
+float MapValue(double value) {
+    const auto single = static_cast<float>(value);
+    return std::isfinite(single) ? single : 0.0f;
+}
+
 TransformKey KeyOf(const Matrix3x4& m, float time) {
     return {time, m.offset, QuaternionFromMatrix(m), {Length(m.xAxis), Length(m.yAxis), Length(m.zAxis)}};
 }
@@ -142,7 +154,7 @@ std::vector<std::vector<float>> WeightMaps(const Element& object, const BoneReco
         for (size_t j = 0; j < bones; ++j)
             if (records.parents[j] > 0) share[records.parents[j] - 1] += influence[j];
         for (size_t j = 0; j < bones; ++j)
-            if (weights[j][k] > 0) maps[j][k] = static_cast<float>(weights[j][k] * total / share[j]);
+            if (weights[j][k] > 0) maps[j][k] = MapValue(weights[j][k] * total / share[j]);
     }
     return maps;
 }
@@ -324,8 +336,9 @@ bool SceneSkins::Bind(Element& document, std::vector<std::string>* warnings) {
         const Matrix3x4 global = GlobalMatrixAt(*skin.object, 0);
         bool differs = false;
         for (unsigned b = 0; b < skin.mesh->mNumBones; ++b) {
-            if (!skin.joints[b]) continue;
             const Matrix3x4 bind = Multiply(global, Inverse(ToMatrix(skin.mesh->mBones[b]->mOffsetMatrix)));
+            // A bind pose that is no number leaves the bone at its own pose.
+            if (!skin.joints[b] || !Finite(bind)) continue;
             const auto [held, first] = binds.emplace(skin.joints[b], bind);
             differs = differs || (!first && !Near(held->second, bind));
         }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -437,6 +438,48 @@ TEST_F(SceneImport, HalfLifeBonesStandBelowTheirParents) {
     EXPECT_EQ(parentOf(u"Pelvis"), u"Root");
     EXPECT_EQ(parentOf(u"RightLeg"), u"Pelvis");
     EXPECT_EQ(parentOf(u"Neck"), u"Spine");
+}
+
+// A skin's bind pose that is no number leaves its bone at its own pose, and the weight maps stay
+// numbers: a triangle skinned to one joint whose inverse bind matrix is all NaN.
+TEST_F(SceneImport, ABindPoseThatIsNoNumberLeavesTheBoneAtItsPose) {
+    testing_support::TempFolder folder;
+    std::string buffer;
+    const auto put = [&buffer](const auto& values) {
+        buffer.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(values[0]));
+    };
+    put(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+    put(std::vector<uint16_t>{0, 1, 2, 0});
+    put(std::vector<uint8_t>(12, 0));
+    put(std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});
+    put(std::vector<float>(16, std::nanf("")));
+    folder.Write("nan.bin", buffer);
+    folder.Write("nan.gltf", R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}],
+      "nodes": [{"name": "Body", "mesh": 0, "skin": 0}, {"name": "Joint", "translation": [0, 2, 0]}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "JOINTS_0": 2, "WEIGHTS_0": 3}, "indices": 1}]}],
+      "skins": [{"joints": [1], "inverseBindMatrices": 4}],
+      "accessors": [
+        {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+        {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"},
+        {"bufferView": 2, "componentType": 5121, "count": 3, "type": "VEC4"},
+        {"bufferView": 3, "componentType": 5126, "count": 3, "type": "VEC4"},
+        {"bufferView": 4, "componentType": 5126, "count": 1, "type": "MAT4"}],
+      "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 6},
+        {"buffer": 0, "byteOffset": 44, "byteLength": 12}, {"buffer": 0, "byteOffset": 56, "byteLength": 48},
+        {"buffer": 0, "byteOffset": 104, "byteLength": 64}],
+      "buffers": [{"byteLength": 168, "uri": "nan.bin"}]})");
+    std::string error;
+    document_ = halvex::ImportScene(folder.File("nan.gltf"), error);
+    ASSERT_NE(document_, nullptr) << error;
+    const std::vector<Element*> bones = OfType(*document_, halvex::kTypeBone);
+    const std::vector<Element*> meshes = OfType(*document_, halvex::kTypePolygonObject);
+    ASSERT_EQ(bones.size(), 1u);
+    ASSERT_EQ(meshes.size(), 1u);
+    const halvex::Vector3Value rest = halvex::ReadVector(bones[0]->settings, halvex::kBonePosition, {});
+    EXPECT_EQ(rest.y, 2.0f) << "the joint's own pose";
+    const Element* weights = halvex::FindWeightTag(*meshes[0], *bones[0]);
+    ASSERT_NE(weights, nullptr);
+    for (const float value : weights->values) EXPECT_TRUE(std::isfinite(value));
 }
 
 // A file of a skeleton's motion only holds no geometry: its bones come without the mesh the
