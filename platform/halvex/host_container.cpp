@@ -226,6 +226,7 @@ void MergeContainer(const HostContainer* source, HostContainer* destination) {
 void RelinkContainer(HostContainer* container, const std::function<const HostElement*(const HostElement*)>& relinked) {
     for (auto& [id, value] : ContainerOf(container).values) {
         if (auto* link = std::get_if<Link>(&value)) {
+            if (!link->element) continue;
             if (const HostElement* element = relinked(link->element)) link->element = element;
         } else if (auto* nested = std::get_if<Nested>(&value)) {
             RelinkContainer(nested->Storage(), relinked);

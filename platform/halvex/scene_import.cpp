@@ -237,7 +237,7 @@ private:
         Element* root = FirstObject(document_);
         for (unsigned m = 0; m < meshes_; ++m) {
             const aiMesh& mesh = *scene_.mMeshes[m];
-            if (placed[m] || IsSkeletonStandIn(mesh)) continue;
+            if (placed[m] || IsSkeletonStandIn(scene_, mesh)) continue;
             Element* part = MakePolygonObject(mesh, Name(mesh.mName));
             if (!part) return false;
             InsertObject(document_, *part, root);
