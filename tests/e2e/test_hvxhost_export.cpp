@@ -322,7 +322,7 @@ struct SceneFacts {
     int depth = 0;            // levels of objects; the import's root object is the first
     std::set<const halvex::Element*> materials;  // that texture tags use
     std::vector<ModelFacts> models;  // of the polygon objects with a triangle the compiler keeps
-    std::vector<std::string> placeholders;  // polygon objects with polygons, none kept
+    std::vector<std::string> placeholders;  // polygon objects of which no triangle is kept
 };
 
 // The compiler's rule, from the host's points: a triangle with two coincident corners goes; one of
@@ -399,11 +399,14 @@ void Gather(const halvex::Element* object, SceneFacts& facts, int depth = 1) {
                 ++facts.polygonObjects;
                 const halvex::Element* polygons = halvex::FindTag(*object, halvex::kTypePolygonTag);
                 const halvex::Element* points = halvex::FindTag(*object, halvex::kTypePointTag);
-                if (!polygons || !points) break;
+                if (!polygons || !points) {
+                    facts.placeholders.push_back(halvex::Utf8FromUtf16(object->name));
+                    break;
+                }
                 ModelFacts model = KeptGeometry(*object, *polygons, points->points);
                 if (model.triangles > 0)
                     facts.models.push_back(std::move(model));
-                else if (!polygons->polygons.empty())
+                else
                     facts.placeholders.push_back(model.object);
                 break;
             }
@@ -433,15 +436,41 @@ struct ObjectFacts {
     halvex::CameraValues camera;
 };
 
-// The objects whose names no other object has, by name: the export names nodes after them.
+// Whether the messages tell a placeholder of the object's name, or of the name the file gives it
+// when another node has that name ("name.N").
+bool ToldAsPlaceholder(const std::string& messages, const std::string& object) {
+    const std::string told = "\" is written as an empty placeholder";
+    for (size_t at = messages.find("\"" + object); at != std::string::npos; at = messages.find("\"" + object, at + 1)) {
+        size_t end = at + 1 + object.size();
+        if (end < messages.size() && messages[end] == '.') {
+            const size_t digits = messages.find_first_not_of("0123456789", end + 1);
+            if (digits == end + 1) continue;
+            end = digits;
+        }
+        if (messages.compare(end, told.size(), told) == 0) return true;
+    }
+    return false;
+}
+
+// Names in the file compare without case; the export's own nodes hold these.
+std::string Folded(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+constexpr const char* kExportsOwnNodes[] = {"scene root", "world", "defaultview", "hvx auto light"};
+
+// The objects whose names no other object (nor a node of the export's own) has, by name: the export
+// names nodes after them. An object whose parent's name is not one of them keeps its parent empty:
+// the file names that parent otherwise.
 std::map<std::string, ObjectFacts> ObjectsByName(const halvex::Element* first) {
     std::map<std::string, ObjectFacts> objects;
     std::map<std::string, int> uses;
+    for (const char* own : kExportsOwnNodes) uses[own] = 1;
     const std::function<void(const halvex::Element*, const std::string&)> walk = [&](const halvex::Element* object,
                                                                                     const std::string& parent) {
         for (; object; object = object->next) {
             const std::string name = halvex::Utf8FromUtf16(object->name);
-            ++uses[name];
+            ++uses[Folded(name)];
             ObjectFacts& facts = objects[name];
             facts.type = object->type;
             facts.parent = parent;
@@ -458,8 +487,10 @@ std::map<std::string, ObjectFacts> ObjectsByName(const halvex::Element* first) {
         }
     };
     walk(first, "Scene Root");
-    for (const auto& [name, count] : uses)
-        if (count > 1 || name == "Scene Root") objects.erase(name);
+    const auto unique = [&](const std::string& name) { return uses[Folded(name)] == 1; };
+    std::erase_if(objects, [&](const auto& entry) { return !unique(entry.first) || Folded(entry.first) == "scene root"; });
+    for (auto& [name, facts] : objects)
+        if (facts.parent != "Scene Root" && !unique(facts.parent)) facts.parent.clear();
     return objects;
 }
 
@@ -482,7 +513,7 @@ void ExpectNodesOfObjects(const std::map<std::string, ObjectFacts>& objects, con
         if (facts.type == halvex::kTypeEnvironment) continue;  // its light has no place
         ASSERT_NE(found, contents.nodes.end());
         const e2e::W3dNode& node = found->second;
-        EXPECT_EQ(node.parent, facts.parent);
+        if (!facts.parent.empty()) EXPECT_EQ(node.parent, facts.parent);
         const halvex::Matrix3x4& m = facts.local;
         const bool light = facts.type == halvex::kTypeLight, camera = facts.type == halvex::kTypeCamera;
         ExpectColumn(node.local.Column(0), light ? Negated(m.xAxis) : m.xAxis, 0, "x axis");
@@ -677,8 +708,7 @@ protected:
         ExpectModelsOfObjects(facts, contents);
         // Objects whose every triangle is degenerate are told, and counted at the end.
         for (const std::string& object : facts.placeholders)
-            EXPECT_NE(outcome.messages.find("\"" + object + "\" is written as an empty placeholder"), std::string::npos)
-                << outcome.messages;
+            EXPECT_TRUE(ToldAsPlaceholder(outcome.messages, object)) << object << "\n" << outcome.messages;
         const size_t exported = facts.polygonObjects + facts.lights + facts.cameras + facts.otherObjects;
         const std::string summary = "Sceneport: " + std::to_string(exported) + " objects exported, " +
                                     (facts.placeholders.empty() ? std::string("none")
