@@ -46,6 +46,10 @@ CSCXSkeletonModifier::~CSCXSkeletonModifier() {
 
 ResultCode CSCXSkeletonModifier::QueryInterface(const ComponentGuid* interfaceId, void** out) {
     if (!out) return ResultInvalidPointer;
+    if (!interfaceId) {
+        *out = nullptr;
+        return ResultInvalidPointer;
+    }
     const ComponentGuid& id = *interfaceId;
     const bool skeletonId = ComponentGuid::Equals(id, SkeletonInterface::kIid);
     const bool dataId = ComponentGuid::Equals(id, SkeletonDataInterface::kIid);

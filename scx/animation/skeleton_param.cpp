@@ -90,6 +90,10 @@ CSCXSkeletonModifierParam::~CSCXSkeletonModifierParam() {
 
 ResultCode CSCXSkeletonModifierParam::QueryInterface(const ComponentGuid* interfaceId, void** out) {
     if (!out) return ResultInvalidPointer;
+    if (!interfaceId) {
+        *out = nullptr;
+        return ResultInvalidPointer;
+    }
     const ComponentGuid& id = *interfaceId;
     const bool keyFrame = ComponentGuid::Equals(id, kKeyFrameParamInterfaceId);
     if (keyFrame || ComponentGuid::Equals(id, SkeletonParamInterface::kIid)) {

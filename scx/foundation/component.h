@@ -47,6 +47,10 @@ public:
 
     ResultCode QueryInterface(const ComponentGuid* interfaceId, void** out) override {
         if (!out) return ResultInvalidPointer;
+        if (!interfaceId) {
+            *out = nullptr;
+            return ResultInvalidPointer;
+        }
         void* face = FaceFor(*interfaceId);
         *out = face;
         if (!face) return ResultUnsupported;

@@ -96,7 +96,7 @@ ResultCode CreateComponentFromRegistry(const ComponentGuid* classId, const Compo
         const ResultCode built = BuildIndex();
         if (Failed(built)) return built;
     }
-    if (!out) return ResultInvalidPointer;
+    if (!out || !classId) return ResultInvalidPointer;
     for (IndexSlot* slot = g_index->Head(*classId); slot && slot->row; slot = slot->next) {
         if (ComponentGuid::Equals(*slot->row->classId, *classId)) return slot->row->factory(interfaceId, out);
     }

@@ -26,9 +26,9 @@ public:
 
     ResultCode QueryInterface(const ComponentGuid* interfaceId, void** out) override {
         if (!out) return ResultInvalidPointer;
-        if (!ComponentGuid::Equals(*interfaceId, IID_ComponentBase)) {
+        if (!interfaceId || !ComponentGuid::Equals(*interfaceId, IID_ComponentBase)) {
             *out = nullptr;
-            return ResultUnsupported;
+            return interfaceId ? ResultUnsupported : ResultInvalidPointer;
         }
         *out = static_cast<ComponentBase*>(this);
         AddRef();

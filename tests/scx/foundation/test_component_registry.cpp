@@ -3,6 +3,7 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/scheduler_interface.h"
 #include "support/host_fixture.h"
 
 namespace {
@@ -48,6 +49,34 @@ TEST_F(RegistryTest, ResolvesEveryRowAndRefusesUnknownIds) {
 TEST_F(RegistryTest, NullOutIsRefusedAfterTheIndexIsBuilt) {
     EXPECT_EQ(CreateComponentFromRegistry(&clsid::CSCXPalette, &IID_ComponentBase, nullptr), ResultInvalidPointer);
     EXPECT_TRUE(InspectComponentRegistryIndex().built);
+}
+
+// A null class id or interface id is a null argument: the creation entry and the queries of every
+// kind of component answer ResultInvalidPointer, hand out nothing and leave nothing allocated.
+TEST_F(RegistryTest, NullIdentifiersAreInvalidPointers) {
+    void* out = &out;
+    EXPECT_EQ(CreateComponentFromRegistry(nullptr, &IID_ComponentBase, &out), ResultInvalidPointer);
+    for (const ComponentGuid* classId : {&clsid::CSCXPalette, &clsid::CSCXSkeletonModifier,
+                                         &clsid::CSCXSkeletonModifierParam, &clsid::CSCXPerformanceTimer}) {
+        out = &out;
+        EXPECT_EQ(CreateComponentFromRegistry(classId, nullptr, &out), ResultInvalidPointer);
+        EXPECT_EQ(out, nullptr);
+        ComponentBase* made = nullptr;
+        ASSERT_EQ(CreateComponentFromRegistry(classId, &IID_ComponentBase, reinterpret_cast<void**>(&made)), ResultOk);
+        out = &out;
+        EXPECT_EQ(made->QueryInterface(nullptr, &out), ResultInvalidPointer);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(made->Release(), 0u);
+    }
+    SchedulerInterface* scheduler = nullptr;
+    ASSERT_EQ(CreateComponent(clsid::CSCXScheduler, &scheduler), ResultOk);
+    InputTaskManager* manager = nullptr;
+    ASSERT_EQ(scheduler->GetInputManager(&manager), ResultOk);
+    out = &out;
+    EXPECT_EQ(manager->QueryInterface(nullptr, &out), ResultInvalidPointer);
+    EXPECT_EQ(out, nullptr);
+    manager->Release();
+    scheduler->Release();
 }
 
 TEST_F(RegistryTest, IndexThatCannotBeAllocatedIsBuiltOnTheNextRequest) {
