@@ -86,6 +86,8 @@ public:
     virtual ResultCode SetClearValue(uint32_t buffer, const void* value) = 0;
     virtual ResultCode SetFarClip(float distance) = 0;
     virtual ResultCode SetNearClip(float distance) = 0;
+    // Chains `view` (or nothing) behind this one; a view that leads back here lets go of this one
+    // first, so that no circle forms. The view itself is refused (ResultBadArgument).
     virtual ResultCode SetNextView(SCXView* view) = 0;
     virtual ResultCode SetOffset(float x, float y) = 0;
     virtual ResultCode SetOrthoHeight(float height) = 0;

@@ -132,6 +132,7 @@ ResultCode CSCXView::GetNextView(SCXView** out) {
 }
 
 ResultCode CSCXView::SetNextView(SCXView* view) {
+    if (view == this) return ResultBadArgument;  // a view following itself would be drawn forever
     ForgetNextView();
     ResultCode result = ResultOk;
     SCXView* previous = nullptr;

@@ -109,6 +109,25 @@ TEST_F(DeviceTest, FramesArePresentedOnlyWhenAViewDrew) {
     EXPECT_EQ(none, nullptr);
 }
 
+// A view cannot follow itself: the link is refused and the chain keeps the view that followed,
+// so that the device's frame and the view's resizing walk a chain that ends.
+TEST_F(DeviceTest, AViewChainedToItselfIsRefused) {
+    auto* other = Node<SCXView>(clsid::CSCXView);
+    ASSERT_EQ(view->SetNextView(other), ResultOk);
+    ASSERT_EQ(view->SetNextView(view), ResultBadArgument);
+    ASSERT_EQ(other->SetNextView(other), ResultBadArgument);
+    SCXView* next = nullptr;
+    view->GetNextView(&next);
+    EXPECT_EQ(next, other);
+    if (next) next->Release();
+    other->GetNextView(&next);
+    EXPECT_EQ(next, nullptr);
+
+    EXPECT_EQ(device->Render(), ResultInvalidPointer);  // the second view has no root node
+    EXPECT_EQ(layer->CountOf("Present"), 1u);
+    EXPECT_EQ(view->SetSize(32.0f, 32.0f), ResultOk);
+}
+
 TEST_F(DeviceTest, SettingsAndMissingLayer) {
     EXPECT_EQ(device->SetPixelAspect(0.0f), ResultOutOfRange);
     EXPECT_EQ(device->Reserved(0), ResultNotDefined);
