@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/gl/gl_library.h"
 #include "scx/scene/debug_line_drawer.h"
@@ -35,6 +36,11 @@ protected:
         {-0.5f, -0.5f, -3.0f}, {0.5f, -0.5f, -3.0f}, {0.5f, 0.5f, -3.0f}, {-0.5f, 0.5f, -3.0f}};
 
     bool Lit(int32_t x, int32_t y) const { return Pixel(x, y)[0] > 128; }
+
+    template <typename Function>
+    static Function Gl(const char* name) {
+        return reinterpret_cast<Function>(gl::GetProcAddress(gl::LoadGlLibrary(), name));
+    }
 
 private:
     decltype(&::glGetIntegerv) getIntegers_ = nullptr;
@@ -101,10 +107,30 @@ TEST_F(DebugDrawing, TranslucentTrianglesLeaveDepthWritesBlendingAndSidesAsTheyW
     EXPECT_NEAR(inside[0], 128, 2) << "half the red over black";
 }
 
+// Without a font list nothing of the text is drawn. Display lists named by the text's characters,
+// which a call with list base 0 would run, each draw a point at the lower left corner; only the
+// point drawn afterwards at the upper right may appear.
 TEST_F(DebugDrawing, TextNeedsAFontList) {
     const std::unique_ptr<scx::DebugLineDrawer> drawer(new scx::DebugLineDrawer());
     ASSERT_EQ(drawer->GetTextListBase(), 0);
-    EXPECT_EQ(drawer->DrawText(kCorners[0], "bone", kRed), scx::ResultOk);
+    const auto newList = Gl<decltype(&::glNewList)>("glNewList");
+    const auto endList = Gl<decltype(&::glEndList)>("glEndList");
+    const auto begin = Gl<decltype(&::glBegin)>("glBegin");
+    const auto vertex = Gl<decltype(&::glVertex3fv)>("glVertex3fv");
+    const auto end = Gl<decltype(&::glEnd)>("glEnd");
+    const auto pointSize = Gl<decltype(&::glPointSize)>("glPointSize");
+    const auto deleteLists = Gl<decltype(&::glDeleteLists)>("glDeleteLists");
+    ASSERT_TRUE(newList && endList && begin && vertex && end && pointSize && deleteLists);
+    const std::string text = "bone";
+    for (const char c : text) {
+        newList(GLuint(c), GL_COMPILE);
+        pointSize(9.0f);
+        begin(GL_POINTS);
+        vertex(&kCorners[0].x);
+        end();
+        endList();
+    }
+    EXPECT_EQ(drawer->DrawText(kCorners[0], text.c_str(), kRed), scx::ResultOk);
     ASSERT_EQ(drawer->SetPointSize(9.0f), scx::ResultOk);
     ASSERT_EQ(drawer->DrawPoints(kCorners + 2, 1, 0, kRed), scx::ResultOk);
     ASSERT_EQ(layer->Present(), scx::ResultOk);
@@ -112,6 +138,7 @@ TEST_F(DebugDrawing, TextNeedsAFontList) {
     for (int32_t y = 0; y < kSize; ++y)
         for (int32_t x = 0; x < kSize; ++x) lit += Lit(x, y) ? 1 : 0;
     EXPECT_EQ(lit, 81) << "only the 9 x 9 point";
+    for (const char c : text) deleteLists(GLuint(c), 1);
 }
 
 }  // namespace
