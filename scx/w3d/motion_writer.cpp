@@ -163,27 +163,73 @@ private:
     float scaleFactor_, scaleStep_;
 };
 
-// Sends track `t` and puts the rebuilt keys back into the motion.
-ResultCode WriteTrack(StreamWriter& out, MotionResourceInterface& motion, uint32_t t, const MotionFactors& factors) {
+// The keys of every track of a motion, as the motion holds them and as the block sends them; the
+// motion takes the keys sent only once the whole block is written.
+class MotionKeys {
+public:
+    ResultCode Read(MotionResourceInterface& motion, uint32_t tracks) {
+        if (!first_.Allocate(uint64_t(tracks) + 1)) return ResultOutOfMemory;
+        uint64_t total = 0;
+        for (uint32_t t = 0; t < tracks; ++t) {
+            uint32_t count = 0;
+            const ResultCode counted = motion.GetKeyFrameCount(t, &count);
+            if (Failed(counted)) return counted;
+            first_[t] = uint32_t(total);
+            total += count;
+        }
+        if (total > UINT32_MAX) return ResultOutOfMemory;
+        first_[tracks] = uint32_t(total);
+        if (!sent_.Allocate(total, KeyFrame()) || !held_.Allocate(total)) return ResultOutOfMemory;
+        for (uint32_t t = 0; t < tracks; ++t) {
+            if (Count(t) == 0) continue;
+            const ResultCode read = motion.GetKeyFrames(t, 0, Count(t), Sent(t));
+            if (Failed(read)) return read;
+        }
+        for (uint32_t k = 0; k < total; ++k) held_[k] = sent_[k];
+        return ResultOk;
+    }
+
+    uint32_t Count(uint32_t t) const { return first_[t + 1] - first_[t]; }
+    KeyFrame* Sent(uint32_t t) const { return sent_.Data() + first_[t]; }
+
+    // Puts the keys sent into the motion; when a track cannot take them, every track gets the keys
+    // it held back.
+    ResultCode Give(MotionResourceInterface& motion) const {
+        const uint32_t tracks = first_.Size() - 1;
+        for (uint32_t t = 0; t < tracks; ++t) {
+            const ResultCode replaced = Replace(motion, t, Sent(t));
+            if (Failed(replaced)) {
+                for (uint32_t back = 0; back <= t; ++back) Replace(motion, back, held_.Data() + first_[back]);
+                return replaced;
+            }
+        }
+        return ResultOk;
+    }
+
+private:
+    ResultCode Replace(MotionResourceInterface& motion, uint32_t t, const KeyFrame* keys) const {
+        const ResultCode cleared = motion.ClearTrack(t);
+        if (Failed(cleared) || Count(t) == 0) return cleared;
+        return motion.InsertKeyFrames(t, Count(t), keys);
+    }
+
+    HostArray<uint32_t> first_;  // per track the index of its first key, then the total
+    HostArray<KeyFrame> sent_;
+    HostArray<KeyFrame> held_;
+};
+
+// Sends track `t` and rebuilds its keys as a reader does.
+void WriteTrack(StreamWriter& out, MotionResourceInterface& motion, uint32_t t, MotionKeys& keys,
+                const MotionFactors& factors) {
     TextString name;
-    uint32_t count = 0;
+    const uint32_t count = keys.Count(t);
     out.Keep(motion.GetTrackName(t, &name));
     out.String(name);
-    out.Keep(motion.GetKeyFrameCount(t, &count));
     out.U32(count);
-    if (!out.Ok()) return out.Result();
-    HostArray<KeyFrame> keys;
-    if (count > 0) {
-        if (!keys.Allocate(count, KeyFrame())) return ResultOutOfMemory;
-        out.Keep(motion.GetKeyFrames(t, 0, count, keys.Data()));
-    }
-    const float positionFactor = PositionFactor(keys.Data(), count, factors.positionBase);
+    const float positionFactor = PositionFactor(keys.Sent(t), count, factors.positionBase);
     out.F32(1.0f / positionFactor);
     out.F32(1.0f / factors.scale);
-    TrackCoder(out, positionFactor, factors).Code(keys.Data(), count);
-    out.Keep(motion.ClearTrack(t));
-    if (count > 0) out.Keep(motion.InsertKeyFrames(t, count, keys.Data()));
-    return out.Result();
+    TrackCoder(out, positionFactor, factors).Code(keys.Sent(t), count);
 }
 
 }  // namespace
@@ -204,18 +250,23 @@ ResultCode CSCXWriterMotion::AddEntry(ComponentBase* resource, const TextString*
     result = resource->QueryInterface(&MotionResourceInterface::kIid, reinterpret_cast<void**>(&motion));
     if (Failed(result)) return result;
     const MotionFactors factors = FactorsFor(precisionFactor_);
-    result = EncodeBlock(block_type::MotionBlock, [&](FieldWriter& fields) {
-        StreamWriter out(&fields.Stream());
-        uint32_t tracks = 0;
-        out.String(*name);
-        out.Keep(motion->GetTrackCount(&tracks));
-        out.U32(tracks);
-        out.F32(kTimeStep);
-        out.F32(1.0f / factors.rotation);
-        for (uint32_t t = 0; t < tracks && out.Ok(); ++t) out.Keep(WriteTrack(out, *motion, t, factors));
-        out.U32(0);
-        return out.Result();
-    });
+    uint32_t tracks = 0;
+    MotionKeys keys;
+    result = motion->GetTrackCount(&tracks);
+    if (Succeeded(result)) result = keys.Read(*motion, tracks);
+    if (Succeeded(result)) {
+        result = EncodeBlock(block_type::MotionBlock, [&](FieldWriter& fields) {
+            StreamWriter out(&fields.Stream());
+            out.String(*name);
+            out.U32(tracks);
+            out.F32(kTimeStep);
+            out.F32(1.0f / factors.rotation);
+            for (uint32_t t = 0; t < tracks && out.Ok(); ++t) WriteTrack(out, *motion, t, keys, factors);
+            out.U32(0);
+            return out.Result();
+        });
+    }
+    if (Succeeded(result)) result = keys.Give(*motion);
     motion->Release();
     return result;
 }

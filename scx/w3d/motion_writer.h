@@ -1,8 +1,8 @@
 #pragma once
 // CSCXWriterMotion: the writer of the motion palette, one MotionBlock per motion. Each track's keys
 // are sent as quantised differences to the key before as a reader rebuilds it (the first key and the
-// last key's time exactly), and the track then holds those rebuilt keys, so the scene in memory
-// matches the file.
+// last key's time exactly). Once the block is written the tracks hold those rebuilt keys, so the
+// scene in memory matches the file; a block that fails leaves the motion as it was.
 
 #include "scx/w3d/queued_block_writer.h"
 

@@ -1,5 +1,6 @@
 // The motion writer: the block's steps from the precision factor, exact first keys, keys coded
-// against the keys before them as a reader rebuilds them, and the motion left holding those keys.
+// against the keys before them as a reader rebuilds them, and the motion left holding those keys
+// once the block is written.
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,38 @@ TEST_F(MotionWriterTest, AHalfTurnKeepsItsAxis) {
     EXPECT_NEAR(rotation.w, 0.0f, 0.01f);  // w is the root of what the quantised parts leave
     EXPECT_NEAR(rotation.y, -0.6f, 1e-4f);
     EXPECT_NEAR(rotation.z, 0.8f, 1e-4f);
+}
+
+// A block that fails at any of its allocations (the key buffers, the bit stream's words and
+// histograms, the queue, the keys going back into the tracks) leaves every track of the motion with
+// the keys it had.
+TEST_F(MotionWriterTest, AFailedBlockLeavesTheTracksAsTheyWere) {
+    SetPrecision(1000);
+    std::vector<KeyFrame> given;
+    for (int k = 0; k < 60; ++k)
+        given.push_back(Key(0.1f * float(k), Vector3(0.37f * float(k), std::sin(0.3f * float(k)), 0.01f * float(k * k)),
+                            0.05f * float(k), Vector3(1.0f + 0.013f * float(k), 1.0f, 1.0f)));
+    const std::vector<std::vector<KeyFrame>> tracks = {given, {given.begin(), given.begin() + 20}};
+    const uint64_t start = host().AllocationCount();
+    ASSERT_EQ(Add(Motion(tracks), "walk"), ResultOk);
+    const uint64_t allocations = host().AllocationCount() - start;
+    int failed = 0;
+    for (uint64_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(n);
+        MotionResourceInterface* motion = Motion(tracks);
+        const std::vector<KeyFrame> before[2] = {Keys(motion, 0), Keys(motion, 1)};
+        host().FailNthAllocation(n);
+        const ResultCode added = Add(motion, "walk");
+        host().FailNthAllocation(0);
+        if (Succeeded(added)) continue;
+        ++failed;
+        for (uint32_t t = 0; t < 2; ++t) {
+            const std::vector<KeyFrame> after = Keys(motion, t);
+            ASSERT_EQ(after.size(), before[t].size());
+            for (size_t k = 0; k < after.size(); ++k) ExpectSameKey(after[k], before[t][k], "after a failed block");
+        }
+    }
+    EXPECT_GT(failed, 60) << "of " << allocations << " allocations";
 }
 
 TEST_F(MotionWriterTest, ASecondInitializeLeavesTheWriterUninitialised) {
