@@ -41,26 +41,23 @@ ResultCode AddMixer(scx::SceneGraphInterface* sceneGraph, const char* name, scx:
     return result;
 }
 
-// The last modifier of the model's chain that answers `modeInterface` (with a reference), or null.
-scx::ModifierInterface* LastModifierOfMode(scx::ModelResourceInterface* resource, const scx::ComponentGuid& mode) {
-    scx::ModifierInterface* found = nullptr;
+// The first modifier of the model's chain that answers `mode` (with a reference), or null.
+scx::ModifierInterface* FirstModifierOfMode(scx::ModelResourceInterface* resource, const scx::ComponentGuid& mode) {
     for (scx::ModifierInterface* modifier = resource->GetNextModifier(); modifier;) {
         scx::ComponentBase* face = nullptr;
         if (scx::Succeeded(modifier->QueryInterface(&mode, reinterpret_cast<void**>(&face)))) {
             face->Release();
-            scx::ReleaseAndClear(found);
-            modifier->AddRef();
-            found = modifier;
+            return modifier;
         }
         scx::ModifierInterface* next = modifier->GetNextModifier();
         modifier->Release();
         modifier = next;
     }
-    return found;
+    return nullptr;
 }
 
 // A parameter block in the mode of `paramInterface` on the model node of that name, attached to
-// the last skeleton modifier of that mode in its model's chain, playing the motion in a loop.
+// the first skeleton modifier of that mode in its model's chain, playing the motion in a loop.
 ResultCode AttachMotion(scx::PaletteInterface* nodePalette, scx::PaletteInterface* modelPalette,
                         scx::SceneGraphInterface* sceneGraph, const char* nodeName,
                         scx::MotionResourceInterface* motion, const scx::ComponentGuid& paramInterface,
@@ -80,7 +77,7 @@ ResultCode AttachMotion(scx::PaletteInterface* nodePalette, scx::PaletteInterfac
                                    : modelPalette->GetResourcePtr(uint32_t(resourceIndex),
                                                                   &scx::ModelResourceInterface::kIid,
                                                                   reinterpret_cast<void**>(&resource));
-    scx::ModifierInterface* modifier = resource ? LastModifierOfMode(resource, modifierInterface) : nullptr;
+    scx::ModifierInterface* modifier = resource ? FirstModifierOfMode(resource, modifierInterface) : nullptr;
     if (scx::Succeeded(result) && !modifier) result = scx::ResultCannotFind;
     scx::SkeletonParamInterface* block = nullptr;
     if (scx::Succeeded(result))

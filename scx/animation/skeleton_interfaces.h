@@ -45,7 +45,8 @@ public:
     virtual ResultCode FindBone(const SharedText& name, int32_t* index) = 0;
     // Binds the named motion (through the mixer palette) to the mixer.
     virtual ResultCode BindMotion(const SharedText& name, MixerInterface* mixer) = 0;
-    // The farthest skin vertex from the origin, the meshes at their full resolution.
+    // The farthest skin vertex from the origin, every mesh read up to its update count (at most
+    // its allocated vertex count).
     virtual float GetSkinRadius() = 0;
     // Counts parameter blocks attached (add) or detached; answers the new count.
     virtual int32_t CountParameter(bool add) = 0;

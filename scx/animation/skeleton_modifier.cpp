@@ -1,5 +1,7 @@
 #include "scx/animation/skeleton_modifier.h"
 
+#include <algorithm>
+
 #include "scx/animation/bone_influence_data.h"
 #include "scx/animation/skeleton_bone.h"
 #include "scx/animation/skinning_system.h"
@@ -319,7 +321,8 @@ ResultCode CSCXSkeletonModifier::FindBone(const SharedText& name, int32_t* index
     return system_ ? system_->FindBone(name, index) : ResultNotInitialized;
 }
 
-// The full vertex count of every mesh, read with the meshes at full resolution and set back.
+// The skin's radius, read with every mesh at its update count (never above its allocated vertex
+// count); the meshes then get their vertex counts back.
 float CSCXSkeletonModifier::GetSkinRadius() {
     if (!system_) return 0.0f;
     SCXMeshGroup* group = MeshGroup();
@@ -330,18 +333,20 @@ float CSCXSkeletonModifier::GetSkinRadius() {
         Succeeded(owner->QueryInterface(&ModelResourceInterface::kIid, reinterpret_cast<void**>(&resource))))
         resource->GetResolutionController(&controller);
     HostVector<uint32_t> saved;
-    const bool full = group && controller && Succeeded(saved.Resize(group->count));
-    if (full) {
+    const bool counted = group && controller && Succeeded(saved.Resize(group->count));
+    if (counted) {
         for (uint32_t i = 0; i < group->count; ++i) {
             SCXMesh* mesh = group->GetMesh(i);
             if (!mesh) continue;
             saved[i] = mesh->GetVertexCount();
-            mesh->SetVertexCount(mesh->GetMaxVertexCount());
+            const MeshUpdater* updater = controller->GetMeshUpdater(i);
+            const uint32_t updates = updater ? updater->GetStepCount() : 0;
+            mesh->SetVertexCount(std::min(updates, mesh->GetMaxVertexCount()));
         }
     }
     float radius = 0.0f;
     system_->GetFloat(float_channel::kSkinRadius, &radius);
-    if (full) {
+    if (counted) {
         for (uint32_t i = 0; i < group->count; ++i)
             if (SCXMesh* mesh = group->GetMesh(i)) mesh->SetVertexCount(saved[i]);
     }

@@ -306,6 +306,8 @@ TEST_F(SceneBuilderTest, AMotionIsPlayedOnTheModelNodeThroughItsSkeletonModifier
     EXPECT_EQ(next->QueryInterface(&scx::SkeletonInterface::kIid, &face), scx::ResultUnsupported);
     EXPECT_EQ(face, nullptr);
     next->Release();  // the chain keeps it
+    // A second one behind it: motions go to the first of the chain.
+    EXPECT_EQ(exportScene.AddSkeletonModifier(resource), scx::ResultOk);
     ASSERT_EQ(
         exportScene.CreateModelWithResource("Walker", resource, exportScene.GetSceneRoot(), nullptr, nullptr, true),
         scx::ResultOk);
@@ -327,7 +329,7 @@ TEST_F(SceneBuilderTest, AMotionIsPlayedOnTheModelNodeThroughItsSkeletonModifier
     EXPECT_EQ(exportScene.AttachSkeletonMotion("Walker", motion), scx::ResultCannotFind);
     motion->Release();
 
-    // The node's block plays the motion in a loop on the chain's key-frame modifier.
+    // The node's block plays the motion in a loop on the chain's first key-frame modifier.
     uint32_t nodeIndex = 0;
     ASSERT_EQ(exportScene.GetNodePalette()->Find("Walker", &nodeIndex), scx::ResultOk);
     scx::NodeInterface* node = nullptr;

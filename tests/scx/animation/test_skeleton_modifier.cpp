@@ -16,6 +16,9 @@
 #include "scx/foundation/component_registry.h"
 #include "scx/scene/debug_line_drawer.h"
 #include "scx/scene/model_node.h"
+#include "scx/scene/model_resource.h"
+#include "scx/scene/render_update_set.h"
+#include "scx/scene/resolution_controller.h"
 #include "scx/scene/palette.h"
 #include "support/render_recorder.h"
 #include "test_node.h"
@@ -249,6 +252,44 @@ TEST_F(SkeletonModifierTest, BonesAreDrawnOnlyIntoAnOpenGLLayerWhenTheSceneAsks)
         node->Release();
     }
     scx::MakeSharedLineDrawer = installed;
+}
+
+// The skin radius is measured with every mesh at its update count, never above its allocated
+// vertex count: a line of 12 vertices one apart whose model rises in 3 updates is measured over its
+// first 3 vertices. The meshes then have their vertex counts back.
+TEST_F(SkeletonModifierTest, TheSkinRadiusIsMeasuredOverTheUpdateCountOfEveryMesh) {
+    scx::ModelResourceInterface* resource = nullptr;
+    ASSERT_EQ(scx::CreateComponent(scx::clsid::CSCXModelResource, &resource), scx::ResultOk);
+    ASSERT_EQ(resource->Initialize(scene_), scx::ResultOk);
+    scx::ModelDataInterface* modelData = MakeModelData({{Line(12), {}}});
+    auto* set = new scx::RenderUpdateSet();
+    ASSERT_EQ(set->Allocate(1), scx::ResultOk);
+    set->updateLists[0] = new scx::MeshUpdateList();
+    ASSERT_EQ(set->updateLists[0]->Allocate(3, 0), scx::ResultOk);
+    ASSERT_EQ(set->AllocateResolutionTable(0, 3), scx::ResultOk);
+    for (uint32_t step = 0; step < 3; ++step) {
+        set->updateLists[0]->steps[step].verticesAdded = 4;
+        set->resolutionTables[0][step] = step;
+    }
+    set->maxResolution = 3;
+    ASSERT_EQ(modelData->SetUpdateRecords(set), scx::ResultOk);
+    resource->SetModelData(modelData);
+    scx::ResolutionController* controller = nullptr;
+    ASSERT_EQ(resource->GetResolutionController(&controller), scx::ResultOk);
+    ASSERT_EQ(controller->GetMeshUpdater(0)->GetStepCount(), 3u);
+
+    WeightedModifier skin(*this, MakeModifier(SkeletonInterface::kIid), modelData);
+    ASSERT_EQ(skin.data->AllocateMeshWeights(0, 12, 12), scx::ResultOk);
+    const uint32_t root[1] = {0};
+    const float whole[1] = {1.0f};
+    for (uint32_t v = 0; v < 12; ++v) ASSERT_EQ(skin.data->SetVertexWeights(v, 0, 1, root, whole), scx::ResultOk);
+    scx::SCXMeshGroup* group = nullptr;
+    modelData->GetMeshGroup(&group);
+    ASSERT_EQ(group->GetMesh(0)->GetVertexCount(), 12u);
+    group->GetMesh(0)->SetVertexCount(7);
+    EXPECT_NEAR(skin.modifier->GetSkinRadius(), 2.0f, 1e-5f);
+    EXPECT_EQ(group->GetMesh(0)->GetVertexCount(), 7u);
+    resource->Release();
 }
 
 TEST_F(SkeletonModifierTest, ReferencePoseSkinUpdateRestoresTheChannels) {
