@@ -280,8 +280,11 @@ uint32_t SceneNodeBase::UpdateWorld(uint8_t flag) {
         worldVersion_ = localVersion_;
         Matrix4* parentWorld = nullptr;
         if (parent_ && Succeeded(parent_->GetWorldMatrixPtr(&parentWorld))) {
-            localMatrix_.Recompose();  // a root's local matrix is never altered
-            worldMatrix_.Multiply(*parentWorld, localMatrix_);
+            // The world matrix takes the local matrix without its numerical noise; the local matrix
+            // itself stays as it was set, so that drawing the scene changes nothing of what is written.
+            Matrix4 normalised = localMatrix_;
+            normalised.Recompose();
+            worldMatrix_.Multiply(*parentWorld, normalised);
         } else {
             worldMatrix_ = localMatrix_;
         }

@@ -2,6 +2,8 @@
 // drags, resizing, and the write when it closes (nothing when cancelled).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "math_expect.h"
 #include "plugin_folder_fixture.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/w3d/block_types.h"
 #include "support/scene_builder.h"
 #include "w3d_contents.h"
 
@@ -24,6 +27,7 @@ namespace {
 namespace gui = halvex::gui;
 namespace field = halvex::field;
 using halvex::FourCc;
+using halvex::Element;
 using math_expect::Near;
 
 class PreviewDialogTest : public testing_support::PluginFolderTest {
@@ -223,6 +227,63 @@ TEST_F(PreviewDialogTest, ClosingWritesTheViewAsLeftAndCancelWritesNothing) {
     EXPECT_FALSE(Host(*second).open);
     EXPECT_EQ(second->Scene(), nullptr);
     for (const char* suffix : {"", ".txt", ".Stats.txt"}) EXPECT_FALSE(std::filesystem::exists(cancelled + suffix));
+}
+
+// The file written when the preview closes is the one the export writes at once, but for the
+// default view's viewport size (the preview gives the view its window's size): showing the scene
+// changes nothing of it. Turned, scaled and nested objects are where world updates could leave a
+// trace in the local matrices.
+TEST_F(PreviewDialogTest, TheWriteOnCloseIsTheDirectExportButForTheViewportSize) {
+    const float c = std::cos(0.7f), s = std::sin(0.7f);
+    Element& holder = document->Add(halvex::kTypeNullObject, u"Holder", nullptr, {0.3f, -1.1f, 0.7f});
+    holder.local.xAxis = {1.3f * c, 0, -1.3f * s};
+    holder.local.zAxis = {0.9f * s, 0, 0.9f * c};
+    Element& box = document->AddCube(u"Box", &holder);
+    box.local = {{1, 2, 3}, {c, s, 0}, {-s, c, 0}, {0, 0, 1.7f}};
+    Element& lamp = document->Add(halvex::kTypeLight, u"Lamp", &box, {0.5f, 4, -2});
+    lamp.local.yAxis = {0, c, s};
+    lamp.local.zAxis = {0, -s, c};
+    document->Document().view->editorCamera->local = {{0, 0, -9}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+    options.preview = 0;
+    const std::string direct = folder_.File("direct.w3d");
+    ASSERT_EQ(ExportToFile(document->Handle(), hvx::String(direct.c_str()), options), scx::ResultOk);
+    options.preview = 1;
+    PreviewDialog* dialog = Open(target);
+    ASSERT_TRUE(dialog->Viewport().Opened());
+    gui::PaintUserArea(Viewport(*dialog));
+    gui::PressGadget(Host(*dialog), preview_id::kWrite);
+
+    e2e::W3dContents at, later;
+    ASSERT_TRUE(e2e::ReadW3dFile(direct, at));
+    ASSERT_TRUE(e2e::ReadW3dFile(target, later));
+    ASSERT_EQ(at.blocks.size(), later.blocks.size());
+    for (size_t b = 0; b < at.blocks.size(); ++b) {
+        const e2e::W3dBlock& first = at.blocks[b];
+        const e2e::W3dBlock& second = later.blocks[b];
+        const std::string name = e2e::LeadingName(first.data);
+        ASSERT_EQ(first.type, second.type) << name;
+        ASSERT_EQ(first.data.size(), second.data.size()) << name;
+        // In the default view's block the viewport size follows the name, parent and property
+        // strings, the local matrix, the view flags, both clips, the field of view and the offset.
+        size_t sizeAt = first.data.size();
+        if (first.type == scx::block_type::ViewNodeBlock && name == "defaultview") {
+            size_t at = 0;
+            for (int k = 0; k < 3; ++k) at += 2 + size_t(first.data[at] | first.data[at + 1] << 8);
+            sizeAt = at + 16 * 4 + 4 + 3 * 4 + 2 * 4;
+            float size[2][2];
+            std::memcpy(size[0], &first.data[sizeAt], 8);
+            std::memcpy(size[1], &second.data[sizeAt], 8);
+            EXPECT_EQ(size[0][0], 1.0f);
+            EXPECT_EQ(size[0][1], 1.0f);
+            EXPECT_EQ(size[1][0], 256.0f) << "the viewport's width";
+            EXPECT_EQ(size[1][1], 192.0f);
+        }
+        for (size_t i = 0; i < first.data.size(); ++i) {
+            if (i >= sizeAt && i < sizeAt + 8) continue;
+            ASSERT_EQ(first.data[i], second.data[i]) << name << " byte " << i;
+        }
+    }
 }
 
 // Nobody waits for the write on close: a file that cannot be written is told on standard output.

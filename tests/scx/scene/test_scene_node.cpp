@@ -171,7 +171,9 @@ TEST_F(SceneNodeTest, WorldMatricesFollowTheirAncestorsLazily) {
     EXPECT_EQ(child->SetLocalMatrix(nullptr), ResultInvalidPointer);
 }
 
-TEST_F(SceneNodeTest, ChildLocalMatricesAreNormalisedOnlyWhenTheWorldIsRecomputed) {
+// A child's world matrix takes its local matrix without the numerical noise (a scale within the
+// tolerance of 1), a root's takes it as it is; the local matrices stay as they were set.
+TEST_F(SceneNodeTest, ChildWorldMatricesTakeTheLocalMatrixNormalisedAndLeaveItAsSet) {
     TestNode *parent = Node(), *child = Node();
     Matrix4 noisy;
     noisy.xAxis.x = noisy.yAxis.y = noisy.zAxis.z = 1.00005f;
@@ -183,22 +185,21 @@ TEST_F(SceneNodeTest, ChildLocalMatricesAreNormalisedOnlyWhenTheWorldIsRecompute
     Matrix4 local;
     ASSERT_EQ(child->GetLocalMatrix(&local), ResultOk);
     EXPECT_EQ(local.xAxis.w, 0.0f);
-    World(child);
+    EXPECT_EQ(World(child).xAxis.x, 1.00005f);  // the parent's scale times the child's normalised 1
+    EXPECT_EQ(World(parent).xAxis.x, 1.00005f);
     Matrix4* stored = nullptr;
     child->GetLocalMatrixPtr(&stored);
-    EXPECT_EQ(stored->xAxis.x, 1.0f);  // normalised under its parent
+    EXPECT_EQ(stored->xAxis.x, 1.00005f);
     parent->GetLocalMatrixPtr(&stored);
-    EXPECT_EQ(stored->xAxis.x, 1.00005f);  // a root's is never altered
+    EXPECT_EQ(stored->xAxis.x, 1.00005f);
 
     // Written behind the node's back: with no change anywhere, nothing is recomputed.
     child->GetLocalMatrixPtr(&stored);
     stored->translation.x = 4.0f;
-    stored->xAxis.x = 1.00005f;
     EXPECT_EQ(World(child).translation.x, 0.0f);
-    EXPECT_EQ(stored->xAxis.x, 1.00005f);
     child->UpdateWorld(0);  // a change: the next reader recomputes
     EXPECT_NEAR(World(child).translation.x, 4.00020f, 1e-5f);
-    EXPECT_EQ(stored->xAxis.x, 1.0f);
+    EXPECT_EQ(stored->xAxis.x, 1.00005f);
 }
 
 TEST_F(SceneNodeTest, SpheresMergeIntoTheSmallestEnclosingOne) {
