@@ -100,6 +100,9 @@ public:
         size_ = 0;
     }
     void Set(uint32_t i, const T& value) { data_[i] = value; }
+    // The last value; the list must not be empty.
+    const T& Back() const { return data_[size_ - 1]; }
+    void Pop() { --size_; }
     uint32_t Size() const { return size_; }
     const T& operator[](uint32_t i) const { return data_[i]; }
     T* Data() { return data_.Data(); }

@@ -12,14 +12,14 @@ constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 }  // namespace
 
 ResultCode CSCXLight::Stamp() {
-    const ResultCode stamped = node_.Stamp();
-    const ResultCode resource = StampPaletteItem(node_.SceneGraph(), kLightPalette, resourceIndex_);
-    return Failed(stamped) ? stamped : resource;
+    return node_.StampWalked([this] { return StampPaletteItem(node_.SceneGraph(), kLightPalette, resourceIndex_); });
 }
 
 void CSCXLight::SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowerOnly) {
-    node_.SetPriority(priority, recursive, lowerOnly);
-    if (recursive == 1) SetPaletteItemPriority(node_.SceneGraph(), kLightPalette, resourceIndex_, priority, lowerOnly);
+    node_.SetPriorityWalked(priority, recursive, lowerOnly, [&] {
+        SetPaletteItemPriority(node_.SceneGraph(), kLightPalette, resourceIndex_, priority, lowerOnly);
+        return ResultOk;
+    });
 }
 
 ResultCode CSCXLight::GetLightResource(LightResourceInterface** out) {

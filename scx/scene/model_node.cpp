@@ -14,64 +14,85 @@ namespace scx {
 
 ResultCode CSCXModel::Stamp() {
     if (!node_.SceneGraph()) return ResultNotInitialized;
-    const ResultCode stamped = node_.Stamp();
-    const ResultCode resource = StampPaletteItem(node_.SceneGraph(), kModelPalette, uint32_t(resourceIndex_));
-    return Failed(stamped) ? stamped : resource;
+    return node_.StampWalked([this] { return StampPaletteItem(node_.SceneGraph(), kModelPalette, uint32_t(resourceIndex_)); });
 }
 
 void CSCXModel::SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowerOnly) {
     if (!node_.SceneGraph()) return;
-    node_.SetPriority(priority, recursive, lowerOnly);
-    if (recursive == 1 && resourceIndex_ != -1)
-        SetPaletteItemPriority(node_.SceneGraph(), kModelPalette, uint32_t(resourceIndex_), priority, lowerOnly);
+    node_.SetPriorityWalked(priority, recursive, lowerOnly, [&] {
+        if (resourceIndex_ != -1)
+            SetPaletteItemPriority(node_.SceneGraph(), kModelPalette, uint32_t(resourceIndex_), priority, lowerOnly);
+        return ResultOk;
+    });
 }
 
 ResultCode CSCXModel::CollectRenderables(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
                                          NodeInterface** next) {
-    if (view) view->AddToDrawList(this);
-    const ResultCode result = CollectChildRenderables(node_, layer, first, second, view);
-    LeaveNextSibling(node_, next);
-    return view ? result : ResultInvalidPointer;
+    return Collect(kCollectRenderables, {layer, first, second, view}, next);
 }
 
 ResultCode CSCXModel::CollectVisible(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
                                      NodeInterface** next) {
+    return Collect(kCollectVisible, {layer, first, second, view}, next);
+}
+
+// The model form of the render walks: CollectRenderables adds the model (without a world update);
+// CollectVisible tests the node sphere, adds the model unless it is only partly inside, has children
+// and the view answers 0 for its model sphere, and tests the children when it is partly inside.
+ResultCode CSCXModel::Collect(RenderOperation operation, const RenderArguments& arguments, NodeInterface** next) {
     LeaveNextSibling(node_, next);
-    if (!view) return ResultInvalidPointer;
-    UpdateWorld(1);
-    const uint32_t visibility = TestNodeSphere(node_, *view);
-    if (visibility == 0) return ResultOk;
-    NodeInterface* firstChild = nullptr;
-    node_.GetFirstChild(&firstChild);
-    if (visibility == 2 || !firstChild || view->TestSphere(&modelSphere_) != 0) view->AddToDrawList(this);
-    return CollectChildRenderables(node_, layer, first, second, view, visibility == 1);
+    return NodeWalk::Visit(WalkKind::Render, *this, &CallRender, operation, &arguments, [&](NodeWalk& walk) {
+        SCXView* view = arguments.view;
+        if (walk.Operation() == kCollectRenderables) {
+            if (view) view->AddToDrawList(this);
+            walk.Descend(node_.FirstChild(), kCollectRenderables, false);
+            return view ? ResultOk : ResultInvalidPointer;
+        }
+        if (!view) return ResultInvalidPointer;
+        UpdateWorld(1);
+        const uint32_t visibility = TestNodeSphere(node_, *view);
+        if (visibility == 0) return ResultOk;
+        if (visibility == 2 || !node_.FirstChild() || view->TestSphere(&modelSphere_) != 0) view->AddToDrawList(this);
+        walk.Descend(node_.FirstChild(), visibility == 1 ? kCollectVisible : kCollectRenderables, false);
+        return ResultOk;
+    });
 }
 
-ResultCode CSCXModel::CollectModels() {
-    const ResultCode collected = CollectChildModels(node_, false);
-    return Failed(collected) ? collected : AppendModel(this);
-}
+ResultCode CSCXModel::CollectModels() { return CollectModelsOf(kCollectModels); }
 
-ResultCode CSCXModel::CollectFlaggedModels() {
-    const ResultCode collected = CollectChildModels(node_, true);
-    if (Failed(collected) || !proximity_) return collected;
-    return AppendModel(this);
+ResultCode CSCXModel::CollectFlaggedModels() { return CollectModelsOf(kCollectFlaggedModels); }
+
+// The model form of the collection walks: after its children, the node itself (when flagged: only
+// with its proximity parameters set).
+ResultCode CSCXModel::CollectModelsOf(ModelOperation operation) {
+    return NodeWalk::Visit(
+        WalkKind::Models, *this, &CallModels, operation, nullptr,
+        [&](NodeWalk& walk) {
+            const ResultCode walked = WalkGroupModels(walk, node_);
+            if (!walk.Leaving() || (walk.Operation() == kCollectFlaggedModels && !proximity_)) return walked;
+            return AppendModel(this);
+        },
+        true);
 }
 
 ResultCode CSCXModel::Visit(uint32_t code, uint32_t* accumulator) {
     if (!node_.SceneGraph()) return ResultNotInitialized;
     if (!accumulator) return ResultOk;
-    ModelDataInterface* modelData = nullptr;
-    if (code == kVisitFaceCount && Succeeded(GetModelData(resourceIndex_, &modelData))) {
-        SCXMeshGroup* group = nullptr;
-        if (Succeeded(modelData->GetMeshGroup(&group)) && group) {
-            for (uint32_t i = 0; i < group->count; ++i) {
-                if (const SCXMesh* mesh = group->GetMesh(i)) *accumulator += mesh->GetFaceCount();
+    const VisitArguments arguments{code, accumulator};
+    return NodeWalk::Visit(WalkKind::Visit, *this, &CallVisit, 0, &arguments, [&](NodeWalk& walk) {
+        ModelDataInterface* modelData = nullptr;
+        if (code == kVisitFaceCount && Succeeded(GetModelData(resourceIndex_, &modelData))) {
+            SCXMeshGroup* group = nullptr;
+            if (Succeeded(modelData->GetMeshGroup(&group)) && group) {
+                for (uint32_t i = 0; i < group->count; ++i) {
+                    if (const SCXMesh* mesh = group->GetMesh(i)) *accumulator += mesh->GetFaceCount();
+                }
             }
+            modelData->Release();
         }
-        modelData->Release();
-    }
-    return VisitOnward(node_, code, accumulator);
+        VisitOnward(walk, node_);
+        return ResultOk;
+    });
 }
 
 ResultCode CSCXModel::GetBoundingSphere(Vector4* out) {
@@ -108,8 +129,21 @@ ResultCode CSCXModel::DrawModel(SCXRenderLayer& layer, uint32_t lightCount, Ligh
     return result;
 }
 
+// The model's own sphere (its resource updated for the node and placed in the world) becomes the
+// node's, invalid when it cannot be had; then the children, and the node's sphere merged upward.
 ResultCode CSCXModel::RecomputeBounds() {
-    if (node_.SceneGraph()) {
+    if (!node_.SceneGraph()) {
+        node_.GetNextSibling(&TraversalCursor());
+        return ResultOk;
+    }
+    return NodeWalk::Visit(WalkKind::Bounds, *this, &CallRecomputeBounds, 0, nullptr, [&](NodeWalk& walk) {
+        if (walk.Leaving()) {
+            NodeInterface* parent = nullptr;
+            GetParent(&parent);
+            if (parent) parent->MergeBoundingSphere(&node_.BoundingSphere());
+            node_.GetNextSibling(&TraversalCursor());
+            return ResultOk;
+        }
         ModifierInterface* resource = nullptr;
         bool placed = Succeeded(GetPaletteItem(node_.SceneGraph(), kModelPalette, uint32_t(resourceIndex_), &resource));
         if (placed) {
@@ -125,13 +159,9 @@ ResultCode CSCXModel::RecomputeBounds() {
         if (resource) resource->Release();
         node_.BoundingSphere() = modelSphere_;
         if (!placed) node_.BoundingSphere().w = -1.0f;
-        ForEachChild(node_, [](NodeInterface& child) { return child.RecomputeBounds(); });
-        NodeInterface* parent = nullptr;
-        GetParent(&parent);
-        if (parent) parent->MergeBoundingSphere(&node_.BoundingSphere());
-    }
-    node_.GetNextSibling(&TraversalCursor());
-    return ResultOk;
+        walk.Descend(node_.FirstChild(), 0, true);
+        return ResultOk;
+    });
 }
 
 ResultCode CSCXModel::ComputeModelSphere(ModelDataInterface* modelData) {

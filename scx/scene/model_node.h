@@ -118,6 +118,9 @@ public:
 private:
     static constexpr uint32_t kValueD = 63;
 
+    ResultCode Collect(RenderOperation operation, const RenderArguments& arguments, NodeInterface** next);
+    ResultCode CollectModelsOf(ModelOperation operation);
+
     // The resource's Render for this node; a missing resource draws nothing.
     ResultCode DrawModel(SCXRenderLayer& layer, uint32_t lightCount, LightNodeInterface* const* lights, SCXView* view);
     // Keeps the style name and index in step with the model resource when it changes from

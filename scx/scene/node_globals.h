@@ -39,6 +39,21 @@ NodeInterface* const* ScratchModels();
 // Frees the list's memory (the scene graph does so when it goes).
 void FreeScratchModels();
 
+// A scene graph's Stamp or SetPriority over its palettes, during which nothing in any scene
+// changes: a node's subtree reached whole by it needs no second walk from the node's own entry.
+// The number of the one running on this thread, or 0 outside them.
+uint32_t PaletteWalkNumber();
+class PaletteWalkScope {
+public:
+    PaletteWalkScope();
+    ~PaletteWalkScope();
+    PaletteWalkScope(const PaletteWalkScope&) = delete;
+    PaletteWalkScope& operator=(const PaletteWalkScope&) = delete;
+
+private:
+    uint32_t outer_;
+};
+
 // The next sibling a collection walk visits: each node leaves its own next sibling here.
 NodeInterface*& TraversalCursor();
 

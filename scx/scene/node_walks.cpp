@@ -7,35 +7,50 @@
 #include "scx/scene/view_interface.h"
 
 namespace scx {
-ResultCode CollectChildRenderables(const SceneNodeBase& node, SCXRenderLayer* layer, uint32_t first,
-                                   uint32_t second, SCXView* view, bool visibleOnly) {
-    ResultCode result = ResultOk;
-    ForEachChild(node, [&](NodeInterface& child) {
-        const ResultCode collected = visibleOnly ? child.CollectVisible(layer, first, second, view, nullptr)
-                                                 : child.CollectRenderables(layer, first, second, view, nullptr);
-        if (Succeeded(result)) result = collected;
-        return ResultOk;
-    });
-    return result;
+ResultCode CallRender(NodeInterface& node, uint8_t operation, const void* arguments) {
+    const auto& render = *static_cast<const RenderArguments*>(arguments);
+    return operation == kCollectVisible ? node.CollectVisible(render.layer, render.first, render.second, render.view, nullptr)
+                                        : node.CollectRenderables(render.layer, render.first, render.second, render.view, nullptr);
+}
+
+ResultCode CallModels(NodeInterface& node, uint8_t operation, const void*) {
+    return operation == kCollectFlaggedModels ? node.CollectFlaggedModels() : node.CollectModels();
+}
+
+ResultCode CallVisit(NodeInterface& node, uint8_t, const void* arguments) {
+    const auto& visit = *static_cast<const VisitArguments*>(arguments);
+    return node.Visit(visit.code, visit.accumulator);
 }
 
 uint32_t TestNodeSphere(SceneNodeBase& node, SCXView& view) { return view.TestSphere(&node.BoundingSphere()); }
 
-ResultCode CollectVisibleGroup(NodeInterface& self, SceneNodeBase& node, SCXRenderLayer* layer, uint32_t first,
-                               uint32_t second, SCXView* view) {
-    if (!view) return ResultInvalidPointer;
-    const uint32_t visibility = TestNodeSphere(node, *view);
+ResultCode WalkGroupRenderables(NodeWalk& walk, NodeInterface& self, SceneNodeBase& node, const RenderArguments& arguments) {
+    if (walk.Leaving()) return DrawGroupOverlay(self, node, arguments.layer);
+    self.UpdateWorld(1);
+    if (walk.Operation() == kCollectRenderables) {
+        walk.Descend(node.FirstChild(), kCollectRenderables, true);
+        return ResultOk;
+    }
+    if (!arguments.view) return ResultInvalidPointer;
+    const uint32_t visibility = TestNodeSphere(node, *arguments.view);
     if (visibility == 0) return ResultOk;
-    ResultCode result = CollectChildRenderables(node, layer, first, second, view, visibility == 1);
-    const ResultCode drawn = DrawGroupOverlay(self, node, layer);
-    return Failed(result) ? result : drawn;
+    walk.Descend(node.FirstChild(), visibility == 1 ? kCollectVisible : kCollectRenderables, true);
+    return ResultOk;
+}
+
+ResultCode WalkGroupModels(NodeWalk& walk, SceneNodeBase& node) {
+    if (walk.Leaving()) {
+        TraversalCursor() = node.NextSibling();
+        return ResultOk;
+    }
+    walk.Descend(node.FirstChild(), walk.Operation(), true);
+    return ResultOk;
 }
 
 ResultCode CollectChildModels(const SceneNodeBase& node, bool flaggedOnly) {
-    const ResultCode result = ForEachChild(node, [&](NodeInterface& child) {
-        return flaggedOnly ? child.CollectFlaggedModels() : child.CollectModels();
-    });
-    node.GetNextSibling(&TraversalCursor());
+    const ResultCode result = NodeWalk::OverSiblings(WalkKind::Models, node.FirstChild(), &CallModels,
+                                                     flaggedOnly ? kCollectFlaggedModels : kCollectModels, nullptr, true);
+    TraversalCursor() = node.NextSibling();
     return result;
 }
 
@@ -43,15 +58,9 @@ ResultCode AppendModel(NodeInterface* model) {
     return AppendScratchModel(model) ? ResultOk : ResultOutOfMemory;
 }
 
-ResultCode VisitOnward(const SceneNodeBase& node, uint32_t code, uint32_t* accumulator) {
-    if (!accumulator) return ResultOk;
-    NodeInterface* firstChild = nullptr;
-    node.GetFirstChild(&firstChild);
-    const ResultCode children = firstChild ? firstChild->Visit(code, accumulator) : ResultOk;
-    NodeInterface* nextSibling = nullptr;
-    node.GetNextSibling(&nextSibling);
-    const ResultCode siblings = nextSibling ? nextSibling->Visit(code, accumulator) : ResultOk;
-    return Failed(children) ? children : siblings;
+void VisitOnward(NodeWalk& walk, const SceneNodeBase& node) {
+    walk.Then(node.NextSibling(), 0);
+    walk.Then(node.FirstChild(), 0);
 }
 
 void LeaveNextSibling(const SceneNodeBase& node, NodeInterface** next) {

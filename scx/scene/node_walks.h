@@ -16,39 +16,40 @@ inline constexpr ResultCode ResultNoFlaggedModels = MakeResult(2u);
 // Visit code that sums the face counts of the models' meshes.
 inline constexpr uint32_t kVisitFaceCount = 1;
 
-// Calls `visit`(child) for every child of `node`, in order; the next sibling is read before the
-// call, so a child may leave the chain. Stops at the first failure and answers it.
-template <typename Visit>
-ResultCode ForEachChild(const SceneNodeBase& node, Visit visit) {
-    NodeInterface* child = nullptr;
-    node.GetFirstChild(&child);
-    while (child) {
-        NodeInterface* next = nullptr;
-        child->GetNextSibling(&next);
-        const ResultCode visited = visit(*child);
-        if (Failed(visited)) return visited;
-        child = next;
-    }
-    return ResultOk;
-}
+// The render walks (CollectRenderables, CollectVisible) and the collection walks (CollectModels,
+// CollectFlaggedModels): the operation each node gets, and how the walk calls it.
+enum RenderOperation : uint8_t { kCollectRenderables, kCollectVisible };
+enum ModelOperation : uint8_t { kCollectModels, kCollectFlaggedModels };
+struct RenderArguments {
+    SCXRenderLayer* layer;
+    uint32_t first;
+    uint32_t second;
+    SCXView* view;
+};
+struct VisitArguments {
+    uint32_t code;
+    uint32_t* accumulator;
+};
+ResultCode CallRender(NodeInterface& node, uint8_t operation, const void* arguments);
+ResultCode CallModels(NodeInterface& node, uint8_t operation, const void* arguments);
+ResultCode CallVisit(NodeInterface& node, uint8_t operation, const void* arguments);
 
-// Every child's CollectRenderables (or CollectVisible), in order; the first failure is answered
-// after all have run.
-ResultCode CollectChildRenderables(const SceneNodeBase& node, SCXRenderLayer* layer, uint32_t first,
-                                   uint32_t second, SCXView* view, bool visibleOnly = false);
 // The view's test of the node's bounding sphere: 0 outside, 1 partly inside, 2 wholly inside.
 uint32_t TestNodeSphere(SceneNodeBase& node, SCXView& view);
-// The group form of CollectVisible: the children of a node partly inside the view are tested in
-// turn, those of a node wholly inside are collected without tests; then the overlay.
-ResultCode CollectVisibleGroup(NodeInterface& self, SceneNodeBase& node, SCXRenderLayer* layer, uint32_t first,
-                               uint32_t second, SCXView* view);
-// Every child's CollectModels (or CollectFlaggedModels), then the traversal cursor is left at the
+// The group form's part of the render walks: the world matrix brought up to date, the children of
+// a node partly inside the view tested in turn, those of a node wholly inside collected without
+// tests (every child of CollectRenderables); then the overlay.
+ResultCode WalkGroupRenderables(NodeWalk& walk, NodeInterface& self, SceneNodeBase& node, const RenderArguments& arguments);
+// The group form's part of the collection walks: the children, then the traversal cursor at the
 // node's next sibling.
+ResultCode WalkGroupModels(NodeWalk& walk, SceneNodeBase& node);
+// The collection walk over the node's children alone (the node itself is not considered); the
+// traversal cursor is left at the node's next sibling.
 ResultCode CollectChildModels(const SceneNodeBase& node, bool flaggedOnly);
 // Appends a model node to the model scratch list; ResultOutOfMemory when the list cannot grow.
 ResultCode AppendModel(NodeInterface* model);
-// The first child's Visit, then the next sibling's.
-ResultCode VisitOnward(const SceneNodeBase& node, uint32_t code, uint32_t* accumulator);
+// The node's part of Visit, with the group form: the first child's subtree, then the next sibling.
+void VisitOnward(NodeWalk& walk, const SceneNodeBase& node);
 // Leaves the node's next sibling in `next` (when given).
 void LeaveNextSibling(const SceneNodeBase& node, NodeInterface** next);
 
@@ -73,24 +74,21 @@ public:
     using SceneNode<Interface>::Pick;
     ResultCode CollectRenderables(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
                                   NodeInterface** next) override {
-        this->UpdateWorld(1);
-        ResultCode result = CollectChildRenderables(this->node_, layer, first, second, view);
-        const ResultCode drawn = DrawGroupOverlay(*this, this->node_, layer);
-        if (Succeeded(result)) result = drawn;
-        LeaveNextSibling(this->node_, next);
-        return result;
+        return Collect(kCollectRenderables, {layer, first, second, view}, next);
     }
     ResultCode CollectVisible(SCXRenderLayer* layer, uint32_t first, uint32_t second, SCXView* view,
                               NodeInterface** next) override {
-        this->UpdateWorld(1);
-        const ResultCode result = CollectVisibleGroup(*this, this->node_, layer, first, second, view);
-        LeaveNextSibling(this->node_, next);
-        return result;
+        return Collect(kCollectVisible, {layer, first, second, view}, next);
     }
-    ResultCode CollectModels() override { return CollectChildModels(this->node_, false); }
-    ResultCode CollectFlaggedModels() override { return CollectChildModels(this->node_, true); }
+    ResultCode CollectModels() override { return CollectModelsOf(kCollectModels); }
+    ResultCode CollectFlaggedModels() override { return CollectModelsOf(kCollectFlaggedModels); }
     ResultCode Visit(uint32_t code, uint32_t* accumulator) override {
-        return VisitOnward(this->node_, code, accumulator);
+        if (!accumulator) return ResultOk;
+        const VisitArguments arguments{code, accumulator};
+        return NodeWalk::Visit(WalkKind::Visit, *this, &CallVisit, 0, &arguments, [&](NodeWalk& walk) {
+            VisitOnward(walk, this->node_);
+            return ResultOk;
+        });
     }
     ResultCode Pick(float originX, float originY, float originZ, float originW, float directionX, float directionY,
                     float directionZ, float directionW, ComponentBase** outList) override {
@@ -108,6 +106,18 @@ public:
 protected:
     WalkingNode() = default;
     ~WalkingNode() = default;
+
+private:
+    ResultCode Collect(RenderOperation operation, const RenderArguments& arguments, NodeInterface** next) {
+        LeaveNextSibling(this->node_, next);
+        return NodeWalk::Visit(WalkKind::Render, *this, &CallRender, operation, &arguments,
+                               [&](NodeWalk& walk) { return WalkGroupRenderables(walk, *this, this->node_, arguments); });
+    }
+    ResultCode CollectModelsOf(ModelOperation operation) {
+        return NodeWalk::Visit(
+            WalkKind::Models, *this, &CallModels, operation, nullptr,
+            [&](NodeWalk& walk) { return WalkGroupModels(walk, this->node_); }, true);
+    }
 };
 
 }  // namespace scx

@@ -41,12 +41,14 @@ ResultCode CSCXSceneGraph::VisitItems(Visit visit) {
 
 ResultCode CSCXSceneGraph::Stamp() {
     stampBase_.Stamp();
+    const PaletteWalkScope walk;
     return VisitItems([](SceneResourceInterface& item) { return item.Stamp(); });
 }
 
 void CSCXSceneGraph::SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowerOnly) {
     stampBase_.SetPriority(priority, recursive, lowerOnly);
     if (recursive != 1) return;
+    const PaletteWalkScope walk;
     VisitItems([&](SceneResourceInterface& item) {
         item.SetPriority(priority, 1, lowerOnly);
         return ResultOk;

@@ -5,6 +5,7 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/scheduler_interface.h"
+#include "scx/scene/host_array.h"
 #include "scx/scene/model_group.h"
 #include "scx/scene/node_globals.h"
 #include "scx/scene/proximity_group_list.h"
@@ -19,6 +20,45 @@ Interface* MakeHeld(const ComponentGuid& classId) {
     void* made = nullptr;
     return Succeeded(CreateComponentFromRegistry(&classId, &Interface::kIid, &made)) ? static_cast<Interface*>(made)
                                                                                     : nullptr;
+}
+
+// How many ancestors a world update asks in turn before it brings the rest of the chain up to date
+// from its top down: however deep the hierarchy, no more calls nest than this.
+constexpr uint32_t kNestedWorldUpdates = 64;
+thread_local uint32_t t_nestedWorldUpdates = 0;
+
+// Brings `parent` and every node above it up to date from the root down, each below a parent that
+// is already up to date.
+void UpdateAncestorsFromTheRoot(NodeInterface* parent) {
+    HostList<NodeInterface*> chain;
+    for (NodeInterface* above = parent; above; above->GetParent(&above)) {
+        if (!chain.Push(above)) return;  // the updates nest on as they are
+    }
+    const uint32_t nested = t_nestedWorldUpdates;
+    t_nestedWorldUpdates = 0;
+    for (; chain.Size() > 0; chain.Pop()) chain.Back()->UpdateWorld(1);
+    t_nestedWorldUpdates = nested;
+}
+
+// Nodes whose last reference went while a node was being destroyed: released in turn by the
+// outermost destruction, so that a deep hierarchy held only by its links never nests destructions.
+thread_local HostList<NodeInterface*>* t_endingChildren = nullptr;
+
+void ReleaseEndingChild(NodeInterface* child) {
+    if (t_endingChildren) {
+        if (t_endingChildren->Push(child)) return;
+        child->Release();  // no room to wait: it ends here
+        return;
+    }
+    HostList<NodeInterface*> ending;
+    t_endingChildren = &ending;
+    child->Release();
+    while (ending.Size() > 0) {
+        NodeInterface* next = ending.Back();
+        ending.Pop();
+        next->Release();
+    }
+    t_endingChildren = nullptr;
 }
 
 // Stores `value` in a counted link, adjusting both counts.
@@ -46,7 +86,12 @@ SceneNodeBase::SceneNodeBase(NodeInterface* self)
 SceneNodeBase::~SceneNodeBase() {
     TellObserversGone(self_);
     RemoveAllTasks();
-    while (firstChild_) firstChild_->Detach();
+    lastChild_ = nullptr;
+    while (NodeInterface* child = firstChild_) {
+        child->AddRef();
+        child->Detach();
+        ReleaseEndingChild(child);
+    }
     Unlink();
     ReleaseAndClear(userProperties_);
     ReleaseAndClear(modelGroup_);
@@ -58,6 +103,24 @@ SceneNodeBase::~SceneNodeBase() {
 
 ResultCode SceneNodeBase::Hand(NodeInterface* node, NodeInterface** out) {
     return CopyOut(out, node);
+}
+
+SceneNodeBase* SceneNodeBase::BaseOf(NodeInterface* node) {
+    void* base = nullptr;
+    if (!node || Failed(node->QueryInterface(&kSceneNodeBaseId, &base))) return nullptr;
+    node->Release();
+    return static_cast<SceneNodeBase*>(base);
+}
+
+NodeInterface* SceneNodeBase::LastChild() const {
+    NodeInterface* parent = nullptr;
+    NodeInterface* next = nullptr;
+    if (lastChild_ && Succeeded(lastChild_->GetParent(&parent)) && parent == self_ &&
+        Succeeded(lastChild_->GetNextSibling(&next)) && !next)
+        return lastChild_;
+    NodeInterface* last = firstChild_;
+    while (last && Succeeded(last->GetNextSibling(&next)) && next) last = next;
+    return last;
 }
 
 ResultCode SceneNodeBase::SetSceneGraph(SceneGraphInterface* sceneGraph) {
@@ -75,21 +138,15 @@ ResultCode SceneNodeBase::ObservedGone(ComponentBase* object) {
     return ResultOk;
 }
 
-ResultCode SceneNodeBase::Stamp() {
-    ResultCode result = stampBase_.Stamp();
-    for (NodeInterface* child = firstChild_; child; child->GetNextSibling(&child)) {
-        const ResultCode stamped = child->Stamp();
-        if (Succeeded(result)) result = stamped;
-    }
-    return result;
+ResultCode CallStamp(NodeInterface& node, uint8_t, const void*) { return node.Stamp(); }
+
+ResultCode CallPriority(NodeInterface& node, uint8_t, const void* arguments) {
+    const auto& priority = *static_cast<const PriorityArguments*>(arguments);
+    node.SetPriority(priority.priority, 1, priority.lowerOnly);
+    return ResultOk;
 }
 
-void SceneNodeBase::SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowerOnly) {
-    stampBase_.SetPriority(priority, recursive, lowerOnly);
-    if (recursive != 1) return;
-    for (NodeInterface* child = firstChild_; child; child->GetNextSibling(&child))
-        child->SetPriority(priority, 1, lowerOnly);
-}
+ResultCode CallRecomputeBounds(NodeInterface& node, uint8_t, const void*) { return node.RecomputeBounds(); }
 
 ResultCode SceneNodeBase::AppendParameter(ModifierParamInterface* block) {
     if (!block) return ResultInvalidPointer;
@@ -150,10 +207,20 @@ float* SceneNodeBase::GetWorldPositionPtr() {
 ResultCode SceneNodeBase::GetChildCount(uint32_t recursive, uint32_t* out) const {
     if (!out) return ResultInvalidPointer;
     *out = 0;
-    for (NodeInterface* child = firstChild_; child; child->GetNextSibling(&child)) {
-        uint32_t below = 0;
-        if (recursive) child->GetChildCount(1, &below);
-        *out += 1 + below;
+    // With `recursive`, the first child of every node counted joins the chains still to count.
+    HostList<NodeInterface*> chains;
+    for (NodeInterface* first = firstChild_; first;) {
+        for (NodeInterface* child = first; child; child->GetNextSibling(&child)) {
+            ++*out;
+            NodeInterface* below = nullptr;
+            if (recursive) child->GetFirstChild(&below);
+            if (below && !chains.Push(below)) return ResultOutOfMemory;
+        }
+        first = nullptr;
+        if (chains.Size() > 0) {
+            first = chains.Back();
+            chains.Pop();
+        }
     }
     return ResultOk;
 }
@@ -206,6 +273,7 @@ ResultCode SceneNodeBase::MergeBoundingSphere(const Vector4* sphere) {
 }
 
 void SceneNodeBase::Unlink() {
+    if (parentBase_ && parentBase_->lastChild_ == self_) parentBase_->lastChild_ = previousSibling_;
     if (previousSibling_) {
         previousSibling_->SetNextSibling(nextSibling_);
     } else if (parent_) {
@@ -214,6 +282,7 @@ void SceneNodeBase::Unlink() {
     if (nextSibling_) nextSibling_->SetPreviousSibling(previousSibling_);
     ReleaseAndClear(nextSibling_);
     parent_ = nullptr;
+    parentBase_ = nullptr;
     previousSibling_ = nullptr;
 }
 
@@ -221,20 +290,6 @@ ResultCode SceneNodeBase::Detach() {
     self_->AddRef();  // the links being dropped may hold the last references
     Unlink();
     self_->Release();
-    return ResultOk;
-}
-
-ResultCode SceneNodeBase::RecomputeBounds() {
-    self_->UpdateWorld(1);
-    boundingSphere_.w = -1.0f;
-    for (NodeInterface* child = firstChild_; child;) {
-        NodeInterface* next = nullptr;
-        child->GetNextSibling(&next);
-        child->RecomputeBounds();
-        child = next;
-    }
-    if (parent_) parent_->MergeBoundingSphere(&boundingSphere_);
-    TraversalCursor() = nextSibling_;
     return ResultOk;
 }
 
@@ -275,7 +330,12 @@ uint32_t SceneNodeBase::UpdateWorld(uint8_t flag) {
     }
     const uint32_t counter = TransformCounter();
     if (worldCheckMark_ == counter) return worldVersion_;
-    if (parent_) localVersion_ = std::max(localVersion_, parent_->UpdateWorld(1));
+    if (parent_) {
+        if (t_nestedWorldUpdates >= kNestedWorldUpdates) UpdateAncestorsFromTheRoot(parent_);
+        ++t_nestedWorldUpdates;
+        localVersion_ = std::max(localVersion_, parent_->UpdateWorld(1));
+        --t_nestedWorldUpdates;
+    }
     if (localVersion_ > worldVersion_) {
         worldVersion_ = localVersion_;
         Matrix4* parentWorld = nullptr;
@@ -297,9 +357,12 @@ uint32_t SceneNodeBase::UpdateWorld(uint8_t flag) {
 ResultCode SceneNodeBase::SetParent(NodeInterface* parent) {
     SceneGraphInterface* sceneGraph = stampBase_.SceneGraph();
     if (!sceneGraph) return ResultNotInitialized;
-    for (NodeInterface* above = parent; above; above->GetParent(&above)) {
+    // Only a node with children can have the new parent below it.
+    if (parent == self_) return ResultOk;
+    for (NodeInterface* above = firstChild_ ? parent : nullptr; above; above->GetParent(&above)) {
         if (above == self_) return ResultOk;  // the node would become its own ancestor
     }
+    SceneNodeBase* parentBase = BaseOf(parent);
     if (parent) {
         SceneGraphInterface* theirs = nullptr;
         if (Succeeded(parent->GetSceneGraph(&theirs))) theirs->Release();
@@ -309,23 +372,30 @@ ResultCode SceneNodeBase::SetParent(NodeInterface* parent) {
     Unlink();
     if (parent) {
         NodeInterface* last = nullptr;
-        parent->GetFirstChild(&last);
+        if (parentBase) {
+            last = parentBase->LastChild();
+        } else {
+            parent->GetFirstChild(&last);
+            for (NodeInterface* next = nullptr; last && Succeeded(last->GetNextSibling(&next)) && next;) last = next;
+        }
         if (!last) {
             parent->SetFirstChild(self_);
         } else {
-            for (NodeInterface* next = nullptr; Succeeded(last->GetNextSibling(&next)) && next;) last = next;
             last->SetNextSibling(self_);
             previousSibling_ = last;
         }
+        if (parentBase) parentBase->lastChild_ = self_;
     }
     self_->UpdateWorld(0);
     parent_ = parent;
+    parentBase_ = parentBase;
     self_->Release();
     return ResultOk;
 }
 
 ResultCode SceneNodeBase::SetParentLink(NodeInterface* parent) {
     parent_ = parent;
+    parentBase_ = BaseOf(parent);
     self_->UpdateWorld(0);
     return ResultOk;
 }

@@ -14,7 +14,9 @@
 
 #include "scx/foundation/matrix4.h"
 #include "scx/foundation/scene_resource.h"
+#include "scx/scene/node_globals.h"
 #include "scx/scene/node_interface.h"
+#include "scx/scene/node_walk.h"
 
 namespace scx {
 
@@ -22,6 +24,10 @@ class ModelGroupInterface;
 class ProximityGroupListInterface;
 class SchedulerInterface;
 class SimpleListInterface;
+
+// The id under which every node of this library answers with its SceneNodeBase. It names no
+// interface: the caller releases the node at once and uses the base only while the node lives.
+inline constexpr ComponentGuid kSceneNodeBaseId = MakeGuid("FF54C645-7F81-4061-9AB2-CFBD8F55CDA0");
 
 class SceneNodeBase {
 public:
@@ -38,10 +44,19 @@ public:
     // passes it on to the parameter chain. ResultOutOfMemory (no scene graph kept) when the
     // registration cannot be stored.
     ResultCode SetSceneGraph(SceneGraphInterface* sceneGraph);
-    ResultCode Stamp();
     ResultCode IsStamped(uint32_t* out) const { return stampBase_.IsStamped(out); }
     uint32_t GetPriority() const { return stampBase_.GetPriority(); }
-    void SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowerOnly);
+
+    // The operations that reach the whole subtree, through a NodeWalk; the kind adds `resource`,
+    // its part for what the node places (Stamp, SetPriority), or `leaving`, its part once the
+    // children are done (RecomputeBounds). Within one walk of a scene graph over its palettes, a
+    // subtree reached whole from one entry is not walked again from another.
+    template <typename Resource>
+    ResultCode StampWalked(Resource resource);
+    template <typename Resource>
+    void SetPriorityWalked(uint32_t priority, uint32_t recursive, uint32_t lowerOnly, Resource resource);
+    template <typename Leaving>
+    ResultCode RecomputeBoundsWalked(Leaving leaving);
     uint32_t GetUserValue() const { return stampBase_.GetUserValue(); }
     void SetUserValue(uint32_t value) { stampBase_.SetUserValue(value); }
     uint32_t GetNodeValue() const { return nodeValue_; }
@@ -68,7 +83,6 @@ public:
     float* GetWorldPositionPtr();
     ResultCode MergeBoundingSphere(const Vector4* sphere);
     ResultCode Detach();
-    ResultCode RecomputeBounds();
     ResultCode SetFirstChild(NodeInterface* child);
     ResultCode SetLocalMatrix(const Matrix4* matrix);
     uint32_t UpdateWorld(uint8_t flag);
@@ -90,11 +104,17 @@ public:
     ModelGroupInterface* ModelGroup() const { return modelGroup_; }
     // The result list Pick reuses (counted; null until the first pick that finds models).
     SimpleListInterface*& PickList() { return pickList_; }
+    NodeInterface* FirstChild() const { return firstChild_; }
+    NodeInterface* NextSibling() const { return nextSibling_; }
 
 private:
     struct TaskEntry;
 
     static ResultCode Hand(NodeInterface* node, NodeInterface** out);
+    // The node base of `node`, or null for a node of another library.
+    static SceneNodeBase* BaseOf(NodeInterface* node);
+    // The last child, walking the chain only when the child appended last is not it any more.
+    NodeInterface* LastChild() const;
     // Takes the node out of its parent's child list and its siblings' links.
     void Unlink();
     ResultCode FindScheduler(SchedulerInterface** out) const;
@@ -105,6 +125,8 @@ private:
     StampBase stampBase_;
     ModifierParamInterface* parameterChain_ = nullptr;  // counted
     NodeInterface* parent_ = nullptr;
+    SceneNodeBase* parentBase_ = nullptr;  // the parent's base while the parent is one of this library's
+    NodeInterface* lastChild_ = nullptr;    // the child appended last, while it is a child
     NodeInterface* nextSibling_ = nullptr;  // counted: a node owns its next sibling
     NodeInterface* previousSibling_ = nullptr;
     NodeInterface* firstChild_ = nullptr;  // counted
@@ -120,7 +142,77 @@ private:
     TaskEntry* tasks_ = nullptr;
     ModelGroupInterface* modelGroup_ = nullptr;            // counted
     ProximityGroupListInterface* proximityGroups_ = nullptr;  // counted
+    // The palette walks in which the subtree was last stamped, or given a priority, whole.
+    uint32_t stampedIn_ = 0;
+    uint32_t prioritisedIn_ = 0;
 };
+
+// How the walks of the operations above call a node.
+ResultCode CallStamp(NodeInterface& node, uint8_t operation, const void* arguments);
+ResultCode CallPriority(NodeInterface& node, uint8_t operation, const void* arguments);
+ResultCode CallRecomputeBounds(NodeInterface& node, uint8_t operation, const void* arguments);
+
+struct PriorityArguments {
+    uint32_t priority;
+    uint32_t lowerOnly;
+};
+
+template <typename Resource>
+ResultCode SceneNodeBase::StampWalked(Resource resource) {
+    const uint32_t paletteWalk = PaletteWalkNumber();
+    if (paletteWalk != 0 && stampedIn_ == paletteWalk) return ResultOk;
+    return NodeWalk::Visit(WalkKind::Stamp, *self_, &CallStamp, 0, nullptr, [&](NodeWalk& walk) {
+        if (!walk.Leaving()) {
+            const ResultCode own = stampBase_.Stamp();
+            walk.Descend(firstChild_, 0, true);
+            return own;
+        }
+        const ResultCode placed = resource();
+        uint32_t stamped = 0;
+        if (Succeeded(placed) && !walk.FailedBelow() && Succeeded(stampBase_.IsStamped(&stamped)) && stamped)
+            stampedIn_ = paletteWalk;
+        return placed;
+    });
+}
+
+template <typename Resource>
+void SceneNodeBase::SetPriorityWalked(uint32_t priority, uint32_t recursive, uint32_t lowerOnly, Resource resource) {
+    if (recursive != 1) {
+        stampBase_.SetPriority(priority, recursive, lowerOnly);
+        return;
+    }
+    const uint32_t paletteWalk = PaletteWalkNumber();
+    if (paletteWalk != 0 && prioritisedIn_ == paletteWalk) return;
+    const PriorityArguments arguments{priority, lowerOnly};
+    NodeWalk::Visit(WalkKind::Priority, *self_, &CallPriority, 0, &arguments, [&](NodeWalk& walk) {
+        if (walk.Leaving()) {
+            prioritisedIn_ = paletteWalk;
+            return ResultOk;
+        }
+        stampBase_.SetPriority(priority, 1, lowerOnly);
+        resource();
+        walk.Descend(firstChild_, 0, paletteWalk != 0);
+        return ResultOk;
+    });
+}
+
+template <typename Leaving>
+ResultCode SceneNodeBase::RecomputeBoundsWalked(Leaving leaving) {
+    return NodeWalk::Visit(WalkKind::Bounds, *self_, &CallRecomputeBounds, 0, nullptr, [&](NodeWalk& walk) {
+        if (!walk.Leaving()) {
+            self_->UpdateWorld(1);
+            boundingSphere_.w = -1.0f;
+            walk.Descend(firstChild_, 0, true);
+            return ResultOk;
+        }
+        if (parent_) parent_->MergeBoundingSphere(&boundingSphere_);
+        TraversalCursor() = nextSibling_;
+        return leaving();
+    });
+}
+
+// What a kind adds nothing to.
+inline ResultCode NothingMore() { return ResultOk; }
 
 // Answers the node operations of `Interface` (NodeInterface or a kind's interface that extends it)
 // through an embedded SceneNodeBase. The walks, drawing, picking and the flagged model group are
@@ -129,11 +221,11 @@ template <typename Interface>
 class SceneNode : public Interface {
 public:
     ResultCode Initialize(SceneGraphInterface* sceneGraph) override { return node_.SetSceneGraph(sceneGraph); }
-    ResultCode Stamp() override { return node_.Stamp(); }
+    ResultCode Stamp() override { return node_.StampWalked(&NothingMore); }
     ResultCode IsStamped(uint32_t* out) override { return node_.IsStamped(out); }
     uint32_t GetPriority() override { return node_.GetPriority(); }
     void SetPriority(uint32_t priority, uint32_t recursive, uint32_t lowerOnly) override {
-        node_.SetPriority(priority, recursive, lowerOnly);
+        node_.SetPriorityWalked(priority, recursive, lowerOnly, &NothingMore);
     }
     uint32_t GetUserValue() override { return node_.GetUserValue(); }
     void SetUserValue(uint32_t value) override { node_.SetUserValue(value); }
@@ -164,7 +256,7 @@ public:
     float* GetWorldPositionPtr() override { return node_.GetWorldPositionPtr(); }
     ResultCode MergeBoundingSphere(const Vector4* sphere) override { return node_.MergeBoundingSphere(sphere); }
     ResultCode Detach() override { return node_.Detach(); }
-    ResultCode RecomputeBounds() override { return node_.RecomputeBounds(); }
+    ResultCode RecomputeBounds() override { return node_.RecomputeBoundsWalked(&NothingMore); }
     ResultCode SetFirstChild(NodeInterface* child) override { return node_.SetFirstChild(child); }
     ResultCode SetLocalMatrix(const Matrix4* matrix) override { return node_.SetLocalMatrix(matrix); }
     uint32_t UpdateWorld(uint8_t flag) override { return node_.UpdateWorld(flag); }
@@ -189,7 +281,8 @@ protected:
     void* NodeFace(const ComponentGuid& id) {
         const bool node = ComponentGuid::Equals(id, NodeInterface::kIid) ||
                           ComponentGuid::Equals(id, SceneResourceInterface::kIid);
-        return node ? static_cast<NodeInterface*>(this) : nullptr;
+        if (node) return static_cast<NodeInterface*>(this);
+        return ComponentGuid::Equals(id, kSceneNodeBaseId) ? &node_ : nullptr;
     }
 
     SceneNodeBase node_;

@@ -90,13 +90,14 @@ uint32_t CSCXView::UpdateWorld(uint8_t flag) {
 }
 
 ResultCode CSCXView::RecomputeBounds() {
-    const ResultCode recomputed = node_.RecomputeBounds();
-    Matrix4 world;
-    node_.GetWorldMatrix(&world);
-    const float zLength = world.zAxis.XYZ().Length();
-    worldNear_ = nearClip_ * zLength;
-    worldFar_ = farClip_ * zLength;
-    return recomputed;
+    return node_.RecomputeBoundsWalked([this] {
+        Matrix4 world;
+        node_.GetWorldMatrix(&world);
+        const float zLength = world.zAxis.XYZ().Length();
+        worldNear_ = nearClip_ * zLength;
+        worldFar_ = farClip_ * zLength;
+        return ResultOk;
+    });
 }
 
 void CSCXView::ForgetRoot() {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "scx/scene/debug_overlay.h"
+#include "scx/scene/host_array.h"
 #include "scx/scene/light_node.h"
 #include "scx/scene/light_resource.h"
 #include "scx/scene/model_node.h"
@@ -29,20 +30,26 @@ constexpr double kNoLightKey = 3.4028234663852886e38;
 constexpr uint32_t kMaxLightsLimit = 1;
 
 // The root, then the subtree of its next sibling, then that of its first child: every light node
-// goes into the scene light list.
-void CollectLights(NodeInterface* node, PassList<SceneLight, 32>& lights) {
-    if (!node) return;
-    LightNodeInterface* light = nullptr;
-    if (Succeeded(node->QueryInterface(&LightNodeInterface::kIid, reinterpret_cast<void**>(&light)))) {
-        lights.Append({light, 0.0});
-        light->Release();
+// goes into the scene light list. The nodes still to visit wait on a list of their own, so that no
+// depth or length of the tree nests calls; a node that cannot wait is left out with its subtree.
+void CollectLights(NodeInterface* root, PassList<SceneLight, 32>& lights) {
+    HostList<NodeInterface*> waiting;
+    if (!root || !waiting.Push(root)) return;
+    while (waiting.Size() > 0) {
+        NodeInterface* node = waiting.Back();
+        waiting.Pop();
+        LightNodeInterface* light = nullptr;
+        if (Succeeded(node->QueryInterface(&LightNodeInterface::kIid, reinterpret_cast<void**>(&light)))) {
+            lights.Append({light, 0.0});
+            light->Release();
+        }
+        NodeInterface* child = nullptr;
+        node->GetFirstChild(&child);
+        if (child) waiting.Push(child);
+        NodeInterface* next = nullptr;
+        node->GetNextSibling(&next);
+        if (next) waiting.Push(next);
     }
-    NodeInterface* next = nullptr;
-    node->GetNextSibling(&next);
-    CollectLights(next, lights);
-    NodeInterface* child = nullptr;
-    node->GetFirstChild(&child);
-    CollectLights(child, lights);
 }
 
 Vector4 ModelSphereOf(ModelNodeInterface& node) {

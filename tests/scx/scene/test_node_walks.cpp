@@ -140,4 +140,98 @@ TEST_F(NodeWalkTest, RenderCollectionDrawsTheGroupOverlaysBelowAndLeavesTheNextS
     EXPECT_EQ(leaf->CollectVisible(layer, 0, 0, nullptr, &next), ResultInvalidPointer);
 }
 
+// Trees that no call stack holds: a chain of 100,000 nodes and a node of 300,000 children. The
+// test keeps no reference on the nodes it links: the links alone hold them.
+class LargeTreeTest : public NodeSceneTest {
+protected:
+    NodeInterface* LinkedGroup(NodeInterface* parent, const Matrix4& local) {
+        NodeInterface* node = nullptr;
+        EXPECT_EQ(CreateComponent(clsid::CSCXGroup, &node), ResultOk);
+        EXPECT_EQ(node->Initialize(scene), ResultOk);
+        EXPECT_EQ(node->SetLocalMatrix(&local), ResultOk);
+        if (parent) {
+            EXPECT_EQ(node->SetParent(parent), ResultOk);
+            node->Release();
+        }
+        return node;
+    }
+};
+
+// Each link a step of 1 above its parent, a model of one cube at the bottom: every walk from the
+// top reaches the bottom, the bottom's world matrix asked first is the sum of the steps, and the
+// chain goes when its top is let go.
+TEST_F(LargeTreeTest, EveryWalkReachesTheBottomOfAHundredThousandDeepChain) {
+    constexpr uint32_t kDepth = 100000;
+    Matrix4 step;
+    step.translation.SetPoint(0.0f, 1.0f, 0.0f);
+    NodeInterface* top = LinkedGroup(nullptr, step);
+    NodeInterface* parent = top;
+    for (uint32_t i = 2; i < kDepth; ++i) parent = LinkedGroup(parent, step);
+    auto* bottom = Node<ModelNodeInterface>(clsid::CSCXModel, "bottom");
+    ASSERT_EQ(bottom->SetResourceIndex(PlaceModel("cube", {Cube(0.0f)})), ResultOk);
+    ASSERT_EQ(bottom->SetLocalMatrix(&step), ResultOk);
+    ASSERT_EQ(bottom->SetParent(parent), ResultOk);
+
+    Matrix4 world;
+    ASSERT_EQ(bottom->GetWorldMatrix(&world), ResultOk);
+    EXPECT_EQ(world.translation.y, float(kDepth));
+    uint32_t count = 0;
+    ASSERT_EQ(top->GetChildCount(1, &count), ResultOk);
+    EXPECT_EQ(count, kDepth - 1);
+    uint32_t faces = 0;
+    ASSERT_EQ(top->Visit(kVisitFaceCount, &faces), ResultOk);
+    EXPECT_EQ(faces, 12u);
+    EmptyScratchModels();
+    ASSERT_EQ(top->CollectModels(), ResultOk);
+    ASSERT_EQ(ScratchModelCount(), 1u);
+    EXPECT_EQ(ScratchModel(0), bottom);
+    EXPECT_EQ(top->CollectRenderables(layer, 0, 0, nullptr, nullptr), ResultInvalidPointer) << "the bottom needs a view";
+    ASSERT_EQ(top->Stamp(), ResultOk);
+    uint32_t stamped = 0;
+    ASSERT_EQ(bottom->IsStamped(&stamped), ResultOk);
+    EXPECT_EQ(stamped, 1u);
+    top->SetPriority(7, 1, 0);
+    EXPECT_EQ(bottom->GetPriority(), 7u);
+    ASSERT_EQ(top->RecomputeBounds(), ResultOk);
+    Vector4 sphere;
+    ASSERT_EQ(top->GetBoundingSphere(&sphere), ResultOk);
+    EXPECT_NEAR(sphere.y, float(kDepth) + 0.5f, 1.0f) << "the cube's sphere, merged up through the chain";
+
+    EXPECT_EQ(top->Release(), 0u);
+    NodeInterface* above = top;
+    ASSERT_EQ(bottom->GetParent(&above), ResultOk);
+    EXPECT_EQ(above, nullptr) << "the chain went, leaving the held bottom a root";
+}
+
+// Children appended one by one keep their order and are counted; taking one out and appending
+// again goes behind the last.
+TEST_F(LargeTreeTest, ThreeHundredThousandChildrenKeepTheOrderTheyWereAttachedIn) {
+    constexpr uint32_t kChildren = 300000;
+    const Matrix4 identity;
+    NodeInterface* parent = LinkedGroup(nullptr, identity);
+    std::vector<NodeInterface*> children;
+    for (uint32_t i = 0; i < kChildren; ++i) children.push_back(LinkedGroup(parent, identity));
+    auto* moved = Node<NodeInterface>(clsid::CSCXGroup);
+    ASSERT_EQ(moved->SetParent(parent), ResultOk);
+    ASSERT_EQ(children[kChildren / 2]->Detach(), ResultOk);  // it goes: only its links held it
+    ASSERT_EQ(moved->SetParent(parent), ResultOk);  // from the end to the end
+    children.erase(children.begin() + kChildren / 2);
+    children.push_back(moved);
+
+    uint32_t count = 0;
+    ASSERT_EQ(parent->GetChildCount(0, &count), ResultOk);
+    EXPECT_EQ(count, kChildren);
+    NodeInterface* child = nullptr;
+    parent->GetFirstChild(&child);
+    for (uint32_t i = 0; i < children.size(); ++i) {
+        ASSERT_EQ(child, children[i]) << "child " << i;
+        child->GetNextSibling(&child);
+    }
+    EXPECT_EQ(child, nullptr);
+    NodeInterface* previous = nullptr;
+    moved->GetPreviousSibling(&previous);
+    EXPECT_EQ(previous, children[kChildren - 2]);
+    EXPECT_EQ(parent->Release(), 0u);
+}
+
 }  // namespace

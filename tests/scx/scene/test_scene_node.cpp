@@ -264,6 +264,45 @@ TEST_F(SceneNodeTest, ObserversAreToldWhenANodeGoesAway) {
     UnregisterObserver(other, keeps);
 }
 
+// Among many pairs each is found wherever the removals before it moved it, a pair registered twice
+// is told twice, and an object nobody observes is told nothing; the same when the registry's index
+// could not be made and the pairs are walked instead.
+TEST_F(SceneNodeTest, ObserversAmongManyPairsAreFoundAndToldOncePerPair) {
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed);
+        const uint32_t pairs = RegisteredPairCount();
+        const AllocateHookFunction allocate = AllocateHook;
+        if (!indexed) AllocateHook = [](size_t) -> void* { return nullptr; };
+        TestNode* observed = TestNode::Make();
+        observed->Initialize(scene_);
+        TestNode* unobserved = TestNode::Make();
+        unobserved->Initialize(scene_);
+        std::vector<TestNode*> watchers;
+        for (int i = 0; i < 300; ++i) {
+            watchers.push_back(TestNode::Make());
+            watchers.back()->Initialize(scene_);
+            watchers.back()->forgetsWhatGoes = true;
+            ASSERT_TRUE(RegisterObserver(watchers.back(), observed));
+        }
+        ASSERT_TRUE(RegisterObserver(watchers[4], observed));
+        AllocateHook = allocate;
+        for (int i = 299; i > 0; i -= 2) UnregisterObserver(watchers[i], observed);
+        EXPECT_EQ(RegisteredPairCount(), pairs + 2 + 300 + 151);
+
+        EXPECT_EQ(unobserved->Release(), 0u);
+        for (TestNode* watcher : watchers) EXPECT_TRUE(watcher->gone.empty());
+        ComponentBase* const gone = static_cast<NodeInterface*>(observed);
+        EXPECT_EQ(observed->Release(), 0u);
+        for (int i = 0; i < 300; ++i) {
+            const std::vector<ComponentBase*> told(i % 2 ? 0 : i == 4 ? 2 : 1, gone);
+            EXPECT_EQ(watchers[i]->gone, told) << "watcher " << i;
+        }
+        EXPECT_EQ(RegisteredPairCount(), pairs + 300);
+        for (TestNode* watcher : watchers) watcher->Release();
+        EXPECT_EQ(RegisteredPairCount(), pairs);
+    }
+}
+
 TEST_F(SceneNodeTest, NodesForgetASceneGraphThatGoesAway) {
     SceneGraphInterface* scene = nullptr;
     ASSERT_EQ(CreateComponent(clsid::CSCXSceneGraph, &scene), ResultOk);
