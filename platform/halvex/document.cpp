@@ -88,13 +88,13 @@ void Release(Element* element) {
     Host::Instance().Free(element);
 }
 
+// Every element of the hierarchy from `first` on, each followed by its tags.
 template <typename Visit>
 void ForEachInTree(Element* first, const Visit& visit) {
-    for (Element* element = first; element; element = element->next) {
-        visit(*element);
-        for (Element* tag : element->tags) visit(*tag);
-        ForEachInTree(element->firstChild, visit);
-    }
+    ForEachInHierarchy(first, [&](Element& element) {
+        visit(element);
+        for (Element* tag : element.tags) visit(*tag);
+    });
 }
 
 // Every object, tag and material of the document, and the lists, settings and view it owns.
@@ -108,27 +108,32 @@ void ForEachOwned(Element& document, const Visit& visit) {
     if (document.view && document.view->editorCamera) visit(*document.view->editorCamera);
 }
 
-// Frees the element and everything it owns; `gone` collects them.
+// Frees the element and everything it owns; `gone` collects them. What is still to free waits on
+// a list, so that no depth of hierarchy nests calls.
 void Destroy(Element* element, std::unordered_set<const Element*>& gone) {
-    while (element->firstChild) {
-        Element* child = element->firstChild;
-        Remove(*child);
-        Destroy(child, gone);
-    }
-    for (Element* tag : element->tags) Destroy(tag, gone);
-    element->tags.clear();
-    if (element->kind == ElementKind::kDocument) {
-        for (Element* part : {element->objects, element->materials, element->renderSettings, element->view}) {
-            if (part) Destroy(part, gone);
+    std::vector<Element*> ending{element};
+    while (!ending.empty()) {
+        Element* freed = ending.back();
+        ending.pop_back();
+        while (Element* child = freed->firstChild) {
+            Remove(*child);
+            ending.push_back(child);
         }
-        for (Element* step : element->undoSteps) {
-            if (step) Destroy(step, gone);
+        ending.insert(ending.end(), freed->tags.begin(), freed->tags.end());
+        freed->tags.clear();
+        if (freed->kind == ElementKind::kDocument) {
+            for (Element* part : {freed->objects, freed->materials, freed->renderSettings, freed->view}) {
+                if (part) ending.push_back(part);
+            }
+            for (Element* step : freed->undoSteps) {
+                if (step) ending.push_back(step);
+            }
         }
+        if (freed->editorCamera) ending.push_back(freed->editorCamera);
+        if (freed->generated) ending.push_back(freed->generated);
+        gone.insert(freed);
+        Release(freed);
     }
-    if (element->editorCamera) Destroy(element->editorCamera, gone);
-    if (element->generated) Destroy(element->generated, gone);
-    gone.insert(element);
-    Release(element);
 }
 
 void ForgetReferences(Element& document, const std::unordered_set<const Element*>& gone) {
@@ -145,12 +150,23 @@ void ForgetReferences(Element& document, const std::unordered_set<const Element*
 
 Element* Copy(const Element& source, std::unordered_map<const Element*, Element*>& copies, bool children = true);
 
-// Copies the source's sibling list from `first` on under `parent`; false when memory is short.
-bool CopyChildren(const Element* first, Element& parent, std::unordered_map<const Element*, Element*>& copies) {
-    for (const Element* child = first; child; child = child->next) {
-        Element* copy = Copy(*child, copies);
-        if (!copy) return false;
-        InsertUnder(*copy, parent, true);
+// Copies the children of `source`, and everything below them, under `copy`; false when memory is
+// short. The elements whose children are still to copy wait on a list, so that no depth of
+// hierarchy nests calls, and each copy goes behind its elder sibling's.
+bool CopyChildren(const Element& source, Element& copy, std::unordered_map<const Element*, Element*>& copies) {
+    std::vector<std::pair<const Element*, Element*>> waiting{{&source, &copy}};
+    while (!waiting.empty()) {
+        const auto [from, to] = waiting.back();
+        waiting.pop_back();
+        Element* elder = nullptr;
+        for (const Element* child = from->firstChild; child; child = child->next) {
+            Element* copied = Copy(*child, copies, false);
+            if (!copied) return false;
+            if (elder) InsertAfter(*copied, *elder);
+            else InsertUnder(*copied, *to, false);
+            elder = copied;
+            if (child->firstChild) waiting.emplace_back(child, copied);
+        }
     }
     return true;
 }
@@ -205,7 +221,7 @@ Element* Copy(const Element& source, std::unordered_map<const Element*, Element*
     }
     if (source.editorCamera) copy->editorCamera = CopyPart(source.editorCamera, copies, complete);
     if (source.generated) copy->generated = CopyPart(source.generated, copies, complete);
-    if (!complete || (children && !CopyChildren(source.firstChild, *copy, copies))) {
+    if (!complete || (children && !CopyChildren(source, *copy, copies))) {
         FreeElement(copy);
         return nullptr;
     }
@@ -306,21 +322,20 @@ void Remove(Element& element) {
     if (element.previous) element.previous->next = element.next;
     else if (element.parent) element.parent->firstChild = element.next;
     if (element.next) element.next->previous = element.previous;
+    else if (element.parent) element.parent->lastChild = element.previous;
     element.parent = element.next = element.previous = nullptr;
 }
 
 void InsertUnder(Element& element, Element& parent, bool last) {
     Remove(element);
     element.parent = &parent;
-    Element* after = nullptr;
-    if (last) {
-        for (after = parent.firstChild; after && after->next;) after = after->next;
-    }
+    Element* after = last ? parent.lastChild : nullptr;
     element.previous = after;
     element.next = after ? after->next : parent.firstChild;
     if (after) after->next = &element;
     else parent.firstChild = &element;
     if (element.next) element.next->previous = &element;
+    else parent.lastChild = &element;
     if (parent.document) element.document = parent.document;
 }
 
@@ -331,6 +346,7 @@ void InsertAfter(Element& element, Element& previous) {
     element.previous = &previous;
     element.next = previous.next;
     if (previous.next) previous.next->previous = &element;
+    else if (previous.parent) previous.parent->lastChild = &element;
     previous.next = &element;
     if (previous.document) element.document = previous.document;
 }
@@ -338,7 +354,10 @@ void InsertAfter(Element& element, Element& previous) {
 void InsertObject(Element& document, Element& object, Element* parent, Element* previous) {
     if (previous) InsertAfter(object, *previous);
     else InsertUnder(object, parent ? *parent : *document.objects, true);
-    ForEachInTree(&object, [&](Element& element) { element.document = &document; });
+    const auto belong = [&](Element& element) { element.document = &document; };
+    belong(object);
+    for (Element* tag : object.tags) belong(*tag);
+    ForEachInTree(object.firstChild, belong);
 }
 
 void InsertMaterial(Element& document, Element& material) {
@@ -481,8 +500,11 @@ Element* CloneElement(const Element& element, bool children) {
 }
 
 Matrix3x4 GlobalMatrix(const Element& object) {
-    const Element* parent = VisibleParent(object);
-    return parent ? Multiply(GlobalMatrix(*parent), object.local) : object.local;
+    std::vector<const Element*> chain{&object};
+    while (const Element* parent = VisibleParent(*chain.back())) chain.push_back(parent);
+    Matrix3x4 global = chain.back()->local;
+    for (auto below = chain.rbegin() + 1; below != chain.rend(); ++below) global = Multiply(global, (*below)->local);
+    return global;
 }
 
 float DocumentTime(const Element& document) {
@@ -514,10 +536,15 @@ Matrix3x4 GlobalMatrixAt(const Element& object, float seconds) {
 }
 
 void EvaluateTracks(Element& object, float seconds, bool siblings) {
-    for (Element* element = &object; element; element = siblings ? element->next : nullptr) {
-        if (!element->track.empty()) element->local = MatrixFromKey(KeyAt(element->track, seconds));
-        if (element->firstChild) EvaluateTracks(*element->firstChild, seconds, true);
+    const auto evaluate = [seconds](Element& element) {
+        if (!element.track.empty()) element.local = MatrixFromKey(KeyAt(element.track, seconds));
+    };
+    if (siblings) {
+        ForEachInHierarchy(&object, evaluate);
+        return;
     }
+    evaluate(object);
+    ForEachInHierarchy(object.firstChild, evaluate);
 }
 
 void WriteLink(ContainerStorage& settings, int32_t id, const Element* element) {
@@ -584,10 +611,9 @@ int64_t NextSelectionOrder() {
 }
 
 void CollectSelected(Element* first, std::vector<Element*>& selected) {
-    for (Element* object = first; object; object = object->next) {
-        if (object->selected) selected.push_back(object);
-        CollectSelected(object->firstChild, selected);
-    }
+    ForEachInHierarchy(first, [&](Element& object) {
+        if (object.selected) selected.push_back(&object);
+    });
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ struct Element {
     Element* next = nullptr;
     Element* previous = nullptr;
     Element* firstChild = nullptr;
+    Element* lastChild = nullptr;
     // A copy remembers what it was copied from, so that links to the original still find it.
     const Element* origin = nullptr;
 
@@ -134,6 +135,23 @@ bool IsInstanceOf(const Element& element, int32_t type);
 const Element* AsElement(const HostElement* handle);
 Element* AsElement(HostElement* handle);
 inline HostElement* AsHandle(Element* element) { return reinterpret_cast<HostElement*>(element); }
+
+// Calls visit(element) for `first`, its following siblings and everything below them: each
+// element before its children, its children before its next sibling. The walk keeps its own list
+// of where to go on, so that no depth of hierarchy nests calls; `visit` leaves the links alone.
+template <typename Visit>
+void ForEachInHierarchy(Element* first, const Visit& visit) {
+    std::vector<Element*> resume;  // the next siblings of the elements walked down from
+    for (Element* element = first; element || !resume.empty();) {
+        if (!element) {
+            element = resume.back();
+            resume.pop_back();
+        }
+        visit(*element);
+        if (element->firstChild && element->next) resume.push_back(element->next);
+        element = element->firstChild ? element->firstChild : element->next;
+    }
+}
 
 // Hierarchy. The element is taken from where it was first.
 void Remove(Element& element);

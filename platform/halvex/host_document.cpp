@@ -1,6 +1,7 @@
 // Document family, and the general services that work on documents: the active document, the
 // modelling command, texture search, progress and core messages.
 #include <filesystem>
+#include <vector>
 
 #include "document.h"
 #include "host_scene.h"
@@ -137,21 +138,36 @@ int32_t LocateTexture(const HostElement* self, const HostFilePath* name, HostFil
 
 HostElement* ActiveDocumentHandle() { return AsHandle(ActiveDocument()); }
 
-// Puts a copy of what each generator of the copied hierarchy makes in the generator's place;
+// When `copy` is a copy of a generator, puts a copy of what the generator makes in its place, and
 // `copy` follows the replacement. False when memory is short.
+bool ReplaceGenerator(Element*& copy, bool& replaced) {
+    replaced = copy->origin && copy->origin->generated;
+    if (!replaced) return true;
+    Element* state = CloneElement(*copy->origin->generated);
+    if (!state) return false;
+    InsertAfter(*state, *copy);
+    FreeElement(copy);
+    copy = state;
+    return true;
+}
+
+// Every generator of the copied hierarchy replaced by a copy of what it makes (which is not looked
+// into again); `copy` follows its own replacement. The elements whose children are still to look
+// at wait on a list, so that no depth of hierarchy nests calls. False when memory is short.
 bool ReplaceGenerators(Element*& copy) {
-    if (copy->origin && copy->origin->generated) {
-        Element* state = CloneElement(*copy->origin->generated);
-        if (!state) return false;
-        InsertAfter(*state, *copy);
-        FreeElement(copy);
-        copy = state;
-        return true;
-    }
-    for (Element* child = copy->firstChild; child;) {
-        Element* following = child->next;
-        if (!ReplaceGenerators(child)) return false;
-        child = following;
+    bool replaced = false;
+    if (!ReplaceGenerator(copy, replaced)) return false;
+    std::vector<Element*> waiting;
+    if (!replaced) waiting.push_back(copy);
+    while (!waiting.empty()) {
+        Element* parent = waiting.back();
+        waiting.pop_back();
+        for (Element* child = parent->firstChild; child;) {
+            Element* following = child->next;
+            if (!ReplaceGenerator(child, replaced)) return false;
+            if (!replaced && child->firstChild) waiting.push_back(child);
+            child = following;
+        }
     }
     return true;
 }

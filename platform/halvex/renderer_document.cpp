@@ -125,22 +125,21 @@ struct Walk {
     std::vector<std::string>* warnings = nullptr;
 };
 
-void Visit(const Element* object, Walk& walk) {
-    for (; object; object = object->next) {
-        switch (object->type) {
+void Visit(Element* first, Walk& walk) {
+    ForEachInHierarchy(first, [&walk](const Element& object) {
+        switch (object.type) {
             case kTypePolygonObject:
-                if (!AddPolygonObject(*object, walk.triangles, walk.bounds) && walk.warnings)
-                    walk.warnings->push_back("\"" + Utf8FromUtf16(object->name) + "\" is left out: " +
+                if (!AddPolygonObject(object, walk.triangles, walk.bounds) && walk.warnings)
+                    walk.warnings->push_back("\"" + Utf8FromUtf16(object.name) + "\" is left out: " +
                                              kUnusablePositionReason);
                 break;
-            case kTypeLight: walk.lights.push_back(LightOf(*object)); break;
+            case kTypeLight: walk.lights.push_back(LightOf(object)); break;
             case kTypeCamera:
-                if (!walk.firstCamera) walk.firstCamera = object;
+                if (!walk.firstCamera) walk.firstCamera = &object;
                 break;
             default: break;
         }
-        Visit(object->firstChild, walk);
-    }
+    });
 }
 
 }  // namespace

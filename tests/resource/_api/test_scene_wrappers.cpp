@@ -318,6 +318,46 @@ TEST_F(SceneWrappers, ModelingCommandPutsWhatGeneratorsMakeInTheirPlace) {
     }
 }
 
+// Hierarchies of any breadth or depth are copied whole and in order: a null of 130,000 children,
+// and a chain of 100,000 nulls, each a step along x above its parent, whose bottom moves on a track
+// and holds a generator.
+TEST_F(SceneWrappers, ModelingCommandCopiesWideAndDeepHierarchies) {
+    constexpr int kChildren = 130000;
+    Element& wide = scene().Add(halvex::kTypeNullObject, u"wide");
+    for (int i = 0; i < kChildren; ++i) scene().Add(halvex::kTypeNullObject, std::u16string(1, u'a' + i % 26), &wide);
+    halvex::ModelingCommandRecord record{};
+    record.document = scene().Handle();
+    record.object = halvex::AsHandle(&wide);
+    ASSERT_TRUE(hvx::RunModelingCommand(halvex::kCommandCurrentStateToObject, &record));
+    int copied = 0;
+    for (const Element* child = halvex::AsElement(record.result)->firstChild; child; child = child->next, ++copied)
+        ASSERT_EQ(child->name, std::u16string(1, u'a' + copied % 26));
+    EXPECT_EQ(copied, kChildren);
+    hvx::FreeElement(record.result);
+
+    constexpr int kDepth = 100000;
+    Element* bottom = nullptr;
+    for (int i = 0; i < kDepth; ++i) bottom = &scene().Add(halvex::kTypeNullObject, u"link", bottom, {1, 0, 0});
+    scene().AddTrack(*bottom, {{0.0f, {1, 0, 0}}, {1.0f, {1, 4, 0}}});
+    Element& generator = scene().Add(halvex::kTypeNullObject, u"generator", bottom);
+    scene().AddCube(u"made", &scene().SetGenerated(generator, halvex::kTypeNullObject, u"generator"));
+    halvex::SetDocumentTime(scene().Document(), 0.5f);
+    record.object = halvex::AsHandle(halvex::FirstObject(scene().Document())->next);
+    ASSERT_TRUE(hvx::RunModelingCommand(halvex::kCommandCurrentStateToObject, &record));
+    Element* copy = halvex::AsElement(record.result);
+    int depth = 1;
+    for (; copy->firstChild && copy->firstChild->name == u"link"; copy = copy->firstChild) ++depth;
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_FLOAT_EQ(copy->local.offset.y, 2.0f) << "the bottom at the document's time";
+    ASSERT_NE(copy->firstChild, nullptr);
+    EXPECT_EQ(copy->firstChild->origin, generator.generated) << "the generator replaced by what it makes";
+    ASSERT_NE(copy->firstChild->firstChild, nullptr);
+    EXPECT_EQ(copy->firstChild->firstChild->name, u"made");
+    const hvx::Matrix3x4 global = hvx::BaseObject::GlobalMatrix(halvex::AsHandle(copy));
+    EXPECT_FLOAT_EQ(global.offset.x, float(kDepth)) << "the steps of the whole chain";
+    hvx::FreeElement(record.result);
+}
+
 TEST_F(SceneWrappers, PrimitivesFromTheirSettings) {
     struct Case {
         int32_t type;
