@@ -171,7 +171,8 @@ ResultCode BindNodeMotion(ExportSceneContext& scene, uint32_t nodeIndex, const c
 
 ResultCode RunAnimationPass(ConversionContext& context, ExportNode* first) {
     ResultCode result = scx::ResultOk;
-    for (ExportNode* node = first; node && scx::Succeeded(result); node = node->next) {
+    const ExportNode* level = first ? first->parent : nullptr;
+    for (ExportNode* node = first; node && scx::Succeeded(result); node = NextInWalk(node, level)) {
         char name[kNameSize] = {};
         uint32_t size = kNameSize - 1;
         result = context.scene->GetNodePalette()->GetName(node->nodeIndex, &size, name);
@@ -179,7 +180,6 @@ ResultCode RunAnimationPass(ConversionContext& context, ExportNode* first) {
         if (node->keyCount > 0 && ElementType(node->hostObject) != halvex::kTypeBone)
             result = MakeNodeMotion(context, *node, name);
         if (scx::Succeeded(result) && node->boneSet) result = MakeBoneMotions(context, *node, name);
-        if (scx::Succeeded(result)) result = RunAnimationPass(context, node->firstChild);
     }
     return result;
 }

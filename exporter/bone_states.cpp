@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "exporter/host_hierarchy.h"
 #include "exporter/host_slots.h"
 #include "hvx_baseobject.h"
 #include "hvx_elements.h"
@@ -23,10 +24,10 @@ hvx::Vector3 Scaled(const hvx::Vector3& axis, float scale) {
 
 template <typename Visit>
 void ForEachBone(HostElement* first, const Visit& visit) {
-    for (HostElement* object = first; object; object = hvx::ListNode::Next(object)) {
+    WalkHostHierarchy(first, [&visit](HostElement* object) {
         if (ElementType(object) == halvex::kTypeBone) visit(object);
-        ForEachBone(hvx::ListNode::FirstChild(object), visit);
-    }
+        return true;
+    });
 }
 
 }  // namespace

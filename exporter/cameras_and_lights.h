@@ -39,4 +39,4 @@ scx::ResultCode ConvertEnvironment(halvex::HostElement* environment, ExportScene
 scx::ResultCode SetLightAttenuation(const halvex::HostElement* light, scx::LightResourceInterface* resource,
                                     bool noAttenuation);
 // Whether the sibling list from `first`, with its descendants, holds a switched-on light that shines.
-bool SceneHasLight(const halvex::HostElement* first);
+bool SceneHasLight(halvex::HostElement* first);

@@ -182,12 +182,12 @@ DocumentConversion ConvertDocument(HostElement* document, const ExportOptions& o
 }
 
 ResultCode SampleFrame(const ConversionContext& context, int32_t frame, ExportNode* first) {
-    for (ExportNode* node = first; node; node = node->next) {
+    const ExportNode* level = first ? first->parent : nullptr;
+    for (ExportNode* node = first; node; node = NextInWalk(node, level)) {
         if (frame >= 0 && frame < node->keyCount) {
             node->keys[frame].time = float(frame) * context.frameStep;
             node->keys[frame].matrix = LocalMatrix(node->hostObject);
         }
-        SampleFrame(context, frame, node->firstChild);
     }
     return scx::ResultOk;
 }

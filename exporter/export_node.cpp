@@ -5,7 +5,7 @@
 #include "scx/foundation/memory.h"
 
 void ExportNode::Construct(int32_t count, float frameStep) {
-    parent = firstChild = previous = next = nullptr;
+    parent = firstChild = previous = next = lastChild = nullptr;
     hostObject = nullptr;
     nodeIndex = 0;
     boneSet = nullptr;
@@ -35,12 +35,12 @@ void ExportNode::AppendChild(ExportNode* newParent) {
         AttachAsFirstChild(newParent);
         return;
     }
-    ExportNode* last = newParent->firstChild;
-    while (last->next) last = last->next;
+    ExportNode* last = newParent->lastChild;
     last->next = this;
     previous = last;
     next = nullptr;
     parent = newParent;
+    newParent->lastChild = this;
 }
 
 void ExportNode::AttachAsFirstChild(ExportNode* newParent) {
@@ -50,13 +50,23 @@ void ExportNode::AttachAsFirstChild(ExportNode* newParent) {
     if (newParent->firstChild)
         newParent->firstChild->previous = this;
     else
-        newParent->firstChild = this;
+        newParent->firstChild = newParent->lastChild = this;
 }
 
 void ExportNode::Detach() {
     if (parent && !previous) parent->firstChild = next;
+    if (parent && !next) parent->lastChild = previous;
     if (previous) previous->next = next;
     if (next) next->previous = previous;
+}
+
+ExportNode* NextInWalk(const ExportNode* node, const ExportNode* level) {
+    if (node->firstChild) return node->firstChild;
+    for (; node; node = node->parent) {
+        if (node->next) return node->next;
+        if (node->parent == level) return nullptr;
+    }
+    return nullptr;
 }
 
 ExportNode* ExportNode::FindByHostObject(const halvex::HostElement* object) {
@@ -68,9 +78,9 @@ ExportNode* ExportNode::FindByHostObject(const halvex::HostElement* object) {
 }
 
 ExportNode* FindExportNodeFrom(const halvex::HostElement* object, ExportNode* start) {
-    for (ExportNode* node = start; node; node = node->next) {
+    const ExportNode* level = start ? start->parent : nullptr;
+    for (ExportNode* node = start; node; node = NextInWalk(node, level)) {
         if (node->hostObject == object) return node;
-        if (ExportNode* found = node->firstChild ? FindExportNodeFrom(object, node->firstChild) : nullptr) return found;
     }
     return nullptr;
 }
@@ -90,10 +100,16 @@ void FillExportNode(ExportNode* node, halvex::HostElement* source, halvex::HostE
 }
 
 int32_t FreeExportSubtree(ExportNode* first) {
+    // Down to a node without children, which goes; then on to its next sibling, or up to its parent,
+    // which has none left once its last child is gone. The links lead the way, so nothing nests.
+    const ExportNode* level = first ? first->parent : nullptr;
     ExportNode* node = first;
     while (node) {
-        ExportNode* following = node->next;
-        FreeExportSubtree(node->firstChild);
+        if (node->firstChild) {
+            node = node->firstChild;
+            continue;
+        }
+        ExportNode* following = node->next ? node->next : node->parent != level ? node->parent : nullptr;
         node->Detach();
         node->Destruct();
         scx::MemFree(node);

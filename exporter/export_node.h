@@ -28,6 +28,7 @@ struct ExportNode {
     ExportNodeKey* keys;  // owned; null when keyCount is 0
     uint32_t nodeIndex;   // the SCX node's index in the node palette
     BoneSet* boneSet;     // owned: the bones of a skinned polygon object, else null
+    ExportNode* lastChild;  // kept by the operations below, so that appending finds it at once
 
     // Clears the links, sets the matrices to the identity and gives sample i the time i x frameStep.
     // When the samples cannot be allocated the node keeps none.
@@ -44,6 +45,11 @@ struct ExportNode {
     // subtrees, then in the whole tree from the topmost ancestor; null when there is none.
     ExportNode* FindByHostObject(const halvex::HostElement* object);
 };
+
+// The node after `node` in the walk over the sibling chain below `level` (the chain's parent, null
+// for a chain without one) and all their descendants: each node before its children, its children
+// before its next sibling; null after the last. The links lead the walk, so nothing nests.
+ExportNode* NextInWalk(const ExportNode* node, const ExportNode* level);
 
 // Depth first, pre-order, over start, its following siblings and their subtrees.
 ExportNode* FindExportNodeFrom(const halvex::HostElement* object, ExportNode* start);

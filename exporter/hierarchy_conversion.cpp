@@ -9,6 +9,7 @@
 #include "hvx_baseobject.h"
 #include "hvx_elements.h"
 #include "scx/foundation/memory.h"
+#include "scx/scene/host_array.h"
 #include "scx/scene/node_interface.h"
 
 using halvex::HostElement;
@@ -89,53 +90,6 @@ ResultCode ConvertSkinnable(ConversionContext& context, HostElement* source, Hos
     return result;
 }
 
-// Converts the children of the object whose node has the index.
-ResultCode ConvertChildren(ConversionContext& context, ExportNode* exportNode, HostElement* source,
-                           HostElement* converted, uint32_t nodeIndex, bool flag) {
-    scx::NodeInterface* node = SceneNodeAt(context.scene, nodeIndex);
-    if (!node) return scx::ResultCannotFind;
-    const ResultCode result = ConvertHierarchy(context, exportNode, FirstChild(source), FirstChild(converted),
-                                               IdentityMatrix(), node, flag);
-    node->Release();
-    return result;
-}
-
-// One source object without converted counterpart, with its descendants; `index` receives the
-// index of its node.
-ResultCode ConvertSourceOnly(ConversionContext& context, ExportNode* parentExport, HostElement* source,
-                             const hvx::Matrix3x4& parentTransform, scx::NodeInterface* parentNode, bool inherited,
-                             uint32_t* index) {
-    StepProgress();
-    const bool flag = ConversionFlag(source, nullptr, inherited);
-    const hvx::Matrix3x4 transform = Combined(parentTransform, source);
-    ResultCode result = flag ? ConvertObjectByType(context, source, nullptr, transform, parentNode, index)
-                             : MakeDummyModelNode(context, source, transform, parentNode, index);
-    if (scx::Failed(result)) return result;
-    ExportNode* exportNode = nullptr;
-    result = MakeExportNode(context, parentExport, source, nullptr, &exportNode);
-    if (scx::Failed(result)) return result;
-    if (exportNode) exportNode->nodeIndex = *index;
-    return ConvertChildren(context, exportNode, source, nullptr, *index, flag);
-}
-
-// One converted object without source counterpart: a polygon object becomes a model; any other
-// object makes no node, and its children go below the node made last at this level, or below the
-// level's parent node, in their place, before any was made.
-ResultCode ConvertExtra(ConversionContext& context, HostElement* converted, const hvx::Matrix3x4& parentTransform,
-                        scx::NodeInterface* parentNode, bool inherited, uint32_t* lastIndex, bool* madeNode) {
-    const bool flag = ConversionFlag(nullptr, converted, inherited);
-    if (ElementType(converted) == halvex::kTypePolygonObject) {
-        const ResultCode result = ConvertPolygonObject(context, converted, Combined(parentTransform, converted),
-                                                       parentNode, lastIndex, flag);
-        if (scx::Failed(result)) return result;
-        *madeNode = true;
-        return ConvertChildren(context, nullptr, nullptr, converted, *lastIndex, flag);
-    }
-    if (*madeNode) return ConvertChildren(context, nullptr, nullptr, converted, *lastIndex, flag);
-    return ConvertHierarchy(context, nullptr, nullptr, FirstChild(converted), Combined(parentTransform, converted),
-                            parentNode, flag);
-}
-
 // The host may wrap an evaluated polygon object in a null of the same name: the polygon object
 // moves out after the null, takes its matrix and its other children, and stands in its place.
 HostElement* UnwrapPolygon(const HostElement* source, HostElement* converted) {
@@ -154,69 +108,219 @@ HostElement* UnwrapPolygon(const HostElement* source, HostElement* converted) {
     return wrapped;
 }
 
+// One sibling level of the walk: source objects and their converted counterparts, kept in step by
+// name, converted below one node. A level that needs the children of an object converted hands the
+// walk a level of its own for them and goes on where it stopped once that is done.
+struct Level {
+    enum class Step : uint8_t {
+        Compare,         // the next pair: matched by name, or a run of objects without counterpart first
+        Sources,         // source objects without counterpart, up to `until`
+        SourceDone,      // one of them and its children converted
+        Extras,          // converted objects without counterpart, up to `until`
+        ExtraDone,       // one of them and its children converted
+        PairDone,        // a pair and its children converted
+        Remaining,       // the source objects left when the converted ones ran out
+        RemainingDone,
+    };
+
+    ExportNode* parentExport;
+    HostElement* s;
+    HostElement* d;
+    HostElement* until;
+    hvx::Matrix3x4 parentTransform;
+    scx::NodeInterface* parentNode;
+    bool holdsParentNode;  // the level holds a reference on its parent node, released when it ends
+    bool inherited;
+    uint32_t lastIndex;
+    bool madeNode;
+    Step step;
+
+    static Level Of(ExportNode* parentExport, HostElement* source, HostElement* converted,
+                    const hvx::Matrix3x4& transform, scx::NodeInterface* node, bool held, bool inherited) {
+        return {parentExport, source, converted, nullptr, transform, node, held, inherited, 0, false, Step::Compare};
+    }
+};
+
+// The walk over the levels of one top-level object, with the levels still to finish on a list of
+// their own, so that no depth of hierarchy nests calls.
+class HierarchyWalk {
+public:
+    explicit HierarchyWalk(ConversionContext& context) : context_(context) {}
+    HierarchyWalk(const HierarchyWalk&) = delete;
+    HierarchyWalk& operator=(const HierarchyWalk&) = delete;
+    ~HierarchyWalk() {
+        for (; levels_.Size() > 0; levels_.Pop()) Release(levels_.Back());
+    }
+
+    ResultCode Run(const Level& first) {
+        if (!levels_.Push(first)) return scx::ResultOutOfMemory;
+        while (levels_.Size() > 0) {
+            Level level = levels_.Back();
+            Level below{};
+            bool descends = false;
+            const ResultCode result = Advance(level, below, descends);
+            if (scx::Failed(result)) return result;
+            if (!descends) {
+                Release(level);
+                levels_.Pop();
+                continue;
+            }
+            levels_.Set(levels_.Size() - 1, level);
+            if (!levels_.Push(below)) {
+                Release(below);
+                return scx::ResultOutOfMemory;
+            }
+        }
+        return scx::ResultOk;
+    }
+
+private:
+    static void Release(const Level& level) {
+        if (level.holdsParentNode) level.parentNode->Release();
+    }
+
+    // Takes `level` on until it needs the children of an object converted (`below`, `descends`)
+    // or ends.
+    ResultCode Advance(Level& level, Level& below, bool& descends) {
+        using Step = Level::Step;
+        for (;;) {
+            switch (level.step) {
+                case Step::Compare:
+                    if (!level.d) {
+                        // Top-level objects have no parent: their following siblings are the object loop's.
+                        if (!level.s || !ParentElement(level.s)) return scx::ResultOk;
+                        level.step = Step::Remaining;
+                        break;
+                    }
+                    if (level.s && !SameName(level.s, level.d)) {
+                        HostElement* match = FindSiblingNamed(Next(level.s), level.d);
+                        level.until = match ? match : FindSiblingNamed(Next(level.d), level.s);
+                        level.step = match ? Step::Sources : Step::Extras;
+                        break;
+                    }
+                    level.step = Step::PairDone;
+                    return ConvertPair(level, below, descends);
+                case Step::Sources:
+                    if (level.s == level.until) {
+                        level.step = Step::PairDone;
+                        return ConvertPair(level, below, descends);
+                    }
+                    level.step = Step::SourceDone;
+                    return ConvertSourceOnly(level, level.s, &level.lastIndex, below, descends);
+                case Step::SourceDone:
+                    level.madeNode = true;
+                    level.s = Next(level.s);
+                    level.step = Step::Sources;
+                    break;
+                case Step::Extras:
+                    if (level.d == level.until) {
+                        level.step = Step::Compare;
+                        break;
+                    }
+                    level.step = Step::ExtraDone;
+                    return ConvertExtra(level, below, descends);
+                case Step::ExtraDone:
+                    level.d = Next(level.d);
+                    level.step = Step::Extras;
+                    break;
+                case Step::PairDone:
+                    if (level.s) level.s = Next(level.s);
+                    level.d = Next(level.d);
+                    level.step = Step::Compare;
+                    break;
+                case Step::Remaining:
+                    if (!level.s) return scx::ResultOk;
+                    level.step = Step::RemainingDone;
+                    return ConvertSourceOnly(level, level.s, &level.lastIndex, below, descends);
+                case Step::RemainingDone:
+                    level.s = Next(level.s);
+                    level.step = Step::Remaining;
+                    break;
+            }
+        }
+    }
+
+    // The level of the children of the object whose node has the index.
+    ResultCode Children(ExportNode* exportNode, HostElement* source, HostElement* converted, uint32_t nodeIndex,
+                        bool flag, Level& below, bool& descends) {
+        scx::NodeInterface* node = SceneNodeAt(context_.scene, nodeIndex);
+        if (!node) return scx::ResultCannotFind;
+        below = Level::Of(exportNode, FirstChild(source), FirstChild(converted), IdentityMatrix(), node, true, flag);
+        descends = true;
+        return scx::ResultOk;
+    }
+
+    // The matched pair, `level.s` (or none) and `level.d`, then their children.
+    ResultCode ConvertPair(Level& level, Level& below, bool& descends) {
+        HostElement* s = level.s;
+        if (s) level.d = UnwrapPolygon(s, level.d);
+        HostElement* d = level.d;
+        const hvx::Matrix3x4 transform = Combined(level.parentTransform, d);
+        ExportNode* exportNode = nullptr;
+        ResultCode result = MakeExportNode(context_, level.parentExport, s, d, &exportNode);
+        if (scx::Failed(result)) return result;
+        StepProgress();
+
+        const bool flag = ConversionFlag(s, d, level.inherited);
+        if (!flag)
+            result = MakeDummyModelNode(context_, d, transform, level.parentNode, &level.lastIndex);
+        else if (ElementType(d) == halvex::kTypePolygonObject)
+            result = ConvertSkinnable(context_, s, d, transform, level.parentNode, exportNode, &level.lastIndex);
+        else
+            result = ConvertObjectByType(context_, s, d, transform, level.parentNode, &level.lastIndex);
+        if (scx::Failed(result)) return result;
+        level.madeNode = true;
+        if (exportNode) exportNode->nodeIndex = level.lastIndex;
+        return Children(exportNode, s, d, level.lastIndex, flag, below, descends);
+    }
+
+    // One source object without converted counterpart, then its children; `index` receives the
+    // index of its node.
+    ResultCode ConvertSourceOnly(const Level& level, HostElement* source, uint32_t* index, Level& below,
+                                 bool& descends) {
+        StepProgress();
+        const bool flag = ConversionFlag(source, nullptr, level.inherited);
+        const hvx::Matrix3x4 transform = Combined(level.parentTransform, source);
+        ResultCode result = flag ? ConvertObjectByType(context_, source, nullptr, transform, level.parentNode, index)
+                                 : MakeDummyModelNode(context_, source, transform, level.parentNode, index);
+        if (scx::Failed(result)) return result;
+        ExportNode* exportNode = nullptr;
+        result = MakeExportNode(context_, level.parentExport, source, nullptr, &exportNode);
+        if (scx::Failed(result)) return result;
+        if (exportNode) exportNode->nodeIndex = *index;
+        return Children(exportNode, source, nullptr, *index, flag, below, descends);
+    }
+
+    // One converted object without source counterpart, `level.d`: a polygon object becomes a model;
+    // any other object makes no node, and its children go below the node made last at this level, or
+    // below the level's parent node, in their place, before any was made.
+    ResultCode ConvertExtra(Level& level, Level& below, bool& descends) {
+        HostElement* converted = level.d;
+        const bool flag = ConversionFlag(nullptr, converted, level.inherited);
+        if (ElementType(converted) == halvex::kTypePolygonObject) {
+            const ResultCode result =
+                ConvertPolygonObject(context_, converted, Combined(level.parentTransform, converted),
+                                     level.parentNode, &level.lastIndex, flag);
+            if (scx::Failed(result)) return result;
+            level.madeNode = true;
+            return Children(nullptr, nullptr, converted, level.lastIndex, flag, below, descends);
+        }
+        if (level.madeNode) return Children(nullptr, nullptr, converted, level.lastIndex, flag, below, descends);
+        below = Level::Of(nullptr, nullptr, FirstChild(converted), Combined(level.parentTransform, converted),
+                          level.parentNode, false, flag);
+        descends = true;
+        return scx::ResultOk;
+    }
+
+    ConversionContext& context_;
+    scx::HostList<Level> levels_;
+};
+
 }  // namespace
 
 ResultCode ConvertHierarchy(ConversionContext& context, ExportNode* parentExport, HostElement* source,
                             HostElement* converted, const hvx::Matrix3x4& parentTransform,
                             scx::NodeInterface* parentNode, bool inherited) {
-    uint32_t lastIndex = 0;
-    bool madeNode = false;
-    HostElement* s = source;
-    for (HostElement* d = converted; d;) {
-        if (s && !SameName(s, d)) {
-            if (HostElement* match = FindSiblingNamed(Next(s), d)) {
-                for (; s != match; s = Next(s)) {
-                    const ResultCode result = ConvertSourceOnly(context, parentExport, s, parentTransform,
-                                                                parentNode, inherited, &lastIndex);
-                    if (scx::Failed(result)) return result;
-                    madeNode = true;
-                }
-            } else {
-                HostElement* counterpart = FindSiblingNamed(Next(d), s);
-                for (; d != counterpart; d = Next(d)) {
-                    const ResultCode result =
-                        ConvertExtra(context, d, parentTransform, parentNode, inherited, &lastIndex, &madeNode);
-                    if (scx::Failed(result)) return result;
-                }
-                continue;
-            }
-        }
-        if (s) d = UnwrapPolygon(s, d);
-        const hvx::Matrix3x4 transform = Combined(parentTransform, d);
-        ExportNode* exportNode = nullptr;
-        ResultCode result = MakeExportNode(context, parentExport, s, d, &exportNode);
-        if (scx::Failed(result)) return result;
-        StepProgress();
-
-        const bool flag = ConversionFlag(s, d, inherited);
-        if (!flag)
-            result = MakeDummyModelNode(context, d, transform, parentNode, &lastIndex);
-        else if (ElementType(d) == halvex::kTypePolygonObject)
-            result = ConvertSkinnable(context, s, d, transform, parentNode, exportNode, &lastIndex);
-        else
-            result = ConvertObjectByType(context, s, d, transform, parentNode, &lastIndex);
-        if (scx::Failed(result)) return result;
-        madeNode = true;
-        if (exportNode) exportNode->nodeIndex = lastIndex;
-        result = ConvertChildren(context, exportNode, s, d, lastIndex, flag);
-        if (scx::Failed(result)) return result;
-        if (s) s = Next(s);
-        d = Next(d);
-    }
-    // Top-level objects have no parent: their following siblings are the object loop's.
-    if (s && ParentElement(s))
-        return ConvertRemainingSources(context, parentExport, s, parentTransform, parentNode, inherited);
-    return scx::ResultOk;
-}
-
-ResultCode ConvertRemainingSources(ConversionContext& context, ExportNode* parentExport, HostElement* source,
-                                   const hvx::Matrix3x4& parentTransform, scx::NodeInterface* parentNode,
-                                   bool inherited) {
-    for (HostElement* s = source; s; s = Next(s)) {
-        uint32_t index = 0;
-        const ResultCode result =
-            ConvertSourceOnly(context, parentExport, s, parentTransform, parentNode, inherited, &index);
-        if (scx::Failed(result)) return result;
-    }
-    return scx::ResultOk;
+    HierarchyWalk walk(context);
+    return walk.Run(Level::Of(parentExport, source, converted, parentTransform, parentNode, false, inherited));
 }

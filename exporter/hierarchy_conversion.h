@@ -11,12 +11,8 @@ class NodeInterface;
 
 // Converts `converted`, its following siblings and all their descendants, with `source` as their
 // counterparts (either may be null). Export nodes go below `parentExport` when the export is
-// animated and one is given.
+// animated and one is given. The levels still to finish wait on a list of their own, so that no
+// depth of hierarchy nests calls.
 scx::ResultCode ConvertHierarchy(ConversionContext& context, ExportNode* parentExport, halvex::HostElement* source,
                                  halvex::HostElement* converted, const hvx::Matrix3x4& parentTransform,
                                  scx::NodeInterface* parentNode, bool inherited);
-// Converts `source`, its following siblings and their descendants, which have no converted
-// counterpart.
-scx::ResultCode ConvertRemainingSources(ConversionContext& context, ExportNode* parentExport,
-                                        halvex::HostElement* source, const hvx::Matrix3x4& parentTransform,
-                                        scx::NodeInterface* parentNode, bool inherited);

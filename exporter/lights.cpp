@@ -5,6 +5,7 @@
 #include "exporter/cameras_and_lights.h"
 #include "exporter/export_options.h"
 #include "exporter/export_scene_context.h"
+#include "exporter/host_hierarchy.h"
 #include "exporter/host_slots.h"
 #include "exporter/object_parameters.h"
 #include "exporter/scene_matrix.h"
@@ -72,15 +73,14 @@ void FindNodeIndex(ExportSceneContext* scene, scx::LightNodeInterface* light, ui
 
 }  // namespace
 
-bool SceneHasLight(const halvex::HostElement* first) {
-    for (const halvex::HostElement* object = first; object; object = hvx::ListNode::Next(object)) {
-        if (ElementType(object) == halvex::kTypeLight && SwitchedOn(object) &&
-            ReadRealParameter(object, halvex::kLightBrightness) > 0.0f)
-            return true;
-        const halvex::HostElement* child = hvx::ListNode::FirstChild(object);
-        if (child && SceneHasLight(child)) return true;
-    }
-    return false;
+bool SceneHasLight(halvex::HostElement* first) {
+    bool found = false;
+    WalkHostHierarchy(first, [&found](halvex::HostElement* object) {
+        found = ElementType(object) == halvex::kTypeLight && SwitchedOn(object) &&
+                ReadRealParameter(object, halvex::kLightBrightness) > 0.0f;
+        return !found;
+    });
+    return found;
 }
 
 ResultCode SetLightAttenuation(const halvex::HostElement* light, scx::LightResourceInterface* resource,

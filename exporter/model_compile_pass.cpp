@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "exporter/export_driver.h"
+#include "exporter/host_hierarchy.h"
 #include "exporter/host_slots.h"
 #include "hvx_elements.h"
 #include "scx/foundation/start_thread.h"
@@ -157,17 +158,15 @@ ResultCode ModelCompilePass::Run(const ConversionContext& context, HostElement* 
 }
 
 bool ModelCompilePass::Collect(HostElement* first, bool inherited) {
-    for (HostElement* object = first; object; object = hvx::ListNode::Next(object)) {
-        const bool converted = ConversionFlag(nullptr, object, inherited);
-        if (BuiltAsModel(object, converted) && !FindFirstBone(object)) {
-            if (size_ == models_.Size() && !models_.Grow(std::max(16u, 2 * size_))) return false;
-            models_[size_] = new ModelCompilation(object);
-            if (!models_[size_]) return false;
-            ++size_;
-        }
-        if (!Collect(hvx::ListNode::FirstChild(object), converted)) return false;
-    }
-    return true;
+    return WalkHostHierarchy(first, inherited, [this](HostElement* object, bool parentConverted, bool& converted) {
+        converted = ConversionFlag(nullptr, object, parentConverted);
+        if (!BuiltAsModel(object, converted) || FindFirstBone(object)) return true;
+        if (size_ == models_.Size() && !models_.Grow(std::max(16u, 2 * size_))) return false;
+        models_[size_] = new ModelCompilation(object);
+        if (!models_[size_]) return false;
+        ++size_;
+        return true;
+    });
 }
 
 void ModelCompilePass::CompileSideBySide(const ConversionContext& context) {

@@ -1,5 +1,6 @@
 #include "exporter/progress_reporter.h"
 
+#include "exporter/host_hierarchy.h"
 #include "hvx_elements.h"
 #include "hvx_general.h"
 
@@ -23,9 +24,11 @@ void ProgressReporter::ShowFraction(float percent) const {
     ShowShare(static_cast<double>(percent) * 0.01 + current_, total_);
 }
 
-int32_t CountObjects(const halvex::HostElement* first) {
+int32_t CountObjects(halvex::HostElement* first) {
     int32_t count = 0;
-    for (const halvex::HostElement* object = first; object; object = hvx::ListNode::Next(object))
-        count += 1 + CountObjects(hvx::ListNode::FirstChild(object));
+    WalkHostHierarchy(first, [&count](halvex::HostElement*) {
+        ++count;
+        return true;
+    });
     return count;
 }

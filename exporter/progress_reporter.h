@@ -27,4 +27,4 @@ private:
 };
 
 // The objects of the sibling list that begins at `first`, with all their descendants.
-int32_t CountObjects(const halvex::HostElement* first);
+int32_t CountObjects(halvex::HostElement* first);

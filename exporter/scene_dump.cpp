@@ -1,6 +1,8 @@
 // The dump's palette sections and the scene context's dump call.
 #include "exporter/scene_dump.h"
 
+#include <algorithm>
+
 #include "exporter/export_scene_context.h"
 #include "exporter/path_chars.h"
 #include "scx/animation/skeleton_interfaces.h"
@@ -22,6 +24,7 @@
 #include "scx/scene/style.h"
 #include "scx/scene/texture_object_interface.h"
 #include "scx/scene/view_interface.h"
+#include "scx/w3d/node_entry_index.h"
 
 using scx::ResultCode;
 
@@ -180,17 +183,32 @@ bool DumpModelNode(SceneDumpFile& dump, scx::ModelNodeInterface& model) {
     return true;
 }
 
-void DumpHierarchy(SceneDumpFile& dump, scx::PaletteInterface* palette, scx::NodeInterface* node, int depth) {
-    uint32_t index = 0;
-    if (scx::Failed(palette->FindByResourcePtr(node, &index))) return;
-    dump.Print("\t%*s", kHierarchyIndent * (depth + 1), "");
-    dump.PrintName(EntryName(palette, index).chars);
-    dump.Print("\n");
-    scx::NodeInterface* child = nullptr;
-    if (scx::Failed(node->GetFirstChild(&child))) return;
-    while (child) {
-        DumpHierarchy(dump, palette, child, depth + 1);
-        if (scx::Failed(child->GetNextSibling(&child))) break;
+// The node's name, indented by its depth, then its children's lines, each child before its next
+// sibling; a node without entry in the palette is left out with its subtree. The nodes still to
+// print wait on a list, so that no depth of hierarchy nests calls.
+void DumpHierarchy(SceneDumpFile& dump, scx::PaletteInterface* palette, scx::NodeInterface* root) {
+    struct Waiting {
+        scx::NodeInterface* node;
+        int depth;
+    };
+    scx::HostList<Waiting> waiting;
+    scx::NodeEntryIndex entries;
+    if (!waiting.Push({root, 0})) return;
+    while (waiting.Size() > 0) {
+        const Waiting at = waiting.Back();
+        waiting.Pop();
+        uint32_t index = 0;
+        if (scx::Failed(entries.Find(palette, at.node, &index))) continue;
+        dump.Print("\t%*s", kHierarchyIndent * (at.depth + 1), "");
+        dump.PrintName(EntryName(palette, index).chars);
+        dump.Print("\n");
+        const uint32_t firstChild = waiting.Size();
+        scx::NodeInterface* child = nullptr;
+        if (scx::Failed(at.node->GetFirstChild(&child))) continue;
+        while (child && waiting.Push({child, at.depth + 1})) {
+            if (scx::Failed(child->GetNextSibling(&child))) break;
+        }
+        std::reverse(waiting.Data() + firstChild, waiting.Data() + waiting.Size());
     }
 }
 
@@ -336,7 +354,7 @@ void SceneDumpFile::DumpNodePalette(scx::PaletteInterface* palette) {
     if (!Printing() || !palette) return;
     Print("\n\t*****************\n\tHierarchy display\n\t*****************\n");
     Held<scx::NodeInterface> world;
-    if (world.FromEntry(palette, 0)) DumpHierarchy(*this, palette, world.Get(), 0);
+    if (world.FromEntry(palette, 0)) DumpHierarchy(*this, palette, world.Get());
     Print("\n");
 }
 

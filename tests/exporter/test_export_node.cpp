@@ -162,6 +162,32 @@ TEST_F(ExportNodes, SearchPrefersTheOwnSubtreeThenTheWholeTree) {
     Release(root);
 }
 
+// Trees no call stack holds: a chain of 100,000 nodes is searched to its bottom and released, and
+// 300,000 children are appended in order, each behind the last even after the last was taken out.
+TEST_F(ExportNodes, DeepChainsAndLongSiblingListsAreSearchedAppendedAndReleased) {
+    constexpr int kDepth = 100000;
+    ExportNode* root = NewNode();
+    ExportNode* bottom = root;
+    for (int i = 0; i < kDepth; ++i) bottom = NodeFor(i % 7, bottom);
+    bottom->hostObject = Object(7);
+    EXPECT_EQ(FindExportNodeFrom(Object(7), root->firstChild), bottom);
+    EXPECT_EQ(root->firstChild->firstChild->FindByHostObject(Object(7)), bottom);
+
+    constexpr int kChildren = 300000;
+    ExportNode* wide = NodeFor(6, root);
+    std::vector<ExportNode*> children;
+    for (int i = 0; i < kChildren; ++i) children.push_back(NodeFor(i % 7, wide));
+    children.back()->Detach();
+    children.back()->Destruct();
+    scx::MemFree(children.back());
+    children.back() = NodeFor(5, wide);
+    ExportNode* child = wide->firstChild;
+    for (int i = 0; i < kChildren; ++i, child = child->next) ASSERT_EQ(child, children[i]) << i;
+    EXPECT_EQ(child, nullptr);
+    EXPECT_EQ(children.back()->previous, children[kChildren - 2]);
+    Release(root);
+}
+
 TEST_F(ExportNodes, FillRecordsTheSourceAndItsMatrixAndAppends) {
     halvex::Element& source = scene().Add(halvex::kTypeNullObject, u"source", nullptr, {1, 2, 3});
     source.local.xAxis = {0, 2, 0};
