@@ -27,6 +27,7 @@
 #include "support/scene_builder.h"
 #include "support/temp_folder.h"
 #include "view_command.h"
+#include "view_scenes.h"
 
 namespace {
 
@@ -45,22 +46,13 @@ protected:
         SceneTest::TearDown();
     }
 
-    // Host matrices: axes as columns; the host's cameras look along +z.
     static void Place(Element& object, Vector3Value offset, float turnAboutY = 0.0f, float turnAboutX = 0.0f) {
-        const float cy = std::cos(turnAboutY), sy = std::sin(turnAboutY);
-        const float cx = std::cos(turnAboutX), sx = std::sin(turnAboutX);
-        object.local = {offset, {cy, 0, -sy}, {sy * sx, cx, cy * sx}, {sy * cx, -sx, cy * cx}};
+        e2e::Place(object, offset, turnAboutY, turnAboutX);
     }
 
     Element& EditorCamera() { return *scene().Document().view->editorCamera; }
 
-    Element& AddLight(Vector3Value offset) {
-        Element& light = scene().Add(halvex::kTypeLight, u"Lamp", nullptr, offset);
-        halvex::WriteVector(light, halvex::kLightColor, {1.0f, 0.9f, 0.8f});
-        halvex::WriteReal(light, halvex::kLightBrightness, 1.0f);
-        halvex::WriteLong(light, halvex::kLightKind, halvex::kLightPoint);
-        return light;
-    }
+    Element& AddLight(Vector3Value offset) { return e2e::AddLamp(scene(), offset); }
 
     hvxhost::ViewResult Draw(const std::string& camera = {}) {
         hvxhost::ViewRequest request;
