@@ -14,7 +14,7 @@ struct ObserverPair {
     bool untold;  // to be told that `observed` goes away, by the TellObserversGone running
 };
 
-constexpr uint32_t kRegistryGrowth = 10;
+constexpr uint32_t kRegistryFirstCapacity = 10;
 constexpr uint32_t kScratchFirstCapacity = 32;
 
 uint32_t g_transformCounter = 0;
@@ -56,7 +56,10 @@ uint32_t TransformCounter() { return g_transformCounter; }
 uint32_t AdvanceTransformCounter() { return ++g_transformCounter; }
 
 bool RegisterObserver(NodeInterface* observer, ComponentBase* observed) {
-    if (g_pairCount == g_pairCapacity && !Resize(g_pairs, g_pairCapacity, uint64_t(g_pairCapacity) + kRegistryGrowth))
+    // The registry doubles (from 10 pairs), so that registering every node of a large scene copies
+    // the pairs a bounded number of times.
+    if (g_pairCount == g_pairCapacity &&
+        !Resize(g_pairs, g_pairCapacity, g_pairCapacity ? 2 * uint64_t(g_pairCapacity) : kRegistryFirstCapacity))
         return false;
     g_pairIndex.Add(observer, observed, g_pairCount);
     g_pairs[g_pairCount++] = {observer, observed, false};

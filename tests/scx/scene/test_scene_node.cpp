@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "scene_fixture.h"
@@ -499,6 +500,23 @@ TEST_F(SceneNodeTest, RegistryThatCannotGrowKeepsItsPairs) {
     EXPECT_EQ(RegisteredPairCount(), pairs + 1);
     node->Release();
     EXPECT_EQ(RegisteredPairCount(), pairs);
+}
+
+// Registering the nodes of a large scene resizes the registry a few times only: it doubles.
+TEST_F(SceneNodeTest, TheRegistryDoublesAsItGrows) {
+    std::vector<TestNode*> nodes;
+    for (int i = 0; i < 20000; ++i) nodes.push_back(TestNode::Make());
+    static int resizes;
+    resizes = 0;
+    const ReallocateHookFunction realloc = ReallocateHook;
+    ReallocateHook = [](void* block, size_t size) -> void* {
+        ++resizes;
+        return std::realloc(block, size);
+    };
+    for (TestNode* node : nodes) ASSERT_EQ(node->Initialize(scene_), ResultOk);
+    ReallocateHook = realloc;
+    EXPECT_LE(resizes, 12);
+    for (TestNode* node : nodes) node->Release();
 }
 
 TEST_F(SceneNodeTest, ScratchListGrowsAndResets) {
