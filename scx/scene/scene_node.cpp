@@ -112,15 +112,19 @@ SceneNodeBase* SceneNodeBase::BaseOf(NodeInterface* node) {
     return static_cast<SceneNodeBase*>(base);
 }
 
+NodeInterface* SceneNodeBase::LastOfChain(NodeInterface* first) {
+    NodeInterface* last = first;
+    for (NodeInterface* next = nullptr; last && Succeeded(last->GetNextSibling(&next)) && next;) last = next;
+    return last;
+}
+
 NodeInterface* SceneNodeBase::LastChild() const {
     NodeInterface* parent = nullptr;
     NodeInterface* next = nullptr;
     if (lastChild_ && Succeeded(lastChild_->GetParent(&parent)) && parent == self_ &&
         Succeeded(lastChild_->GetNextSibling(&next)) && !next)
         return lastChild_;
-    NodeInterface* last = firstChild_;
-    while (last && Succeeded(last->GetNextSibling(&next)) && next) last = next;
-    return last;
+    return LastOfChain(firstChild_);
 }
 
 ResultCode SceneNodeBase::SetSceneGraph(SceneGraphInterface* sceneGraph) {
@@ -376,7 +380,7 @@ ResultCode SceneNodeBase::SetParent(NodeInterface* parent) {
             last = parentBase->LastChild();
         } else {
             parent->GetFirstChild(&last);
-            for (NodeInterface* next = nullptr; last && Succeeded(last->GetNextSibling(&next)) && next;) last = next;
+            last = LastOfChain(last);
         }
         if (!last) {
             parent->SetFirstChild(self_);
@@ -394,6 +398,7 @@ ResultCode SceneNodeBase::SetParent(NodeInterface* parent) {
 }
 
 ResultCode SceneNodeBase::SetParentLink(NodeInterface* parent) {
+    if (parentBase_ && parentBase_->lastChild_ == self_) parentBase_->lastChild_ = nullptr;
     parent_ = parent;
     parentBase_ = BaseOf(parent);
     self_->UpdateWorld(0);

@@ -113,6 +113,8 @@ private:
     static ResultCode Hand(NodeInterface* node, NodeInterface** out);
     // The node base of `node`, or null for a node of another library.
     static SceneNodeBase* BaseOf(NodeInterface* node);
+    // The last node of the sibling chain from `first`.
+    static NodeInterface* LastOfChain(NodeInterface* first);
     // The last child, walking the chain only when the child appended last is not it any more.
     NodeInterface* LastChild() const;
     // Takes the node out of its parent's child list and its siblings' links.
