@@ -5,11 +5,12 @@
 // calling them. A node kind writes such an operation as one body that runs at every node:
 //
 //   ResultCode CollectModels() override {
-//       return NodeWalk::Visit(WalkKind::Models, *this, &CallModels, kCollect, nullptr, [&](NodeWalk& walk) {
-//           if (walk.Leaving()) return AppendModel(this);     // after the children
-//           walk.Descend(FirstChildOf(node_), kCollect, true);
-//           return ResultOk;
-//       });
+//       return NodeWalk::Visit(WalkKind::Models, *this, &CallModels, kCollectModels, nullptr,
+//                              [&](NodeWalk& walk) {
+//                                  if (walk.Leaving()) return AppendModel(this);  // after the children
+//                                  walk.Descend(node_.FirstChild(), kCollectModels, true);
+//                                  return ResultOk;
+//                              });
 //   }
 //
 // The walk keeps the first failure of any node's part and answers it; walks of different kinds
