@@ -126,6 +126,17 @@ TEST_F(DeviceTest, AViewChainedToItselfIsRefused) {
     EXPECT_EQ(device->Render(), ResultInvalidPointer);  // the second view has no root node
     EXPECT_EQ(layer->CountOf("Present"), 1u);
     EXPECT_EQ(view->SetSize(32.0f, 32.0f), ResultOk);
+
+    // A link that would close a longer circle lets go of the link into the view: third -> view ->
+    // other, and the chain ends.
+    auto* third = Node<SCXView>(clsid::CSCXView);
+    ASSERT_EQ(other->SetNextView(third), ResultOk);
+    ASSERT_EQ(third->SetNextView(view), ResultOk);
+    other->GetNextView(&next);
+    EXPECT_EQ(next, nullptr);
+    ASSERT_EQ(device->SetView(third), ResultOk);
+    EXPECT_EQ(device->Render(), ResultInvalidPointer);
+    EXPECT_EQ(third->SetSize(16.0f, 16.0f), ResultOk);
 }
 
 TEST_F(DeviceTest, SettingsAndMissingLayer) {
