@@ -40,25 +40,31 @@ void UpdateAncestorsFromTheRoot(NodeInterface* parent) {
     t_nestedWorldUpdates = nested;
 }
 
-// Nodes whose last reference went while a node was being destroyed: released in turn by the
-// outermost destruction, so that a deep hierarchy held only by its links never nests destructions.
-thread_local HostList<NodeInterface*>* t_endingChildren = nullptr;
+// The children detached from nodes being destroyed, still to release: the outermost destruction
+// releases them in turn, so that a deep hierarchy held only by its links never nests destructions.
+thread_local HostList<NodeInterface*>* t_detachedChildren = nullptr;
 
-void ReleaseEndingChild(NodeInterface* child) {
-    if (t_endingChildren) {
-        if (t_endingChildren->Push(child)) return;
-        child->Release();  // no room to wait: it ends here
-        return;
+// Detaches every child of the node that `firstChild` leads and releases each once the children
+// before it have gone with everything below them, as though each were released as it is detached.
+void ReleaseChildren(NodeInterface* const& firstChild) {
+    HostList<NodeInterface*> own;
+    const bool outermost = !t_detachedChildren;
+    HostList<NodeInterface*>& waiting = outermost ? own : *t_detachedChildren;
+    const uint32_t from = waiting.Size();
+    while (NodeInterface* child = firstChild) {
+        child->AddRef();
+        child->Detach();
+        if (!waiting.Push(child)) child->Release();  // no room to wait: it goes at once
     }
-    HostList<NodeInterface*> ending;
-    t_endingChildren = &ending;
-    child->Release();
-    while (ending.Size() > 0) {
-        NodeInterface* next = ending.Back();
-        ending.Pop();
-        next->Release();
+    std::reverse(waiting.Data() + from, waiting.Data() + waiting.Size());  // the first child on top
+    if (!outermost) return;
+    t_detachedChildren = &own;
+    while (own.Size() > 0) {
+        NodeInterface* child = own.Back();
+        own.Pop();
+        child->Release();
     }
-    t_endingChildren = nullptr;
+    t_detachedChildren = nullptr;
 }
 
 // Stores `value` in a counted link, adjusting both counts.
@@ -87,11 +93,7 @@ SceneNodeBase::~SceneNodeBase() {
     TellObserversGone(self_);
     RemoveAllTasks();
     lastChild_ = nullptr;
-    while (NodeInterface* child = firstChild_) {
-        child->AddRef();
-        child->Detach();
-        ReleaseEndingChild(child);
-    }
+    ReleaseChildren(firstChild_);
     Unlink();
     ReleaseAndClear(userProperties_);
     ReleaseAndClear(modelGroup_);
