@@ -1,7 +1,7 @@
 // The software render layer's drawing: meshes with their texture units, lines and particles.
 
-#include "platform/gl/render_layer_sw.h"
-#include "platform/gl/render_layer_sw_texture.h"
+#include "scx/scene/render_layer_sw.h"
+#include "scx/scene/render_layer_sw_texture.h"
 #include "scx/scene/scx_mesh.h"
 
 namespace scx {

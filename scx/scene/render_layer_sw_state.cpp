@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gl/render_layer_sw.h"
+#include "scx/scene/render_layer_sw.h"
 
 namespace scx {
 

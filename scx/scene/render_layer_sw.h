@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "platform/gl/gl_api.h"
-#include "platform/gl/render_layer_sw_factory.h"
 #include "scx/foundation/hook_buffer.h"
 #include "scx/scene/render_layer_base.h"
+#include "scx/scene/render_layer_sw_factory.h"
 
 namespace scx {
 

@@ -1,4 +1,3 @@
-#include "platform/gl/render_layer_sw_factory.h"
 #include "scx/animation/skeleton_interfaces.h"
 #include "scx/animation/skeleton_mixer.h"
 #include "scx/authoring/author_bones.h"
@@ -36,6 +35,7 @@
 #include "scx/scene/plane_generator.h"
 #include "scx/scene/primitive_generator.h"
 #include "scx/scene/proximity_group_list.h"
+#include "scx/scene/render_layer_sw_factory.h"
 #include "scx/scene/scene_graph.h"
 #include "scx/scene/shader_data.h"
 #include "scx/scene/shader_lit_texture.h"

@@ -1,7 +1,7 @@
 // The software render layer's context, surface and window: initialisation, binding, viewport and
 // showing the frame.
 
-#include "platform/gl/render_layer_sw.h"
+#include "scx/scene/render_layer_sw.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The software render layer's textures: records made on first use, images loaded level by level.
 
-#include "platform/gl/render_layer_sw.h"
-#include "platform/gl/render_layer_sw_texture.h"
+#include "scx/scene/render_layer_sw.h"
+#include "scx/scene/render_layer_sw_texture.h"
 
 namespace scx {
 

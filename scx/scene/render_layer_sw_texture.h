@@ -1,7 +1,7 @@
 #pragma once
 // The software render layer's texture record.
 
-#include "platform/gl/render_layer_sw.h"
+#include "scx/scene/render_layer_sw.h"
 
 namespace scx {
 

@@ -7,12 +7,12 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gl/render_layer_sw.h"
 #include "platform/win32/window.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/scene/mesh_factory.h"
 #include "scx/scene/primitive_mesh.h"
+#include "scx/scene/render_layer_sw.h"
 #include "support/host_fixture.h"
 
 namespace gl_testing {
