@@ -6,7 +6,7 @@
 
 #include "exporter/export_scene_context.h"
 #include "scx/foundation/component_registry.h"
-#include "scx/scene/scene_graph_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 
 // The name an operation enters into `palette`: the name itself or, with `unique`, made unique there.
 class EntryName {

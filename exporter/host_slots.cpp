@@ -1,6 +1,6 @@
 #include "exporter/host_slots.h"
 
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "platform/win32/window_services.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/scene/device.h"
 #include "scx/scene/model_node.h"
 #include "scx/scene/render_layer.h"
 #include "scx/scene/render_values.h"
-#include "scx/scene/scene_graph_interface.h"
 #include "scx/scene/view_interface.h"
 
 using scx::ResultCode;

@@ -8,7 +8,7 @@
 #include "hvx_basedocument.h"
 #include "hvx_elements.h"
 #include "hvx_general.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "exporter/export_driver.h"
 #include "exporter/export_scene_context.h"
 #include "host.h"
-#include "hvx_tables.h"
 #include "scene_files.h"
 #include "scene_import.h"
 #include "scx/authoring/geom_compiler.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/scene/model_resource.h"
 
 namespace {

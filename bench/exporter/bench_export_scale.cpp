@@ -24,9 +24,9 @@
 #include "exporter/export_driver.h"
 #include "exporter/export_options.h"
 #include "host.h"
-#include "hvx_tables.h"
 #include "scene_files.h"
 #include "scene_import.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "exporter/mesh_materials.h"
 #include "host.h"
 #include "hvx_basedocument.h"
-#include "hvx_tables.h"
 #include "scene_files.h"
 #include "scene_import.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

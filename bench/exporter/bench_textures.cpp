@@ -12,7 +12,7 @@
 #include "exporter/texture_loading.h"
 #include "halvex/scene_ids.h"
 #include "host.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "exporter/export_scene_context.h"
 #include "host.h"
-#include "hvx_tables.h"
 #include "platform/win32/window.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/scene/device.h"
 #include "scx/scene/light_node.h"
 #include "scx/scene/light_resource.h"

@@ -10,11 +10,11 @@
 #include "host.h"
 #include "hvx_basecontainer.h"
 #include "hvx_elements.h"
-#include "hvx_tables.h"
 #include "mirror_Hierarchy.h"
 #include "mirror_Settings.h"
 #include "scene_geometry.h"
 #include "halvex/scene_ids.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "host.h"
-#include "hvx_tables.h"
 #include "scx/animation/skeleton_bone.h"
 #include "scx/animation/skinning_system.h"
 #include "scx/authoring/author_bones.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/scene/mesh_group.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "host.h"
-#include "hvx_tables.h"
 #include "scx/animation/bone_influence_data.h"
 #include "scx/animation/skeleton_bone.h"
 #include "scx/authoring/author_bones.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

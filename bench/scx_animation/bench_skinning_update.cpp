@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "host.h"
-#include "hvx_tables.h"
 #include "scx/animation/bone_track_mixer.h"
 #include "scx/animation/skeleton_bone.h"
 #include "scx/animation/skinning_system.h"
 #include "scx/authoring/author_bones.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

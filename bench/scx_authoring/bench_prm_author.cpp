@@ -17,10 +17,10 @@
 #include <meshoptimizer.h>
 
 #include "host.h"
-#include "hvx_tables.h"
 #include "scx/authoring/imesh.h"
 #include "scx/authoring/mesh_compiler.h"
 #include "scx/authoring/prm_author.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/scene/adjacency_resolution_controller.h"
 #include "scx/scene/face_adjacency.h"
 #include "scx/foundation/class_ids.h"

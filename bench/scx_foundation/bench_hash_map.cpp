@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host.h"
-#include "hvx_tables.h"
 #include "scx/foundation/hash_map.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "host.h"
-#include "hvx_tables.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/foundation/image_tools_interface.h"
 #include "scx/foundation/memory.h"
 #include "scx/foundation/core_services_interface.h"

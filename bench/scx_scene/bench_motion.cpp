@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/scene/motion.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/scene/palette.h"
 
 namespace {

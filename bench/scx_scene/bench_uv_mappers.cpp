@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "host.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/scene/mesh_factory.h"
 #include "scx/scene/uv_mapper.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "host.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace bench_support {
 namespace {

@@ -2,8 +2,8 @@
 // What the W3D benchmarks share: the stand-in host's memory and components made by factory.
 
 #include "host.h"
-#include "hvx_tables.h"
 #include "scx/foundation/component.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace w3d_bench {
 

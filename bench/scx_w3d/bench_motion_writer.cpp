@@ -10,8 +10,8 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/core_services_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/scene/motion_resource.h"
-#include "scx/scene/scene_graph_interface.h"
 #include "scx/w3d/motion_writer.h"
 
 namespace {

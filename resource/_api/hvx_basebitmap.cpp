@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace hvx {
 namespace {

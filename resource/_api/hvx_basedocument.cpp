@@ -1,7 +1,7 @@
 #include "hvx_basedocument.h"
 
 #include "hvx_basecontainer.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace hvx {
 namespace {

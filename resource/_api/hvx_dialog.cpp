@@ -2,7 +2,7 @@
 
 #include "hvx_general.h"
 #include "hvx_resource.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace hvx {
 namespace {

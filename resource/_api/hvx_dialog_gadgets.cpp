@@ -1,6 +1,6 @@
 // Gadgets a dialog builds in code, and the values it puts into and fetches from them.
 #include "hvx_dialog.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace hvx {
 namespace {

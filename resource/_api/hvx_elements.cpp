@@ -1,7 +1,7 @@
 #include "hvx_elements.h"
 
 #include "hvx_hostlibrary.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace hvx {
 namespace {

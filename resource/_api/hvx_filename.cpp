@@ -1,7 +1,7 @@
 #include "hvx_filename.h"
 
 #include "hvx_main.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace hvx {
 namespace {

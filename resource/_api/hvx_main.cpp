@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "halvex/entry.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace hvx {
 namespace {

@@ -4,7 +4,7 @@
 #include "hvx_filename.h"
 #include "hvx_hostlibrary.h"
 #include "hvx_resource.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace hvx {
 namespace {

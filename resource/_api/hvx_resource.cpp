@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace hvx {
 namespace {

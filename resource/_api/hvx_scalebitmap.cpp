@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/foundation/memory.h"
 
 namespace hvx {

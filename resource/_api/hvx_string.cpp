@@ -1,6 +1,6 @@
 #include "hvx_string.h"
 
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace hvx {
 namespace {

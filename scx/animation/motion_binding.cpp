@@ -6,9 +6,9 @@
 #include "scx/animation/skeleton_mixer.h"
 #include "scx/animation/skeleton_modifier.h"
 #include "scx/animation/skinning_system.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/scene/mixer_construct.h"
 #include "scx/scene/motion_resource.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace scx {
 

@@ -5,6 +5,7 @@
 #include "scx/animation/bone_influence_data.h"
 #include "scx/animation/skeleton_bone.h"
 #include "scx/animation/skinning_system.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/foundation/scheduler_interface.h"
 #include "scx/scene/debug_line_drawer.h"
 #include "scx/scene/model_node.h"
@@ -12,7 +13,6 @@
 #include "scx/scene/node_interface.h"
 #include "scx/scene/render_layer.h"
 #include "scx/scene/render_values.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace scx {
 

@@ -4,10 +4,10 @@
 #include "scx/animation/bone_track_mixer.h"
 #include "scx/animation/skeleton_bone.h"
 #include "scx/animation/skinning_system.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/foundation/scheduler_interface.h"
 #include "scx/foundation/scheduler_managers.h"
 #include "scx/scene/node_interface.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace scx {
 

@@ -12,9 +12,9 @@
 #include "scx/authoring/mesh_compiler.h"
 #include "scx/authoring/prm_author.h"
 #include "scx/foundation/component.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/scene/mesh_factory.h"
 #include "scx/scene/model_resource.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace scx {
 

@@ -3,9 +3,9 @@
 #include "scx/foundation/core_services_interface.h"
 #include "scx/foundation/image_codecs.h"
 #include "scx/foundation/language_tools_interface.h"
+#include "scx/foundation/texture_block_types.h"
 #include "scx/foundation/texture_blocks.h"
 #include "scx/foundation/texture_decoding.h"
-#include "scx/w3d/block_types.h"
 
 namespace scx {
 

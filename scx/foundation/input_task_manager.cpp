@@ -1,7 +1,6 @@
 #include "scx/foundation/input_task_manager.h"
 
 #include "scx/foundation/scheduler.h"
-#include "scx/scene/view_interface.h"
 
 namespace scx {
 
@@ -9,17 +8,6 @@ namespace {
 
 constexpr uint32_t kHighestInputFlags = 1023;
 constexpr uint32_t kForbiddenInputFlags = 0x08 | 0x80;
-constexpr uint32_t kUnpickedInputType = 256;  // events of this type never ask for a picked model
-
-// The model the event's view shows first at the event's coordinates, or null.
-NodeInterface* PickedModel(const InputEvent& event) {
-    SCXView* view = nullptr;
-    if (Failed(event.view->QueryInterface(&SCXView::kIid, reinterpret_cast<void**>(&view)))) return nullptr;
-    NodeInterface* model = nullptr;
-    view->PickFirstModel(float(event.x), float(event.y), &model);
-    view->Release();
-    return model;
-}
 
 ResultCode CheckEvent(const InputEvent* event) {
     if (!event) return ResultInvalidPointer;
@@ -68,21 +56,6 @@ ResultCode SchedulerInputManager::Dispatch(InputEvent* event) {
     direct_.Purge();
     picked_.Purge();
     return result;
-}
-
-void SchedulerInputManager::RunPickedTasks(InputEvent& event) {
-    if (picked_.Empty() || event.type == kUnpickedInputType || !event.view) return;
-    NodeInterface* model = PickedModel(event);
-    if (!model) return;
-    // Tasks match on the event's own type; they see it marked as picked.
-    const uint32_t type = event.type;
-    event.type |= kInputPicked;
-    ComponentBase* const modelFace = BaseFace(model);
-    picked_.ForEachRunnable([&](TaskRecord& record) {
-        if ((record.flags & type) && record.filter == event.view &&
-            (!record.secondFilter || BaseFace(record.secondFilter) == modelFace))
-            scheduler_.RunCounted(record, event.call);
-    });
 }
 
 ResultCode SchedulerInputManager::RemoveTask(int32_t id) {

@@ -29,6 +29,7 @@ public:
 private:
     // When the event's view shows a model at the event's coordinates: the picked tasks of the event's
     // type, its view and that model (or any model), with kInputPicked added to the event's type.
+    // Defined in scx/scene/input_picked_tasks.cpp, beside the view it asks.
     void RunPickedTasks(InputEvent& event);
 
     TaskList direct_;

@@ -1,6 +1,7 @@
 #pragma once
 // The scheduler's proximity receiver: contact tasks, the objects taking part, and the pair list of
-// the scene's proximity steps.
+// the scene's proximity steps. Its operations on the scene (the model checks, the step and the
+// contacts) are defined in scx/scene/proximity_contacts.cpp, beside the scene types they call.
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #include "scx/foundation/scene_resource.h"
-#include "scx/scene/scene_graph_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 
 namespace scx {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "scx/foundation/bit_stream_interface.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
-#include "scx/w3d/bit_stream.h"
-#include "scx/w3d/data_block_queue.h"
+#include "scx/foundation/data_block_queue_interface.h"
 
 namespace scx {
 

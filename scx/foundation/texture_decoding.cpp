@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scx/foundation/data_block_queue_interface.h"
 #include "scx/foundation/image_codecs.h"
 #include "scx/foundation/texture_blocks.h"
 #include "scx/foundation/texture_results.h"
-#include "scx/w3d/data_block_queue.h"
-#include "scx/w3d/w3d_result_codes.h"
+#include "scx/foundation/w3d_result_codes.h"
 
 namespace scx {
 

@@ -3,10 +3,10 @@
 // node's bounding sphere and the axes of its world matrix.
 
 #include "scx/foundation/result_code.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/foundation/vector.h"
 #include "scx/scene/render_layer.h"
 #include "scx/scene/render_values.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace scx {
 

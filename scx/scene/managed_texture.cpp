@@ -6,11 +6,11 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/core_services_interface.h"
+#include "scx/foundation/data_block_interface.h"
+#include "scx/foundation/data_block_queue_interface.h"
+#include "scx/foundation/texture_block_types.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/scene/render_layer.h"
-#include "scx/w3d/block_types.h"
-#include "scx/w3d/data_block.h"
-#include "scx/w3d/data_block_queue.h"
-#include "scx/w3d/w3d_result_codes.h"
 
 namespace scx {
 

@@ -1,7 +1,7 @@
 #include "scx/scene/modifier_base.h"
 
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/scene/palette.h"
-#include "scx/scene/scene_graph_interface.h"
 #include "scx/scene/style.h"
 
 namespace scx {

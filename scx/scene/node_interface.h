@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "scx/foundation/matrix4.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/foundation/scene_resource.h"
 #include "scx/scene/modifier_param_interface.h"
-#include "scx/scene/scene_graph_interface.h"
 #include "scx/scene/user_property_list.h"
 
 namespace scx {

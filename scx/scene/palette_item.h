@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/scene/palette.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace scx {
 

@@ -6,10 +6,10 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/core_services_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/scene/modifier_base.h"
 #include "scx/scene/primitive_generator.h"
 #include "scx/scene/primitive_shape.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace scx {
 

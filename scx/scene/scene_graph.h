@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "scx/foundation/component.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/foundation/scene_resource.h"
 #include "scx/scene/palette.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace scx {
 

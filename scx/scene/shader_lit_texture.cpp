@@ -4,7 +4,7 @@
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
-#include "scx/scene/scene_graph_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 
 namespace scx {
 namespace {

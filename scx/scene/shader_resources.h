@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "scx/foundation/result_code.h"
-#include "scx/scene/scene_graph_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 
 namespace scx {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "scx/foundation/component.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/foundation/text_string.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace scx {
 

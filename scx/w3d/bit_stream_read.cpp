@@ -4,11 +4,11 @@
 #include <cstring>
 #include <type_traits>
 
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/w3d/bit_order.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/frequency_histogram.h"
 #include "scx/w3d/little_endian.h"
-#include "scx/w3d/w3d_result_codes.h"
 
 namespace scx {
 

@@ -1,7 +1,7 @@
 #include "scx/w3d/block_priority_queue.h"
 
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/w3d/block_types.h"
-#include "scx/w3d/w3d_result_codes.h"
 
 namespace scx {
 

@@ -4,14 +4,15 @@
 
 #include <cstdint>
 
+#include "scx/foundation/texture_block_types.h"
+
 namespace scx::block_type {
 
 inline constexpr uint32_t FileHeaderBlock = 0x00584649;
 inline constexpr uint32_t PriorityChangeBlock = 0xFFFFFF01;
 inline constexpr uint32_t LanguageBlock = 0xFFFFFF02;
 inline constexpr uint32_t MaterialResourceBlock = 0xFFFFFF10;
-inline constexpr uint32_t TextureDeclarationBlock = 0xFFFFFF20;
-inline constexpr uint32_t TextureImageBlock = 0xFFFFFF21;
+// 0xFFFFFF20 and 0xFFFFFF21, the texture blocks: scx/foundation/texture_block_types.h.
 inline constexpr uint32_t PainterShaderBlock = 0xFFFFFF32;
 inline constexpr uint32_t EngraverShaderBlock = 0xFFFFFF33;
 inline constexpr uint32_t NewsprintShaderBlock = 0xFFFFFF34;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/w3d/little_endian.h"
-#include "scx/w3d/w3d_result_codes.h"
 
 namespace scx {
 

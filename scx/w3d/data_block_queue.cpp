@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "scx/w3d/w3d_result_codes.h"
+#include "scx/foundation/w3d_result_codes.h"
 
 namespace scx {
 

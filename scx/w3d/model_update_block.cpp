@@ -10,11 +10,11 @@
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/modifier_encoder.h"
 #include "scx/w3d/neighbour_coder.h"
 #include "scx/w3d/update_block_coder.h"
-#include "scx/w3d/w3d_result_codes.h"
 
 namespace scx {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/scene/generator_interfaces.h"
 #include "scx/scene/plane_generator.h"
 #include "scx/scene/solid_generators.h"
 #include "scx/w3d/block_types.h"
-#include "scx/w3d/w3d_result_codes.h"
 
 namespace scx {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/scene/palette.h"
-#include "scx/w3d/w3d_result_codes.h"
 
 namespace scx {
 

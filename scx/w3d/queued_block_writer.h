@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scx/scene/scene_graph_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/data_block_queue.h"
 #include "scx/w3d/field_writer.h"

@@ -2,9 +2,9 @@
 
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/scene/texture_object_interface.h"
 #include "scx/scene/texture_source_interfaces.h"
-#include "scx/w3d/w3d_result_codes.h"
 
 namespace scx {
 namespace {

@@ -5,10 +5,10 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/language_tools_interface.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/scene/palette.h"
 #include "scx/w3d/bit_stream.h"
 #include "scx/w3d/block_types.h"
-#include "scx/w3d/w3d_result_codes.h"
 
 namespace scx {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "scx/foundation/component.h"
 #include "scx/foundation/core_services_interface.h"
-#include "scx/scene/scene_graph_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/w3d/block_writer.h"
 #include "scx/w3d/data_block_queue.h"
 #include "scx/w3d/scene_writer.h"

@@ -10,12 +10,12 @@
 
 #include "exporter/export_scene_context.h"
 #include "halvex/scene_ids.h"
-#include "hvx_tables.h"
 #include "image.h"
 #include "platform/gl/gl_library.h"
 #include "reference_pictures.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/scene/light_node.h"
 #include "scx/scene/light_resource.h"
 #include "scx/scene/node_globals.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "host.h"
-#include "hvx_tables.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace fuzzing {
 

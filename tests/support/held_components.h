@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/scene/palette.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace testing_support {
 

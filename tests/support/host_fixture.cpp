@@ -1,6 +1,6 @@
 #include "support/host_fixture.h"
 
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 #include "support/recording_block.h"
 
 #include "host.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace testing_support {
 

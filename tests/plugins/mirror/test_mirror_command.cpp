@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "hvx_tables.h"
 #include "rigflip_fixture.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

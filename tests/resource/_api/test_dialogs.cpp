@@ -4,7 +4,7 @@
 #include "gui_recorder.h"
 #include "halvex/messages.h"
 #include "host_dialog.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "halvex/entry.h"
 #include "hvx_main.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 #include "support/host_fixture.h"
 #include "support/recorded_plugin.h"
 

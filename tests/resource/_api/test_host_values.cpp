@@ -11,7 +11,7 @@
 #include "hvx_basecontainer.h"
 #include "hvx_datavalue.h"
 #include "hvx_main.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 #include "support/host_fixture.h"
 
 namespace {

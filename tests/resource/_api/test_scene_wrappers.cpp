@@ -11,7 +11,7 @@
 #include "hvx_baseobject.h"
 #include "hvx_elements.h"
 #include "hvx_general.h"
-#include "hvx_tables.h"
+#include "scx/foundation/hvx_tables.h"
 #include "scx/foundation/memory.h"
 #include "scene_geometry.h"
 #include "support/expect_near.h"

@@ -10,10 +10,10 @@
 #include "character_fixture.h"
 #include "mesh_builders.h"
 #include "scx/animation/skeleton_interfaces.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/foundation/scheduler_interface.h"
 #include "scx/foundation/scheduler_managers.h"
 #include "scx/scene/model_data.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace animation_testing {
 

@@ -8,9 +8,9 @@
 #include "scx/foundation/core_services_ref.h"
 #include "scx/foundation/image_tools_interface.h"
 #include "scx/foundation/language_tools_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/foundation/scheduler.h"
 #include "scx/foundation/texture_id_manager.h"
-#include "scx/scene/scene_graph_interface.h"
 #include "scx/w3d/data_block_queue.h"
 
 namespace core_services_testing {

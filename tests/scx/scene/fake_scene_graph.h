@@ -5,10 +5,10 @@
 // with it when it goes.
 
 #include "scx/foundation/component.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/foundation/scene_resource.h"
 #include "scx/scene/node_globals.h"
 #include "scx/scene/palette.h"
-#include "scx/scene/scene_graph_interface.h"
 
 namespace scene_testing {
 

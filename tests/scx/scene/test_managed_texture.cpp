@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "render_layer_fixture.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/scene/managed_texture.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/data_block.h"
-#include "scx/w3d/w3d_result_codes.h"
 #include "texture_testing.h"
 
 namespace {

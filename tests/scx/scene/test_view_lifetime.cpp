@@ -3,9 +3,9 @@
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/core_services_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/scene/node_globals.h"
 #include "scx/scene/palette.h"
-#include "scx/scene/scene_graph_interface.h"
 #include "scx/scene/view_interface.h"
 #include "support/host_fixture.h"
 

@@ -4,10 +4,10 @@
 
 #include "scx/foundation/core_services_interface.h"
 #include "scx/foundation/language_tools_interface.h"
+#include "scx/foundation/scene_graph_interface.h"
 #include "scx/foundation/scheduler_interface.h"
 #include "fake_scene_graph.h"
 #include "scx/scene/node_globals.h"
-#include "scx/scene/scene_graph_interface.h"
 #include "w3d_test_support.h"
 
 namespace w3d_test {

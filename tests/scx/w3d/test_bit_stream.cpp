@@ -1,8 +1,8 @@
 #include <random>
 
 #include "scx/foundation/text_string.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/w3d/frequency_histogram.h"
-#include "scx/w3d/w3d_result_codes.h"
 #include "w3d_test_support.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <random>
 #include <string>
 
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/block_writer.h"
 #include "scx/w3d/data_block_queue.h"
 #include "scx/w3d/little_endian.h"
 #include "scx/w3d/stdio_write_buffer.h"
-#include "scx/w3d/w3d_result_codes.h"
 #include "w3d_test_support.h"
 
 namespace {

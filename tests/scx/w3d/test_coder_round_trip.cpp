@@ -3,7 +3,7 @@
 #include <random>
 
 #include "reference_coder.h"
-#include "scx/w3d/w3d_result_codes.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "w3d_test_support.h"
 
 namespace {

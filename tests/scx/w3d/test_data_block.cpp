@@ -1,7 +1,7 @@
 #include <cstring>
 
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/w3d/data_block_queue.h"
-#include "scx/w3d/w3d_result_codes.h"
 #include "w3d_test_support.h"
 
 namespace {

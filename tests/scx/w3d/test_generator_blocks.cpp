@@ -9,6 +9,7 @@
 #include "element_writer_fixture.h"
 #include "generator_fakes.h"
 #include "scene_fixture.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "support/held_components.h"
 #include "scx/scene/palette.h"
 #include "scx/scene/plane_generator.h"
@@ -16,7 +17,6 @@
 #include "scx/scene/style.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/modifier_encoder.h"
-#include "scx/w3d/w3d_result_codes.h"
 #include "writer_models.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "model_decoder.h"
 #include "scene_write_fixture.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/scene/palette.h"
 #include "scx/scene/style.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/modifier_encoder.h"
-#include "scx/w3d/w3d_result_codes.h"
 #include "writer_models.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "decoded_mesh_checks.h"
 #include "model_decoder.h"
 #include "scene_write_fixture.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/w3d/modifier_encoder.h"
-#include "scx/w3d/w3d_result_codes.h"
 #include "writer_models.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "scene_write_fixture.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/scene/modifier_base.h"
 #include "generator_fakes.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/model_writer.h"
 #include "scx/w3d/modifier_encoder.h"
-#include "scx/w3d/w3d_result_codes.h"
 #include "writer_models.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "element_writer_fixture.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/scene/light_resource.h"
 #include "scx/scene/material_resource.h"
 #include "scx/scene/texture_object_interface.h"
 #include "scx/scene/texture_source_interfaces.h"
 #include "scx/w3d/block_types.h"
-#include "scx/w3d/w3d_result_codes.h"
 
 namespace {
 

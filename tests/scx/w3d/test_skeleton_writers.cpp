@@ -8,10 +8,10 @@
 #include "animation_scene.h"
 #include "element_writer_fixture.h"
 #include "scx/animation/skeleton_mixer.h"
+#include "scx/foundation/w3d_result_codes.h"
 #include "scx/scene/param_block_interfaces.h"
 #include "scx/w3d/block_types.h"
 #include "scx/w3d/modifier_encoder.h"
-#include "scx/w3d/w3d_result_codes.h"
 #include "skeleton_block_reader.h"
 #include "test_node.h"
 
