@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "scx/animation/host_vector.h"
 #include "scx/animation/packed_mesh.h"
 #include "scx/animation/pooled_lists.h"
 #include "scx/animation/skin_mesh_adapter.h"
 #include "scx/animation/skin_vertices.h"
 #include "scx/animation/weight_list.h"
+#include "scx/foundation/host_vector.h"
 #include "scx/foundation/memory.h"
 #include "scx/foundation/result_code.h"
 

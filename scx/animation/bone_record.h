@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scx/animation/host_vector.h"
+#include "scx/foundation/host_vector.h"
 #include "scx/foundation/memory.h"
 #include "scx/foundation/quaternion.h"
 #include "scx/foundation/vector.h"

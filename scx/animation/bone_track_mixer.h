@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "scx/animation/host_vector.h"
+#include "scx/foundation/host_vector.h"
 #include "scx/foundation/matrix4.h"
 #include "scx/foundation/memory.h"
 #include "scx/foundation/ref_list.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "scx/animation/host_vector.h"
 #include "scx/animation/skeleton_mixer.h"
+#include "scx/foundation/host_vector.h"
 
 namespace scx {
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "scx/authoring/skeleton_data_interface.h"
 #include "scx/foundation/hook_buffer.h"
 #include "scx/foundation/result_code.h"
 #include "scx/foundation/vector.h"
@@ -29,9 +30,9 @@ struct PackedInfluence {
 };
 static_assert(sizeof(PackedVertexHeader) == 32 && sizeof(PackedInfluence) == 8);
 
-// Bones beyond this index and more influences on one vertex do not fit the packed form.
+// Bones beyond this index and more influences on one vertex than kMaxPackedInfluences do not fit
+// the packed form.
 inline constexpr uint32_t kMaxPackedBone = 0xFFFF;
-inline constexpr uint32_t kMaxPackedInfluences = 0xFF;
 
 class PackedMesh {
 public:

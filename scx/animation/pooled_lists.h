@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scx/animation/host_vector.h"
+#include "scx/foundation/host_vector.h"
 #include "scx/foundation/result_code.h"
 
 namespace scx {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "scx/animation/function_ref.h"
-#include "scx/animation/host_vector.h"
 #include "scx/animation/skeleton_node.h"
+#include "scx/foundation/host_vector.h"
 #include "scx/foundation/result_code.h"
 
 namespace scx {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "scx/authoring/author_bones.h"
+#include "scx/authoring/skeleton_data_interface.h"
 #include "scx/foundation/cached_transform.h"
 #include "scx/foundation/shared_text.h"
 #include "scx/scene/modifier_base.h"
@@ -36,7 +36,7 @@ class SkeletonParamInterface;
 // walks the chain without animating; UpdateMotion animates the node.
 class SkeletonInterface : public ModifierInterface {
 public:
-    static constexpr ComponentGuid kIid = MakeGuid("D7F8E020-D74C-4DD9-A948-E453403CB367");
+    static constexpr const ComponentGuid& kIid = IID_SkeletonModifier;
 
     // Sets the automatic-skinning channels and runs the pipeline on the model's meshes.
     virtual ResultCode AutoSkin(VertexIndexMap* vertexMap, bool regenerate, bool removeRogue, bool smooth, bool links,
@@ -68,29 +68,6 @@ public:
 
 protected:
     ~SkeletonInterface() = default;
-};
-
-// Bones and vertex weights in and out.
-class SkeletonDataInterface : public ComponentBase {
-public:
-    static constexpr ComponentGuid kIid = MakeGuid("0F489FBE-9D36-4EA6-B925-FDD29C296668");
-
-    virtual ResultCode SetBone(uint32_t index, const AuthorBone* bone) = 0;
-    virtual ResultCode GetBone(uint32_t index, AuthorBone* bone) = 0;
-    // Prepares the packed weight stream of a mesh for `vertexCount` vertices with `pairCount`
-    // (bone, weight) pairs in all.
-    virtual ResultCode AllocateMeshWeights(uint32_t mesh, uint32_t vertexCount, uint32_t pairCount) = 0;
-    virtual ResultCode GetMeshWeightTotal(uint32_t mesh, uint32_t* out) = 0;
-    // Vertices come in ascending order, each once.
-    virtual ResultCode SetVertexWeights(uint32_t vertex, uint32_t mesh, uint32_t count, const uint32_t* bones,
-                                        const float* weights) = 0;
-    // 0 for a vertex without weights.
-    virtual ResultCode GetVertexWeightCount(uint32_t vertex, uint32_t mesh, uint32_t* out) = 0;
-    virtual ResultCode GetVertexWeights(uint32_t vertex, uint32_t mesh, uint32_t count, uint32_t* bones,
-                                        float* weights) = 0;
-
-protected:
-    ~SkeletonDataInterface() = default;
 };
 
 // The per-node settings of a parameter block.

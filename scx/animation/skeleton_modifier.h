@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "scx/animation/bone_track_mixer.h"
-#include "scx/animation/host_vector.h"
 #include "scx/animation/skeleton_interfaces.h"
 #include "scx/foundation/component.h"
+#include "scx/foundation/host_vector.h"
 #include "scx/scene/palette.h"
 
 namespace scx {

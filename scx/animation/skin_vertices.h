@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "scx/animation/host_vector.h"
 #include "scx/animation/skin_mesh_adapter.h"
+#include "scx/foundation/host_vector.h"
 #include "scx/foundation/result_code.h"
 #include "scx/foundation/vector.h"
 

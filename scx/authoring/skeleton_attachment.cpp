@@ -1,10 +1,9 @@
 #include "scx/authoring/skeleton_attachment.h"
 
-#include "scx/animation/host_vector.h"
-#include "scx/animation/packed_mesh.h"
-#include "scx/animation/skeleton_interfaces.h"
+#include "scx/authoring/skeleton_data_interface.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/foundation/host_vector.h"
 
 namespace scx {
 namespace {
@@ -89,9 +88,11 @@ ResultCode AddWeights(SkeletonDataInterface& skeleton, AuthorMeshGroupInterface&
 ResultCode AttachSkeleton(AuthorMeshGroupInterface& authors, AuthorBonesInterface& bones,
                           const AuthorVertexResolverInterface& resolver, ModelResourceInterface& resource,
                           SceneGraphInterface* sceneGraph) {
-    SkeletonInterface* skeleton = nullptr;
+    // Created through its main interface, held as the modifier it is.
+    ModifierInterface* skeleton = nullptr;
     SkeletonDataInterface* data = nullptr;
-    ResultCode result = CreateComponent(clsid::CSCXSkeletonModifier, &skeleton);
+    ResultCode result = CreateComponentFromRegistry(&clsid::CSCXSkeletonModifier, &IID_SkeletonModifier,
+                                                    reinterpret_cast<void**>(&skeleton));
     if (Succeeded(result)) result = skeleton->QueryInterface(&SkeletonDataInterface::kIid, reinterpret_cast<void**>(&data));
     if (Succeeded(result)) result = skeleton->Initialize(sceneGraph);
     for (uint32_t i = 0; i < bones.GetBoneCount() && Succeeded(result); ++i) result = data->SetBone(i, bones.GetBone(i));
