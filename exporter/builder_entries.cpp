@@ -1,8 +1,33 @@
 #include "exporter/builder_entries.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 using scx::ResultCode;
+
+ResultCode AppendNumberSuffix(scx::PaletteInterface* palette, char* destination, const char* name,
+                              uint32_t capacity, uint64_t firstNumber) {
+    if (!palette || !destination || !name || capacity <= kSuffixRoom) return scx::ResultInvalidPointer;
+    const int kept = static_cast<int>(std::min<size_t>(std::strlen(name), capacity - kSuffixRoom));
+    uint32_t found = 0;
+    for (uint64_t number = firstNumber;; ++number) {
+        std::snprintf(destination, capacity, "%.*s.%llu", kept, name, static_cast<unsigned long long>(number));
+        const ResultCode known = palette->Find(destination, &found);
+        if (known == scx::ResultCannotFind) return scx::ResultOk;
+        if (scx::Failed(known)) return known;
+    }
+}
+
+ResultCode MakeUniqueName(scx::PaletteInterface* palette, char* destination, const char* name, uint32_t capacity) {
+    if (!palette || !destination || !name || capacity <= kSuffixRoom) return scx::ResultInvalidPointer;
+    uint32_t found = 0;
+    const ResultCode known = palette->Find(name, &found);
+    if (scx::Succeeded(known)) return AppendNumberSuffix(palette, destination, name, capacity, 1);
+    if (known != scx::ResultCannotFind) return known;
+    std::snprintf(destination, capacity, "%s", name);
+    return scx::ResultOk;
+}
 
 ResultCode EntryName::Prepare(scx::PaletteInterface* palette, const char* name, bool unique) {
     if (!name) return scx::ResultInvalidPointer;

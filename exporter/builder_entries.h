@@ -8,6 +8,18 @@
 #include "scx/foundation/component_registry.h"
 #include "scx/foundation/scene_graph_interface.h"
 
+// Cut to capacity - 16 characters, so that a dot, 13 digits and the terminator always fit.
+inline constexpr uint32_t kSuffixRoom = 16;
+
+// `name` cut to capacity - kSuffixRoom characters, followed by "." and the first number n =
+// firstNumber, firstNumber + 1, ... that the palette does not know. `destination` holds `capacity` bytes.
+scx::ResultCode AppendNumberSuffix(scx::PaletteInterface* palette, char* destination, const char* name,
+                                   uint32_t capacity, uint64_t firstNumber);
+// `name` when the palette does not know it, else the name cut to capacity - 16 characters followed
+// by "." and the first number n = 1, 2, ... that makes it unknown.
+scx::ResultCode MakeUniqueName(scx::PaletteInterface* palette, char* destination, const char* name,
+                               uint32_t capacity);
+
 // The name an operation enters into `palette`: the name itself or, with `unique`, made unique there.
 class EntryName {
 public:

@@ -1,6 +1,6 @@
 #include "exporter/conversion_context.h"
 
-#include "exporter/export_driver.h"
+#include "exporter/progress_reporter.h"
 #include "hvx_baseobject.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "exporter/bone_states.h"
 #include "exporter/cameras_and_lights.h"
-#include "exporter/export_driver.h"
 #include "exporter/hierarchy_conversion.h"
 #include "exporter/model_compile_pass.h"
 #include "exporter/host_slots.h"
+#include "exporter/progress_reporter.h"
 #include "hvx_basedocument.h"
 #include "hvx_baseobject.h"
 #include "hvx_elements.h"

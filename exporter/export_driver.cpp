@@ -4,68 +4,23 @@
 #include "exporter/export_filter.h"
 #include "exporter/export_scene_context.h"
 #include "exporter/preview_dialog.h"
+#include "exporter/progress_reporter.h"
 
 using scx::ResultCode;
 
-namespace {
-
-ProgressReporter* gProgress = nullptr;
-
-constexpr int32_t kOpenNonModal = 1;
-
-// Follows the mesh compiler's progress values of one compilation.
-struct MeshProgress {
-    bool armed = false;
-    int32_t start = 0;
-
-    // The share done after the value, 0 to 1, or -1 when it tells none.
-    float Share(int32_t value) {
-        if (value == -1) {
-            armed = true;
-        } else if (armed) {
-            start = value;
-            armed = false;
-        } else if (start > 0) {
-            return float(start - value) / float(start);
-        }
-        return -1.0f;
-    }
-};
-
-MeshProgress gMeshProgress;
-// On a thread compiling aside from the host's: where its share goes, and the values so far.
-thread_local std::atomic<float>* tRoutedShare = nullptr;
-thread_local MeshProgress tRoutedProgress;
-
-}  // namespace
-
-ProgressReporter* ExportProgress() { return gProgress; }
-
-void MeshProgressCallback(int32_t value) {
-    if (tRoutedShare) {
-        const float share = tRoutedProgress.Share(value);
-        if (share >= 0) tRoutedShare->store(share, std::memory_order_relaxed);
-        return;
-    }
-    const float share = gMeshProgress.Share(value);
-    if (gProgress && share >= 0) gProgress->ShowFraction(share * 100.0f);
-}
-
-void RouteMeshProgress(std::atomic<float>* share) {
-    tRoutedShare = share;
-    tRoutedProgress = MeshProgress();
-}
-
 ResultCode ExportToFile(halvex::HostElement* document, const hvx::String& name, const ExportOptions& options) {
-    gProgress = new ProgressReporter();
-    if (!gProgress) return scx::ResultOutOfMemory;
+    ProgressReporter* progress = new ProgressReporter();
+    if (!progress) return scx::ResultOutOfMemory;
+    SetExportProgress(progress);
     const ResultCode result = ExportDocument(document, name, options);
-    delete gProgress;
-    gProgress = nullptr;
+    SetExportProgress(nullptr);
+    delete progress;
     return result;
 }
 
 namespace {
+
+constexpr int32_t kOpenNonModal = 1;
 
 // Hands the scene to a new preview dialog, which writes the file when it closes; *scene is null
 // afterwards unless no dialog could be made. A dialog that does not open has released the scene

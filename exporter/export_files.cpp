@@ -8,7 +8,7 @@
 #include "exporter/export_options.h"
 #include "exporter/export_scene_context.h"
 #include "exporter/path_chars.h"
-#include "exporter/scene_dump.h"
+#include "exporter/scene_dump_file.h"
 #include "exporter/size_report.h"
 #include "scx/w3d/stdio_write_buffer.h"
 

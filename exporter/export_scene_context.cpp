@@ -4,7 +4,7 @@
 
 #include "exporter/export_options.h"
 #include "exporter/path_chars.h"
-#include "exporter/scene_dump.h"
+#include "exporter/scene_dump_file.h"
 #include "exporter/size_report.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "exporter/builder_entries.h"
-#include "exporter/export_driver.h"
 #include "exporter/host_slots.h"
 #include "exporter/object_conversion.h"
+#include "exporter/progress_reporter.h"
 #include "hvx_baseobject.h"
 #include "hvx_elements.h"
 #include "scx/foundation/memory.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "exporter/author_mesh_building.h"
-#include "exporter/export_driver.h"
+#include "exporter/progress_reporter.h"
 #include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
 

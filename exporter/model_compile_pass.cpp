@@ -9,9 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include "exporter/export_driver.h"
 #include "exporter/host_hierarchy.h"
 #include "exporter/host_slots.h"
+#include "exporter/progress_reporter.h"
 #include "hvx_elements.h"
 #include "scx/foundation/start_thread.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "exporter/builder_entries.h"
-#include "exporter/export_driver.h"
 #include "exporter/export_scene_context.h"
 #include "halvex/messages.h"
 #include "hvx_bitmapbutton.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The export's progress, shown to the host in percent.
 
+#include <atomic>
 #include <cstdint>
 
 #include "halvex/scene.h"
@@ -28,3 +29,15 @@ private:
 
 // The objects of the sibling list that begins at `first`, with all their descendants.
 int32_t CountObjects(halvex::HostElement* first);
+
+// The reporter of the export running, or null.
+ProgressReporter* ExportProgress();
+// Makes `reporter` that of the export running; null when none runs.
+void SetExportProgress(ProgressReporter* reporter);
+
+// Progress of the mesh compiler: -1 announces that the next value is the count it works down from
+// to 0; every later value shows the share done of the current object.
+void MeshProgressCallback(int32_t value);
+// Sends this thread's mesh progress into `share` (0 to 1) instead of to the host, until called
+// with null.
+void RouteMeshProgress(std::atomic<float>* share);

@@ -327,9 +327,9 @@ void DumpMaterial(SceneDumpFile& dump, scx::MaterialResourceInterface& material)
 
 }  // namespace
 
-void SceneDumpFile::DumpNodePalette(scx::PaletteInterface* palette) {
+void DumpNodePalette(SceneDumpFile& dump, scx::PaletteInterface* palette) {
     DumpPalette(
-        *this, palette, "Node Palette\n",
+        dump, palette, "Node Palette\n",
         [&](uint32_t index, int) {
             Held<scx::NodeInterface> node;
             bool complete = node.FromEntry(palette, index);
@@ -339,59 +339,61 @@ void SceneDumpFile::DumpNodePalette(scx::PaletteInterface* palette) {
             if (complete && light.From(node.Get())) {
                 uint32_t lightIndex = 0;
                 complete = scx::Succeeded(light->GetResourceIndex(&lightIndex));
-                if (complete) Print("    NodeType:  Light   PaletteID:  %d", int(lightIndex));
+                if (complete) dump.Print("    NodeType:  Light   PaletteID:  %d", int(lightIndex));
             } else if (complete && view.From(node.Get())) {
-                complete = DumpView(*this, *view.Get());
+                complete = DumpView(dump, *view.Get());
             } else if (complete && model.From(node.Get())) {
-                complete = DumpModelNode(*this, *model.Get());
+                complete = DumpModelNode(dump, *model.Get());
             }
-            Print("\n");
+            dump.Print("\n");
             scx::Matrix4 local;
-            if (complete && scx::Succeeded(node->GetLocalMatrix(&local))) PrintMatrix(local);
-            Print("\t-----------------------\n");
+            if (complete && scx::Succeeded(node->GetLocalMatrix(&local))) dump.PrintMatrix(local);
+            dump.Print("\t-----------------------\n");
         },
         "\t*** Entry %d:  Index: %d   Name:", "");
-    if (!Printing() || !palette) return;
-    Print("\n\t*****************\n\tHierarchy display\n\t*****************\n");
+    if (!dump.Printing() || !palette) return;
+    dump.Print("\n\t*****************\n\tHierarchy display\n\t*****************\n");
     Held<scx::NodeInterface> world;
-    if (world.FromEntry(palette, 0)) DumpHierarchy(*this, palette, world.Get());
-    Print("\n");
+    if (world.FromEntry(palette, 0)) DumpHierarchy(dump, palette, world.Get());
+    dump.Print("\n");
 }
 
-void SceneDumpFile::DumpLightPalette(scx::PaletteInterface* palette) {
-    DumpPalette(*this, palette, "Light Palette\n", [&](uint32_t index, int) {
+void DumpLightPalette(SceneDumpFile& dump, scx::PaletteInterface* palette) {
+    DumpPalette(dump, palette, "Light Palette\n", [&](uint32_t index, int) {
         Held<scx::LightResourceInterface> light;
         if (!light.FromEntry(palette, index)) return;
-        Print("\t\tLight Resource:\n\t\t\t-- %s\n",
-              TextOf({{scx::kLightAmbient, "Ambient"},
-                      {scx::kLightTypeDirectional, "Directional light"},
-                      {scx::kLightTypePoint, "Point light"},
-                      {scx::kLightTypeSpot, "Spot light"}},
-                     light->GetType(), "Unknown"));
+        dump.Print("\t\tLight Resource:\n\t\t\t-- %s\n",
+                   TextOf({{scx::kLightAmbient, "Ambient"},
+                           {scx::kLightTypeDirectional, "Directional light"},
+                           {scx::kLightTypePoint, "Point light"},
+                           {scx::kLightTypeSpot, "Spot light"}},
+                          light->GetType(), "Unknown"));
         const scx::Vector4 colour = light->GetColor();
-        Print("\t\t\tR: %f, G: %f, B: %f, Alpha ignored\n", colour.x, colour.y, colour.z);
+        dump.Print("\t\t\tR: %f, G: %f, B: %f, Alpha ignored\n", colour.x, colour.y, colour.z);
         scx::Vector3 attenuation;
         if (scx::Failed(light->GetAttenuation(&attenuation))) return;
-        Print("\t\t\tAttenuation:  Const = %f, Linear = %f, Quadradic = %f\n", attenuation.x, attenuation.y,
-              attenuation.z);
-        if (light->GetType() == scx::kLightTypeSpot) Print("\t\t\tSpot Angle:  %f\n", light->GetSpotAngle());
+        dump.Print("\t\t\tAttenuation:  Const = %f, Linear = %f, Quadradic = %f\n", attenuation.x,
+                   attenuation.y, attenuation.z);
+        if (light->GetType() == scx::kLightTypeSpot)
+            dump.Print("\t\t\tSpot Angle:  %f\n", light->GetSpotAngle());
         const uint8_t attributes = light->GetAttributes();
-        Print("\t\t\tAttributes:%s%s%s\n\t-----------------------\n",
-              (attributes & scx::kLightEnabled) ? " Enabled" : "", (attributes & scx::kLightSpecular) ? " Specular" : "",
-              (attributes & scx::kLightSpotDecayOn) ? " SpotDecay" : "");
+        dump.Print("\t\t\tAttributes:%s%s%s\n\t-----------------------\n",
+                   (attributes & scx::kLightEnabled) ? " Enabled" : "",
+                   (attributes & scx::kLightSpecular) ? " Specular" : "",
+                   (attributes & scx::kLightSpotDecayOn) ? " SpotDecay" : "");
     });
 }
 
-void SceneDumpFile::DumpModelPalette(scx::PaletteInterface* palette) {
-    DumpPalette(*this, palette, "Model Palette\n", [&](uint32_t index, int) {
-        Print("\t\tModel Resource\n");
+void DumpModelPalette(SceneDumpFile& dump, scx::PaletteInterface* palette) {
+    DumpPalette(dump, palette, "Model Palette\n", [&](uint32_t index, int) {
+        dump.Print("\t\tModel Resource\n");
         Held<scx::ModelResourceInterface> resource;
-        if (resource.FromEntry(palette, index)) DumpModelResource(*this, *resource.Get());
-        Print("\n\t-------------------------------------------------------\n");
+        if (resource.FromEntry(palette, index)) DumpModelResource(dump, *resource.Get());
+        dump.Print("\n\t-------------------------------------------------------\n");
     });
 }
 
-void SceneDumpFile::DumpShaderPalette(scx::PaletteInterface* palette) {
+void DumpShaderPalette(SceneDumpFile& dump, scx::PaletteInterface* palette) {
     static constexpr Named kChannels[] = {
         {scx::kChannelMaterial, "Material"},   {scx::kChannelBase, "Base"},
         {scx::kChannelOpacity, "Opacity"},     {scx::kChannelBump, "Bump"},
@@ -405,42 +407,42 @@ void SceneDumpFile::DumpShaderPalette(scx::PaletteInterface* palette) {
         {scx::kChannelSpecularLighting, "\t\t\tSpecular Lighting ID:  %d    Specular Lighting Intensity:  %f\n"},
         {scx::kChannelDiffuseLighting, "\t\t\tDiffuse Lighting ID:  %d    Diffuse Lighing Intensity:  %f\n"},
         {scx::kChannelReflection, "\t\t\tReflection ID:  %d    Reflection Intensity:  %f\n"}};
-    DumpPalette(*this, palette, "Shader Palette\n", [&](uint32_t index, int) {
+    DumpPalette(dump, palette, "Shader Palette\n", [&](uint32_t index, int) {
         Held<scx::LitTextureShaderInterface> shader;
         if (!shader.FromEntry(palette, index)) return;
         const uint32_t channels = shader->GetChannels();
-        Print("\t\tShader Properties\n\t\t\tEnabled Channels:");
+        dump.Print("\t\tShader Properties\n\t\t\tEnabled Channels:");
         bool any = false;
         for (const Named& channel : kChannels) {
             if (!ChannelOn(channels, channel.value)) continue;
-            Print("  %s", channel.text);
+            dump.Print("  %s", channel.text);
             any = true;
         }
-        Print("%s\n\t\t\tMaterial ID:  %d\n", any ? "" : "None", int(shader->GetMaterialId()));
+        dump.Print("%s\n\t\t\tMaterial ID:  %d\n", any ? "" : "None", int(shader->GetMaterialId()));
         for (const Named& line : kLines) {
             if (!ChannelOn(channels, line.value)) continue;
             uint32_t texture = 0;
             float intensity = 0.0f;
             shader->GetTextureId(line.value, &texture);
             shader->GetIntensity(line.value, &intensity);
-            Print(line.text, int(texture), intensity);
-            DumpLayer(*this, *shader.Get(), line.value);
+            dump.Print(line.text, int(texture), intensity);
+            DumpLayer(dump, *shader.Get(), line.value);
         }
-        Print("\t-----------------------\n");
+        dump.Print("\t-----------------------\n");
     });
 }
 
-void SceneDumpFile::DumpMaterialPalette(scx::PaletteInterface* palette) {
-    DumpPalette(*this, palette, "Material Palette\n", [&](uint32_t index, int) {
-        Print("\t\tMaterial Resource:\n");
+void DumpMaterialPalette(SceneDumpFile& dump, scx::PaletteInterface* palette) {
+    DumpPalette(dump, palette, "Material Palette\n", [&](uint32_t index, int) {
+        dump.Print("\t\tMaterial Resource:\n");
         Held<scx::MaterialResourceInterface> material;
-        if (material.FromEntry(palette, index)) DumpMaterial(*this, *material.Get());
-        Print("\n\t-----------------------\n");
+        if (material.FromEntry(palette, index)) DumpMaterial(dump, *material.Get());
+        dump.Print("\n\t-----------------------\n");
     });
 }
 
-void SceneDumpFile::DumpTexturePalette(scx::PaletteInterface* palette) {
-    DumpPalette(*this, palette, "Texture Palette\n", [&](uint32_t index, int counter) {
+void DumpTexturePalette(SceneDumpFile& dump, scx::PaletteInterface* palette) {
+    DumpPalette(dump, palette, "Texture Palette\n", [&](uint32_t index, int counter) {
         Held<scx::TextureObjectInterface> texture;
         Held<scx::PropertyListInterface> properties;
         if (counter == 0 || !texture.FromEntry(palette, index) || !properties.From(texture.Get())) return;
@@ -452,43 +454,43 @@ void SceneDumpFile::DumpTexturePalette(scx::PaletteInterface* palette) {
             for (int k = 0; k < 3; ++k)
                 read[k] = keys[k] && scx::Succeeded(properties->GetProperty(keys[k], sizeof values[k], &values[k]));
         if (!read[2]) return;
-        Print("\t\tWidth:  %d, Height: %d,  ", read[0] ? int(values[0]) : 0, read[1] ? int(values[1]) : 0);
+        dump.Print("\t\tWidth:  %d, Height: %d,  ", read[0] ? int(values[0]) : 0, read[1] ? int(values[1]) : 0);
         const char* format = TextOf({{1, "Format:  8-bit Alpha\n"}, {3, "Format:  24-bit RGB\n"},
                                      {4, "Format:  32-bit RGBA\n"}},
                                     values[2], nullptr);
         if (format)
-            Print("%s", format);
+            dump.Print("%s", format);
         else
-            Print("Format unknown:  %d\n", int(values[2]));
+            dump.Print("Format unknown:  %d\n", int(values[2]));
     });
 }
 
-void SceneDumpFile::DumpMotionPalette(scx::PaletteInterface* palette) {
+void DumpMotionPalette(SceneDumpFile& dump, scx::PaletteInterface* palette) {
     DumpPalette(
-        *this, palette, "Motion Palette\n",
+        dump, palette, "Motion Palette\n",
         [&](uint32_t index, int) {
             Held<scx::MotionResourceInterface> motion;
             uint32_t tracks = 0;
             if (!motion.FromEntry(palette, index) || scx::Failed(motion->GetTrackCount(&tracks))) return;
-            Print("Dumping SCXMotion Object with %d Tracks.\n", int(tracks));
+            dump.Print("Dumping SCXMotion Object with %d Tracks.\n", int(tracks));
             for (uint32_t track = 0; track < tracks; ++track) {
                 scx::TextString name;
                 motion->GetTrackName(track, &name);
-                Print("Track: ");
-                PrintName(name.Text());
-                Print("\n");
+                dump.Print("Track: ");
+                dump.PrintName(name.Text());
+                dump.Print("\n");
                 uint32_t count = 0;
                 if (scx::Failed(motion->GetKeyFrameCount(track, &count)) || count == 0) continue;
                 scx::HostArray<scx::KeyFrame> keys;
                 if (keys.Allocate(count) && scx::Succeeded(motion->GetKeyFrames(track, 0, count, keys.Data()))) {
                     const auto printKey = [&](const char* which, const scx::KeyFrame& key) {
-                        Print("\t%s KeyFrame Time: %f POSITION:", which, key.time);
-                        PrintVector3(key.position);
-                        Print(" ROTATION: ");
-                        PrintQuaternion(key.rotation);
-                        Print("\n\t\tSCALE:");
-                        PrintVector3(key.scale);
-                        Print("\n");
+                        dump.Print("\t%s KeyFrame Time: %f POSITION:", which, key.time);
+                        dump.PrintVector3(key.position);
+                        dump.Print(" ROTATION: ");
+                        dump.PrintQuaternion(key.rotation);
+                        dump.Print("\n\t\tSCALE:");
+                        dump.PrintVector3(key.scale);
+                        dump.Print("\n");
                     };
                     printKey("First", keys[0]);
                     if (count >= 2) printKey("Last", keys[count - 1]);
@@ -503,13 +505,13 @@ void SceneDumpFile::DumpMotionPalette(scx::PaletteInterface* palette) {
 void ExportSceneContext::DumpTo(SceneDumpFile& dump, const char* path) {
     dump.Open(path);
     if (!dump.Printing()) return;
-    dump.DumpNodePalette(nodePalette_);
-    dump.DumpLightPalette(lightPalette_);
-    dump.DumpModelPalette(modelPalette_);
-    dump.DumpShaderPalette(shaderPalette_);
-    dump.DumpMaterialPalette(materialPalette_);
-    dump.DumpTexturePalette(texturePalette_);
-    dump.DumpMotionPalette(motionPalette_);
+    DumpNodePalette(dump, nodePalette_);
+    DumpLightPalette(dump, lightPalette_);
+    DumpModelPalette(dump, modelPalette_);
+    DumpShaderPalette(dump, shaderPalette_);
+    DumpMaterialPalette(dump, materialPalette_);
+    DumpTexturePalette(dump, texturePalette_);
+    DumpMotionPalette(dump, motionPalette_);
 }
 
 ResultCode ExportSceneContext::WriteDump(const hvx::String& name) {

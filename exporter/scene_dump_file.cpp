@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "exporter/scene_dump.h"
+#include "exporter/scene_dump_file.h"
 
 bool SceneDumpFile::NameFits(const char* fileName) {
     return std::strlen(fileName) + sizeof kSuffix <= kNameCapacity;

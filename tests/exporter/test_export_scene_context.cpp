@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "exporter/builder_entries.h"
 #include "exporter/export_scene_context.h"
 #include "exporter/size_report.h"
 #include "scx/foundation/component_registry.h"

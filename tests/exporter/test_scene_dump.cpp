@@ -77,7 +77,7 @@ TEST_F(SceneDumpTest, APaletteWithoutEntriesSaysSo) {
     {
         SceneDumpFile file;
         file.Open(target.c_str());
-        file.DumpLightPalette(empty);
+        DumpLightPalette(file, empty);
     }
     empty->Release();
     EXPECT_EQ(Split(ReadText(target + ".txt")).body,
