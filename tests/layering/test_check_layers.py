@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The layering check on small trees of its own: a clean one passes, an upward include, an include
-across one rank and a circle of headers each fail, naming the file and the include."""
+"""The layering check on small trees of its own: a clean one passes; an upward include, an include
+across one rank, a circle of headers and a file outside every room each fail, naming the file and
+the include."""
 
 import json
 import os
@@ -28,8 +29,8 @@ def run(files):
                     for path in files if path.endswith(".cpp")]
         with open(os.path.join(build, "compile_commands.json"), "w") as out:
             json.dump(commands, out)
-        done = subprocess.run([CHECK, "--root", root, "--build", build, "--layers", os.path.join(root, "layers")],
-                              capture_output=True, text=True)
+        done = subprocess.run([sys.executable, CHECK, "--root", root, "--build", build,
+                               "--layers", os.path.join(root, "layers")], capture_output=True, text=True)
         return done.returncode, done.stderr
 
 
@@ -54,6 +55,8 @@ CASES = [
                              "middle/g.h": '#pragma once\n#include "middle/f.h"\n',
                              "middle/b.cpp": '#include "middle/f.h"\n'}, 1,
      ['circle: middle/f.h includes "middle/g.h", middle/g.h includes "middle/f.h"']),
+    ("a file outside every room", {"loose/h.h": "#pragma once\n", "high/c.cpp": '#include "loose/h.h"\n'}, 1,
+     ["loose/h.h: in no room of layers"]),
 ]
 
 failures = 0
