@@ -1210,8 +1210,8 @@ TEST_F(SurfacesReadBack, MissingPicturesAreToldAndLeaveFlatMaterials) {
     house.ExpectOneShaderPerMaterial();
 }
 
-// Every file of the package that imports with triangles the compiler keeps (outside CI: see
-// README.md).
+// Every file of the package that imports with triangles the compiler keeps: a long run, started
+// by its own test (tests/e2e/README.md).
 TEST_F(ExportReadBack, DISABLED_EveryPackageModelWithPolygons) {
     std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kModels)) {

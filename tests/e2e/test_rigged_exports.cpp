@@ -472,7 +472,7 @@ TEST_F(RiggedExports, AnImportedSkinsWeightsAreMirroredWithItsBones) {
     EXPECT_GE(checked, 8u);
 }
 
-// Every skinned model of the package (a long run: see README.md).
+// Every skinned model of the package: a long run, started by its own test (tests/e2e/README.md).
 TEST_F(RiggedExports, DISABLED_EverySkinnedPackageModel) {
     if (!fs::exists(kModels)) GTEST_SKIP() << "assimp-testmodels is not installed";
     std::vector<std::string> files;
