@@ -44,8 +44,8 @@ Element* RiggedSheet(int bones, bool linked) {
     Element* previousWeights = nullptr;
     for (int i = 0; i < bones; ++i) {
         Element* bone = halvex::NewObject(halvex::kTypeBone, u"Bone_L");
-        bone->local.offset = i == 0 ? halvex::Vector3Value{1, 0, 0} : halvex::Vector3Value{0, 16.0f / bones, 0};
-        halvex::WriteVector(*bone, halvex::kBonePosition, bone->local.offset);
+        bone->EditLocal().offset = i == 0 ? halvex::Vector3Value{1, 0, 0} : halvex::Vector3Value{0, 16.0f / bones, 0};
+        halvex::WriteVector(*bone, halvex::kBonePosition, bone->Local().offset);
         halvex::WriteVector(*bone, halvex::kBoneScale, {1, 1, 1});
         halvex::InsertObject(*document, *bone, parent);
         Element* weights = halvex::NewTag(halvex::kTypeWeightTag, static_cast<int32_t>(points.size()));
@@ -57,7 +57,7 @@ Element* RiggedSheet(int bones, bool linked) {
         if (linked) {
             if (previousWeights) WriteLink(*previousWeights, 1001, weights);
             Element* pole = halvex::NewObject(halvex::kTypeNullObject, u"Pole_L");
-            pole->local.offset = {2, 16.0f * i / bones, 1};
+            pole->EditLocal().offset = {2, 16.0f * i / bones, 1};
             halvex::InsertObject(*document, *pole);
             Element* tag = halvex::NewTag(kLinkTag);
             halvex::AttachTag(*bone, *tag);

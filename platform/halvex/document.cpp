@@ -185,7 +185,7 @@ Element* Copy(const Element& source, std::unordered_map<const Element*, Element*
     CopySettings(source.settings, copy->settings);
     copy->document = source.document;
     copy->origin = &source;
-    copy->local = source.local;
+    copy->EditLocal() = source.Local();
     copy->editorMode = source.editorMode;
     copy->modeTwo = source.modeTwo;
     copy->visibility = source.visibility;
@@ -319,6 +319,7 @@ Element* AsElement(HostElement* handle) {
 }
 
 void Remove(Element& element) {
+    element.DropGlobals();
     if (element.previous) element.previous->next = element.next;
     else if (element.parent) element.parent->firstChild = element.next;
     if (element.next) element.next->previous = element.previous;
@@ -458,6 +459,20 @@ int32_t PointCount(const Element& object) {
     return points ? TagDataCount(*points) : 0;
 }
 
+bool Selection::ReadRun(int32_t run, int32_t* first, int32_t* last) const {
+    if (!runsKept_) {
+        for (const int32_t index : indices_) {
+            if (runs_.empty() || index != runs_.back().last + 1) runs_.push_back({index, index});
+            else runs_.back().last = index;
+        }
+        runsKept_ = true;
+    }
+    if (run < 0 || static_cast<std::size_t>(run) >= runs_.size()) return false;
+    *first = runs_[static_cast<std::size_t>(run)].first;
+    *last = runs_[static_cast<std::size_t>(run)].last;
+    return true;
+}
+
 Channel& MaterialChannel(Element& material, int32_t channel) {
     auto& channels = material.channels;
     while (channels.size() <= static_cast<std::size_t>(channel)) {
@@ -500,11 +515,33 @@ Element* CloneElement(const Element& element, bool children) {
 }
 
 Matrix3x4 GlobalMatrix(const Element& object) {
-    std::vector<const Element*> chain{&object};
-    while (const Element* parent = VisibleParent(*chain.back())) chain.push_back(parent);
-    Matrix3x4 global = chain.back()->local;
-    for (auto below = chain.rbegin() + 1; below != chain.rend(); ++below) global = Multiply(global, (*below)->local);
-    return global;
+    // Up to the nearest element whose global matrix is kept (or to the top), then down again, the
+    // topmost first, keeping each on the way.
+    std::vector<const Element*> chain;
+    for (const Element* above = &object; above && !above->globalKept_; above = VisibleParent(*above))
+        chain.push_back(above);
+    for (auto below = chain.rbegin(); below != chain.rend(); ++below) {
+        const Element* parent = VisibleParent(**below);
+        (*below)->global_ = parent ? Multiply(parent->global_, (*below)->local_) : (*below)->local_;
+        (*below)->globalKept_ = true;
+    }
+    return object.global_;
+}
+
+void Element::DropGlobals() {
+    if (!globalKept_) return;
+    globalKept_ = false;
+    // Depth first below, into kept elements only.
+    for (Element* element = firstChild; element;) {
+        const bool kept = element->globalKept_;
+        element->globalKept_ = false;
+        if (kept && element->firstChild) {
+            element = element->firstChild;
+            continue;
+        }
+        while (element != this && !element->next) element = element->parent;
+        element = element == this ? nullptr : element->next;
+    }
 }
 
 float DocumentTime(const Element& document) {
@@ -526,7 +563,7 @@ Matrix3x4 MatrixFromKey(const TransformKey& key) {
 }
 
 Matrix3x4 LocalMatrixAt(const Element& object, float seconds) {
-    return object.track.empty() ? object.local : MatrixFromKey(KeyAt(object.track, seconds));
+    return object.track.empty() ? object.Local() : MatrixFromKey(KeyAt(object.track, seconds));
 }
 
 Matrix3x4 GlobalMatrixAt(const Element& object, float seconds) {
@@ -537,7 +574,7 @@ Matrix3x4 GlobalMatrixAt(const Element& object, float seconds) {
 
 void EvaluateTracks(Element& object, float seconds, bool siblings) {
     const auto evaluate = [seconds](Element& element) {
-        if (!element.track.empty()) element.local = MatrixFromKey(KeyAt(element.track, seconds));
+        if (!element.track.empty()) element.EditLocal() = MatrixFromKey(KeyAt(element.track, seconds));
     };
     if (siblings) {
         ForEachInHierarchy(&object, evaluate);

@@ -44,8 +44,28 @@ struct CameraValues {
 
 struct Element;
 
-struct Selection {
-    std::set<int32_t> indices;
+// The indices a selection tag holds. They change only through EditIndices(), which first drops
+// the runs of consecutive indices read from them.
+class Selection {
+public:
+    const std::set<int32_t>& Indices() const { return indices_; }
+    std::set<int32_t>& EditIndices() {
+        runs_.clear();
+        runsKept_ = false;
+        return indices_;
+    }
+    // The run-th run of consecutive indices, from the first: false past the last.
+    bool ReadRun(int32_t run, int32_t* first, int32_t* last) const;
+
+private:
+    struct Run {
+        int32_t first;
+        int32_t last;
+    };
+    std::set<int32_t> indices_;
+    // All the runs, found at the first read after a change.
+    mutable std::vector<Run> runs_;
+    mutable bool runsKept_ = false;
 };
 
 struct Channel {
@@ -72,8 +92,13 @@ struct Element {
     // A copy remembers what it was copied from, so that links to the original still find it.
     const Element* origin = nullptr;
 
-    // Objects.
-    Matrix3x4 local{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // Objects. The local matrix changes only through EditLocal(), which first drops the global
+    // matrices kept for the object and for everything below it.
+    const Matrix3x4& Local() const { return local_; }
+    Matrix3x4& EditLocal() {
+        DropGlobals();
+        return local_;
+    }
     std::vector<Element*> tags;
     int32_t editorMode = kModeInherit;
     int32_t modeTwo = 0;
@@ -113,6 +138,19 @@ struct Element {
     // Views: the editor camera it owns, and the scene camera it may look through.
     Element* editorCamera = nullptr;
     Element* sceneCamera = nullptr;
+
+    // Drops the global matrices kept for the element and for every element below it: called
+    // before the local matrix or the parent of the element changes.
+    void DropGlobals();
+
+private:
+    friend Matrix3x4 GlobalMatrix(const Element& object);
+
+    Matrix3x4 local_{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    // The global matrix as GlobalMatrix last computed it, kept until DropGlobals. An element's is
+    // kept only while its parent's is, so nothing below an element without one has one.
+    mutable Matrix3x4 global_{};
+    mutable bool globalKept_ = false;
 };
 
 // A new element with an empty settings container; documents get their lists, render settings and
@@ -185,7 +223,9 @@ Channel* FindChannel(const Element& material, int32_t channel);
 // the copied part point to the copies. Null when memory is short.
 Element* CloneElement(const Element& element, bool children = true);
 
-// Matrices and time.
+// Matrices and time. The global matrix is the product of the local matrices along the parents,
+// the topmost first; each element keeps its own until its local matrix or its parent, or those of
+// an ancestor, change.
 Matrix3x4 GlobalMatrix(const Element& object);
 float DocumentTime(const Element& document);
 void SetDocumentTime(Element& document, float seconds);

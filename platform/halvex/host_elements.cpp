@@ -69,6 +69,8 @@ HostElement* FirstChild(const HostElement* self) {
 bool CanPlace(const Element* element, const Element* place) {
     if (!element || !place || element->kind != ElementKind::kObject || place->kind != ElementKind::kObject)
         return false;
+    // Without children the element is above nothing but itself.
+    if (!element->firstChild) return place != element;
     for (const Element* above = place; above; above = above->parent) {
         if (above == element) return false;
     }
@@ -171,31 +173,19 @@ Selection* SelectionOf(HostSelection* handle) { return reinterpret_cast<Selectio
 const Selection* SelectionOf(const HostSelection* handle) { return reinterpret_cast<const Selection*>(handle); }
 
 void Select(HostSelection* self, int32_t index) {
-    if (self && index >= 0) SelectionOf(self)->indices.insert(index);
+    if (self && index >= 0) SelectionOf(self)->EditIndices().insert(index);
 }
 
 int32_t ReadSegment(const HostSelection* self, int32_t segment, int32_t* first, int32_t* last) {
     if (!self || !first || !last || segment < 0) return 0;
-    int32_t found = -1;
-    for (auto at = SelectionOf(self)->indices.begin(); at != SelectionOf(self)->indices.end();) {
-        int32_t end = *at;
-        auto next = std::next(at);
-        while (next != SelectionOf(self)->indices.end() && *next == end + 1) end = *next++;
-        if (++found == segment) {
-            *first = *at;
-            *last = end;
-            return 1;
-        }
-        at = next;
-    }
-    return 0;
+    return SelectionOf(self)->ReadRun(segment, first, last) ? 1 : 0;
 }
 
 uint8_t* ToFlagArray(const HostSelection* self, int32_t count) {
     if (!self || count <= 0) return nullptr;
     auto* flags = static_cast<uint8_t*>(Host::Instance().Allocate(static_cast<std::size_t>(count)));
     if (!flags) return nullptr;
-    for (const int32_t index : SelectionOf(self)->indices) {
+    for (const int32_t index : SelectionOf(self)->Indices()) {
         if (index < count) flags[index] = 1;
     }
     return flags;

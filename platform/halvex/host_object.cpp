@@ -25,11 +25,11 @@ float Visibility(const HostElement* self, float parentValue) {
 }
 
 void LocalMatrix(Matrix3x4* result, const HostElement* self) {
-    if (const Element* object = Object(self)) *result = object->local;
+    if (const Element* object = Object(self)) *result = object->Local();
 }
 
 void SetLocalMatrix(HostElement* self, const Matrix3x4* matrix) {
-    if (Element* object = Object(self); object && matrix) object->local = *matrix;
+    if (Element* object = Object(self); object && matrix) object->EditLocal() = *matrix;
 }
 
 void Global(Matrix3x4* result, const HostElement* self) {
@@ -44,7 +44,7 @@ void ParentFrame(Matrix3x4* result, const HostElement* self) {
 }
 
 void SetPosition(HostElement* self, const Vector3Value* position) {
-    if (Element* object = Object(self); object && position) object->local.offset = *position;
+    if (Element* object = Object(self); object && position) object->EditLocal().offset = *position;
 }
 
 // The axis's direction, or the unit axis when it has none.
@@ -53,7 +53,7 @@ Vector3Value Direction(Vector3Value axis, Vector3Value unit) { return Length(axi
 void SetScale(HostElement* self, const Vector3Value* scale) {
     Element* object = Object(self);
     if (!object || !scale) return;
-    Matrix3x4& m = object->local;
+    Matrix3x4& m = object->EditLocal();
     m.xAxis = Scale(Direction(m.xAxis, {1, 0, 0}), scale->x);
     m.yAxis = Scale(Direction(m.yAxis, {0, 1, 0}), scale->y);
     m.zAxis = Scale(Direction(m.zAxis, {0, 0, 1}), scale->z);
@@ -62,7 +62,7 @@ void SetScale(HostElement* self, const Vector3Value* scale) {
 void SetRotation(HostElement* self, const Vector3Value* angles) {
     Element* object = Object(self);
     if (!object || !angles) return;
-    Matrix3x4& m = object->local;
+    Matrix3x4& m = object->EditLocal();
     const Matrix3x4 rotation = MatrixFromAngles(*angles);
     m.xAxis = Scale(rotation.xAxis, Length(m.xAxis));
     m.yAxis = Scale(rotation.yAxis, Length(m.yAxis));

@@ -268,11 +268,11 @@ private:
         if (const aiLight* light = LightNamed(node.mName)) return MakeLight(*light, node, local);
         if (meshes == 1) {
             Element* object = MakePolygonObject(*scene_.mMeshes[node.mMeshes[0]], Name(node.mName));
-            if (object) object->local = local;
+            if (object) object->EditLocal() = local;
             return object;
         }
         Element* group = NewObject(kTypeNullObject, Name(node.mName));
-        if (group) group->local = local;
+        if (group) group->EditLocal() = local;
         return WithMeshesBelow(group, node, meshes);
     }
 
@@ -295,7 +295,7 @@ private:
     // Its rest values come with the skins' bind poses.
     static Element* MakeBone(const aiNode& node, const Matrix3x4& local) {
         Element* bone = NewObject(kTypeBone, Name(node.mName));
-        if (bone) bone->local = local;
+        if (bone) bone->EditLocal() = local;
         return bone;
     }
 
@@ -303,7 +303,7 @@ private:
         Element* camera = NewObject(kTypeCamera, Name(node.mName));
         if (!camera) return nullptr;
         const aiVector3D position = cameras_.positionIsTheNodes ? aiVector3D() : source.mPosition;
-        camera->local = Multiply(local, LookingAlong(LeftHanded(position), LeftHanded(source.mLookAt),
+        camera->EditLocal() = Multiply(local, LookingAlong(LeftHanded(position), LeftHanded(source.mLookAt),
                                                      LeftHanded(source.mUp)));
         camera->camera.apertureWidth = kFilmWidth;
         const auto orthographic = cameras_.orthographic.find(node.mName.C_Str());
@@ -331,7 +331,7 @@ private:
         if (source.mType == aiLightSource_AMBIENT) {
             Element* environment = NewObject(kTypeEnvironment, Name(node.mName));
             if (!environment) return nullptr;
-            environment->local = local;
+            environment->EditLocal() = local;
             WriteVector(*environment, kEnvironmentColor, hue);
             WriteReal(*environment, kEnvironmentStrength, brightness);
             return environment;
@@ -339,7 +339,7 @@ private:
         Element* light = NewObject(kTypeLight, Name(node.mName));
         if (!light) return nullptr;
         const bool directed = source.mType != aiLightSource_POINT;
-        light->local = Multiply(local, LookingAlong(LeftHanded(source.mPosition),
+        light->EditLocal() = Multiply(local, LookingAlong(LeftHanded(source.mPosition),
                                                     directed ? LeftHanded(source.mDirection) : Vector3Value{0, 0, 1},
                                                     LeftHanded(source.mUp)));
         WriteVector(*light, kLightColor, hue);

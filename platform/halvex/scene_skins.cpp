@@ -171,7 +171,7 @@ void MoveFirstUnder(Element& object, Element& holder) {
     const Matrix3x4 world = GlobalMatrixAt(object, 0);
     const Matrix3x4 change = Multiply(toHolder, parent ? GlobalMatrixAt(*parent, 0) : kIdentityMatrix);
     InsertUnder(object, holder, false);
-    object.local = Multiply(toHolder, world);
+    object.EditLocal() = Multiply(toHolder, world);
     for (TransformKey& key : object.track) key = KeyOf(Multiply(change, MatrixFromKey(key)), key.time);
 }
 
@@ -187,9 +187,9 @@ void GiveRestValues(Element* first, const Matrix3x4& frame, const std::unordered
             continue;
         }
         const auto bind = binds.find(object);
-        WriteRestLocal(*object, bind != binds.end() ? Multiply(Inverse(frame), bind->second) : object->local);
+        WriteRestLocal(*object, bind != binds.end() ? Multiply(Inverse(frame), bind->second) : object->Local());
         const Matrix3x4 rest = RestLocal(*object);
-        if (object->track.empty() && !Near(object->local, rest)) object->track.push_back(KeyOf(object->local, 0));
+        if (object->track.empty() && !Near(object->Local(), rest)) object->track.push_back(KeyOf(object->Local(), 0));
         const Matrix3x4 global = Multiply(frame, rest);
         restGlobals[object] = global;
         GiveRestValues(object->firstChild, global, binds, restGlobals);
@@ -381,7 +381,7 @@ bool SceneSkins::Place(Element& document, const aiNode& node, PlacedSkin& skin,
         if (first) {
             Element* made = NewObject(kTypeBone, Utf16FromUtf8(bone.mName.C_Str()));
             if (!made) return false;
-            made->local = Multiply(Inverse(GlobalMatrixAt(*holder, 0)),
+            made->EditLocal() = Multiply(Inverse(GlobalMatrixAt(*holder, 0)),
                                    Multiply(GlobalMatrixAt(*skin.object, 0), Inverse(ToMatrix(bone.mOffsetMatrix))));
             InsertObject(document, *made, holder);
             held->second = made;

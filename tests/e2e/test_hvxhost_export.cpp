@@ -474,7 +474,7 @@ std::map<std::string, ObjectFacts> ObjectsByName(const halvex::Element* first) {
             ObjectFacts& facts = objects[name];
             facts.type = object->type;
             facts.parent = parent;
-            facts.local = object->local;
+            facts.local = object->Local();
             const float brightness = halvex::ReadReal(object->settings, halvex::kLightBrightness, 0);
             const halvex::Vector3Value color = halvex::ReadVector(object->settings, halvex::kLightColor, {});
             facts.color = {color.x * brightness, color.y * brightness, color.z * brightness};

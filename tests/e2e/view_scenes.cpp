@@ -9,7 +9,7 @@ namespace e2e {
 void Place(halvex::Element& object, halvex::Vector3Value offset, float turnAboutY, float turnAboutX) {
     const float cy = std::cos(turnAboutY), sy = std::sin(turnAboutY);
     const float cx = std::cos(turnAboutX), sx = std::sin(turnAboutX);
-    object.local = {offset, {cy, 0, -sy}, {sy * sx, cx, cy * sx}, {sy * cx, -sx, cy * cx}};
+    object.EditLocal() = {offset, {cy, 0, -sy}, {sy * sx, cx, cy * sx}, {sy * cx, -sx, cy * cx}};
 }
 
 halvex::Element& AddLamp(testing_support::SceneBuilder& scene, halvex::Vector3Value offset, halvex::Element* parent) {

@@ -113,7 +113,7 @@ protected:
     void Select(Element& object, const std::u16string& name, std::set<int32_t> polygons) {
         Element* tag = halvex::NewTag(halvex::kTypePolygonSelectionTag);
         tag->name = name;
-        tag->selection.indices = std::move(polygons);
+        tag->selection.EditIndices() = std::move(polygons);
         halvex::AttachTag(object, *tag);
     }
     // The object's own coordinates, used by a tag of projection 6.

@@ -81,7 +81,7 @@ TEST_F(CamerasAndLightsTest, DefaultViewComesFromTheViewCameraOnce) {
     Element& document = scene().Document();
     Element* editorCamera = document.view->editorCamera;
     ASSERT_NE(editorCamera, nullptr);
-    editorCamera->local.offset = {0, 0, -50};
+    editorCamera->EditLocal().offset = {0, 0, -50};
     ASSERT_EQ(ConvertDefaultView(scene().Handle(), &exportScene), scx::ResultOk);
     scx::SCXView* view = exportScene.FindDefaultView();
     ASSERT_NE(view, nullptr);

@@ -102,12 +102,12 @@ void ExpectTranslation(const SceneNode& node, float x, float y, float z) {
 
 TEST_F(ExportDriverTest, HierarchyOfNullsAndPolygonObjectsKeepsItsTreeAndPlacement) {
     Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig", nullptr, {1, 0, 0});
-    rig.local.xAxis = {0, 1, 0};
-    rig.local.yAxis = {-1, 0, 0};
+    rig.EditLocal().xAxis = {0, 1, 0};
+    rig.EditLocal().yAxis = {-1, 0, 0};
     Element& body = scene().AddCube(u"Body", &rig);
-    body.local.offset = {0, 2, 0};
+    body.EditLocal().offset = {0, 2, 0};
     Element& arm = scene().Add(halvex::kTypeNullObject, u"Arm", &body, {0, 0, 3});
-    scene().AddCube(u"Hand", &arm).local.offset = {4, 0, 0};
+    scene().AddCube(u"Hand", &arm).EditLocal().offset = {4, 0, 0};
     scene().AddCube(u"Box");
 
     ASSERT_EQ(Convert(), scx::ResultOk);
@@ -142,7 +142,7 @@ TEST_F(ExportDriverTest, GeneratorsWithMoreOrFewerObjectsStayInStepByName) {
     Element& lead = scene().Add(halvex::kTypeNullObject, u"Lead", &moreState, {0, 0, 9});
     scene().AddCube(u"LeadChild", &lead);
     scene().AddCube(u"M1", &moreState);
-    scene().AddCube(u"MX", &moreState).local.offset = {5, 0, 0};
+    scene().AddCube(u"MX", &moreState).EditLocal().offset = {5, 0, 0};
     scene().AddCube(u"MidChild", &scene().Add(halvex::kTypeNullObject, u"Mid", &moreState));
     scene().AddCube(u"M2", &moreState);
     // Fewer: the copy lacks one object in the middle and one at the end.
@@ -246,7 +246,7 @@ TEST_F(ExportDriverTest, PolygonWrappedInANullIsMovedOut) {
     Element& holder = scene().Add(halvex::kTypeNullObject, u"Holder");
     Element& mesh = scene().AddCube(u"Mesh", &holder);
     Element& wrapper = scene().SetGenerated(mesh, halvex::kTypeNullObject, u"Mesh");
-    wrapper.local.offset = {0, 4, 0};
+    wrapper.EditLocal().offset = {0, 4, 0};
     scene().AddCube(u"Mesh", &wrapper);
     scene().AddCube(u"Inside", &wrapper);
 
@@ -304,8 +304,8 @@ TEST_F(ExportDriverTest, AnimatedExportSetsTheDocumentTimeBack) {
 TEST_F(ExportDriverTest, SampleFrameFillsTheFrameOfEveryNodeWithKeys) {
     Element& parent = scene().AddCube(u"Parent");
     Element& child = scene().AddCube(u"Child", &parent);
-    parent.local.offset = {1, 2, 3};
-    child.local.offset = {4, 5, 6};
+    parent.EditLocal().offset = {1, 2, 3};
+    child.EditLocal().offset = {4, 5, 6};
     ExportNode root;
     root.Construct(0, 0);
     ExportNode nodes[2];
@@ -329,7 +329,7 @@ TEST_F(ExportDriverTest, EveryAllocationFailingInTurnLeavesTheDocumentAsItWas) {
     Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig");
     Element& bone = scene().AddBone(u"Bone", rig, {0, 1, 0}, 2);
     bone.modeTwo = 1;
-    bone.local.offset = {7, 7, 7};
+    bone.EditLocal().offset = {7, 7, 7};
     scene().AddTrack(scene().AddCube(u"Body", &rig), {{0, {0, 0, 0}}, {1, {1, 0, 0}}});
     scene().AddCube(u"Off").editorMode = halvex::kModeOff;
     scene().Add(halvex::kTypeFloor, u"Ground");
@@ -354,7 +354,7 @@ TEST_F(ExportDriverTest, EveryAllocationFailingInTurnLeavesTheDocumentAsItWas) {
         if (scx::Failed(convertFailing(n))) ++failures;
         ASSERT_EQ(host().LiveBlocks(), blocks);
         ASSERT_EQ(bone.modeTwo, 1);
-        ASSERT_EQ(bone.local.offset.x, 7.0f);
+        ASSERT_EQ(bone.Local().offset.x, 7.0f);
         ASSERT_EQ(halvex::DocumentTime(scene().Document()), 0.25f);
     }
     EXPECT_GT(failures, 0);
@@ -456,7 +456,7 @@ TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAndLeavesTheTargetAsI
     Element& rig = scene().Add(halvex::kTypeNullObject, u"Rig");
     Element& bone = scene().AddBone(u"Bone", rig, {0, 1, 0}, 2);
     bone.modeTwo = 1;
-    bone.local.offset = {7, 7, 7};  // posed away from its rest pose
+    bone.EditLocal().offset = {7, 7, 7};  // posed away from its rest pose
     // A camera whose field of view cannot be represented.
     scene().Add(halvex::kTypeCamera, u"Broken", &rig).camera.apertureWidth = -36;
     scene().AddCube(u"Later");
@@ -466,8 +466,8 @@ TEST_F(ExportDriverFileTest, FailedConversionFailsTheExportAndLeavesTheTargetAsI
     EXPECT_EQ(ExportTo(path), scx::ResultOutOfRange);
     EXPECT_EQ(testing_support::FileText(path), "the file exported before");
     EXPECT_EQ(bone.modeTwo, 1);
-    EXPECT_EQ(bone.local.offset.x, 7.0f);
-    EXPECT_EQ(bone.local.offset.z, 7.0f);
+    EXPECT_EQ(bone.Local().offset.x, 7.0f);
+    EXPECT_EQ(bone.Local().offset.z, 7.0f);
 }
 
 }  // namespace
@@ -545,8 +545,8 @@ TEST_F(ExportDriverFileTest, BoneKeysMoveABoneWhereItsParentMovesIt) {
     options.quality12 = 1000;
     Element& stage = scene().Add(halvex::kTypeNullObject, u"Stage");
     Element& body = scene().AddCube(u"Body", &stage);
-    body.local.yAxis = {0, 0, 1};
-    body.local.zAxis = {0, -1, 0};
+    body.EditLocal().yAxis = {0, 0, 1};
+    body.EditLocal().zAxis = {0, -1, 0};
     Element& bone = scene().AddBone(u"Bone", stage, {0, 0, 0}, 1.0f);
     scene().AddTrack(bone, {{0.0f, {0, 0, 0}}, {1.0f, {0, 1, 0}}});
     halvex::SetDocumentTiming(scene().Document(), 30, 0.0f, 1.0f);

@@ -190,8 +190,8 @@ TEST_F(ExportNodes, DeepChainsAndLongSiblingListsAreSearchedAppendedAndReleased)
 
 TEST_F(ExportNodes, FillRecordsTheSourceAndItsMatrixAndAppends) {
     halvex::Element& source = scene().Add(halvex::kTypeNullObject, u"source", nullptr, {1, 2, 3});
-    source.local.xAxis = {0, 2, 0};
-    source.local.yAxis = {-2, 0, 0};
+    source.EditLocal().xAxis = {0, 2, 0};
+    source.EditLocal().yAxis = {-2, 0, 0};
     halvex::Element& converted = scene().Add(halvex::kTypeNullObject, u"converted");
 
     ExportNode* root = NewNode();

@@ -195,7 +195,7 @@ TEST_F(CamerasAndLightsTest, AutoLightIsAddedExactlyWhenNoLightShines) {
 }
 
 TEST_F(CamerasAndLightsTest, AutoLightIsAWhiteDirectionalLightAtTheCamera) {
-    scene().Document().view->editorCamera->local.offset = {1, 2, 3};
+    scene().Document().view->editorCamera->EditLocal().offset = {1, 2, 3};
     const LightSettings settings{static_cast<int32_t>(LightMode::WithAttenuation), 1.0f};
     ASSERT_EQ(AddAutoLight(scene().Handle(), &exportScene, settings), scx::ResultOk);
     scx::LightNodeInterface* node = Node<scx::LightNodeInterface>("hvx Auto Light");

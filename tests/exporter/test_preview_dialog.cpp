@@ -80,7 +80,7 @@ protected:
     // A box seen by the editor camera from 7 units in front.
     void AddBox() {
         document->AddCube(u"Box");
-        document->Document().view->editorCamera->local = {{0, 0, -7}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        document->Document().view->editorCamera->EditLocal() = {{0, 0, -7}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     }
 
     std::optional<testing_support::SceneBuilder> document;
@@ -236,14 +236,14 @@ TEST_F(PreviewDialogTest, ClosingWritesTheViewAsLeftAndCancelWritesNothing) {
 TEST_F(PreviewDialogTest, TheWriteOnCloseIsTheDirectExportButForTheViewportSize) {
     const float c = std::cos(0.7f), s = std::sin(0.7f);
     Element& holder = document->Add(halvex::kTypeNullObject, u"Holder", nullptr, {0.3f, -1.1f, 0.7f});
-    holder.local.xAxis = {1.3f * c, 0, -1.3f * s};
-    holder.local.zAxis = {0.9f * s, 0, 0.9f * c};
+    holder.EditLocal().xAxis = {1.3f * c, 0, -1.3f * s};
+    holder.EditLocal().zAxis = {0.9f * s, 0, 0.9f * c};
     Element& box = document->AddCube(u"Box", &holder);
-    box.local = {{1, 2, 3}, {c, s, 0}, {-s, c, 0}, {0, 0, 1.7f}};
+    box.EditLocal() = {{1, 2, 3}, {c, s, 0}, {-s, c, 0}, {0, 0, 1.7f}};
     Element& lamp = document->Add(halvex::kTypeLight, u"Lamp", &box, {0.5f, 4, -2});
-    lamp.local.yAxis = {0, c, s};
-    lamp.local.zAxis = {0, -s, c};
-    document->Document().view->editorCamera->local = {{0, 0, -9}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    lamp.EditLocal().yAxis = {0, c, s};
+    lamp.EditLocal().zAxis = {0, -s, c};
+    document->Document().view->editorCamera->EditLocal() = {{0, 0, -9}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
     options.preview = 0;
     const std::string direct = folder_.File("direct.w3d");

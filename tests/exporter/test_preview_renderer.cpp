@@ -163,13 +163,13 @@ TEST_F(PreviewRendererTest, PivotIsTheMeanOfTheModelCentres) {
     renderer.ComputePivot(exportScene.GetNodePalette());
     EXPECT_TRUE(Near(renderer.Pivot(), {0, 0, 0, 1})) << "no model: the origin";
 
-    scene().AddCube(u"A").local.offset = {4, 0, 0};
+    scene().AddCube(u"A").EditLocal().offset = {4, 0, 0};
     exportScene.Release();
     ASSERT_EQ(Convert(), scx::ResultOk);
     renderer.ComputePivot(exportScene.GetNodePalette());
     EXPECT_TRUE(Near(renderer.Pivot(), {4, 0, 0, 1})) << "one model: its centre";
 
-    scene().AddCube(u"B").local.offset = {0, 6, 2};
+    scene().AddCube(u"B").EditLocal().offset = {0, 6, 2};
     exportScene.Release();
     ASSERT_EQ(Convert(), scx::ResultOk);
     renderer.ComputePivot(exportScene.GetNodePalette());
@@ -178,7 +178,7 @@ TEST_F(PreviewRendererTest, PivotIsTheMeanOfTheModelCentres) {
 
 TEST_F(PreviewRendererTest, OpenDrawsTheDefaultViewAndCloseGivesItsMatrixBack) {
     scene().AddCube(u"Box");
-    scene().Document().view->editorCamera->local = {{0, 0, -7}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    scene().Document().view->editorCamera->EditLocal() = {{0, 0, -7}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     ASSERT_EQ(Convert(), scx::ResultOk);
     scx::SCXView* view = DefaultView();
     scx::Matrix4 exported;

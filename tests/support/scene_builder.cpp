@@ -12,7 +12,7 @@ SceneBuilder::~SceneBuilder() { FreeElement(document_); }
 
 Element& SceneBuilder::Add(int32_t type, const std::u16string& name, Element* parent, Vector3Value offset) {
     Element* object = NewObject(type, name);
-    object->local.offset = offset;
+    object->EditLocal().offset = offset;
     InsertObject(*document_, *object, parent);
     return *object;
 }

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "document.h"
 #include "halvex/scene_ids.h"
@@ -48,6 +52,8 @@ TEST_F(Documents, HierarchyThroughTheListNodeServices) {
 
     nodes().Get<halvex::listnode::InsertUnder>()(AsHandle(&a), AsHandle(&b));
     EXPECT_EQ(halvex::VisibleParent(a), nullptr) << "an object never goes below itself";
+    nodes().Get<halvex::listnode::InsertUnderLast>()(AsHandle(&c), AsHandle(&c));
+    EXPECT_EQ(halvex::VisibleParent(c), nullptr) << "nor does one without children";
     EXPECT_EQ(b.parent, &a);
     EXPECT_EQ(nodes().Get<halvex::listnode::Document>()(AsHandle(&b)), scene().Handle());
 
@@ -57,10 +63,30 @@ TEST_F(Documents, HierarchyThroughTheListNodeServices) {
     EXPECT_EQ(c.name, u"b");
 }
 
+TEST_F(Documents, AnInsertedObjectBringsItsTagsAndEverythingBelowItIntoTheDocument) {
+    Element& a = scene().AddCube(u"a");
+    Element& c = scene().AddCube(u"c");
+    Element* b = halvex::NewObject(halvex::kTypeNullObject, u"b");
+    Element* child = halvex::NewObject(halvex::kTypeNullObject, u"child");
+    Element* grandchild = halvex::NewObject(halvex::kTypeNullObject, u"grandchild");
+    Element* sibling = halvex::NewObject(halvex::kTypeNullObject, u"sibling");
+    halvex::InsertUnder(*child, *b, true);
+    halvex::InsertUnder(*sibling, *b, true);
+    halvex::InsertUnder(*grandchild, *child, true);
+    Element* tags[] = {halvex::NewTag(halvex::kTypePointSelectionTag), halvex::NewTag(halvex::kTypePointSelectionTag)};
+    halvex::AttachTag(*b, *tags[0]);
+    halvex::AttachTag(*grandchild, *tags[1]);
+
+    documents().Get<halvex::document::InsertObject>()(scene().Handle(), AsHandle(b), nullptr, AsHandle(&a), 0);
+    EXPECT_EQ(Names(halvex::FirstObject(scene().Document())), u"a b c ");
+    for (const Element* e : {b, child, grandchild, sibling, tags[0], tags[1], &a, &c})
+        EXPECT_EQ(e->document, &scene().Document()) << testing::PrintToString(e->name);
+}
+
 TEST_F(Documents, GlobalMatricesComposeTheParents) {
     Element& parent = scene().Add(halvex::kTypeNullObject, u"parent", nullptr, {10, 0, 0});
-    parent.local.xAxis = {0, 1, 0};  // turned a quarter about z
-    parent.local.yAxis = {-1, 0, 0};
+    parent.EditLocal().xAxis = {0, 1, 0};  // turned a quarter about z
+    parent.EditLocal().yAxis = {-1, 0, 0};
     Element& child = scene().Add(halvex::kTypeNullObject, u"child", &parent, {1, 0, 0});
     halvex::Matrix3x4 global{};
     host().Block7950()->Object()->Get<halvex::object::GlobalMatrix>()(&global, AsHandle(&child));
@@ -70,6 +96,134 @@ TEST_F(Documents, GlobalMatricesComposeTheParents) {
     const halvex::Matrix3x4 back = halvex::Multiply(halvex::Inverse(global), global);
     EXPECT_NEAR(back.offset.y, 0, 1e-6f);
     EXPECT_NEAR(back.xAxis.x, 1, 1e-6f);
+}
+
+// The product of the local matrices along the parents, computed afresh.
+halvex::Matrix3x4 FreshGlobal(const Element& object) {
+    const Element* parent = halvex::VisibleParent(object);
+    return parent ? halvex::Multiply(FreshGlobal(*parent), object.Local()) : object.Local();
+}
+
+// Every object of the document answers, bit for bit, the global matrix a fresh computation gives.
+void ExpectGlobalsAsComputedAfresh(const Element* first, const halvex::ObjectFunctions& objects) {
+    for (const Element* object = first; object; object = object->next) {
+        halvex::Matrix3x4 global{};
+        objects.Get<halvex::object::GlobalMatrix>()(&global, AsHandle(const_cast<Element*>(object)));
+        const halvex::Matrix3x4 fresh = FreshGlobal(*object);
+        EXPECT_EQ(std::memcmp(&global, &fresh, sizeof global), 0) << "object " << testing::PrintToString(object->name);
+        ExpectGlobalsAsComputedAfresh(object->firstChild, objects);
+    }
+}
+
+TEST_F(Documents, KeptGlobalMatricesFollowEveryChangeOfAMatrixOrAParent) {
+    // A chain of four below a turned and scaled top, with a sibling subtree and a second top.
+    Element& top = scene().Add(halvex::kTypeNullObject, u"top", nullptr, {10, 0.3f, -2});
+    top.EditLocal().xAxis = {0.6f, 0.8f, 0};
+    top.EditLocal().yAxis = {-0.8f, 0.6f, 0.1f};
+    top.EditLocal().zAxis = {0, -0.1f, 1.3f};
+    Element* parent = &top;
+    std::vector<Element*> chain;
+    for (int i = 0; i < 4; ++i) {
+        parent = &scene().Add(halvex::kTypeBone, u"bone", parent, {0.1f * i, 1.7f, 0.3f});
+        parent->EditLocal().xAxis = {0.99f, 0.01f * i, 0.1f};
+        chain.push_back(parent);
+    }
+    Element& side = scene().Add(halvex::kTypeNullObject, u"side", &top, {0, 0, 3.1f});
+    scene().Add(halvex::kTypeNullObject, u"leaf", &side, {0.7f, 0, 0});
+    Element& other = scene().Add(halvex::kTypeNullObject, u"other", nullptr, {-4, 1, 0.5f});
+    other.EditLocal().zAxis = {0.2f, 0, 0.9f};
+    scene().AddTrack(*chain[1], {{0.0f, {0, 0, 0}}, {1.0f, {0, 3, 1}}});
+
+    const halvex::ObjectFunctions& objects = *host().Block7950()->Object();
+    const halvex::Vector3Value position{0.25f, -1, 2};
+    const halvex::Vector3Value angles{0.3f, -0.2f, 1.1f};
+    const halvex::Vector3Value scale{1.5f, 0.5f, 2};
+    const halvex::Matrix3x4 matrix{{1, 2, 3}, {0, 0.9f, 0.1f}, {1.1f, 0, 0}, {0, 0.2f, 0.7f}};
+    const halvex::TimeValue time{0.4f, 1};
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"position", [&] { objects.Get<halvex::object::SetPosition>()(AsHandle(chain[0]), &position); }},
+        {"rotation", [&] { objects.Get<halvex::object::SetRotation>()(AsHandle(chain[1]), &angles); }},
+        {"scale", [&] { objects.Get<halvex::object::SetScale>()(AsHandle(&top), &scale); }},
+        {"local matrix", [&] { objects.Get<halvex::object::SetLocalMatrix>()(AsHandle(chain[2]), &matrix); }},
+        {"put matrix", [&] { objects.Get<halvex::object::PutLocalMatrix>()(AsHandle(&top), &matrix, 1); }},
+        {"edited", [&] { top.EditLocal().offset.y = 7; }},
+        {"track", [&] {
+             documents().Get<halvex::document::EvaluateObjectAt>()(scene().Handle(), AsHandle(&top), &time, 0);
+         }},
+        {"under", [&] { nodes().Get<halvex::listnode::InsertUnder>()(AsHandle(chain[1]), AsHandle(&other)); }},
+        {"under last", [&] { nodes().Get<halvex::listnode::InsertUnderLast>()(AsHandle(&side), AsHandle(chain[3])); }},
+        {"after", [&] { nodes().Get<halvex::listnode::InsertAfter>()(AsHandle(chain[2]), AsHandle(&top)); }},
+        {"removed", [&] { nodes().Get<halvex::listnode::Remove>()(AsHandle(&other)); }},
+        {"inserted", [&] {
+             documents().Get<halvex::document::InsertObject>()(scene().Handle(), AsHandle(&other), AsHandle(chain[0]),
+                                                               nullptr, 0);
+         }},
+        {"moved under a moved one", [&] {
+             nodes().Get<halvex::listnode::InsertUnder>()(AsHandle(chain[2]), AsHandle(&side));
+             objects.Get<halvex::object::SetPosition>()(AsHandle(&top), &position);
+         }},
+    };
+    halvex::BeginUndo(scene().Document());
+    ExpectGlobalsAsComputedAfresh(halvex::FirstObject(scene().Document()), objects);
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        ExpectGlobalsAsComputedAfresh(halvex::FirstObject(scene().Document()), objects);
+    }
+    halvex::EndUndo(scene().Document());
+    ASSERT_TRUE(halvex::Undo(scene().Document()));
+    ExpectGlobalsAsComputedAfresh(halvex::FirstObject(scene().Document()), objects);
+}
+
+// The runs of consecutive indices, found afresh.
+std::vector<std::pair<int32_t, int32_t>> FreshRuns(const std::set<int32_t>& indices) {
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (const int32_t index : indices) {
+        if (!runs.empty() && runs.back().second + 1 == index) runs.back().second = index;
+        else runs.emplace_back(index, index);
+    }
+    return runs;
+}
+
+TEST_F(Documents, SelectionSegmentsFollowEverySelectAndChange) {
+    Element& box = scene().AddCube(u"box");
+    Element* tag = halvex::NewTag(halvex::kTypePointSelectionTag);
+    halvex::AttachTag(box, *tag);
+    const auto& selections = *host().Block7950()->Selection();
+    const auto readSelection = [&](const Element* t) {
+        return host().Block7950()->Tag()->Get<halvex::tag::ReadSelection>()(AsHandle(const_cast<Element*>(t)));
+    };
+    const auto expectSegmentsAsFoundAfresh = [&](const Element* t) {
+        std::vector<std::pair<int32_t, int32_t>> read;
+        int32_t first = 0, last = 0;
+        while (selections.Get<halvex::selection::ReadSegment>()(readSelection(t), static_cast<int32_t>(read.size()),
+                                                                 &first, &last))
+            read.emplace_back(first, last);
+        EXPECT_EQ(read, FreshRuns(t->selection.Indices()));
+        EXPECT_EQ(selections.Get<halvex::selection::ReadSegment>()(readSelection(t), -1, &first, &last), 0);
+    };
+    expectSegmentsAsFoundAfresh(tag);
+    // A new run, runs grown at either end, a gap closed, an index held already, the ends of int.
+    const std::vector<std::vector<int32_t>> selects{{5}, {6, 4}, {9, 10, 12}, {11}, {5}, {0, 2147483647}};
+    for (const std::vector<int32_t>& indices : selects) {
+        for (const int32_t index : indices) selections.Get<halvex::selection::Select>()(readSelection(tag), index);
+        expectSegmentsAsFoundAfresh(tag);
+    }
+    tag->selection.EditIndices() = {3, 4, 8};
+    expectSegmentsAsFoundAfresh(tag);
+    tag->selection.EditIndices().erase(4);
+    expectSegmentsAsFoundAfresh(tag);
+    Element* copy = halvex::CloneElement(box);
+    ASSERT_NE(copy, nullptr);
+    const Element* copiedTag = halvex::FindTag(*copy, halvex::kTypePointSelectionTag);
+    expectSegmentsAsFoundAfresh(copiedTag);
+    selections.Get<halvex::selection::Select>()(readSelection(copiedTag), 5);
+    expectSegmentsAsFoundAfresh(copiedTag);
+    expectSegmentsAsFoundAfresh(tag);
+    halvex::FreeElement(copy);
 }
 
 TEST_F(Documents, TracksAreHeldAtTheirEndsAndBlendedBetweenKeys) {
@@ -82,8 +236,8 @@ TEST_F(Documents, TracksAreHeldAtTheirEndsAndBlendedBetweenKeys) {
     for (const auto& c : cases) {
         const halvex::TimeValue time{c.time, 1};
         documents().Get<halvex::document::EvaluateObjectAt>()(scene().Handle(), AsHandle(&box), &time, 0);
-        EXPECT_FLOAT_EQ(box.local.offset.x, c.offset.x) << c.time;
-        EXPECT_FLOAT_EQ(box.local.offset.y, c.offset.y) << c.time;
+        EXPECT_FLOAT_EQ(box.Local().offset.x, c.offset.x) << c.time;
+        EXPECT_FLOAT_EQ(box.Local().offset.y, c.offset.y) << c.time;
     }
 }
 

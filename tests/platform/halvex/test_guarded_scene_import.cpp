@@ -152,7 +152,7 @@ std::string Described(const Element* first) {
     const auto number = [&text](float value) { text += std::to_string(value) + ' '; };
     for (const Element* object = first; object; object = object->next) {
         text += std::to_string(object->type) + " \"" + halvex::Utf8FromUtf16(object->name) + "\" ";
-        for (const halvex::Vector3Value& v : {object->local.offset, object->local.xAxis, object->local.yAxis, object->local.zAxis})
+        for (const halvex::Vector3Value& v : {object->Local().offset, object->Local().xAxis, object->Local().yAxis, object->Local().zAxis})
             for (const float value : {v.x, v.y, v.z}) number(value);
         text += std::to_string(object->camera.projection) + ' ';
         for (const float value : {object->camera.zoom, object->camera.focalLength,

@@ -77,7 +77,7 @@ using DocumentRender = testing_support::SceneTest;
 
 TEST_F(DocumentRender, PolygonObjectsLightsAndCameraBecomeTheScene) {
     halvex::Element& cube = scene().AddCube(u"cube");
-    cube.local.offset = {0, 0, 5};
+    cube.EditLocal().offset = {0, 0, 5};
     RenderScene framed;
     std::string error;
     ASSERT_TRUE(DocumentScene(scene().Document(), nullptr, nullptr, framed, error)) << error;
@@ -143,10 +143,10 @@ TEST_F(DocumentRender, TheCameraOfASceneFileSeesItsObjects) {
 // An object with a point at no usable position in the world is left out and told; the others are
 // drawn and framed as if it were not there.
 TEST_F(DocumentRender, ObjectsWithUnusablePointsAreLeftOutAndTold) {
-    scene().AddCube(u"cube").local.offset = {0, 0, 5};
+    scene().AddCube(u"cube").EditLocal().offset = {0, 0, 5};
     scene().AddMesh(u"not a number", {{0, 0, 0}, {1, 0, 0}, {0, std::nanf(""), 0}}, {{0, 1, 2, 2}});
     halvex::Element& far = scene().AddMesh(u"far", {{0, 0, 0}, {1, 0, 0}, {0, 1e10f, 0}}, {{0, 1, 2, 2}});
-    far.local.yAxis = {0, 1e9f, 0};  // 1e19 in the world
+    far.EditLocal().yAxis = {0, 1e9f, 0};  // 1e19 in the world
     RenderScene seen;
     std::string error;
     std::vector<std::string> warnings;

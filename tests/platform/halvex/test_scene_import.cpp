@@ -166,7 +166,7 @@ TEST_F(SceneImport, CamerasAndLights) {
         EXPECT_EQ(document->view->sceneCamera, cameras.front());
         // The first stands at x = 10 of its parent and looks at its origin (the file's cameras look
         // down their negative z axis, the host's down the positive one).
-        const halvex::Matrix3x4& first = cameras[0]->local;
+        const halvex::Matrix3x4& first = cameras[0]->Local();
         EXPECT_NEAR(first.offset.x, 10, 1e-4);
         EXPECT_NEAR(first.zAxis.x, -1, 1e-6);
         EXPECT_NEAR(first.yAxis.y, 1, 1e-6);
@@ -202,7 +202,7 @@ TEST_F(SceneImport, CamerasAndLights) {
         // The file's lights, unturned in their nodes, shine down their negative z axis: the host's
         // down its positive one.
         if (kind != halvex::kLightPoint) {
-            EXPECT_NEAR(light->local.zAxis.z, 1, 1e-6);
+            EXPECT_NEAR(light->Local().zAxis.z, 1, 1e-6);
         }
     }
 }

@@ -192,7 +192,7 @@ TEST_F(MirrorRunTest, NamesTakeTheReplacementPrefixAndSuffix) {
 int restReads = 0;
 rigflip::Matrix3x4 CountedLocalMatrix(halvex::HostElement* element) {
     ++restReads;
-    return halvex::AsElement(element)->local;
+    return halvex::AsElement(element)->Local();
 }
 
 // The product over an object's ancestors, asked in any order and for objects added later, is
@@ -204,14 +204,14 @@ TEST_F(MirrorRunTest, RestChainsMultiplyWhatAWalkOverTheAncestorsWouldReadingEac
         Element* parent = i == 30 ? objects[12] : objects.back();
         Element& object = scene().Add(halvex::kTypeBone, u"Bone", parent, {0.1f * i, 1.0f / i, 0.7f});
         const float angle = 0.37f * i;
-        object.local.xAxis = {std::cos(angle), std::sin(angle), 0.01f * i};
-        object.local.yAxis = {-std::sin(angle) * 1.1f, std::cos(angle) * 1.1f, 0};
+        object.EditLocal().xAxis = {std::cos(angle), std::sin(angle), 0.01f * i};
+        object.EditLocal().yAxis = {-std::sin(angle) * 1.1f, std::cos(angle) * 1.1f, 0};
         objects.push_back(&object);
     }
     const auto walked = [](Element* object) {
         std::vector<rigflip::Matrix3x4> ancestors;
         for (Element* a = halvex::VisibleParent(*object); a; a = halvex::VisibleParent(*a))
-            ancestors.push_back(a->local);
+            ancestors.push_back(a->Local());
         return rigflip::AncestorProduct(ancestors);
     };
     const auto same = [](const rigflip::Matrix3x4& a, const rigflip::Matrix3x4& b) {
@@ -351,9 +351,9 @@ TEST_F(WeightedMesh, WeightsMoveToTheMirrorPointsAndLinkTheCopies) {
 
 TEST_F(WeightedMesh, MapsAndSelectionsNamedByTheHierarchyAreMirrored) {
     Element& points = AddTag(*body_, halvex::kTypePointSelectionTag, u"Sel_L");
-    points.selection.indices = {4, 5, 7, 40};  // 40 lies past the points
+    points.selection.EditIndices() = {4, 5, 7, 40};  // 40 lies past the points
     Element& polygons = AddTag(*body_, halvex::kTypePolygonSelectionTag, u"Poly_L");
-    polygons.selection.indices = {2, 4};
+    polygons.selection.EditIndices() = {2, 4};
     Element& map = AddTag(*body_, halvex::kTypeVertexMapTag, u"Map_L", 8);
     map.values = {0, 0, 0, 0, 0.00005f, 0, 0.5f, 0.25f};
     Element& names = AddTag(*arm_, kMapNamesTag);
@@ -369,9 +369,9 @@ TEST_F(WeightedMesh, MapsAndSelectionsNamedByTheHierarchyAreMirrored) {
     ASSERT_NE(pointsCopy, nullptr);
     ASSERT_NE(polygonsCopy, nullptr);
     ASSERT_NE(mapCopy, nullptr);
-    EXPECT_EQ(pointsCopy->selection.indices, (std::set<int32_t>{1, 2, 3}));
+    EXPECT_EQ(pointsCopy->selection.Indices(), (std::set<int32_t>{1, 2, 3}));
     // The triangle finds the triangle, not the quad whose corners it shares.
-    EXPECT_EQ(polygonsCopy->selection.indices, (std::set<int32_t>{0, 3}));
+    EXPECT_EQ(polygonsCopy->selection.Indices(), (std::set<int32_t>{0, 3}));
     EXPECT_EQ(mapCopy->values, (std::vector<float>{0.5f, 0.25f, 0, 0, 0, 0, 0, 0}));
 
     Element* armCopy = Find(u"Arm_R");
@@ -385,7 +385,7 @@ TEST_F(WeightedMesh, MapsAndSelectionsNamedByTheHierarchyAreMirrored) {
 }
 
 TEST_F(WeightedMesh, WithMapsOffTheNamesAreEmptiedAndNoMapIsMade) {
-    AddTag(*body_, halvex::kTypePointSelectionTag, u"Sel_L").selection.indices = {4};
+    AddTag(*body_, halvex::kTypePointSelectionTag, u"Sel_L").selection.EditIndices() = {4};
     Element& names = AddTag(*arm_, kMapNamesTag);
     halvex::WriteText(names.settings, 1100, "Sel_L");
     MirrorSettings settings = WorldSettings();
@@ -548,7 +548,7 @@ TEST_F(WeightedMesh, ShortMapsAndWeightsAreReadOnlyAsFarAsTheyReach) {
 
 TEST_F(WeightedMesh, UndoPutsTheDocumentBackAndEveryAdditionWasRecorded) {
     AddWeights(u"W_Arm_L", *arm_, {0, 0, 0, 0, 0.3f, 0.6f, 1, 0.9f});
-    AddTag(*body_, halvex::kTypePointSelectionTag, u"Sel_L").selection.indices = {4};
+    AddTag(*body_, halvex::kTypePointSelectionTag, u"Sel_L").selection.EditIndices() = {4};
     halvex::WriteText(AddTag(*arm_, kMapNamesTag).settings, 1100, "Sel_L");
     const std::string before = Description();
 

@@ -83,9 +83,9 @@ TEST_F(SceneWrappers, SetCurrentTimeWritesTheDocumentTimeAndEvaluationFollowsTra
     EXPECT_EQ(hvx::BaseDocument::FrameRate(scene().Handle()), 30) << "the other settings stay";
 
     hvx::BaseDocument::Evaluate(scene().Handle(), 0, 1, 1);
-    EXPECT_FLOAT_EQ(box.local.offset.x, 2.5f);
+    EXPECT_FLOAT_EQ(box.Local().offset.x, 2.5f);
     hvx::BaseDocument::EvaluateObjectAt(scene().Handle(), halvex::AsHandle(&box), hvx::BaseTime::FromSeconds(0.5), 0);
-    EXPECT_FLOAT_EQ(box.local.offset.x, 5.0f);
+    EXPECT_FLOAT_EQ(box.Local().offset.x, 5.0f);
     EXPECT_EQ(hvx::BaseDocument::CurrentTime(scene().Handle()).ToSeconds(), 0.5f);
 }
 
@@ -269,8 +269,8 @@ TEST_F(SceneWrappers, ModelingCommandAnswersAFreeEvaluatedCopyOfTheHierarchy) {
     EXPECT_EQ(copy->name, u"parent");
     EXPECT_EQ(copy->next, nullptr) << "siblings are not copied";
     ASSERT_NE(copy->firstChild, nullptr);
-    EXPECT_FLOAT_EQ(copy->firstChild->local.offset.y, 2.0f);
-    EXPECT_FLOAT_EQ(child.local.offset.y, 0.0f) << "the source stays as it was";
+    EXPECT_FLOAT_EQ(copy->firstChild->Local().offset.y, 2.0f);
+    EXPECT_FLOAT_EQ(child.Local().offset.y, 0.0f) << "the source stays as it was";
     EXPECT_EQ(halvex::PointCount(*copy), 8);
 
     hvx::FreeElement(record.result);
@@ -348,7 +348,7 @@ TEST_F(SceneWrappers, ModelingCommandCopiesWideAndDeepHierarchies) {
     int depth = 1;
     for (; copy->firstChild && copy->firstChild->name == u"link"; copy = copy->firstChild) ++depth;
     EXPECT_EQ(depth, kDepth);
-    EXPECT_FLOAT_EQ(copy->local.offset.y, 2.0f) << "the bottom at the document's time";
+    EXPECT_FLOAT_EQ(copy->Local().offset.y, 2.0f) << "the bottom at the document's time";
     ASSERT_NE(copy->firstChild, nullptr);
     EXPECT_EQ(copy->firstChild->origin, generator.generated) << "the generator replaced by what it makes";
     ASSERT_NE(copy->firstChild->firstChild, nullptr);
