@@ -101,12 +101,6 @@ TEST(MirrorPlacement, OriginFollowsTheChosenMode) {
     }
 }
 
-TEST(MirrorPlacement, AncestorProductAppliesTheNearestAncestorFirst) {
-    const std::vector<Matrix3x4> nearestFirst{Translation({1, 0, 0}), Translation({0, 2, 0})};
-    ExpectNear(AncestorProduct(nearestFirst).offset, {1, 2, 0});
-    ExpectNear(AncestorProduct({}).offset, {0, 0, 0});
-}
-
 TEST(MirrorPlacement, DirectionOptionSwapsWhenTheAxisTurnsAwayFromTheTarget) {
     struct Case {
         int32_t option;

@@ -208,11 +208,12 @@ TEST_F(MirrorRunTest, RestChainsMultiplyWhatAWalkOverTheAncestorsWouldReadingEac
         object.EditLocal().yAxis = {-std::sin(angle) * 1.1f, std::cos(angle) * 1.1f, 0};
         objects.push_back(&object);
     }
+    // P = A·P for each ancestor A, nearest first.
     const auto walked = [](Element* object) {
-        std::vector<rigflip::Matrix3x4> ancestors;
+        rigflip::Matrix3x4 product = rigflip::kIdentityMatrix;
         for (Element* a = halvex::VisibleParent(*object); a; a = halvex::VisibleParent(*a))
-            ancestors.push_back(a->Local());
-        return rigflip::AncestorProduct(ancestors);
+            product = rigflip::MultiplyMatrices(a->Local(), product);
+        return product;
     };
     const auto same = [](const rigflip::Matrix3x4& a, const rigflip::Matrix3x4& b) {
         return std::memcmp(&a, &b, sizeof a) == 0;

@@ -7,30 +7,6 @@ namespace rigflip {
 
 float VectorLength(const Vector& v) { return std::sqrt(SquaredLength(v)); }
 
-float SquaredLength(float a, float b, float c) { return a * a + b * b + c * c; }
-
-Vector Subtract(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vector Add(const Vector& a, const Vector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
-float& Component(Vector& v, int32_t axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
-namespace {
-
-Vector Rotate(const Matrix3x4& m, const Vector& v) {
-    return {m.xAxis.x * v.x + m.yAxis.x * v.y + m.zAxis.x * v.z,
-            m.xAxis.y * v.x + m.yAxis.y * v.y + m.zAxis.y * v.z,
-            m.xAxis.z * v.x + m.yAxis.z * v.y + m.zAxis.z * v.z};
-}
-
-}  // namespace
-
-Vector TransformPoint(const Matrix3x4& m, const Vector& p) { return Add(m.offset, Rotate(m, p)); }
-
-Matrix3x4 MultiplyMatrices(const Matrix3x4& a, const Matrix3x4& b) {
-    return {TransformPoint(a, b.offset), Rotate(a, b.xAxis), Rotate(a, b.yAxis), Rotate(a, b.zAxis)};
-}
-
 Matrix3x4 InvertMatrix(const Matrix3x4& m) {
     const Vector& x = m.xAxis;
     const Vector& y = m.yAxis;
@@ -53,13 +29,6 @@ Matrix3x4 InvertMatrix(const Matrix3x4& m) {
 
 Matrix3x4 MatrixFromAxes(const Vector& offset, const Vector& x, const Vector& y, const Vector& z) {
     return {offset, x, y, z};
-}
-
-Vector ReflectPoint(const Vector& p, const Vector& origin, int32_t axis) {
-    if (!IsMirrorAxis(axis)) return p;
-    Vector d = Subtract(p, origin);
-    Component(d, axis) = -Component(d, axis);
-    return Add(origin, d);
 }
 
 Matrix3x4 ReflectMatrix(const Matrix3x4& m, const Vector& origin, int32_t axis) {

@@ -38,12 +38,6 @@ float Facing(const Vector& axis, const Matrix3x4& global, const Vector& target) 
 
 }  // namespace
 
-Matrix3x4 AncestorProduct(std::span<const Matrix3x4> nearestFirst) {
-    Matrix3x4 product = kIdentityMatrix;
-    for (const Matrix3x4& ancestor : nearestFirst) product = MultiplyMatrices(ancestor, product);
-    return product;
-}
-
 Vector MirrorOrigin(int32_t mode, const Matrix3x4& objectGlobal, const Matrix3x4* parentGlobal,
                     const Matrix3x4* topmostGlobal, const Vector& previous) {
     switch (mode) {

@@ -3,7 +3,6 @@
 // of a frame, and the signed-axis option of a linked tag after the mirror.
 
 #include <cstdint>
-#include <span>
 
 #include "mirror_Angles.h"
 
@@ -14,9 +13,6 @@ struct LocalValues {
     Vector rotation;  // heading, pitch, bank
     Vector scale;
 };
-
-// The product over the ancestors' matrices, nearest first: P = A·P for each of them.
-Matrix3x4 AncestorProduct(std::span<const Matrix3x4> nearestFirst);
 
 // The local values, under a parent whose frame is `parentFrame`, of the reflection of `global` in
 // the plane through origin normal to the axis. The rotation keeps the reflected y and z axes and

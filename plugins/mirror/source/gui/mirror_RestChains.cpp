@@ -1,15 +1,15 @@
 #include "mirror_RestChains.h"
 
 #include "hvx_elements.h"
-#include "mirror_Placement.h"
 
 namespace rigflip {
 
 Matrix3x4 RestChains::AncestorsRest(halvex::HostElement* object, RestMatrix rest) {
-    ancestors_.clear();
+    // P = A·P for each ancestor A, nearest first.
+    Matrix3x4 product = kIdentityMatrix;
     for (int32_t link = LinkOf(hvx::ListNode::Parent(object), rest); link != kTop; link = links_[link].parent)
-        ancestors_.push_back(links_[link].rest);
-    return AncestorProduct(ancestors_);
+        product = MultiplyMatrices(links_[link].rest, product);
+    return product;
 }
 
 int32_t RestChains::LinkOf(halvex::HostElement* element, RestMatrix rest) {

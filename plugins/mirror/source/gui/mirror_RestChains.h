@@ -33,7 +33,6 @@ private:
 
     std::vector<Link> links_;
     std::unordered_map<const halvex::HostElement*, int32_t> linkOf_;
-    std::vector<Matrix3x4> ancestors_;  // nearest first, for one product
 };
 
 }  // namespace rigflip
