@@ -15,7 +15,10 @@ namespace {
 constexpr int32_t kEnd = -1;
 // The cells around a position that a match can lie in.
 constexpr int kProbeCells = 8;
-// How many positions ahead a query fetches its filter bits; its places are fetched half as far.
+// The cells of a region: 4 x 4 x 4.
+constexpr uint32_t kRegionCells = 64;
+// How many positions ahead a query fetches its filter words; its places are fetched half as far,
+// its first points a quarter.
 constexpr size_t kAhead = 32;
 
 // Points that are not finite never lie within a tolerance; cells stay far inside int64, so their
@@ -44,39 +47,37 @@ uint64_t Mix(uint64_t h) {
 
 }  // namespace
 
-// The cells a query reads.
+// The cells a query reads, then the chains of points in them.
 struct PointIndex::Probe {
     Vector position;
     int32_t cells;
     CellKey cell[kProbeCells];
+    int32_t chains;
+    int32_t chain[kProbeCells];  // the first point of each
 };
 
 template <typename Query>
 void PointIndex::ReadAhead(std::span<const Vector> positions, Query&& query) const {
     constexpr size_t kHalf = kAhead / 2;
+    constexpr size_t kQuarter = kAhead / 4;
     Probe ring[kAhead];
     const size_t count = positions.size();
     for (size_t k = 0; k < std::min(kAhead, count); ++k) Locate(positions[k], &ring[k]);
     for (size_t k = 0; k < std::min(kHalf, count); ++k) Filter(&ring[k]);
+    for (size_t k = 0; k < std::min(kQuarter, count); ++k) Resolve(&ring[k]);
     for (size_t k = 0; k < count; ++k) {
         Probe& probe = ring[k % kAhead];
         query(k, static_cast<const Probe&>(probe));
         if (k + kAhead < count) Locate(positions[k + kAhead], &probe);
         if (k + kHalf < count) Filter(&ring[(k + kHalf) % kAhead]);
+        if (k + kQuarter < count) Resolve(&ring[(k + kQuarter) % kAhead]);
     }
 }
 
 template <typename Visit>
 void PointIndex::Walk(const Probe& probe, Visit&& visit) const {
-    // Cells whose tags agree share a chain, which must be read once.
-    int32_t chains[kProbeCells];
-    int count = 0;
-    for (int c = 0; c < probe.cells; ++c) {
-        const int32_t first = Find(probe.cell[c]);
-        if (first != kEnd && std::find(chains, chains + count, first) == chains + count) chains[count++] = first;
-    }
-    for (int c = 0; c < count; ++c) {
-        for (int32_t i = chains[c]; i != kEnd; i = nextInCell_[i]) {
+    for (int c = 0; c < probe.chains; ++c) {
+        for (int32_t i = probe.chain[c]; i != kEnd; i = nextInCell_[i]) {
             const float e = SquaredLength(Subtract(points_[i], probe.position));
             if (e <= toleranceSquared_) visit(i, e);
         }
@@ -89,25 +90,25 @@ PointIndex::PointIndex(std::span<const Vector> points, float toleranceSquared)
     const double cellSize = 2.0 * std::sqrt(static_cast<double>(toleranceSquared)) * (1.0 + 1e-6) + 1e-30;
     inverseCellSize_ = 1.0 / cellSize;
     // At least twice as many places as cells, so that searches stay short, and 8 filter bits a cell.
-    uint32_t places = 2 * kProbeCells;
+    uint32_t places = kRegionCells;
     while (places / 2 < points.size() && places < (1u << 31)) places <<= 1;
     placeMask_ = places - 1;
     places_.assign(places, Place{0, kEnd});
-    filterMask_ = places / 2 - 1;
-    filter_.assign(places / 2, 0);
+    filterMask_ = places / 16 - 1;
+    filter_.assign(places / 16, 0);
     nextInCell_.assign(points.size(), kEnd);
 
     std::vector<CellKey> keys(points.size(), CellKey{0, 0});
     for (size_t i = 0; i < points.size(); ++i) {
         int64_t cell[3];
-        if (CellOf(points[i], inverseCellSize_, cell, nullptr)) keys[i] = KeyOf(cell[0], cell[1], cell[2]);
+        if (CellOf(points[i], inverseCellSize_, cell, nullptr)) keys[i] = KeyOf(cell);
     }
     // From the last point down, so that each chain ascends.
     for (size_t i = points.size(); i-- > 0;) {
         if (i >= kAhead) __builtin_prefetch(&places_[keys[i - kAhead].home], 1);
         const CellKey& key = keys[i];
         if (key.tag == 0) continue;
-        filter_[FilterByte(key.tag)] |= FilterBit(key.tag);
+        filter_[FilterWord(key.tag)] |= FilterBit(key.tag);
         uint32_t at = key.home;
         while (places_[at].tag != 0 && places_[at].tag != key.tag) at = (at + 1) & placeMask_;
         places_[at].tag = key.tag;
@@ -116,15 +117,19 @@ PointIndex::PointIndex(std::span<const Vector> points, float toleranceSquared)
     }
 }
 
-PointIndex::CellKey PointIndex::KeyOf(int64_t x, int64_t y, int64_t z) const {
-    const uint64_t block = Mix(static_cast<uint64_t>(x >> 1) * 0x9E3779B97F4A7C15ull +
-                               static_cast<uint64_t>(y >> 1) * 0xC2B2AE3D27D4EB4Full +
-                               static_cast<uint64_t>(z >> 1) * 0x165667B19E3779F9ull);
-    const uint32_t corner = static_cast<uint32_t>((x & 1) | ((y & 1) << 1) | ((z & 1) << 2));
-    // The corner is turned by the block's hash, so that points on every other cell still fill the
-    // whole group of places (and, by the tag's top bits, the whole filter byte).
-    return {static_cast<uint32_t>(((block << 3) | (corner ^ (block >> 61))) & placeMask_),
-            0x80000000u | static_cast<uint32_t>(block >> 36) << 3 | corner};
+uint64_t PointIndex::RegionHash(int64_t x, int64_t y, int64_t z) {
+    return Mix(static_cast<uint64_t>(x >> 2) * 0x9E3779B97F4A7C15ull +
+               static_cast<uint64_t>(y >> 2) * 0xC2B2AE3D27D4EB4Full +
+               static_cast<uint64_t>(z >> 2) * 0x165667B19E3779F9ull);
+}
+
+PointIndex::CellKey PointIndex::KeyOf(uint64_t region, int64_t x, int64_t y, int64_t z) const {
+    const uint32_t at = static_cast<uint32_t>((x & 3) | ((y & 3) << 2) | ((z & 3) << 4));
+    // The cell's place in its region is turned by the region's hash, so that points on a plane or
+    // on every other cell still fill the whole run of places (and, by the tag's top bits, the
+    // whole filter word).
+    return {static_cast<uint32_t>(((region << 6) | (at ^ (region >> 58))) & placeMask_),
+            0x80000000u | static_cast<uint32_t>(region >> 39) << 6 | at};
 }
 
 void PointIndex::Locate(const Vector& position, Probe* probe) const {
@@ -137,9 +142,10 @@ void PointIndex::Locate(const Vector& position, Probe* probe) const {
     for (int64_t dx : {int64_t{0}, side[0]}) {
         for (int64_t dy : {int64_t{0}, side[1]}) {
             for (int64_t dz : {int64_t{0}, side[2]}) {
-                const CellKey cell = KeyOf(centre[0] + dx, centre[1] + dy, centre[2] + dz);
-                __builtin_prefetch(&filter_[FilterByte(cell.tag)]);
-                probe->cell[probe->cells++] = cell;
+                const int64_t cell[] = {centre[0] + dx, centre[1] + dy, centre[2] + dz};
+                const CellKey key = KeyOf(cell);
+                __builtin_prefetch(&filter_[FilterWord(key.tag)]);
+                probe->cell[probe->cells++] = key;
             }
         }
     }
@@ -149,11 +155,24 @@ void PointIndex::Filter(Probe* probe) const {
     int32_t kept = 0;
     for (int32_t c = 0; c < probe->cells; ++c) {
         const CellKey cell = probe->cell[c];
-        if (!(filter_[FilterByte(cell.tag)] & FilterBit(cell.tag))) continue;
+        if (!(filter_[FilterWord(cell.tag)] & FilterBit(cell.tag))) continue;
         __builtin_prefetch(&places_[cell.home]);
         probe->cell[kept++] = cell;
     }
     probe->cells = kept;
+}
+
+void PointIndex::Resolve(Probe* probe) const {
+    // Cells whose tags agree share a chain, which must be read once.
+    probe->chains = 0;
+    for (int32_t c = 0; c < probe->cells; ++c) {
+        const int32_t first = Find(probe->cell[c]);
+        int32_t* const end = probe->chain + probe->chains;
+        if (first == kEnd || std::find(probe->chain, end, first) != end) continue;
+        __builtin_prefetch(&points_[first]);
+        __builtin_prefetch(&nextInCell_[first]);
+        probe->chain[probe->chains++] = first;
+    }
 }
 
 int32_t PointIndex::Find(const CellKey& cell) const {
@@ -185,11 +204,6 @@ void PointIndex::WithinEach(std::span<const Vector> positions,
         Walk(probe, [&](int32_t i, float) { within.push_back(i); });
         matches(k, within);
     });
-}
-
-Vector MirrorImage(const MirrorFrame& frame, const Vector& point) {
-    const Vector global = TransformPoint(frame.global, point);
-    return TransformPoint(frame.inverse, ReflectPoint(global, frame.centre, frame.axis));
 }
 
 Vector PointCentre(std::span<const Vector> points) {

@@ -32,11 +32,12 @@ public:
 
 private:
     // Each cell chains its points by ascending index. The cells are kept in an open-addressed table
-    // whose searches for the 8 cells of a 2 x 2 x 2 block start in one group of 8 places, so the
-    // cells a query reads mostly lie on one or two cache lines; a filter of a bit per cell turns
+    // in regions of 4 x 4 x 4 cells: the searches for a region's cells start in one run of 64
+    // places, and one 64-bit word of a filter holds a bit per cell of the region, so the few
+    // regions a query reads (one or two mostly) come from a few cache lines, and the filter turns
     // most empty cells away before the table is read. Queries are prepared some positions ahead,
-    // so that their filter bits, then their places, come from memory while earlier positions are
-    // matched.
+    // so that their filter words, then their places, then their first points come from memory
+    // while earlier positions are matched.
     struct Place {
         uint32_t tag;   // the cell's hash, 0 for an empty place
         int32_t first;  // the cell's lowest point index
@@ -48,14 +49,21 @@ private:
     };
     struct Probe;
 
-    CellKey KeyOf(int64_t x, int64_t y, int64_t z) const;
-    // The cell's bit in the filter: the byte and the mask.
-    uint32_t FilterByte(uint32_t tag) const { return (tag >> 3) & filterMask_; }
-    static uint8_t FilterBit(uint32_t tag) { return static_cast<uint8_t>(1u << ((tag ^ (tag >> 28)) & 7)); }
-    // Fills the probe with the cells around the position and starts fetching their filter bits.
+    // The hash of the region of the cell.
+    static uint64_t RegionHash(int64_t x, int64_t y, int64_t z);
+    CellKey KeyOf(uint64_t region, int64_t x, int64_t y, int64_t z) const;
+    CellKey KeyOf(const int64_t* cell) const {
+        return KeyOf(RegionHash(cell[0], cell[1], cell[2]), cell[0], cell[1], cell[2]);
+    }
+    // The cell's bit in the filter: the word and the mask.
+    uint32_t FilterWord(uint32_t tag) const { return (tag >> 6) & filterMask_; }
+    static uint64_t FilterBit(uint32_t tag) { return uint64_t{1} << ((tag ^ (tag >> 25)) & 63); }
+    // Fills the probe with the cells around the position and starts fetching their filter words.
     void Locate(const Vector& position, Probe* probe) const;
     // Keeps the probe's cells that the filter lets through and starts fetching their places.
     void Filter(Probe* probe) const;
+    // Finds the chains of the probe's cells and starts fetching their first points.
+    void Resolve(Probe* probe) const;
     // The first point of the cell, or -1.
     int32_t Find(const CellKey& cell) const;
     // Calls query(k, probe) for each position in turn.
@@ -72,7 +80,7 @@ private:
     uint32_t placeMask_;
     std::vector<Place> places_;
     uint32_t filterMask_;
-    std::vector<uint8_t> filter_;  // set for every cell with points, and for a few sharing its bit
+    std::vector<uint64_t> filter_;  // set for every cell with points, and for a few sharing its bit
     std::vector<int32_t> nextInCell_;  // per point, the next index in its cell
 };
 
@@ -85,7 +93,10 @@ struct MirrorFrame {
     int32_t axis = 0;
 };
 
-Vector MirrorImage(const MirrorFrame& frame, const Vector& point);
+inline Vector MirrorImage(const MirrorFrame& frame, const Vector& point) {
+    const Vector global = TransformPoint(frame.global, point);
+    return TransformPoint(frame.inverse, ReflectPoint(global, frame.centre, frame.axis));
+}
 // The mean of the points, (0, 0, 0) for none.
 Vector PointCentre(std::span<const Vector> points);
 // The frame of an object with the global matrix; the centre is the mean of its points when asked
