@@ -6,37 +6,16 @@
 #include <vector>
 
 #include "mirror_Maps.h"
+#include "symmetric_sheet.h"
 
 namespace {
 
 using namespace rigflip;
 
-struct Mesh {
-    std::vector<Vector> points;
-    std::vector<Polygon> polygons;
-};
-
-// A wavy sheet of side x side points about x = 0, with a quad per grid cell.
-Mesh SymmetricSheet(int side) {
-    Mesh mesh;
-    for (int row = 0; row < side; ++row) {
-        for (int column = 0; column < side; ++column) {
-            const float x = (column - (side - 1) * 0.5f) * 0.5f;
-            const float y = row * 0.5f;
-            mesh.points.push_back({x, y, 0.1f * (x * x) - 0.05f * y});
-        }
-    }
-    for (int row = 0; row + 1 < side; ++row) {
-        for (int column = 0; column + 1 < side; ++column) {
-            const int32_t a = row * side + column;
-            mesh.polygons.push_back({a, a + 1, a + 1 + side, a + side});
-        }
-    }
-    return mesh;
-}
+using bench_rigflip::SymmetricSheet;
 
 void BM_MirrorVertexMap(benchmark::State& state) {
-    const Mesh mesh = SymmetricSheet(static_cast<int>(state.range(0)));
+    const auto mesh = SymmetricSheet(static_cast<int>(state.range(0)));
     std::vector<float> source(mesh.points.size());
     for (size_t i = 0; i < source.size(); ++i) source[i] = mesh.points[i].x > 0 ? 0.5f : 0.0f;
     std::vector<float> target(mesh.points.size());
@@ -56,7 +35,7 @@ BENCHMARK(BM_MirrorVertexMap)->Apply(MeshSides);
 
 void BM_MirrorPointSelection(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    const Mesh mesh = SymmetricSheet(side);
+    const auto mesh = SymmetricSheet(side);
     // The right half of every row.
     std::vector<SelectionSegment> rightHalf;
     for (int row = 0; row < side; ++row) rightHalf.push_back({row * side + side / 2, row * side + side - 1});
@@ -70,7 +49,7 @@ void BM_MirrorPointSelection(benchmark::State& state) {
 BENCHMARK(BM_MirrorPointSelection)->Apply(MeshSides);
 
 void BM_MirrorPolygonSelection(benchmark::State& state) {
-    const Mesh mesh = SymmetricSheet(static_cast<int>(state.range(0)));
+    const auto mesh = SymmetricSheet(static_cast<int>(state.range(0)));
     const std::vector<SelectionSegment> everything{{0, static_cast<int32_t>(mesh.polygons.size()) - 1}};
     for (auto _ : state) {
         const PointIndex index(mesh.points, MatchDistanceSquared(0));

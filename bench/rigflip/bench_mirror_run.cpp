@@ -1,9 +1,11 @@
-// Mirroring a chain of bones over a symmetric mesh in a document: the copies, their rest values and
-// one mirrored weight tag per bone. Each iteration is one run; the document is put back by undo
+// Whole mirror runs in a document: a chain of bones over a symmetric mesh (the copies, their rest
+// values and one mirrored weight tag per bone), and a symmetric mesh with a vertex map, a point
+// selection and a polygon selection. Each iteration is one run; the document is put back by undo
 // outside the timing.
 
 #include <benchmark/benchmark.h>
 
+#include <set>
 #include <vector>
 
 #include "document.h"
@@ -13,6 +15,7 @@
 #include "mirror_Hierarchy.h"
 #include "mirror_Settings.h"
 #include "scene_geometry.h"
+#include "symmetric_sheet.h"
 #include "halvex/scene_ids.h"
 #include "scx/foundation/hvx_tables.h"
 
@@ -21,6 +24,7 @@ namespace {
 using halvex::Element;
 
 constexpr int32_t kLinkTag = 100001308;
+constexpr int32_t kMapNamesTag = 5683;
 
 void WriteLink(Element& element, int32_t id, Element* target) {
     hvx::BaseContainer settings = hvx::BaseList::ReadSettings(halvex::AsHandle(&element));
@@ -70,33 +74,89 @@ Element* RiggedSheet(int bones, bool linked) {
     return document;
 }
 
-void MirrorBoneChain(benchmark::State& state, bool linked) {
-    halvex::Host::Instance().Reset();
-    hvx::StoreHostTables(halvex::Host::Instance().Block7950());
-    Element* document = RiggedSheet(static_cast<int>(state.range(0)), linked);
+// A sheet of side x side points about x = 0 carrying a vertex map on its right half, a selection of
+// the right half of every row, one of the polygons there, and a tag naming the three.
+Element* MappedSheet(int side) {
+    Element* document = halvex::NewDocument();
+    Element* sheet = halvex::NewObject(halvex::kTypePolygonObject, u"Sheet");
+    halvex::InsertObject(*document, *sheet);
+    bench_rigflip::Sheet mesh = bench_rigflip::SymmetricSheet(side);
+    Element* map = halvex::NewTag(halvex::kTypeVertexMapTag, static_cast<int32_t>(mesh.points.size()));
+    map->name = u"Map_L";
+    Element* points = halvex::NewTag(halvex::kTypePointSelectionTag);
+    points->name = u"Points_L";
+    Element* polygons = halvex::NewTag(halvex::kTypePolygonSelectionTag);
+    polygons->name = u"Polygons_L";
+    std::set<int32_t> rightPoints, rightPolygons;
+    for (int row = 0; row < side; ++row) {
+        for (int column = side / 2; column < side; ++column) {
+            map->values[static_cast<size_t>(row * side + column)] = 0.5f;
+            rightPoints.insert(rightPoints.end(), row * side + column);
+            if (row + 1 < side && column + 1 < side)
+                rightPolygons.insert(rightPolygons.end(), row * (side - 1) + column);
+        }
+    }
+    points->selection.EditIndices() = std::move(rightPoints);
+    polygons->selection.EditIndices() = std::move(rightPolygons);
+    halvex::SetMesh(*sheet, std::move(mesh.points), std::move(mesh.polygons));
+    Element* names = halvex::NewTag(kMapNamesTag);
+    halvex::WriteText(names->settings, 1100, "Map_L");
+    halvex::WriteText(names->settings, 1101, "Points_L");
+    halvex::WriteText(names->settings, 1102, "Polygons_L");
+    for (Element* tag : {map, points, polygons, names}) halvex::AttachTag(*sheet, *tag);
+    return document;
+}
+
+// Mirrors the document's first object (`below` levels down) once per iteration.
+void MirrorRuns(benchmark::State& state, Element* document, int below) {
     rigflip::MirrorSettings settings;
     settings.originMode = 3;
     settings.keepTags = settings.children = settings.relink = settings.maps = true;
     settings.naming = {"_L", "_R", "", ""};
     rigflip::StoreMirrorSettings(halvex::AsHandle(document), settings);
-    Element* chain = halvex::FirstObject(*document)->firstChild;
+    const auto source = [&] {
+        Element* element = halvex::FirstObject(*document);
+        for (int level = 0; level < below; ++level) element = element->firstChild;
+        return element;
+    };
     rigflip::MirrorPlane plane;
     for (auto _ : state) {
         state.PauseTiming();
         halvex::BeginUndo(*document);
+        Element* mirrored = source();
         state.ResumeTiming();
-        rigflip::MirrorHierarchy(plane, halvex::AsHandle(document), halvex::AsHandle(chain));
+        rigflip::MirrorHierarchy(plane, halvex::AsHandle(document), halvex::AsHandle(mirrored));
         state.PauseTiming();
         halvex::EndUndo(*document);
         halvex::Undo(*document);
-        chain = halvex::FirstObject(*document)->firstChild;
         state.ResumeTiming();
     }
     halvex::FreeElement(document);
 }
-void BM_MirrorBoneChain(benchmark::State& state) { MirrorBoneChain(state, false); }
-void BM_MirrorLinkedBoneChain(benchmark::State& state) { MirrorBoneChain(state, true); }
+
+void StartHost() {
+    halvex::Host::Instance().Reset();
+    hvx::StoreHostTables(halvex::Host::Instance().Block7950());
+}
+
+void BM_MirrorBoneChain(benchmark::State& state) {
+    StartHost();
+    MirrorRuns(state, RiggedSheet(static_cast<int>(state.range(0)), false), 1);
+}
+void BM_MirrorLinkedBoneChain(benchmark::State& state) {
+    StartHost();
+    MirrorRuns(state, RiggedSheet(static_cast<int>(state.range(0)), true), 1);
+}
 BENCHMARK(BM_MirrorBoneChain)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MirrorLinkedBoneChain)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_MirrorMappedSheet(benchmark::State& state) {
+    StartHost();
+    const int side = static_cast<int>(state.range(0));
+    MirrorRuns(state, MappedSheet(side), 0);
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+// Sides of 10,000, 100,000 and 1,000,000 points.
+BENCHMARK(BM_MirrorMappedSheet)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
