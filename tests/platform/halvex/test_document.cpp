@@ -10,6 +10,7 @@
 #include "document.h"
 #include "halvex/scene_ids.h"
 #include "host_values.h"
+#include "scene_import.h"
 #include "scene_math.h"
 #include "support/host_fixture.h"
 #include "support/scene_builder.h"
@@ -140,6 +141,12 @@ TEST_F(Documents, KeptGlobalMatricesFollowEveryChangeOfAMatrixOrAParent) {
     const halvex::Vector3Value scale{1.5f, 0.5f, 2};
     const halvex::Matrix3x4 matrix{{1, 2, 3}, {0, 0.9f, 0.1f}, {1.1f, 0, 0}, {0, 0.2f, 0.7f}};
     const halvex::TimeValue time{0.4f, 1};
+    // Free copies a change made, read apart from the document and freed after it.
+    std::vector<Element*> apart;
+    const auto keepApart = [&](HostElement* copy) {
+        ASSERT_NE(copy, nullptr);
+        apart.push_back(halvex::AsElement(copy));
+    };
     const struct {
         const char* change;
         std::function<void()> make;
@@ -165,6 +172,18 @@ TEST_F(Documents, KeptGlobalMatricesFollowEveryChangeOfAMatrixOrAParent) {
              nodes().Get<halvex::listnode::InsertUnder>()(AsHandle(chain[2]), AsHandle(&side));
              objects.Get<halvex::object::SetPosition>()(AsHandle(&top), &position);
          }},
+        {"clone placed", [&] {
+             HostElement* clone = nodes().Get<halvex::listnode::Clone>()(AsHandle(&side), 0, nullptr);
+             ASSERT_NE(clone, nullptr);
+             nodes().Get<halvex::listnode::InsertUnder>()(clone, AsHandle(&other));
+         }},
+        {"clone left free", [&] { keepApart(nodes().Get<halvex::listnode::Clone>()(AsHandle(chain[0]), 0, nullptr)); }},
+        {"current state", [&] {
+             halvex::ModelingCommandRecord record{scene().Handle(), AsHandle(chain[0]), {}, nullptr, nullptr};
+             ASSERT_EQ(host().Block7950()->General()->Get<halvex::general::RunModelingCommand>()(
+                           halvex::kCommandCurrentStateToObject, &record), 1);
+             keepApart(record.result);
+         }},
     };
     halvex::BeginUndo(scene().Document());
     ExpectGlobalsAsComputedAfresh(halvex::FirstObject(scene().Document()), objects);
@@ -172,10 +191,30 @@ TEST_F(Documents, KeptGlobalMatricesFollowEveryChangeOfAMatrixOrAParent) {
         SCOPED_TRACE(c.change);
         c.make();
         ExpectGlobalsAsComputedAfresh(halvex::FirstObject(scene().Document()), objects);
+        for (Element* copy : apart) {
+            ExpectGlobalsAsComputedAfresh(copy, objects);
+            halvex::FreeElement(copy);
+        }
+        apart.clear();
     }
+    // Undo puts copies of the objects back; a change of the restored top reaches below it.
     halvex::EndUndo(scene().Document());
     ASSERT_TRUE(halvex::Undo(scene().Document()));
     ExpectGlobalsAsComputedAfresh(halvex::FirstObject(scene().Document()), objects);
+    objects.Get<halvex::object::SetPosition>()(AsHandle(halvex::FirstObject(scene().Document())), &position);
+    ExpectGlobalsAsComputedAfresh(halvex::FirstObject(scene().Document()), objects);
+}
+
+TEST_F(Documents, ImportedScenesAnswerTheProductOfTheirLocalMatrices) {
+    std::string error;
+    Element* imported = halvex::ImportScene(HALVEX_SOURCE_DIR "/tests/data/scenes/skinned_arm.gltf", error);
+    ASSERT_NE(imported, nullptr) << error;
+    const halvex::ObjectFunctions& objects = *host().Block7950()->Object();
+    ExpectGlobalsAsComputedAfresh(halvex::FirstObject(*imported), objects);
+    const halvex::Vector3Value position{0.5f, 2, -1};
+    objects.Get<halvex::object::SetPosition>()(AsHandle(halvex::FirstObject(*imported)), &position);
+    ExpectGlobalsAsComputedAfresh(halvex::FirstObject(*imported), objects);
+    halvex::FreeElement(imported);
 }
 
 // The runs of consecutive indices, found afresh.
