@@ -225,7 +225,7 @@ Element* CloneElement(const Element& element, bool children = true);
 
 // Matrices and time. The global matrix is the product of the local matrices along the parents,
 // the topmost first; each element keeps its own until its local matrix or its parent, or those of
-// an ancestor, change.
+// an ancestor, change. Keeping writes to the elements: the host's thread alone reads them.
 Matrix3x4 GlobalMatrix(const Element& object);
 float DocumentTime(const Element& document);
 void SetDocumentTime(Element& document, float seconds);
