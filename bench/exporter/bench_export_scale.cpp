@@ -1,7 +1,10 @@
-// Whole exports beside assimp's import of the same file, from 10,000 to 4,000,000 triangles: the
+// Whole exports beside assimp's import of the same file, from 10,000 to 10,000,000 triangles: the
 // export's time per triangle should stay flat, and within a small factor of the import's. A whole
 // export is what a user waits for once the document is open: converting its objects, compiling
-// them and writing the W3D file. The grids cut into bands show the objects compiling side by side.
+// them and writing the W3D file. The grids cut into bands or tiles show the objects compiling side
+// by side; a grid cut into tiles of 1,000 triangles each, from 10 to 10,000 of them, beside the same
+// grid in one object, shows what an object costs beyond its triangles, and so does the corpus's
+// 2CylinderEngine, whose 159 objects hold about 120,000 triangles.
 // The peak memory of each is measured of whole programs run to their end: the stand-in host
 // exporting the file beside a program that only reads it with assimp.
 
@@ -30,38 +33,49 @@
 
 namespace {
 
+using bench_scenes::Cut;
 using bench_scenes::Surface;
 
 struct Scene {
     const char* name;
-    int columns, rows;  // of a generated grid; 0 for the test model
+    int columns, rows;  // of a generated grid; 0 for a model of the corpus
     Surface surface;
-    int objects = 1;  // bands of the grid, each its own object
+    Cut cut{};                     // into objects
+    const char* model = nullptr;  // the corpus's file
 };
 
-// The largest model of Debian's assimp test models.
-constexpr const char* kTestModel = "/usr/share/assimp/models/BLEND/yxa_1.blend";
+// Debian's assimp test models.
+constexpr const char* kLargestModel = "/usr/share/assimp/models/BLEND/yxa_1.blend";
+constexpr const char* kEngineModel = "/usr/share/assimp/models/glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb";
 
+// Each tiled grid follows the grid of the same size in one object.
 const Scene kScenes[] = {
     {"grid/10k", 100, 50, Surface::Rippled},
+    {"tiles-10/10k", 100, 50, Surface::Rippled, {5, 2}},
     {"grid/100k", 250, 200, Surface::Rippled},
+    {"tiles-100/100k", 250, 200, Surface::Rippled, {10, 10}},
     {"scanned/100k", 250, 200, Surface::Scanned},
-    {"test-model/116k", 0, 0, Surface::Rippled},
-    {"bands-8/100k", 250, 200, Surface::Rippled, 8},
+    {"test-model/116k", 0, 0, Surface::Rippled, {}, kLargestModel},
+    {"2CylinderEngine/121k", 0, 0, Surface::Rippled, {}, kEngineModel},
+    {"bands-8/100k", 250, 200, Surface::Rippled, {1, 8}},
     {"grid/1M", 1000, 500, Surface::Rippled},
-    {"bands-8/1M", 1000, 500, Surface::Rippled, 8},
+    {"tiles-1000/1M", 1000, 500, Surface::Rippled, {40, 25}},
+    {"bands-8/1M", 1000, 500, Surface::Rippled, {1, 8}},
     {"scanned/1M", 1000, 500, Surface::Scanned},
     {"grid/4M", 2000, 1000, Surface::Rippled},
+    {"grid/10M", 2500, 2000, Surface::Rippled},
+    {"tiles-10000/10M", 2500, 2000, Surface::Rippled, {100, 100}},
 };
 
 // The scene's file, written on first use.
 std::string FileOf(const Scene& scene) {
-    if (scene.columns == 0) return kTestModel;
+    if (scene.model) return scene.model;
     std::string name = scene.name;
     for (char& c : name)
         if (c == '/') c = '-';
     const std::string path = bench_scenes::WorkFolder() + "/" + name + ".obj";
-    if (!std::filesystem::exists(path)) bench_scenes::WriteGridFile(path, scene.columns, scene.rows, scene.surface, scene.objects);
+    if (!std::filesystem::exists(path))
+        bench_scenes::WriteGridFile(path, scene.columns, scene.rows, scene.surface, scene.cut);
     return path;
 }
 
@@ -107,6 +121,7 @@ void BM_Export(benchmark::State& state, const Scene& scene) {
         if (scx::Failed(ExportToFile(halvex::AsHandle(document), hvx::String(target.c_str()), options)))
             state.SkipWithError("the export failed");
     halvex::FreeElement(document);
+    if (!scene.model) return CountTriangles(state, 2 * uint64_t(scene.columns) * uint64_t(scene.rows));
     Assimp::Importer importer;
     const aiScene* read = importer.ReadFile(file, halvex::SceneImportSteps());
     CountTriangles(state, read ? TrianglesOf(*read) : 0);
@@ -159,6 +174,9 @@ void BM_PeakMemory(benchmark::State& state, const Scene& scene) {
 // their peak memory, one run each. The CPU column counts every thread of the process, the time
 // column the time waited.
 const bool kRegistered = [] {
+    // The stand-in host's scene reader stops a file that takes more memory than a user's file
+    // would; the largest grids take more (the user's own setting wins).
+    setenv("HALVEX_SCENE_MEGABYTES", "16384", 0);
     for (const Scene& scene : kScenes) {
         const int runs = scene.columns * scene.rows >= 500000 ? 1 : 3;
         benchmark::RegisterBenchmark((std::string("BM_AssimpImport/") + scene.name).c_str(), BM_AssimpImport, scene)
