@@ -6,6 +6,7 @@
 #include "exporter/host_slots.h"
 #include "exporter/object_conversion.h"
 #include "exporter/progress_reporter.h"
+#include "exporter/sibling_bones.h"
 #include "hvx_baseobject.h"
 #include "hvx_elements.h"
 #include "scx/foundation/memory.h"
@@ -75,11 +76,11 @@ void TellWeightsLeftOut(const ConversionContext& context, const HostElement* sou
 
 // A polygon object with the bones beside or below its source: they become its skeleton and
 // weights, and stay on its export node for the animation pass when the export is animated.
-ResultCode ConvertSkinnable(ConversionContext& context, HostElement* source, HostElement* converted,
-                            const hvx::Matrix3x4& transform, scx::NodeInterface* parentNode, ExportNode* exportNode,
-                            uint32_t* index) {
+ResultCode ConvertSkinnable(ConversionContext& context, const SiblingBones& sourceBones, HostElement* source,
+                            HostElement* converted, const hvx::Matrix3x4& transform, scx::NodeInterface* parentNode,
+                            ExportNode* exportNode, uint32_t* index) {
     BoneSet* bones = nullptr;
-    ResultCode result = source ? BoneSet::Collect(source, &bones) : scx::ResultOk;
+    ResultCode result = source && sourceBones.FirstBone(source) ? BoneSet::Collect(source, &bones) : scx::ResultOk;
     if (scx::Failed(result)) return result;
     if (source) TellWeightsLeftOut(context, source, bones);
     result = ConvertPolygonObject(context, converted, transform, parentNode, index, true, bones);
@@ -134,10 +135,12 @@ struct Level {
     uint32_t lastIndex;
     bool madeNode;
     Step step;
+    SiblingBones sourceBones;  // of the level's source objects
 
     static Level Of(ExportNode* parentExport, HostElement* source, HostElement* converted,
                     const hvx::Matrix3x4& transform, scx::NodeInterface* node, bool held, bool inherited) {
-        return {parentExport, source, converted, nullptr, transform, node, held, inherited, 0, false, Step::Compare};
+        return {parentExport, source, converted, nullptr, transform, node, held, inherited, 0, false, Step::Compare,
+                SiblingBones(source)};
     }
 };
 
@@ -265,7 +268,8 @@ private:
         if (!flag)
             result = MakeDummyModelNode(context_, d, transform, level.parentNode, &level.lastIndex);
         else if (ElementType(d) == halvex::kTypePolygonObject)
-            result = ConvertSkinnable(context_, s, d, transform, level.parentNode, exportNode, &level.lastIndex);
+            result = ConvertSkinnable(context_, level.sourceBones, s, d, transform, level.parentNode, exportNode,
+                                      &level.lastIndex);
         else
             result = ConvertObjectByType(context_, s, d, transform, level.parentNode, &level.lastIndex);
         if (scx::Failed(result)) return result;

@@ -12,6 +12,7 @@
 #include "exporter/host_hierarchy.h"
 #include "exporter/host_slots.h"
 #include "exporter/progress_reporter.h"
+#include "exporter/sibling_bones.h"
 #include "hvx_elements.h"
 #include "scx/foundation/start_thread.h"
 
@@ -158,9 +159,16 @@ ResultCode ModelCompilePass::Run(const ConversionContext& context, HostElement* 
 }
 
 bool ModelCompilePass::Collect(HostElement* first, bool inherited) {
-    return WalkHostHierarchy(first, inherited, [this](HostElement* object, bool parentConverted, bool& converted) {
-        converted = ConversionFlag(nullptr, object, parentConverted);
-        if (!BuiltAsModel(object, converted) || FindFirstBone(object)) return true;
+    // What the children of an object get: whether it is converted, and the bones among them.
+    struct Below {
+        bool converted;
+        SiblingBones bones;
+    };
+    return WalkHostHierarchy(first, Below{inherited, SiblingBones(first)},
+                             [this](HostElement* object, const Below& level, Below& below) {
+        below.converted = ConversionFlag(nullptr, object, level.converted);
+        below.bones = SiblingBones(hvx::ListNode::FirstChild(object));
+        if (!BuiltAsModel(object, below.converted) || level.bones.FirstBone(object)) return true;
         if (size_ == models_.Size() && !models_.Grow(std::max(16u, 2 * size_))) return false;
         models_[size_] = new ModelCompilation(object);
         if (!models_[size_]) return false;
