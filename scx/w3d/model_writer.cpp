@@ -99,21 +99,16 @@ ResultCode CSCXWriterModel::Append(ModifierEncoderInterface* encoder) {
     return ResultOk;
 }
 
-ResultCode CSCXWriterModel::Sweep() {
-    for (uint32_t i = 0; i < count_;) {
+void CSCXWriterModel::Sweep() {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count_; ++i) {
         uint32_t finished = 0;
-        const ResultCode result = encoders_[i]->IsFinished(&finished);
-        if (Failed(result)) return result;
-        if (!finished) {
-            ++i;
-            continue;
-        }
-        encoders_[i]->Release();
-        for (uint32_t k = i + 1; k < count_; ++k) encoders_[k - 1] = encoders_[k];
-        encoders_[--count_] = nullptr;
-        if (i < cursor_) --cursor_;
+        encoders_[i]->IsFinished(&finished);
+        if (finished) encoders_[i]->Release();
+        else encoders_[kept++] = encoders_[i];
     }
-    return ResultOk;
+    for (uint32_t i = kept; i < count_; ++i) encoders_[i] = nullptr;
+    count_ = kept;
 }
 
 ResultCode CSCXWriterModel::GetNextBlock(DataBlockInterface** out) {
@@ -121,10 +116,15 @@ ResultCode CSCXWriterModel::GetNextBlock(DataBlockInterface** out) {
     *out = nullptr;
     if (!coreServices_) return ResultNotInitialized;
     EncodeSideBySide();
-    const ResultCode swept = Sweep();
-    if (cursor_ >= count_) cursor_ = 0;
+    // The turn passes over the encoders that are finished; they are dropped at the end of a round.
+    uint32_t finished = 1;
+    for (; cursor_ < count_; ++cursor_)
+        if (encoders_[cursor_]->IsFinished(&finished); !finished) break;
+    if (cursor_ >= count_) {
+        Sweep();
+        cursor_ = 0;
+    }
     if (count_ == 0) return ResultWriterDone;
-    if (Failed(swept)) return swept;
     const ResultCode result = encoders_[cursor_]->GetNextBlock(out);
     if (Failed(result)) return result;
     cursor_ = cursor_ + 1 < count_ ? cursor_ + 1 : 0;

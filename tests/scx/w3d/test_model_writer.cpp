@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +102,52 @@ TEST_F(ModelWriterTest, HandsOutBlocksInRoundRobin) {
     const std::vector<ResultCode> answers = {ResultOk, ResultOk, ResultOk, ResultOk, ResultLastBlock, ResultLastBlock,
                                              ResultWriterDone};
     EXPECT_EQ(results, answers);
+}
+
+// Models of unequal block counts take turns in the order they were added; a model drops out of the
+// turns after its last block, wherever it stands among them.
+TEST_F(ModelWriterTest, ModelsOfUnequalLengthTakeTurnsUntilEachIsDone) {
+    using scene_testing::Grid;
+    const std::vector<std::pair<std::string, ModelRecipe>> recipes = {
+        {"two updates", {Grid(17), 1, false, 0.0, 2}},
+        {"one update", {Grid(4), 1, false, 0.0, 3}},
+        {"four updates", {Grid(33), 1, false, 0.0, 4}},
+        {"three updates", {Grid(26), 1, false, 0.0, 5}},
+    };
+    auto heads = [&](const std::vector<size_t>& models) {
+        Held<SceneWriterInterface> writer = Create<SceneWriterInterface>(clsid::CSCXWriterModel);
+        EXPECT_EQ(writer->Initialize(core_.get()), ResultOk);
+        for (const size_t m : models) {
+            Held<ModelResourceInterface> resource(MakeModelResource(scene_.get(), recipes[m].second));
+            const TextString text(recipes[m].first.c_str());
+            EXPECT_EQ(writer->AddEntry(resource.get(), &text), ResultOk);
+        }
+        std::vector<std::string> names;
+        for (;;) {
+            Held<DataBlockInterface> block;
+            EXPECT_TRUE(Succeeded(writer->GetNextBlock(block.Out())));
+            if (!block) return names;
+            names.push_back(Head(block.get()).first);
+        }
+    };
+    std::vector<size_t> left;  // blocks each model gives alone
+    std::vector<size_t> all;
+    for (size_t m = 0; m < recipes.size(); ++m) {
+        left.push_back(heads({m}).size());
+        all.push_back(m);
+    }
+    ASSERT_EQ(std::set<size_t>(left.begin(), left.end()).size(), recipes.size()) << "each its own length";
+    std::vector<std::string> expected;
+    for (bool any = true; any;) {
+        any = false;
+        for (size_t m = 0; m < recipes.size(); ++m) {
+            if (left[m] == 0) continue;
+            expected.push_back(recipes[m].first);
+            --left[m];
+            any = true;
+        }
+    }
+    EXPECT_EQ(heads(all), expected);
 }
 
 // The writer stores any factor; encoders made after it get at most 1000, earlier ones keep 100.
