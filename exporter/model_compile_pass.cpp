@@ -14,6 +14,7 @@
 #include "exporter/progress_reporter.h"
 #include "exporter/sibling_bones.h"
 #include "hvx_elements.h"
+#include "platform/win32/memory_status.h"
 #include "scx/foundation/start_thread.h"
 
 using halvex::HostElement;
@@ -28,14 +29,26 @@ bool BuiltAsModel(const HostElement* object, bool converted) {
 }
 
 // The faces the models compiling at once may hold between them (or the one model, when it has more),
-// so that compiling side by side does not multiply the memory a large scene needs.
-constexpr uint64_t kFacesAtOnce = 1000000;
+// so that compiling side by side does not multiply the memory a large scene needs: at most
+// 1,000,000, and no more than a quarter of the machine's memory holds while they compile.
+constexpr uint64_t kMostFacesAtOnce = 1000000;
+constexpr uint64_t kBytesPerCompilingFace = 1024;
+
+uint64_t FacesAtOnce() {
+    static const uint64_t faces = [] {
+        const uint64_t memory = win32::PhysicalMemoryBytes();
+        return memory ? std::clamp<uint64_t>(memory / 4 / kBytesPerCompilingFace, 1, kMostFacesAtOnce) : kMostFacesAtOnce;
+    }();
+    return faces;
+}
 
 // Hands the models prepared on the host's thread to the threads that compile them, in order.
 class CompileQueue {
 public:
     CompileQueue(ModelCompilation* const* models, uint32_t count, const scx::PRMParams& params)
-        : models_(models), count_(count), params_(params) {}
+        : models_(models), count_(count), params_(params) {
+        if (!compiledOrder_.Allocate(count)) compiledOrder_.Free();
+    }
     ~CompileQueue() {
         for (uint32_t m = 0; reserved_ && m < count_; ++m)
             if (reserved_[m]) scx::CoreShare::Give();
@@ -94,6 +107,7 @@ public:
             }
             lock.lock();
             facesCompiling_ -= model->Faces();
+            if (compiledOrder_.Size()) compiledOrder_[compiled_] = taken;
             ++compiled_;
             work_.notify_all();
             done_.notify_all();
@@ -109,12 +123,24 @@ public:
         }
     }
 
+    // Finishes, on the host's thread, the models compiled since the last call, so that no more of
+    // their compilers are kept than are compiling (without room to note the order, the caller
+    // finishes them all at the end).
+    void FinishCompiled() {
+        uint32_t compiled = 0;
+        {
+            std::lock_guard lock(mutex_);
+            compiled = compiled_;
+        }
+        for (; compiledOrder_.Size() && finished_ < compiled; ++finished_) models_[compiledOrder_[finished_]]->Finish();
+    }
+
 private:
     // What the host counts of the model's object before it is prepared.
     int32_t Polygons(uint32_t m) const { return ObjectTagCount(models_[m]->Object(), halvex::kTypePolygonTag); }
     bool Drained() const { return closed_ && taken_ == prepared_; }
     bool Fits(const ModelCompilation& model) const {
-        return facesCompiling_ == 0 || facesCompiling_ + model.Faces() <= kFacesAtOnce;
+        return facesCompiling_ == 0 || facesCompiling_ + model.Faces() <= FacesAtOnce();
     }
 
     void ShowShare() const {
@@ -135,6 +161,8 @@ private:
     uint32_t taken_ = 0;
     uint32_t compiled_ = 0;
     uint64_t facesCompiling_ = 0;
+    scx::HostArray<uint32_t> compiledOrder_;  // the models in the order they were compiled
+    uint32_t finished_ = 0;                   // of compiledOrder_, finished on the host's thread
     std::unique_ptr<bool[]> reserved_;  // per model: a core is kept for it
     bool closed_ = false;
 };
@@ -190,9 +218,14 @@ void ModelCompilePass::CompileSideBySide(const ConversionContext& context) {
     queue.ReserveCores(started);
     for (uint32_t m = 0; m < size_; ++m) {
         queue.WaitBelow(started + 1);
+        queue.FinishCompiled();
         models_[m]->Prepare(context);
-        if (started == 0) models_[m]->Compile(context.meshParams, false);
-        else queue.Add();
+        if (started == 0) {
+            models_[m]->Compile(context.meshParams, false);
+            models_[m]->Finish();
+        } else {
+            queue.Add();
+        }
     }
     queue.Close();
     for (uint32_t t = 0; t < started; ++t) threads[t].join();
