@@ -47,7 +47,7 @@ class CompileQueue {
 public:
     CompileQueue(ModelCompilation* const* models, uint32_t count, const scx::PRMParams& params)
         : models_(models), count_(count), params_(params) {
-        if (!compiledOrder_.Allocate(count)) compiledOrder_.Free();
+        compiledOrder_.Allocate(count);  // without room FinishCompiled leaves every model to the end
     }
     ~CompileQueue() {
         for (uint32_t m = 0; reserved_ && m < count_; ++m)

@@ -99,16 +99,18 @@ ResultCode CSCXWriterModel::Append(ModifierEncoderInterface* encoder) {
     return ResultOk;
 }
 
-void CSCXWriterModel::Sweep() {
+ResultCode CSCXWriterModel::Sweep() {
+    ResultCode result = ResultOk;
     uint32_t kept = 0;
     for (uint32_t i = 0; i < count_; ++i) {
         uint32_t finished = 0;
-        encoders_[i]->IsFinished(&finished);
-        if (finished) encoders_[i]->Release();
+        if (Succeeded(result)) result = encoders_[i]->IsFinished(&finished);
+        if (Succeeded(result) && finished) encoders_[i]->Release();
         else encoders_[kept++] = encoders_[i];
     }
     for (uint32_t i = kept; i < count_; ++i) encoders_[i] = nullptr;
     count_ = kept;
+    return result;
 }
 
 ResultCode CSCXWriterModel::GetNextBlock(DataBlockInterface** out) {
@@ -116,18 +118,20 @@ ResultCode CSCXWriterModel::GetNextBlock(DataBlockInterface** out) {
     *out = nullptr;
     if (!coreServices_) return ResultNotInitialized;
     EncodeSideBySide();
-    // The turn passes over the encoders that are finished; they are dropped at the end of a round.
-    uint32_t finished = 1;
-    for (; cursor_ < count_; ++cursor_)
-        if (encoders_[cursor_]->IsFinished(&finished); !finished) break;
-    if (cursor_ >= count_) {
-        Sweep();
-        cursor_ = 0;
+    // A turn passes over the finished encoders; they are dropped when the round ends.
+    for (uint32_t finished = 1; finished;) {
+        if (cursor_ >= count_) {
+            const ResultCode swept = Sweep();
+            cursor_ = 0;
+            if (count_ == 0) return ResultWriterDone;
+            if (Failed(swept)) return swept;
+        }
+        const ResultCode result = encoders_[cursor_]->IsFinished(&finished);
+        if (Failed(result)) return result;
+        if (finished) ++cursor_;
     }
-    if (count_ == 0) return ResultWriterDone;
     const ResultCode result = encoders_[cursor_]->GetNextBlock(out);
-    if (Failed(result)) return result;
-    cursor_ = cursor_ + 1 < count_ ? cursor_ + 1 : 0;
+    if (Succeeded(result)) ++cursor_;
     return result;
 }
 

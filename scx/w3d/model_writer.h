@@ -31,8 +31,9 @@ private:
 
     ResultCode MakeEncoder(ModifierInterface* chain, const TextString* name, ModifierEncoderInterface** out) const;
     ResultCode Append(ModifierEncoderInterface* encoder);
-    // Drops the finished encoders.
-    void Sweep();
+    // Drops the finished encoders; answers the first failure of IsFinished, keeping the encoders
+    // from that one on.
+    ResultCode Sweep();
     // Whether the chain is a model resource alone, which shares nothing another model writes.
     static bool StandsAlone(ModifierInterface* chain);
     // Encodes the standing-alone models added since the last call, side by side.

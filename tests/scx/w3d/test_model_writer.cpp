@@ -130,24 +130,25 @@ TEST_F(ModelWriterTest, ModelsOfUnequalLengthTakeTurnsUntilEachIsDone) {
             names.push_back(Head(block.get()).first);
         }
     };
-    std::vector<size_t> left;  // blocks each model gives alone
-    std::vector<size_t> all;
-    for (size_t m = 0; m < recipes.size(); ++m) {
-        left.push_back(heads({m}).size());
-        all.push_back(m);
-    }
-    ASSERT_EQ(std::set<size_t>(left.begin(), left.end()).size(), recipes.size()) << "each its own length";
-    std::vector<std::string> expected;
-    for (bool any = true; any;) {
-        any = false;
-        for (size_t m = 0; m < recipes.size(); ++m) {
-            if (left[m] == 0) continue;
-            expected.push_back(recipes[m].first);
-            --left[m];
-            any = true;
+    std::vector<size_t> length;  // blocks each model gives alone
+    for (size_t m = 0; m < recipes.size(); ++m) length.push_back(heads({m}).size());
+    ASSERT_EQ(std::set<size_t>(length.begin(), length.end()).size(), recipes.size()) << "each its own length";
+    // Added in the recipes' order and the reverse one, so that the longest model stands at either end.
+    const std::vector<std::vector<size_t>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}};
+    for (const std::vector<size_t>& order : orders) {
+        std::vector<size_t> left = length;
+        std::vector<std::string> expected;
+        for (bool any = true; any;) {
+            any = false;
+            for (const size_t m : order) {
+                if (left[m] == 0) continue;
+                expected.push_back(recipes[m].first);
+                --left[m];
+                any = true;
+            }
         }
+        EXPECT_EQ(heads(order), expected);
     }
-    EXPECT_EQ(heads(all), expected);
 }
 
 // The writer stores any factor; encoders made after it get at most 1000, earlier ones keep 100.
