@@ -37,7 +37,8 @@ constexpr uint64_t kBytesPerCompilingFace = 1024;
 uint64_t FacesAtOnce() {
     static const uint64_t faces = [] {
         const uint64_t memory = win32::PhysicalMemoryBytes();
-        return memory ? std::clamp<uint64_t>(memory / 4 / kBytesPerCompilingFace, 1, kMostFacesAtOnce) : kMostFacesAtOnce;
+        if (memory == 0) return kMostFacesAtOnce;
+        return std::clamp<uint64_t>(memory / 4 / kBytesPerCompilingFace, 1, kMostFacesAtOnce);
     }();
     return faces;
 }
@@ -167,6 +168,24 @@ private:
     bool closed_ = false;
 };
 
+// The models in the order they are prepared and compiled: the largest first, so that no large model
+// starts last and compiles alone at the end (in the walk's order when there is no room to sort).
+scx::HostArray<ModelCompilation*> LargestFirst(ModelCompilation* const* models, uint32_t count) {
+    struct Sized {
+        int32_t polygons;
+        ModelCompilation* model;
+    };
+    scx::HostArray<Sized> sized;
+    scx::HostArray<ModelCompilation*> order;
+    if (!sized.Allocate(count) || !order.Allocate(count)) return order;
+    for (uint32_t m = 0; m < count; ++m)
+        sized[m] = {ObjectTagCount(models[m]->Object(), halvex::kTypePolygonTag), models[m]};
+    std::stable_sort(sized.Data(), sized.Data() + count,
+                     [](const Sized& a, const Sized& b) { return a.polygons > b.polygons; });
+    for (uint32_t m = 0; m < count; ++m) order[m] = sized[m].model;
+    return order;
+}
+
 }  // namespace
 
 ModelCompilePass::~ModelCompilePass() {
@@ -206,7 +225,9 @@ bool ModelCompilePass::Collect(HostElement* first, bool inherited) {
 }
 
 void ModelCompilePass::CompileSideBySide(const ConversionContext& context) {
-    CompileQueue queue(models_.Data(), size_, context.meshParams);
+    scx::HostArray<ModelCompilation*> order = LargestFirst(models_.Data(), size_);
+    ModelCompilation* const* models = order.Size() ? order.Data() : models_.Data();
+    CompileQueue queue(models, size_, context.meshParams);
     const uint32_t wanted = std::clamp(std::thread::hardware_concurrency(), 1u, size_);
     std::unique_ptr<std::thread[]> threads(new (std::nothrow) std::thread[wanted]);
     uint32_t started = 0;
@@ -219,10 +240,10 @@ void ModelCompilePass::CompileSideBySide(const ConversionContext& context) {
     for (uint32_t m = 0; m < size_; ++m) {
         queue.WaitBelow(started + 1);
         queue.FinishCompiled();
-        models_[m]->Prepare(context);
+        models[m]->Prepare(context);
         if (started == 0) {
-            models_[m]->Compile(context.meshParams, false);
-            models_[m]->Finish();
+            models[m]->Compile(context.meshParams, false);
+            models[m]->Finish();
         } else {
             queue.Add();
         }
