@@ -6,32 +6,55 @@
 
 using scx::ResultCode;
 
-ResultCode AppendNumberSuffix(scx::PaletteInterface* palette, char* destination, const char* name,
-                              uint32_t capacity, uint64_t firstNumber) {
-    if (!palette || !destination || !name || capacity <= kSuffixRoom) return scx::ResultInvalidPointer;
-    const int kept = static_cast<int>(std::min<size_t>(std::strlen(name), capacity - kSuffixRoom));
+namespace {
+
+// Characters of `name` kept before a suffix in a destination of `capacity` bytes.
+int KeptLength(const char* name, uint32_t capacity) {
+    return static_cast<int>(std::min<size_t>(std::strlen(name), capacity - kSuffixRoom));
+}
+
+// Writes the first `kept` characters of `name`, "." and the first number from *number on that the
+// palette does not know; *number becomes that number.
+ResultCode SearchFreeNumber(scx::PaletteInterface* palette, char* destination, uint32_t capacity, const char* name,
+                            int kept, uint64_t* number) {
     uint32_t found = 0;
-    for (uint64_t number = firstNumber;; ++number) {
-        std::snprintf(destination, capacity, "%.*s.%llu", kept, name, static_cast<unsigned long long>(number));
+    for (;; ++*number) {
+        std::snprintf(destination, capacity, "%.*s.%llu", kept, name, static_cast<unsigned long long>(*number));
         const ResultCode known = palette->Find(destination, &found);
         if (known == scx::ResultCannotFind) return scx::ResultOk;
         if (scx::Failed(known)) return known;
     }
 }
 
-ResultCode MakeUniqueName(scx::PaletteInterface* palette, char* destination, const char* name, uint32_t capacity) {
+}  // namespace
+
+ResultCode AppendNumberSuffix(scx::PaletteInterface* palette, char* destination, const char* name,
+                              uint32_t capacity, uint64_t firstNumber) {
+    if (!palette || !destination || !name || capacity <= kSuffixRoom) return scx::ResultInvalidPointer;
+    return SearchFreeNumber(palette, destination, capacity, name, KeptLength(name, capacity), &firstNumber);
+}
+
+ResultCode MakeUniqueName(scx::PaletteInterface* palette, char* destination, const char* name, uint32_t capacity,
+                          SuffixNumbers* numbers) {
     if (!palette || !destination || !name || capacity <= kSuffixRoom) return scx::ResultInvalidPointer;
     uint32_t found = 0;
     const ResultCode known = palette->Find(name, &found);
-    if (scx::Succeeded(known)) return AppendNumberSuffix(palette, destination, name, capacity, 1);
-    if (known != scx::ResultCannotFind) return known;
-    std::snprintf(destination, capacity, "%s", name);
-    return scx::ResultOk;
+    if (known == scx::ResultCannotFind) {
+        std::snprintf(destination, capacity, "%s", name);
+        return scx::ResultOk;
+    }
+    if (scx::Failed(known)) return known;
+    const int kept = KeptLength(name, capacity);
+    uint64_t number = numbers ? numbers->First(palette, name, kept) : 1;
+    ResultCode result = SearchFreeNumber(palette, destination, capacity, name, kept, &number);
+    if (scx::Succeeded(result) && numbers) result = numbers->Note(palette, name, kept, number);
+    return result;
 }
 
-ResultCode EntryName::Prepare(scx::PaletteInterface* palette, const char* name, bool unique) {
+ResultCode EntryName::Prepare(scx::PaletteInterface* palette, const char* name, bool unique,
+                              SuffixNumbers* numbers) {
     if (!name) return scx::ResultInvalidPointer;
-    if (unique) return MakeUniqueName(palette, chars_, name, sizeof chars_);
+    if (unique) return MakeUniqueName(palette, chars_, name, sizeof chars_, numbers);
     std::snprintf(chars_, sizeof chars_, "%s", name);
     return scx::ResultOk;
 }

@@ -16,14 +16,16 @@ inline constexpr uint32_t kSuffixRoom = 16;
 scx::ResultCode AppendNumberSuffix(scx::PaletteInterface* palette, char* destination, const char* name,
                                    uint32_t capacity, uint64_t firstNumber);
 // `name` when the palette does not know it, else the name cut to capacity - 16 characters followed
-// by "." and the first number n = 1, 2, ... that makes it unknown.
+// by "." and the first number n = 1, 2, ... that makes it unknown. With `numbers`, the search
+// starts at the number last found for the name in that palette, and the number found is noted.
 scx::ResultCode MakeUniqueName(scx::PaletteInterface* palette, char* destination, const char* name,
-                               uint32_t capacity);
+                               uint32_t capacity, SuffixNumbers* numbers = nullptr);
 
-// The name an operation enters into `palette`: the name itself or, with `unique`, made unique there.
+// The name an operation enters into `palette`: the name itself or, with `unique`, made unique there
+// (through the builder's `numbers`).
 class EntryName {
 public:
-    scx::ResultCode Prepare(scx::PaletteInterface* palette, const char* name, bool unique);
+    scx::ResultCode Prepare(scx::PaletteInterface* palette, const char* name, bool unique, SuffixNumbers* numbers);
     const char* Chars() const { return chars_; }
 
 private:

@@ -89,6 +89,7 @@ void ExportSceneContext::Release() {
     scx::ReleaseAndClear(shaderPalette_);
     scx::ReleaseAndClear(texturePalette_);
     scx::ReleaseAndClear(motionPalette_);
+    suffixNumbers_.Clear();
     scx::ReleaseAndClear(sceneRoot_);
     scx::ReleaseAndClear(world_);
     scx::ReleaseAndClear(sceneGraph_);

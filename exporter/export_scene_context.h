@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "exporter/suffix_numbers.h"
 #include "hvx_matrix.h"
 #include "hvx_string.h"
 #include "scx/foundation/core_services_interface.h"
@@ -189,6 +190,7 @@ private:
     scx::PaletteInterface* shaderPalette_ = nullptr;
     scx::PaletteInterface* texturePalette_ = nullptr;
     scx::PaletteInterface* motionPalette_ = nullptr;
+    SuffixNumbers suffixNumbers_;  // of the names made unique in the palettes above
     bool initialised_ = false;
     ViewListElement* viewList_ = nullptr;  // newest first
 };

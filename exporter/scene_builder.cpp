@@ -12,7 +12,7 @@ ResultCode ExportSceneContext::CreateGroup(const char* name, const scx::Vector3&
                                            const scx::Vector3& zAxis, scx::NodeInterface* parent,
                                            scx::NodeInterface** outGroup, uint32_t* outIndex, bool unique) {
     EntryName entryName;
-    ResultCode result = entryName.Prepare(nodePalette_, name, unique);
+    ResultCode result = entryName.Prepare(nodePalette_, name, unique, &suffixNumbers_);
     if (scx::Failed(result)) return result;
     scx::NodeInterface* group = nullptr;
     result = scx::CreateComponent(scx::clsid::CSCXGroup, &group);

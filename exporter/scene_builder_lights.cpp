@@ -10,7 +10,7 @@ using scx::ResultCode;
 ResultCode ExportSceneContext::CreateLightResource(const char* name, scx::LightResourceInterface** outResource,
                                                    uint32_t* outIndex, bool unique) {
     EntryName entryName;
-    ResultCode result = entryName.Prepare(lightPalette_, name, unique);
+    ResultCode result = entryName.Prepare(lightPalette_, name, unique, &suffixNumbers_);
     if (scx::Failed(result)) return result;
     scx::LightResourceInterface* resource = nullptr;
     uint32_t index = 0;
@@ -26,7 +26,7 @@ ResultCode ExportSceneContext::CreateLightNode(const char* name, uint32_t lightI
                                                scx::LightNodeInterface** outLight, uint32_t* outIndex,
                                                bool unique) {
     EntryName entryName;
-    ResultCode result = entryName.Prepare(nodePalette_, name, unique);
+    ResultCode result = entryName.Prepare(nodePalette_, name, unique, &suffixNumbers_);
     if (scx::Failed(result)) return result;
     scx::LightNodeInterface* light = nullptr;
     uint32_t index = 0;

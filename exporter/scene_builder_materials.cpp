@@ -28,7 +28,7 @@ constexpr PaletteFailureLines kStyleEntryFailures = {{"style_palette->Add", 1221
 ResultCode ExportSceneContext::CreateMaterial(const char* name, scx::MaterialResourceInterface** outMaterial,
                                               uint32_t* outIndex, bool unique) {
     EntryName entryName;
-    ResultCode result = entryName.Prepare(materialPalette_, name, unique);
+    ResultCode result = entryName.Prepare(materialPalette_, name, unique, &suffixNumbers_);
     if (scx::Failed(result)) return result;
     scx::MaterialResourceInterface* material = nullptr;
     uint32_t index = 0;
@@ -48,7 +48,7 @@ ResultCode ExportSceneContext::CreateMaterial(const hvx::String& name, scx::Mate
 ResultCode ExportSceneContext::CreateShader(const char* name, scx::LitTextureShaderInterface** outShader,
                                             uint32_t* outIndex, bool unique) {
     EntryName entryName;
-    ResultCode result = entryName.Prepare(shaderPalette_, name, unique);
+    ResultCode result = entryName.Prepare(shaderPalette_, name, unique, &suffixNumbers_);
     if (scx::Failed(result)) return result;
     scx::LitTextureShaderInterface* shader = nullptr;
     uint32_t index = 0;

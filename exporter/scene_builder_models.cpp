@@ -13,7 +13,7 @@ ResultCode ExportSceneContext::AddModelResource(const char* name, scx::ModelReso
                                                 uint32_t* outIndex, bool unique) {
     if (!resource || !outIndex) return scx::ResultInvalidPointer;
     EntryName entryName;
-    ResultCode result = entryName.Prepare(modelPalette_, name, unique);
+    ResultCode result = entryName.Prepare(modelPalette_, name, unique, &suffixNumbers_);
     if (scx::Failed(result)) return result;
     return EnterIntoPalette(modelPalette_, entryName.Chars(), resource, outIndex, nullptr);
 }
@@ -23,7 +23,7 @@ ResultCode ExportSceneContext::CreateModel(const char* name, uint32_t modelIndex
     // The name "text" is kept free: such a model is entered as "_text".
     if (name && strcasecmp(name, "text") == 0) name = "_text";
     EntryName entryName;
-    ResultCode result = entryName.Prepare(nodePalette_, name, unique);
+    ResultCode result = entryName.Prepare(nodePalette_, name, unique, &suffixNumbers_);
     if (scx::Failed(result)) return result;
     scx::ModelNodeInterface* model = nullptr;
     uint32_t index = 0;

@@ -23,7 +23,7 @@ struct ExportSceneContext::ViewListElement : scx::HostAllocated {
 ResultCode ExportSceneContext::CreateView(const char* name, scx::NodeInterface* parent, scx::SCXView** outView,
                                           uint32_t* outIndex, bool unique) {
     EntryName entryName;
-    ResultCode result = entryName.Prepare(nodePalette_, name, unique);
+    ResultCode result = entryName.Prepare(nodePalette_, name, unique, &suffixNumbers_);
     if (scx::Failed(result)) return result;
     scx::SCXView* view = nullptr;
     result = scx::CreateComponent(scx::clsid::CSCXView, &view);

@@ -4,7 +4,8 @@
 // them and writing the W3D file. The grids cut into bands or tiles show the objects compiling side
 // by side; a grid cut into tiles of 1,000 triangles each, from 10 to 10,000 of them, beside the same
 // grid in one object, shows what an object costs beyond its triangles, and so does the corpus's
-// 2CylinderEngine, whose 159 objects hold about 120,000 triangles.
+// 2CylinderEngine, whose 159 objects hold about 120,000 triangles. Documents of 1,000 to 20,000 null
+// objects all named "Null" show the cost of making one name unique again and again.
 // The peak memory of each is measured of whole programs run to their end: the stand-in host
 // exporting the file beside a program that only reads it with assimp.
 
@@ -126,6 +127,26 @@ void BM_Export(benchmark::State& state, const Scene& scene) {
     const aiScene* read = importer.ReadFile(file, halvex::SceneImportSteps());
     CountTriangles(state, read ? TrianglesOf(*read) : 0);
 }
+
+// A document of `state.range(0)` null objects, all named "Null", exported: each object's node
+// gets the next free number of the name.
+void BM_ExportNamedAlike(benchmark::State& state) {
+    hvx::StoreHostTables(halvex::Host::Instance().Block7950());
+    halvex::Element* document = halvex::NewDocument();
+    for (int64_t i = 0; i < state.range(0); ++i)
+        halvex::InsertObject(*document, *halvex::NewObject(halvex::kTypeNullObject, u"Null"));
+    ExportOptions options;
+    options.SetDefaults();
+    options.reportBits = 0;
+    options.preview = 0;
+    const std::string target = bench_scenes::WorkFolder() + "/named-alike.w3d";
+    for (auto _ : state)
+        if (scx::Failed(ExportToFile(halvex::AsHandle(document), hvx::String(target.c_str()), options)))
+            state.SkipWithError("the export failed");
+    halvex::FreeElement(document);
+    state.counters["objects"] = double(state.range(0));
+}
+BENCHMARK(BM_ExportNamedAlike)->Arg(1000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The peak resident memory of a program run to its end with its output left out, in megabytes, as
 // the peak runner reports it; negative when it could not be started or failed.

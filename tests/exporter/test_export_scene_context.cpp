@@ -7,7 +7,9 @@
 #include "exporter/builder_entries.h"
 #include "exporter/export_scene_context.h"
 #include "exporter/size_report.h"
+#include "scx/foundation/class_ids.h"
 #include "scx/foundation/component_registry.h"
+#include "scx/scene/model_resource.h"
 #include "hvx_string.h"
 #include "export_scene_fixture.h"
 #include "support/host_fixture.h"
@@ -99,6 +101,55 @@ TEST_F(ExportSceneContextTest, UniqueNamesCountUpAndCutLongNames) {
         exportScene.Release();
         ASSERT_EQ(exportScene.Initialize(), scx::ResultOk);
     }
+}
+
+// Names made unique one after another go on counting where the last search for the same name
+// ended, and come out as a search from 1 gives them: past names entered under their own suffixed
+// form, in any letter case, and for each palette on its own.
+TEST_F(ExportSceneContextTest, RepeatedNamesTakeTheNextFreeNumber) {
+    const struct {
+        const char* name;
+        bool model;  // a model resource rather than a group
+        const char* expected;
+    } steps[] = {
+        {"Null", false, "Null"},     {"Null", false, "Null.1"},   {"Null", false, "Null.2"},
+        {"Null.4", false, "Null.4"}, {"Null", false, "Null.3"},   {"Null", false, "Null.5"},
+        {"NULL", false, "NULL.6"},   {"null.7", false, "null.7"}, {"Null", false, "Null.8"},
+        {"Null", true, "Null"},      {"Null", true, "Null.1"},    {"Null", false, "Null.9"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        uint32_t index = 0;
+        if (step.model) {
+            scx::ModelResourceInterface* resource = nullptr;
+            ASSERT_EQ(scx::CreateComponent(scx::clsid::CSCXModelResource, &resource), scx::ResultOk);
+            ASSERT_EQ(exportScene.AddModelResource(step.name, resource, &index, true), scx::ResultOk);
+            resource->Release();
+            EXPECT_EQ(NodeName(exportScene.GetModelPalette(), index), step.expected);
+        } else {
+            ASSERT_EQ(exportScene.CreateGroup(step.name, {}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, nullptr, nullptr, &index,
+                                              true),
+                      scx::ResultOk);
+            EXPECT_EQ(NodeName(exportScene.GetNodePalette(), index), step.expected);
+        }
+    }
+}
+
+// A name made unique but never entered stays free: the next search for the name finds it again.
+TEST_F(ExportSceneContextTest, AUniqueNameLeftUnusedIsMadeAgain) {
+    scx::PaletteInterface* palette = exportScene.GetNodePalette();
+    uint32_t index = 0;
+    ASSERT_GE(palette->Add("Box", &index), 0);
+    SuffixNumbers numbers;
+    char first[kBuilderNameCapacity];
+    char second[kBuilderNameCapacity];
+    ASSERT_EQ(MakeUniqueName(palette, first, "Box", sizeof first, &numbers), scx::ResultOk);
+    ASSERT_EQ(MakeUniqueName(palette, second, "Box", sizeof second, &numbers), scx::ResultOk);
+    EXPECT_EQ(std::string(first), "Box.1");
+    EXPECT_EQ(std::string(second), "Box.1");
+    ASSERT_GE(palette->Add(second, &index), 0);
+    ASSERT_EQ(MakeUniqueName(palette, second, "Box", sizeof second, &numbers), scx::ResultOk);
+    EXPECT_EQ(std::string(second), "Box.2");
 }
 
 TEST_F(ExportSceneContextTest, EmptySceneWritesAValidFileThatReadsBack) {
