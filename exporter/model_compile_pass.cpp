@@ -89,15 +89,18 @@ public:
         work_.notify_all();
     }
 
-    // A compiling thread: compiles prepared models until the queue is closed and empty.
+    // A compiling thread: compiles prepared models until the queue is closed and empty. A thread
+    // that finishes a model looks for the next one itself; another is woken only for a model that
+    // may compile beside the one just taken, so that the threads do not all wake for every model.
     void Work() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            work_.wait(lock, [this] { return (taken_ < prepared_ && Fits(*models_[taken_])) || Drained(); });
+            work_.wait(lock, [this] { return Takeable() || Drained(); });
             if (Drained()) return;
             const uint32_t taken = taken_++;
             ModelCompilation* model = models_[taken];
             facesCompiling_ += model->Faces();
+            if (Takeable()) work_.notify_one();
             const bool reserved = reserved_ && reserved_[taken];
             if (reserved) reserved_[taken] = false;
             lock.unlock();
@@ -110,7 +113,6 @@ public:
             facesCompiling_ -= model->Faces();
             if (compiledOrder_.Size()) compiledOrder_[compiled_] = taken;
             ++compiled_;
-            work_.notify_all();
             done_.notify_all();
         }
     }
@@ -140,6 +142,7 @@ private:
     // What the host counts of the model's object before it is prepared.
     int32_t Polygons(uint32_t m) const { return ObjectTagCount(models_[m]->Object(), halvex::kTypePolygonTag); }
     bool Drained() const { return closed_ && taken_ == prepared_; }
+    bool Takeable() const { return taken_ < prepared_ && Fits(*models_[taken_]); }
     bool Fits(const ModelCompilation& model) const {
         return facesCompiling_ == 0 || facesCompiling_ + model.Faces() <= FacesAtOnce();
     }
