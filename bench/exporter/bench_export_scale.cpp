@@ -4,8 +4,8 @@
 // them and writing the W3D file. The grids cut into bands or tiles show the objects compiling side
 // by side; a grid cut into tiles of 1,000 triangles each, from 10 to 10,000 of them, beside the same
 // grid in one object, shows what an object costs beyond its triangles, and so does the corpus's
-// 2CylinderEngine, whose 159 objects hold about 120,000 triangles. Documents of 1,000 to 20,000 null
-// objects all named "Null" show the cost of making one name unique again and again.
+// 2CylinderEngine, whose 159 objects give 115 models of 110,000 triangles. Documents of 1,000 to
+// 20,000 null objects all named "Null" show the cost of making one name unique again and again.
 // The peak memory of each is measured of whole programs run to their end: the stand-in host
 // exporting the file beside a program that only reads it with assimp.
 
@@ -57,7 +57,7 @@ const Scene kScenes[] = {
     {"tiles-100/100k", 250, 200, Surface::Rippled, {10, 10}},
     {"scanned/100k", 250, 200, Surface::Scanned},
     {"test-model/116k", 0, 0, Surface::Rippled, {}, kLargestModel},
-    {"2CylinderEngine/121k", 0, 0, Surface::Rippled, {}, kEngineModel},
+    {"2CylinderEngine/110k", 0, 0, Surface::Rippled, {}, kEngineModel},
     {"bands-8/100k", 250, 200, Surface::Rippled, {1, 8}},
     {"grid/1M", 1000, 500, Surface::Rippled},
     {"tiles-1000/1M", 1000, 500, Surface::Rippled, {40, 25}},
