@@ -22,10 +22,12 @@ using scx::ResultCode;
 
 namespace {
 
+// What the host counts of the object's polygons before its model is prepared.
+int32_t HostPolygons(const HostElement* object) { return ObjectTagCount(object, halvex::kTypePolygonTag); }
+
 // Whether the walk builds a model of the object (see ConvertPolygonObject).
 bool BuiltAsModel(const HostElement* object, bool converted) {
-    return converted && ElementType(object) == halvex::kTypePolygonObject &&
-           ObjectTagCount(object, halvex::kTypePolygonTag) > 0;
+    return converted && ElementType(object) == halvex::kTypePolygonObject && HostPolygons(object) > 0;
 }
 
 // The faces the models compiling at once may hold between them (or the one model, when it has more),
@@ -139,8 +141,7 @@ public:
     }
 
 private:
-    // What the host counts of the model's object before it is prepared.
-    int32_t Polygons(uint32_t m) const { return ObjectTagCount(models_[m]->Object(), halvex::kTypePolygonTag); }
+    int32_t Polygons(uint32_t m) const { return HostPolygons(models_[m]->Object()); }
     bool Drained() const { return closed_ && taken_ == prepared_; }
     bool Takeable() const { return taken_ < prepared_ && Fits(*models_[taken_]); }
     bool Fits(const ModelCompilation& model) const {
@@ -182,7 +183,7 @@ scx::HostArray<ModelCompilation*> LargestFirst(ModelCompilation* const* models, 
     scx::HostArray<ModelCompilation*> order;
     if (!sized.Allocate(count) || !order.Allocate(count)) return order;
     for (uint32_t m = 0; m < count; ++m)
-        sized[m] = {ObjectTagCount(models[m]->Object(), halvex::kTypePolygonTag), models[m]};
+        sized[m] = {HostPolygons(models[m]->Object()), models[m]};
     std::stable_sort(sized.Data(), sized.Data() + count,
                      [](const Sized& a, const Sized& b) { return a.polygons > b.polygons; });
     for (uint32_t m = 0; m < count; ++m) order[m] = sized[m].model;
