@@ -107,6 +107,8 @@ TEST_F(FendoDialogTest, LayerKeysExchangeCopyAndToggle) {
             EXPECT_EQ(s.editedLayer, 1);
             EXPECT_EQ(s.changed, 0) << "blended: no restart";
             EXPECT_EQ(GadgetOf(window, 42009).longValue, 1);
+            // The record is written here as no gadget would: the running preview is stopped first.
+            Key(window, 32785, 2);
             s.layer2.diffuseAmount = 0.5f;
             s.bumpStepScale2 = 7.0f;
             EXPECT_EQ(Key(window, 'd', 2), 1) << "the first layer onto the second";
